@@ -1,0 +1,30 @@
+# Thin wrapper: set up, build, run, test, bench.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: setup build run test test-native test-ui test-e2e bench
+
+setup:
+	scripts/setup
+
+build: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/src/kalverin
+
+test: build
+	$(MAKE) test-native test-ui test-e2e
+
+test-native:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-ui:
+	cd ui && npx vitest run
+
+test-e2e:
+	scripts/run-e2e $(BUILD)
+
+bench: build
+	scripts/run-bench $(BUILD)

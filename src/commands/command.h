@@ -1,0 +1,133 @@
+// The contract between command families and the dispatcher: a command maps
+// decoded arguments to a JSON answer or a text rejection. No GTK here.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kalverin {
+
+// Insertion-ordered, so every record writes its keys in the order it builds them.
+using Json = nlohmann::ordered_json;
+
+class Answer {
+ public:
+  static Answer value(Json json) { return Answer(std::move(json), {}, true); }
+  static Answer null() { return value(nullptr); }
+  static Answer error(std::string text) { return Answer(nullptr, std::move(text), false); }
+
+  bool ok() const { return ok_; }
+  const Json& json() const { return json_; }
+  const std::string& errorText() const { return error_; }
+
+ private:
+  Answer(Json json, std::string error, bool ok) : json_(std::move(json)), error_(std::move(error)), ok_(ok) {}
+  Json json_;
+  std::string error_;
+  bool ok_;
+};
+
+// Ordered messages from a running command to its caller (the `onProgress` channel).
+class ProgressChannel {
+ public:
+  virtual ~ProgressChannel() = default;
+  virtual void send(const Json& message) = 0;
+};
+
+// What the shell offers to commands that take the application handle.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+  // The folder holding the program's resource files (gdtf-primitives, ...).
+  virtual std::filesystem::path resourceDir() const = 0;
+  // Shows the native folder chooser and waits for it; may be called from a worker thread.
+  // nullopt when cancelled; throws std::runtime_error when the dialog could not be awaited.
+  virtual std::optional<std::string> pickFolder() = 0;
+};
+
+enum class ArgKind {
+  Text,          // a JSON string
+  OptionalText,  // a JSON string, null or absent
+  TextList,      // a JSON array of strings
+  Bytes,         // a JSON array of integers 0..255
+  U32,           // a whole JSON number 0..4294967295
+  Record,        // any JSON value, checked by the spec's own decoder
+  Channel,       // a per-call progress channel
+  App,           // filled by the shell: the application handle
+  GdtfSession,   // filled by the shell: the online library session
+};
+
+struct ArgSpec {
+  std::string key;
+  ArgKind kind;
+  // For ArgKind::Record: throws std::invalid_argument with the reason when the value is unfit.
+  std::function<void(const Json&)> check = {};
+};
+
+class GdtfSession;
+
+using ArgValue = std::variant<std::monostate, std::string, std::vector<std::string>, std::vector<std::uint8_t>,
+                              std::uint32_t, Json, std::shared_ptr<ProgressChannel>, AppHandle*,
+                              std::shared_ptr<GdtfSession>>;
+
+// Decoded arguments, by key.
+class Args {
+ public:
+  void set(const std::string& key, ArgValue value) { values_[key] = std::move(value); }
+
+  const std::string& text(const std::string& key) const { return std::get<std::string>(at(key)); }
+  std::optional<std::string> optionalText(const std::string& key) const {
+    const auto& v = at(key);
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    return std::nullopt;
+  }
+  const std::vector<std::string>& textList(const std::string& key) const {
+    return std::get<std::vector<std::string>>(at(key));
+  }
+  const std::vector<std::uint8_t>& bytes(const std::string& key) const {
+    return std::get<std::vector<std::uint8_t>>(at(key));
+  }
+  std::uint32_t u32(const std::string& key) const { return std::get<std::uint32_t>(at(key)); }
+  const Json& record(const std::string& key) const { return std::get<Json>(at(key)); }
+  ProgressChannel& channel(const std::string& key) const {
+    return *std::get<std::shared_ptr<ProgressChannel>>(at(key));
+  }
+  AppHandle& app() const { return *std::get<AppHandle*>(at("")); }
+  const std::shared_ptr<GdtfSession>& session() const { return std::get<std::shared_ptr<GdtfSession>>(at("#session")); }
+
+  static constexpr const char* kAppKey = "";
+  static constexpr const char* kSessionKey = "#session";
+
+ private:
+  const ArgValue& at(const std::string& key) const {
+    static const ArgValue none;
+    auto it = values_.find(key);
+    return it == values_.end() ? none : it->second;
+  }
+  std::map<std::string, ArgValue> values_;
+};
+
+// Where a command runs: inside the call on the GUI thread, on a worker while the
+// window keeps painting, or as a task that may wait on the network or the user.
+enum class Runs { Gui, Worker, Task };
+
+struct CommandSpec {
+  std::string name;
+  Runs runs;
+  std::vector<ArgSpec> args;
+  std::function<Answer(const Args&)> run;
+};
+
+using CommandFamily = std::vector<CommandSpec>;
+
+}  // namespace kalverin

@@ -1,0 +1,14 @@
+#include "commands/registry.h"
+
+namespace kalverin {
+
+CommandFamily allCommands() {
+  CommandFamily all;
+  for (auto family : std::initializer_list<CommandFamily (*)()>{}) {
+    auto commands = family();
+    all.insert(all.end(), std::make_move_iterator(commands.begin()), std::make_move_iterator(commands.end()));
+  }
+  return all;
+}
+
+}  // namespace kalverin

@@ -1,0 +1,69 @@
+#include "lib/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "commands/gdtf_session.h"
+#include "commands/registry.h"
+#include "lib/context.h"
+#include "lib/startup_hook.h"
+
+namespace kalverin {
+
+namespace {
+
+constexpr size_t kContextStackSize = 8 * 1024 * 1024;
+
+struct ContextJob {
+  std::optional<ShellContext> context;
+};
+
+// Builds the context on a thread of its own with an 8 MiB stack; exits with 101 when it fails.
+ShellContext buildContextOnThread() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStackSize);
+  pthread_t thread;
+  const int created = pthread_create(
+      &thread, &attr,
+      [](void* data) -> void* {
+        auto* job = static_cast<ContextJob*>(data);
+        try {
+          job->context = generateContext();
+        } catch (...) {
+          job->context.reset();
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (created != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(created));
+    std::abort();
+  }
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "the generated shell context aborted during its creation\n");
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  auto session = std::make_shared<GdtfSession>();
+  Shell shell(argc, argv);
+  shell.manage(session);
+  shell.setStartupHook(startupHook);
+  shell.setDispatcher(std::make_unique<Dispatcher>(allCommands()));
+  std::exit(shell.run(buildContextOnThread()));
+}
+
+}  // namespace kalverin

@@ -1,0 +1,35 @@
+// The build-time description of the application handed to the shell once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/packed_files.h"
+
+namespace kalverin {
+
+struct Identity {
+  std::string productName;
+  std::string version;
+  std::string identifier;
+  std::string executable;
+  std::string authors;
+  std::string description;
+};
+
+struct WindowConfig {
+  std::string label;
+  std::string url;  // path inside the packed files
+  std::string title;
+  int width = 0;
+  int height = 0;
+  bool dragDropHandler = false;
+};
+
+struct ShellContext {
+  Identity identity;
+  std::vector<WindowConfig> windows;
+  PackedFiles packedFiles;
+};
+
+}  // namespace kalverin

@@ -1,0 +1,174 @@
+#include "shell/shell.h"
+
+#include <cstring>
+#include <iostream>
+
+#include "shell/script_reply.h"
+
+namespace kalverin {
+
+namespace {
+
+constexpr const char* kChannelName = "kalverin";
+
+std::string dataDirFor(const std::string& identifier, const char* base) {
+  g_autofree char* path = g_build_filename(base, identifier.c_str(), nullptr);
+  return path;
+}
+
+void finishWithError(WebKitURISchemeRequest* request, const std::string& message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+}  // namespace
+
+Shell::Shell(int argc, char** argv) {
+  // The only flag: set by the WebDriver when it starts us for end-to-end tests.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) automation_ = true;
+  }
+  gtk_init(nullptr, nullptr);
+}
+
+int Shell::run(ShellContext context) {
+  context_ = std::move(context);
+  buildWebContext();
+  for (const auto& window : context_.windows) createWindow(window);
+  if (startupHook_) startupHook_(*this);
+  if (openWindows_ > 0) gtk_main();
+  return 0;
+}
+
+GtkWindow* Shell::window(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+void Shell::buildWebContext() {
+  const auto& id = context_.identity.identifier;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", dataDirFor(id, g_get_user_data_dir()).c_str(), "base-cache-directory",
+      dataDirFor(id, g_get_user_cache_dir()).c_str(), nullptr);
+  webContext_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  webkit_web_context_register_uri_scheme(
+      webContext_, kScheme,
+      [](WebKitURISchemeRequest* request, gpointer self) { static_cast<Shell*>(self)->serveAppRequest(request); },
+      this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(webContext_, TRUE);
+    g_signal_connect(webContext_, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       auto* shell = static_cast<Shell*>(self);
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, shell->context_.identity.productName.c_str());
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                                          return static_cast<Shell*>(self)->automationView_;
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+}
+
+void Shell::createWindow(const WindowConfig& config) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
+  g_signal_connect(content, "script-message-with-reply-received",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer self) -> gboolean {
+                     static_cast<Shell*>(self)->onScriptMessage(message, reply);
+                     return TRUE;
+                   }),
+                   this);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_,
+                                            "user-content-manager", content, "is-controlled-by-automation",
+                                            automation_ ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  if (automation_) automationView_ = view;
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  gtk_widget_set_name(window, config.label.c_str());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* shell = static_cast<Shell*>(self);
+                     if (--shell->openWindows_ == 0) gtk_main_quit();
+                   }),
+                   this);
+  windows_[config.label] = GTK_WINDOW(window);
+  ++openWindows_;
+
+  const std::string url = std::string(kOrigin) + config.url;
+  webkit_web_view_load_uri(view, url.c_str());
+  gtk_widget_show_all(window);
+}
+
+void Shell::serveAppRequest(WebKitURISchemeRequest* request) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const PackedFile* file = context_.packedFiles.resolve(path && *path ? path : "/");
+  if (!file) {
+    finishWithError(request, "not found");
+    return;
+  }
+  std::string bytes;
+  try {
+    bytes = context_.packedFiles.read(*file);
+  } catch (const std::exception& error) {
+    finishWithError(request, error.what());
+    return;
+  }
+  auto* held = new std::string(std::move(bytes));
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      held->data(), static_cast<gssize>(held->size()), [](gpointer) {});
+  g_object_set_data_full(G_OBJECT(stream), "bytes", held, [](gpointer data) { delete static_cast<std::string*>(data); });
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(held->size()));
+  webkit_uri_scheme_response_set_content_type(response, contentTypeFor(file->key).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void Shell::onScriptMessage(JSCValue* message, WebKitScriptMessageReply* reply) {
+  JSCContext* js = jsc_value_get_context(message);
+  auto answer = std::make_shared<ScriptReply>(js, reply);
+  g_autofree char* text = jsc_value_to_json(message, 0);
+  Json request;
+  try {
+    request = Json::parse(text ? text : "null");
+  } catch (const std::exception&) {
+    answer->reject("Malformed message");
+    return;
+  }
+  if (!request.is_object() || !request.contains("kind") || !request["kind"].is_string()) {
+    answer->reject("Malformed message");
+    return;
+  }
+  const std::string kind = request["kind"];
+  if (kind == "invoke" && request.contains("cmd") && request["cmd"].is_string() && dispatcher_) {
+    dispatcher_->dispatch(request["cmd"].get<std::string>(), request.value("args", Json::object()), answer);
+    return;
+  }
+  answer->reject("Unknown message kind " + kind);
+}
+
+}  // namespace kalverin

@@ -1,0 +1,68 @@
+// Our window shell on WebKitGTK: the windows of the context, the packed-file
+// scheme, the command channel and the start-up hook.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+#include "lib/dispatcher.h"
+#include "shell/context.h"
+
+namespace kalverin {
+
+class Shell {
+ public:
+  using StartupHook = std::function<void(Shell&)>;
+
+  Shell(int argc, char** argv);
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  void setStartupHook(StartupHook hook) { startupHook_ = std::move(hook); }
+  void setDispatcher(std::unique_ptr<Dispatcher> dispatcher) { dispatcher_ = std::move(dispatcher); }
+
+  // Creates the windows, calls the start-up hook and runs the GUI loop; returns its exit code.
+  int run(ShellContext context);
+
+  GtkWindow* window(const std::string& label) const;
+
+  // Application state, one value per type; a second value of a type is a programming error.
+  template <class T>
+  void manage(std::shared_ptr<T> value) {
+    if (!state_.emplace(std::type_index(typeid(T)), std::move(value)).second) {
+      g_error("state of type %s is already managed", typeid(T).name());
+    }
+  }
+  template <class T>
+  std::shared_ptr<T> state() const {
+    auto it = state_.find(std::type_index(typeid(T)));
+    return it == state_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+
+  static constexpr const char* kScheme = "kalverin";
+  static constexpr const char* kOrigin = "kalverin://app";
+
+ private:
+  void buildWebContext();
+  void createWindow(const WindowConfig& config);
+  void serveAppRequest(WebKitURISchemeRequest* request);
+  void onScriptMessage(JSCValue* message, WebKitScriptMessageReply* reply);
+
+  bool automation_ = false;
+  ShellContext context_;
+  StartupHook startupHook_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  WebKitWebContext* webContext_ = nullptr;
+  WebKitWebView* automationView_ = nullptr;
+  std::map<std::string, GtkWindow*> windows_;
+  std::map<std::type_index, std::shared_ptr<void>> state_;
+  int openWindows_ = 0;
+};
+
+}  // namespace kalverin
