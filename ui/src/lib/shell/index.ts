@@ -1,3 +1,9 @@
 // The front end's only view of the native side.
 export { invoke, Channel } from './core';
 export { setTransport, type Transport, type ShellMessage } from './transport';
+export * as fs from './fs';
+export * as path from './path';
+export * as dialog from './dialog';
+export * as opener from './opener';
+export * as secret from './secret';
+export { localFileUrl, LOCAL_FILE_SCHEME } from './local_file';
