@@ -140,6 +140,7 @@ void Shell::serveAppRequest(WebKitURISchemeRequest* request) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(held->size()));
   webkit_uri_scheme_response_set_content_type(response, contentTypeFor(file->key).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", contentTypeFor(file->key).c_str());
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);
