@@ -102,8 +102,10 @@ class Args {
   ProgressChannel& channel(const std::string& key) const {
     return *std::get<std::shared_ptr<ProgressChannel>>(at(key));
   }
-  AppHandle& app() const { return *std::get<AppHandle*>(at("")); }
-  const std::shared_ptr<GdtfSession>& session() const { return std::get<std::shared_ptr<GdtfSession>>(at("#session")); }
+  AppHandle& app() const { return *std::get<AppHandle*>(at(kAppKey)); }
+  const std::shared_ptr<GdtfSession>& session() const {
+    return std::get<std::shared_ptr<GdtfSession>>(at(kSessionKey));
+  }
 
   static constexpr const char* kAppKey = "";
   static constexpr const char* kSessionKey = "#session";
