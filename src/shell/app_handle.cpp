@@ -43,6 +43,7 @@ void openChooser(GtkWindow* parent, std::shared_ptr<FolderPromise> result) {
   GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
                                                   GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect_data(dialog, "response", G_CALLBACK(onChooserResponse),
                         new std::shared_ptr<FolderPromise>(std::move(result)),
