@@ -70,7 +70,8 @@ enum class ArgKind {
 struct ArgSpec {
   std::string key;
   ArgKind kind;
-  // For ArgKind::Record: throws std::invalid_argument with the reason when the value is unfit.
+  // For ArgKind::Record: throws std::invalid_argument with the reason when the value is unfit
+  // (without a check, any JSON value is taken).
   std::function<void(const Json&)> check = {};
 };
 

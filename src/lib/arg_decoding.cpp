@@ -84,7 +84,7 @@ ArgValue decodeValue(const ArgSpec& spec, const Json& value, const DispatcherSer
     case ArgKind::U32:
       return static_cast<std::uint32_t>(wholeNumber(value, kU32Max));
     case ArgKind::Record:
-      spec.check(value);
+      if (spec.check) spec.check(value);
       return value;
     case ArgKind::Channel:
       return channel(value, services);

@@ -13,12 +13,15 @@ TEST(PageChannel, NumbersMessagesInSendOrderAsPageCalls) {
   PageChannel channel(7, [&](std::string script) { scripts.push_back(std::move(script)); });
   channel.send({{"stage", "preparing"}});
   channel.send({{"stage", "parsing"}, {"completed", 1}, {"total", 2}});
-  // Text the page could misread as the end of a line or of the literal is escaped.
-  channel.send({{"stage", "caf\u00e9 \u2028 \"</script>\""}});
+  // Quotes and non-ASCII text, line separators included, are escaped inside the literal.
+  channel.send({{"stage", "caf\u00e9 \u2028 \"quoted\""}});
+  // Bytes that are not UTF-8 arrive as U+FFFD instead of ending the process.
+  channel.send({{"stage", "bad \xff"}});
   EXPECT_EQ(scripts, (std::vector<std::string>{
                          R"(window.__kalverinChannel(7, 0, {"stage":"preparing"});)",
                          R"(window.__kalverinChannel(7, 1, {"stage":"parsing","completed":1,"total":2});)",
-                         R"(window.__kalverinChannel(7, 2, {"stage":"caf\u00e9 \u2028 \"</script>\""});)",
+                         R"(window.__kalverinChannel(7, 2, {"stage":"caf\u00e9 \u2028 \"quoted\""});)",
+                         R"(window.__kalverinChannel(7, 3, {"stage":"bad \ufffd"});)",
                      }));
 }
 
