@@ -195,4 +195,31 @@ describe('scene-object kinds', () => {
     expect(record.children[0].children.map((child) => child.uuid)).toEqual(['fixture-1']);
     expect(Object.keys(new MVRClass().toMVR())).toEqual(['type', 'uuid', 'name']);
   });
+
+  const base = ['type', 'uuid', 'name', 'matrix', 'classing', 'castShadow'];
+  const ids = ['fixtureID', 'fixtureIDNumeric', 'unitNumber'];
+  it.each([
+    ['MVRFocusPoint', () => new MVRFocusPoint(), base],
+    ['MVRGroupObject', () => new MVRGroupObject(), [...base, 'children']],
+    ['MVRSceneObject', () => new MVRSceneObject(), [...base, 'multipatch', 'gdtfSpec', 'gdtfMode', ...ids, 'customId', 'customIdType', 'children']],
+    [
+      'MVRFixture',
+      () => new MVRFixture(),
+      [...base, 'multipatch', 'gdtfSpec', 'gdtfMode', 'shortName', 'focus', 'dmxInvertPan', 'dmxInvertTilt', 'position', 'function', ...ids, 'childPosition', 'customId', 'customIdType', 'color', 'addresses', 'fixturePhysical', 'children']
+    ],
+    [
+      'MVRTruss',
+      () => new MVRTruss(),
+      [...base, 'multipatch', 'position', 'function', 'gdtfSpec', 'gdtfMode', 'childPosition', ...ids, 'customIdType', 'customId', 'trussLength', 'userData', 'children']
+    ],
+    [
+      'MVRSupport',
+      () => new MVRSupport(),
+      [...base, 'multipatch', 'position', 'function', 'chainLength', 'gdtfSpec', 'gdtfMode', 'childPosition', ...ids, 'customIdType', 'customId', 'children']
+    ],
+    ['MVRVideoScreen', () => new MVRVideoScreen(), [...base, 'multipatch', 'function', 'gdtfSpec', 'gdtfMode', 'sources', ...ids, 'customIdType', 'customId', 'children']],
+    ['MVRProjector', () => new MVRProjector(), [...base, 'multipatch', 'gdtfSpec', 'gdtfMode', 'projections', ...ids, 'customIdType', 'customId', 'children']]
+  ] as const)('the %s record keys, in order', (_type, make, keys) => {
+    expect(Object.keys(make().toMVR())).toEqual(keys);
+  });
 });
