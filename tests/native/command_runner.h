@@ -61,10 +61,11 @@ inline void writeAll(const std::filesystem::path& file, const std::string& conte
   std::ofstream(file, std::ios::binary) << content;
 }
 
-// Names in a folder, sorted; a leftover temporary file shows up here.
+// Paths below a folder, relative to it and sorted; a leftover temporary file shows up here.
 inline std::vector<std::string> entries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(entry.path().lexically_relative(folder).string());
   std::sort(names.begin(), names.end());
   return names;
 }
