@@ -48,6 +48,19 @@ std::error_code writeAll(int fd, std::string_view data) {
   return {};
 }
 
+// Reads `fd` to its end, handing each chunk to `sink`; stops at the first failure.
+template <typename Sink>
+std::error_code readChunks(int fd, Sink&& sink) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return lastError();
+    if (got == 0) return {};
+    if (auto error = sink(std::string_view(buffer, static_cast<std::size_t>(got)))) return error;
+  }
+}
+
 std::error_code writeSynced(const std::filesystem::path& file, std::string_view data) {
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return lastError();
@@ -74,14 +87,10 @@ std::error_code makeFolders(const std::filesystem::path& folder) {
 std::error_code readFileBytes(const std::filesystem::path& file, std::string& bytes) {
   Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return lastError();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return lastError();
-    if (got == 0) return {};
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  return readChunks(fd.get(), [&](std::string_view chunk) {
+    bytes.append(chunk);
+    return std::error_code{};
+  });
 }
 
 TextRead readTextFile(const std::filesystem::path& file) {
@@ -107,10 +116,28 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
 }
 
 std::error_code replaceFile(const std::filesystem::path& target, std::string_view data) {
-  const auto temporary = temporaryPathFor(target);
+  return replaceFileVia(target, temporaryPathFor(target), data);
+}
+
+std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                               std::string_view data) {
   std::error_code error = writeSynced(temporary, data);
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
   if (error) ::unlink(temporary.c_str());
+  return error;
+}
+
+std::error_code copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return lastError();
+  struct stat info;
+  if (::fstat(in.get(), &info) != 0) return lastError();
+  if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (out.get() < 0) return lastError();
+  std::error_code error = readChunks(in.get(), [&](std::string_view chunk) { return writeAll(out.get(), chunk); });
+  if (auto closeError = out.close(); !error) error = closeError;
+  if (error) ::unlink(target.c_str());
   return error;
 }
 

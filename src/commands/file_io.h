@@ -29,8 +29,16 @@ std::error_code readFileBytes(const std::filesystem::path& file, std::string& by
 // The next temporary path beside `target`: "{name}.{pid}-{counter}.tmp".
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 
-// Writes `data` to a temporary file beside `target`, flushes it to disk and renames
-// it over `target`. On failure the temporary file is removed and `target` is unchanged.
+// Writes `data` to `temporary`, flushes it to disk and renames it over `target`.
+// On failure the temporary file is removed and `target` is unchanged.
+std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                               std::string_view data);
+
+// `replaceFileVia` with the next temporary path beside `target`.
 std::error_code replaceFile(const std::filesystem::path& target, std::string_view data);
+
+// Copies `source` to a new file `target`; an existing `target` fails with "file exists"
+// and is left alone. A copy that fails midway is removed.
+std::error_code copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace kalverin

@@ -1,6 +1,5 @@
 #include "commands/url_opener.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,15 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "commands/utf8.h"
+
 extern char** environ;
 
 namespace kalverin {
 namespace {
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::optional<std::filesystem::path> findOnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -41,7 +37,7 @@ std::optional<std::filesystem::path> findOnPath(const std::string& program) {
 bool isOpenableUrl(const std::string& url) {
   const auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return false;
-  const std::string scheme = lowerAscii(url.substr(0, colon));
+  const std::string scheme = asciiLower(url.substr(0, colon));
   if (scheme == "mailto" || scheme == "tel") return true;
   if (scheme != "http" && scheme != "https") return false;
   const std::string rest = url.substr(colon + 1);
