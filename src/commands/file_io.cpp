@@ -130,9 +130,6 @@ std::error_code replaceFileVia(const std::filesystem::path& target, const std::f
 std::error_code copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target) {
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return lastError();
-  struct stat info;
-  if (::fstat(in.get(), &info) != 0) return lastError();
-  if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
   Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (out.get() < 0) return lastError();
   std::error_code error = readChunks(in.get(), [&](std::string_view chunk) { return writeAll(out.get(), chunk); });
