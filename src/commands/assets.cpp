@@ -50,20 +50,21 @@ Json copyResponse(const std::string& name, const std::string& error) {
 Answer copy3dAsset(const Args& args) {
   const std::string& source = args.text("sourcePath");
   const NameParts parts = splitName(source);
-  if (!parts.stem || !isValidUtf8(*parts.stem))
-    return Answer::value(copyResponse({}, "Invalid source filename"));
+  if (!parts.stem || !isValidUtf8(*parts.stem)) return Answer::value(copyResponse({}, "Invalid source filename"));
   if (!parts.extension || parts.extension->empty() || !isValidUtf8(*parts.extension))
     return Answer::value(copyResponse({}, "Source file has no extension"));
 
   const fs::path folder = fs::path(args.text("dataDir")) / "KALVERIN_data" / "3d files";
-  if (auto error = makeFolders(folder)) return Answer::value(copyResponse({}, "Failed to create target dir: " + error.message()));
+  if (auto error = makeFolders(folder))
+    return Answer::value(copyResponse({}, "Failed to create target dir: " + error.message()));
 
   // Never replaces a file: a taken name moves on to the next millisecond value.
   for (std::uint64_t ms = millisecondsNow();; ++ms) {
     const std::string name = *parts.stem + "_" + std::to_string(ms) + "." + *parts.extension;
     const auto error = copyToNewFile(source, folder / name);
     if (!error) return Answer::value(copyResponse(name, {}));
-    if (error != std::errc::file_exists) return Answer::value(copyResponse({}, "Failed to copy asset: " + error.message()));
+    if (error != std::errc::file_exists)
+      return Answer::value(copyResponse({}, "Failed to copy asset: " + error.message()));
   }
 }
 

@@ -1,12 +1,9 @@
 #include "commands/data.h"
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 
-#include "commands/documents.h"
 #include "commands/file_io.h"
-#include "commands/utf8.h"
 
 namespace kalverin {
 namespace {
@@ -32,29 +29,9 @@ constexpr std::array<SkeletonFolder, 9> kSkeleton{{
 
 constexpr const char* kShareList = "KALVERIN_data/fixture library/gdtf-share-list.json";
 
-// A path between double quotes, with escapes for quotes, backslashes and unprintable characters.
-std::string quoted(const std::string& raw) {
-  const std::string text = replaceInvalidUtf8(raw);
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u{%x}", byte);
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
+// A path between double quotes, with backslash escapes for quotes, backslashes and control characters.
+std::string quoted(const fs::path& path) {
+  return Json(path.string()).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // `DirectoryStructureResult` of the creation: `success`, then `error` when there is one.
@@ -82,16 +59,15 @@ Answer createStructure(const Args& args) {
   for (const auto& folder : kSkeleton) {
     const fs::path path = root / folder.path;
     if (auto error = makeFolders(path))
-      return Answer::value(structureResult("Failed to create directory " + quoted(path.string()) + ": " + error.message()));
+      return Answer::value(
+          structureResult("Failed to create directory " + quoted(path) + ": " + error.message()));
   }
   if (auto error = replaceFile(root / kShareList, "[]"))
     return Answer::value(structureResult("Failed to create gdtf-share-list.json: " + error.message()));
   return Answer::value(structureResult({}));
 }
 
-Answer greet(const Args& args) {
-  return Answer::value("Hello, " + args.text("name") + "! Kalverin greets you.");
-}
+Answer greet(const Args& args) { return Answer::value("Hello, " + args.text("name") + "! Kalverin greets you."); }
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "commands/file_io.h"
 
-#include <atomic>
-#include <cerrno>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 
 #include "commands/utf8.h"
 
@@ -110,8 +110,8 @@ TextRead readTextFile(const std::filesystem::path& file) {
 
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
   const std::uint64_t counter = TMP_COUNTER.fetch_add(1);
-  const std::string name = replaceInvalidUtf8(target.filename().string()) + "." + std::to_string(::getpid()) +
-                           "-" + std::to_string(counter) + ".tmp";
+  const std::string name = replaceInvalidUtf8(target.filename().string()) + "." + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter) + ".tmp";
   return target.parent_path() / name;
 }
 

@@ -14,9 +14,9 @@ namespace kalverin {
 std::error_code makeFolders(const std::filesystem::path& folder);
 
 struct TextRead {
-  bool missing = false;   // the file does not exist
-  std::string content;    // the text, when read
-  std::string error;      // the failure, when neither read nor missing
+  bool missing = false;  // the file does not exist
+  std::string content;   // the text, when read
+  std::string error;     // the failure, when neither read nor missing
   bool ok() const { return !missing && error.empty(); }
 };
 

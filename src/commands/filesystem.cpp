@@ -28,7 +28,8 @@ Answer readUserLibrary(const Args& args) {
 }
 
 Answer writeUserLibrary(const Args& args) {
-  return Answer::value(documentWriteResult(writeDocument(args.text("path"), args.text("content"), "Failed to write library")));
+  return Answer::value(
+      documentWriteResult(writeDocument(args.text("path"), args.text("content"), "Failed to write library")));
 }
 
 Answer checkFileExists(const Args& args) {
@@ -38,7 +39,8 @@ Answer checkFileExists(const Args& args) {
 
 Answer openExternalUrl(const Args& args) {
   const std::string& url = args.text("url");
-  if (!isOpenableUrl(url)) return Answer::error("Refused to open URL: only http, https, mailto and tel links are opened");
+  if (!isOpenableUrl(url))
+    return Answer::error("Refused to open URL: only http, https, mailto and tel links are opened");
   const std::string error = startOpener(url);
   return error.empty() ? Answer::null() : Answer::error("Failed to open URL: " + error);
 }

@@ -1,14 +1,15 @@
 #include "commands/mesh_cache.h"
 
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <variant>
-
-#include <openssl/evp.h>
-#include <sys/stat.h>
 
 #include "commands/file_io.h"
 
@@ -77,7 +78,8 @@ std::variant<SourceStamp, std::string> stat_source(const std::string& source) {
   struct stat info;
   if (::stat(source.c_str(), &info) != 0) return std::error_code(errno, std::generic_category()).message();
   const std::uint64_t ns = info.st_mtim.tv_sec < 0 ? 0
-      : static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+                                                   : static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u +
+                                                         static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
   return SourceStamp{ns, static_cast<std::uint64_t>(info.st_size)};
 }
 
@@ -89,7 +91,8 @@ Answer readCachedMesh(const Args& args) {
   if (readFileBytes(cache_path(args.text("dataDir"), args.text("cacheKey")), bytes)) return Answer::value(miss);
   if (!MeshCacheHeader::matches(bytes, std::get<SourceStamp>(source))) return Answer::value(miss);
   Json data = Json::array();
-  for (std::size_t i = MeshCacheHeader::kSize; i < bytes.size(); ++i) data.push_back(static_cast<unsigned char>(bytes[i]));
+  for (std::size_t i = MeshCacheHeader::kSize; i < bytes.size(); ++i)
+    data.push_back(static_cast<unsigned char>(bytes[i]));
   return Answer::value(Json{{"hit", true}, {"data", std::move(data)}});
 }
 
@@ -112,7 +115,8 @@ Answer writeCachedMesh(const Args& args) {
 }  // namespace
 
 CommandFamily meshCacheCommands() {
-  const std::vector<ArgSpec> keyArgs = {{"dataDir", ArgKind::Text}, {"sourcePath", ArgKind::Text}, {"cacheKey", ArgKind::Text}};
+  const std::vector<ArgSpec> keyArgs = {
+      {"dataDir", ArgKind::Text}, {"sourcePath", ArgKind::Text}, {"cacheKey", ArgKind::Text}};
   std::vector<ArgSpec> writeArgs = keyArgs;
   writeArgs.push_back({"data", ArgKind::Bytes});
   return {

@@ -16,8 +16,8 @@ bool hasJsonExtension(const std::string& name) {
 Answer readSettingsFile(const Args& args) {
   const auto guarded = reject_outside_settings_dir(args.text("path"));
   if (auto refusal = std::get_if<std::string>(&guarded)) return Answer::value(documentFailure(*refusal));
-  return Answer::value(documentReadResult(readTextFile(std::get<std::filesystem::path>(guarded)),
-                                          "Failed to read settings file"));
+  return Answer::value(
+      documentReadResult(readTextFile(std::get<std::filesystem::path>(guarded)), "Failed to read settings file"));
 }
 
 Answer writeSettingsFile(const Args& args) {

@@ -1,5 +1,9 @@
 #include "commands/url_opener.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,10 +11,6 @@
 #include <optional>
 #include <sstream>
 #include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "commands/utf8.h"
 

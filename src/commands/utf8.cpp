@@ -1,12 +1,12 @@
 #include "commands/utf8.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstddef>
 #include <memory>
-
-#include <glib.h>
 
 namespace kalverin {
 namespace {
@@ -54,10 +54,14 @@ bool isWhiteSpace(char32_t c) { return std::find(kWhiteSpace.begin(), kWhiteSpac
 char32_t decode(std::string_view sequence) {
   const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
   switch (sequence.size()) {
-    case 1: return byte(0);
-    case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    case 1:
+      return byte(0);
+    case 2:
+      return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+      return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default:
+      return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
   }
 }
 
@@ -100,8 +104,8 @@ std::string asciiLower(std::string_view text) {
 }
 
 std::string unicodeLower(std::string_view text) {
-  const std::unique_ptr<gchar, decltype(&g_free)> lower(
-      g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), g_free);
+  const std::unique_ptr<gchar, decltype(&g_free)> lower(g_utf8_strdown(text.data(), static_cast<gssize>(text.size())),
+                                                        g_free);
   return lower.get();
 }
 

@@ -1,9 +1,9 @@
 #include "commands/assets.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "command_runner.h"
 
@@ -20,7 +20,8 @@ using testing::writeAll;
 const CommandFamily kAssets = assetCommands();
 
 Json copyAsset(const fs::path& source, const fs::path& dataDir) {
-  const Answer answer = runCommand(kAssets, "copy_3d_asset", {{"sourcePath", source.string()}, {"dataDir", dataDir.string()}});
+  const Answer answer =
+      runCommand(kAssets, "copy_3d_asset", {{"sourcePath", source.string()}, {"dataDir", dataDir.string()}});
   EXPECT_TRUE(answer.ok());
   return answer.json();
 }
@@ -38,8 +39,9 @@ TEST(Copy3dAsset, NamesTheCopyAfterStemMillisecondsAndExtension) {
     TempFolder sources, data;
     const fs::path source = sources.path() / sourceName;
     writeAll(source, "model bytes of " + sourceName);
-    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const Json answer = copyAsset(source, data.path() / "new" / "data");
 
     ASSERT_EQ(answer.at("success"), true) << sourceName << ": " << answer.dump();
@@ -57,12 +59,9 @@ TEST(Copy3dAsset, NamesTheCopyAfterStemMillisecondsAndExtension) {
 
 TEST(Copy3dAsset, RefusesNamesWithoutStemOrExtension) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"model", "Source file has no extension"},
-      {".hidden", "Source file has no extension"},
-      {"model.", "Source file has no extension"},
-      {"model.gl\xFF", "Source file has no extension"},
-      {"bad\xFF.glb", "Invalid source filename"},
-      {"..", "Invalid source filename"},
+      {"model", "Source file has no extension"},  {".hidden", "Source file has no extension"},
+      {"model.", "Source file has no extension"}, {"model.gl\xFF", "Source file has no extension"},
+      {"bad\xFF.glb", "Invalid source filename"}, {"..", "Invalid source filename"},
   };
   for (const auto& [sourceName, error] : cases) {
     TempFolder sources, data;
@@ -74,8 +73,9 @@ TEST(Copy3dAsset, RefusesNamesWithoutStemOrExtension) {
 TEST(Copy3dAsset, NeverReplacesAnExistingCopy) {
   TempFolder sources, data;
   const fs::path folder = data.path() / "KALVERIN_data/3d files";
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   // Every name of the next seconds is taken.
   for (auto ms = now; ms < now + 3000; ++ms) writeAll(folder / ("truss_" + std::to_string(ms) + ".glb"), "earlier");
   writeAll(sources.path() / "truss.glb", "new model");
@@ -85,7 +85,8 @@ TEST(Copy3dAsset, NeverReplacesAnExistingCopy) {
   ASSERT_EQ(first.at("success"), true);
   ASSERT_EQ(second.at("success"), true);
   EXPECT_NE(first.at("relative_path"), second.at("relative_path"));
-  for (const auto& answer : {first, second}) EXPECT_EQ(readAll(folder / answer.at("relative_path").get<std::string>()), "new model");
+  for (const auto& answer : {first, second})
+    EXPECT_EQ(readAll(folder / answer.at("relative_path").get<std::string>()), "new model");
   for (auto ms = now; ms < now + 3000; ++ms)
     ASSERT_EQ(readAll(folder / ("truss_" + std::to_string(ms) + ".glb")), "earlier") << ms;
 }

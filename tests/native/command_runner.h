@@ -41,11 +41,20 @@ inline Answer runCommand(const CommandFamily& family, const std::string& name, c
   Args args;
   for (const auto& arg : spec->args) {
     switch (arg.kind) {
-      case ArgKind::Text: args.set(arg.key, json.at(arg.key).get<std::string>()); break;
-      case ArgKind::TextList: args.set(arg.key, json.at(arg.key).get<std::vector<std::string>>()); break;
-      case ArgKind::Bytes: args.set(arg.key, json.at(arg.key).get<std::vector<std::uint8_t>>()); break;
-      case ArgKind::App: args.set(arg.key, app); break;
-      default: throw std::invalid_argument("argument kind not supported by the test runner");
+      case ArgKind::Text:
+        args.set(arg.key, json.at(arg.key).get<std::string>());
+        break;
+      case ArgKind::TextList:
+        args.set(arg.key, json.at(arg.key).get<std::vector<std::string>>());
+        break;
+      case ArgKind::Bytes:
+        args.set(arg.key, json.at(arg.key).get<std::vector<std::uint8_t>>());
+        break;
+      case ArgKind::App:
+        args.set(arg.key, app);
+        break;
+      default:
+        throw std::invalid_argument("argument kind not supported by the test runner");
     }
   }
   return spec->run(args);

@@ -1,8 +1,7 @@
-#include "commands/data.h"
-
 #include <gtest/gtest.h>
 
 #include "command_runner.h"
+#include "commands/data.h"
 
 namespace kalverin {
 namespace {
@@ -64,7 +63,8 @@ TEST(DataFolderCreation, CreatesTheSkeletonUnderMissingParentsAndPassesTheCheck)
   for (const auto* folder : {"fixture library/custom fixtures", "fixture library/gdtf-files", "3d files", "settings",
                              "shows/MVR", "shows/json"})
     EXPECT_TRUE(fs::is_directory(root / "KALVERIN_data" / folder)) << folder;
-  for (const auto* absent : {"exports", "scene library", "cache"}) EXPECT_FALSE(fs::exists(root / "KALVERIN_data" / absent));
+  for (const auto* absent : {"exports", "scene library", "cache"})
+    EXPECT_FALSE(fs::exists(root / "KALVERIN_data" / absent));
   EXPECT_EQ(readAll(root / "KALVERIN_data/fixture library/gdtf-share-list.json"), "[]");
   EXPECT_EQ(entries(root / "KALVERIN_data/fixture library"),
             (std::vector<std::string>{"custom fixtures", "gdtf-files", "gdtf-share-list.json"}));

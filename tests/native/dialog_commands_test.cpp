@@ -1,10 +1,9 @@
-#include "commands/dialog.h"
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
 #include "command_runner.h"
+#include "commands/dialog.h"
 
 namespace kalverin {
 namespace {

@@ -1,14 +1,13 @@
-#include "commands/filesystem.h"
-
-#include <cstdlib>
-#include <optional>
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "command_runner.h"
+#include "commands/filesystem.h"
 
 namespace kalverin {
 namespace {
@@ -38,7 +37,8 @@ struct ReadCase {
 
 TEST(DocumentReaders, AnswerTheTextTheDefaultOrTheFailure) {
   const std::vector<ReadCase> cases = {
-      {"missing file", Entry::Missing, "", R"({"shows":[],"lastUpdate":0})", false, R"({"content":null,"success":true})"},
+      {"missing file", Entry::Missing, "", R"({"shows":[],"lastUpdate":0})", false,
+       R"({"content":null,"success":true})"},
       {"empty file", Entry::File, "", "", false, R"({"content":"","success":true})"},
       {"text as stored", Entry::File, "{ \"shows\": [] }\n", "{ \"shows\": [] }\n", false,
        R"({"content":"{ \"shows\": [] }\n","success":true})"},
@@ -74,8 +74,8 @@ TEST(DocumentReaders, AnswerTheTextTheDefaultOrTheFailure) {
 
 struct WriteCase {
   const char* label;
-  const char* target;      // relative to the temporary folder
-  const char* blockingFile;  // a regular file put in the way, or nullptr
+  const char* target;          // relative to the temporary folder
+  const char* blockingFile;    // a regular file put in the way, or nullptr
   const char* blockingFolder;  // a folder put in the way, or nullptr
   std::string showIndexError;  // start of the text; empty when the write succeeds
   std::string libraryError;
@@ -85,8 +85,8 @@ TEST(DocumentWriters, WriteWholeDocumentsOrReportTheFailingStep) {
   const std::vector<WriteCase> cases = {
       {"new folders", "a/b/c/index.json", nullptr, nullptr, "", ""},
       {"replacing a document", "index.json", "index.json", nullptr, "", ""},
-      {"a file where a folder should be", "shows/index.json", "shows", nullptr, "Failed to create directory: ",
-       "Failed to create directory: "},
+      {"a file where a folder should be", "shows/index.json", "shows", nullptr,
+       "Failed to create directory: ", "Failed to create directory: "},
       {"a folder where a file should be", "shows/index.json", nullptr, "shows/index.json",
        "Failed to write show index: ", "Failed to write library: "},
   };
@@ -99,9 +99,9 @@ TEST(DocumentWriters, WriteWholeDocumentsOrReportTheFailingStep) {
       const auto before = entries(temp.path());
       const std::string content = "{\n  \"shows\": []\n}";
 
-      const Answer answer = library
-          ? runCommand(kFiles, "write_user_library", {{"path", file.string()}, {"content", content}})
-          : runCommand(kFiles, "write_show_index", {{"indexPath", file.string()}, {"content", content}});
+      const Answer answer =
+          library ? runCommand(kFiles, "write_user_library", {{"path", file.string()}, {"content", content}})
+                  : runCommand(kFiles, "write_show_index", {{"indexPath", file.string()}, {"content", content}});
       const std::string& expectedError = library ? c.libraryError : c.showIndexError;
       const std::string label = std::string(c.label) + (library ? " (library)" : " (show index)");
 

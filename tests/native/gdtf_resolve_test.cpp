@@ -26,8 +26,8 @@ TEST(ResolveGdtfSpecs, ForgivesFoldersCaseSpacesAndTheMissingExtension) {
   writeAll(dir.path() / "Other.gdtf", "zip");
   const std::string path = (dir.path() / "Maker Spot 300.gdtf").string();
   const std::vector<std::string> spellings = {
-      "Maker Spot 300.gdtf",           "Maker Spot 300",           "gdtf/Maker Spot 300.gdtf",
-      "C:\\show\\Maker Spot 300.gdtf", "maker spot 300.GDTF",      " Maker Spot 300 .gdtf",
+      "Maker Spot 300.gdtf",           "Maker Spot 300",      "gdtf/Maker Spot 300.gdtf",
+      "C:\\show\\Maker Spot 300.gdtf", "maker spot 300.GDTF", " Maker Spot 300 .gdtf",
   };
   std::vector<std::string> specs = spellings;
   specs.insert(specs.end(), {"Unknown Wash.gdtf", "Maker Spot 300", "Maker Spot 3"});

@@ -1,9 +1,9 @@
 #include "commands/mesh_cache.h"
 
-#include <chrono>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include "command_runner.h"
 
@@ -58,7 +58,8 @@ class MeshCache : public ::testing::Test {
 const Json kMiss = {{"hit", false}};
 
 TEST_F(MeshCache, WritesTheHeaderAndPayloadUnderTheKeysDigest) {
-  for (const std::vector<std::uint8_t>& payload : {std::vector<std::uint8_t>{0, 1, 127, 128, 255}, std::vector<std::uint8_t>{}}) {
+  for (const std::vector<std::uint8_t>& payload :
+       {std::vector<std::uint8_t>{0, 1, 127, 128, 255}, std::vector<std::uint8_t>{}}) {
     EXPECT_EQ(write(payload).dump(), R"({"success":true})");
     EXPECT_EQ(entries(cacheFolder()), std::vector<std::string>{kAbcFile});
     EXPECT_EQ(readAll(cacheFolder() / kAbcFile), expectedHeader() + std::string(payload.begin(), payload.end()));

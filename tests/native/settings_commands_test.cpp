@@ -1,12 +1,11 @@
-#include "commands/settings.h"
-
-#include <regex>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <regex>
+
 #include "command_runner.h"
 #include "commands/file_io.h"
+#include "commands/settings.h"
 
 namespace kalverin {
 namespace {
