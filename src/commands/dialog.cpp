@@ -1,12 +1,14 @@
 #include "commands/dialog.h"
 
+#include "commands/utf8.h"
+
 namespace kalverin {
 namespace {
 
 Answer selectDirectory(const Args& args) {
   try {
     const auto folder = args.app().pickFolder();
-    return folder ? Answer::value(*folder) : Answer::null();
+    return folder ? Answer::value(replaceInvalidUtf8(*folder)) : Answer::null();
   } catch (...) {
     return Answer::error("Error waiting for dialog result");
   }

@@ -35,6 +35,7 @@ TEST(SelectDirectory, AnswersThePickedFolderNullOrTheWaitingError) {
   };
   const std::vector<Case> cases = {
       {Outcome::Picked, "/home/u/My Shows/Bühne 2", R"("/home/u/My Shows/Bühne 2")", false},
+      {Outcome::Picked, "/home/u/Show\xFF", "\"/home/u/Show\xEF\xBF\xBD\"", false},
       {Outcome::Cancelled, "", "null", false},
       {Outcome::Broken, "", "Error waiting for dialog result", true},
   };
