@@ -77,9 +77,9 @@ fs::path cache_path(const std::string& dataDir, const std::string& cacheKey) {
 std::variant<SourceStamp, std::string> stat_source(const std::string& source) {
   struct stat info;
   if (::stat(source.c_str(), &info) != 0) return std::error_code(errno, std::generic_category()).message();
-  const std::uint64_t ns = info.st_mtim.tv_sec < 0 ? 0
-                                                   : static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u +
-                                                         static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+  const auto& time = info.st_mtim;
+  const std::uint64_t ns =
+      time.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(time.tv_sec) * 1'000'000'000u + time.tv_nsec;
   return SourceStamp{ns, static_cast<std::uint64_t>(info.st_size)};
 }
 
