@@ -75,7 +75,10 @@ std::optional<std::string> StrictJsonReader::nextKey() {
     ++pos_;
     if (c != ',') refuse("expected `,` or `}`");
     c = peekToken();
-    if (c == '}') refuse("trailing comma");
+    if (c == '}') {
+      ++pos_;
+      refuse("trailing comma");
+    }
   }
   first_ = false;
   if (c == '\0') refuse("EOF while parsing an object");
@@ -110,7 +113,10 @@ bool StrictJsonReader::nextElement() {
   if (!first_) {
     ++pos_;
     if (c != ',') refuse("expected `,` or `]`");
-    if (peekToken() == ']') refuse("trailing comma");
+    if (peekToken() == ']') {
+      ++pos_;
+      refuse("trailing comma");
+    }
   }
   first_ = false;
   return true;
