@@ -11,6 +11,7 @@
 
 #include "commands/gdtf_session.h"
 #include "fake_gdtf_share.h"
+#include "fake_tls_peer.h"
 
 namespace kalverin {
 namespace {
@@ -249,6 +250,17 @@ TEST_F(GdtfOnline, RedirectsKeepTheirCookiesAndStopAfterTen) {
   const auto expected = "rejected: Get list request failed: error sending request for url (" + url(kList) + "): ";
   EXPECT_EQ(shown(call("gdtf_get_list")).substr(0, expected.size()), expected);
   EXPECT_EQ(share_->requests().size(), 2u + 11u) << "the first list request and its 10 redirects";
+}
+
+TEST_F(GdtfOnline, RefusesAnUntrustedCertificate) {
+  testing::FakeTlsPeer peer;
+  session_ = std::make_shared<GdtfSession>(peer.baseUrl());
+  const std::string expected = "error sending request for url (" + peer.baseUrl() + kLogin + "): SSL certificate problem";
+  const std::pair<Answer, std::string> cases[] = {
+      {login("alice", "secret"), "rejected: Login request failed: " + expected},
+      {testConnection("alice", "secret"), "rejected: Request failed: " + expected},
+  };
+  for (const auto& [answer, prefix] : cases) EXPECT_EQ(shown(answer).substr(0, prefix.size()), prefix);
 }
 
 TEST_F(GdtfOnline, WritesTheDownloadWithoutFollowingLinks) {
