@@ -17,6 +17,7 @@ struct Exchange {
   std::string body;
   long status = 0;
   bool headersDone = false;
+  bool redirects = false;  // a Location header came with the reply
   std::optional<std::string> contentType;
 };
 
@@ -45,12 +46,10 @@ void recordHeaderLine(Exchange& exchange, std::string_view line) {
     return;
   }
   auto colon = line.find(':');
-  if (colon == std::string_view::npos || !namedCaseless(line.substr(0, colon), "content-type")) return;
-  auto value = line.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
-    value.remove_suffix(1);
-  exchange.contentType = std::string(value);
+  if (colon == std::string_view::npos) return;
+  if (namedCaseless(line.substr(0, colon), "location")) exchange.redirects = true;
+  if (!namedCaseless(line.substr(0, colon), "content-type")) return;
+  exchange.contentType = std::string(trimmed(line.substr(colon + 1)));
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* exchange) {
@@ -63,9 +62,10 @@ size_t onBody(char* data, size_t size, size_t count, void* exchange) {
   return size * count;
 }
 
-// A reply counts as arrived once the headers of a reply that is not followed further are in.
+// A reply counts as arrived once the headers of a final reply, not one that is followed further, are in.
 bool replyArrived(const Exchange& exchange) {
-  return exchange.headersDone && !(exchange.status >= 300 && exchange.status < 400);
+  bool followed = exchange.redirects && exchange.status >= 300 && exchange.status < 400;
+  return exchange.headersDone && exchange.status >= 200 && !followed;
 }
 
 std::string describe(const char* kind, const std::string& url, const std::string& cause) {
