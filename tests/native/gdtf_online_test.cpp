@@ -3,15 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "command_runner.h"
 #include "commands/gdtf_session.h"
 #include "fake_gdtf_share.h"
 #include "fake_tls_peer.h"
+#include "invoke_session.h"
 
 namespace kalverin {
 namespace {
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 using testing::FakeGdtfShare;
 using testing::FakeReply;
 using testing::FakeRequest;
+using testing::readAll;
 
 const char* const kLogin = "/apis/public/login.php";
 const char* const kList = "/apis/public/getList.php";
@@ -54,24 +56,10 @@ FakeReply service(const FakeRequest& request) {
 
 std::string shown(const Answer& answer) { return answer.ok() ? answer.json().dump() : "rejected: " + answer.errorText(); }
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class GdtfOnline : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Requests to the fake service never go through a proxy of the environment.
-    setenv("no_proxy", "127.0.0.1", 1);
-    dir_ = fs::temp_directory_path() / ("kalverin-online-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    share_.reset();
-    fs::remove_all(dir_);
-  }
+  // Requests to the fake service never go through a proxy of the environment.
+  void SetUp() override { setenv("no_proxy", "127.0.0.1", 1); }
 
   void start(FakeGdtfShare::Handler handler, HttpLimits limits = {}) {
     share_ = std::make_unique<FakeGdtfShare>(std::move(handler));
@@ -107,7 +95,8 @@ class GdtfOnline : public ::testing::Test {
   }
   std::string url(const std::string& path) const { return share_->baseUrl() + path; }
 
-  fs::path dir_;
+  testing::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
   std::unique_ptr<FakeGdtfShare> share_;
   std::shared_ptr<GdtfSession> session_;
 };
@@ -121,7 +110,7 @@ TEST_F(GdtfOnline, LoginCookieCarriesListAndDownloadUntilLogout) {
   EXPECT_EQ(shown(call("gdtf_get_list")), kListAnswer);
   const auto target = (dir_ / "spot.gdtf").string();
   EXPECT_EQ(shown(download(42, target)), R"({"result":true,"filePath":")" + target + R"("})");
-  EXPECT_EQ(fileText(target), kFixtureBytes);
+  EXPECT_EQ(readAll(target), kFixtureBytes);
 
   auto requests = share_->requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -160,6 +149,28 @@ TEST_F(GdtfOnline, ConnectionTestLeavesTheSessionAlone) {
   EXPECT_EQ(requests[3].body, R"({"password":"secret","user":"bob"})");
   EXPECT_TRUE(requests[3].header("Cookie").empty());
   EXPECT_EQ(requests[5].header("Cookie"), std::vector<std::string>{"session=alice"});
+}
+
+TEST_F(GdtfOnline, RunsThroughTheDispatcherOnOneSession) {
+  start(service);
+  const auto target = (dir_ / "spot.gdtf").string();
+  const Json unauthorised = {{"ok", Json::parse(kUnauthorised)}};
+  const Json welcome = {{"ok", {{"result", true}, {"notice", "Bienvenue"}}}};
+  const Json alice = {{"user", "alice"}, {"password", "secret"}};
+  const std::vector<testing::Call> calls = {
+      {"test_gdtf_connection", {{"email", "alice"}, {"password", "secret"}}, welcome},
+      {"gdtf_get_list", Json::object(), unauthorised},
+      {"gdtf_login", {{"password", "secret"}},
+       {{"error", "invalid args `user` for command `gdtf_login`: command gdtf_login missing required key user"}}},
+      {"gdtf_login", alice, welcome},
+      {"gdtf_get_list", Json::object(), {{"ok", Json::parse(kListAnswer)}}},
+      {"gdtf_download_file", {{"rid", 42}, {"outputPath", target}}, {{"ok", {{"result", true}, {"filePath", target}}}}},
+      {"gdtf_logout", Json::object(), {{"ok", nullptr}}},
+      {"gdtf_download_file", {{"rid", 42}, {"outputPath", nullptr}}, {{"ok", Json::parse(kUnauthorised)}}},
+  };
+  testing::expectAnswers(calls, testing::session(calls, "--gdtf-share-url=" + share_->baseUrl()));
+  EXPECT_EQ(readAll(target), kFixtureBytes);
+  EXPECT_EQ(share_->requests().size(), 6u) << "the refused call and the logout send nothing";
 }
 
 struct ReplyCase {
@@ -290,10 +301,10 @@ TEST_F(GdtfOnline, WritesTheDownloadWithoutFollowingLinks) {
   for (const auto& c : cases) {
     EXPECT_EQ(shown(download(42, c.outputPath)), c.expected) << c.what;
     if (!c.written.empty()) {
-      EXPECT_EQ(fileText(c.written), kFixtureBytes) << c.what;
+      EXPECT_EQ(readAll(c.written), kFixtureBytes) << c.what;
     }
   }
-  EXPECT_EQ(fileText(dir_ / "victim.txt"), "keep");
+  EXPECT_EQ(readAll(dir_ / "victim.txt"), "keep");
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.gdtf"));
   fs::current_path(working);
 }
