@@ -138,13 +138,13 @@ std::uint64_t ZipReader::memberCount() const {
 }
 
 std::string ZipReader::memberName(std::uint64_t index) const {
-  const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+  const char* name = zip_get_name(archive_, index, 0);
   return name ? name : "";
 }
 
 std::optional<std::uint64_t> ZipReader::find(std::string_view name) const {
   for (std::uint64_t i = 0, n = memberCount(); i < n; ++i) {
-    const char* stored = zip_get_name(archive_, i, ZIP_FL_ENC_RAW);
+    const char* stored = zip_get_name(archive_, i, 0);
     if (stored && name == stored) return i;
   }
   return std::nullopt;

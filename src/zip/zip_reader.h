@@ -16,7 +16,7 @@ typedef struct zip_file zip_file_t;
 namespace kalverin::zip {
 
 // The most bytes a member may decompress to unless the caller sets its own limit.
-inline constexpr std::uint64_t kMemberSizeLimit = 512ull << 20;
+inline constexpr std::uint64_t kMemberSizeLimit = 256ull << 20;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -57,9 +57,9 @@ class ZipReader {
   ~ZipReader();
 
   std::uint64_t memberCount() const;
-  // The member's name as stored in the archive.
+  // The member's name in UTF-8 (a name not flagged or valid as UTF-8 is read as CP437).
   std::string memberName(std::uint64_t index) const;
-  // The index of the member whose stored name equals `name` byte for byte.
+  // The index of the member whose name equals `name` byte for byte.
   std::optional<std::uint64_t> find(std::string_view name) const;
   // Opens a member for reading, or gives the reason it cannot be read (encrypted, unknown method, damaged).
   std::variant<ZipMember, std::string> openMember(std::uint64_t index) const;

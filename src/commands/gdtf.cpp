@@ -1,0 +1,150 @@
+#include "commands/gdtf.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "gdtf/simplified_document.h"
+#include "xml/utf8.h"
+#include "zip/zip_reader.h"
+
+namespace kalverin {
+namespace {
+
+using zip::Bytes;
+using zip::ZipMember;
+using zip::ZipReader;
+
+// The archive, or the rejection text of why it cannot be opened.
+std::variant<ZipReader, std::string> openArchive(const std::string& path) {
+  auto opened = ZipReader::open(path);
+  if (auto* failure = std::get_if<zip::OpenFailure>(&opened)) {
+    bool file = failure->stage == zip::OpenFailure::Stage::File;
+    return (file ? "Failed to open GDTF file: " : "Failed to read GDTF archive: ") + failure->text;
+  }
+  return std::move(std::get<ZipReader>(opened));
+}
+
+Json byteArray(const Bytes& bytes) {
+  Json array = Json::array();
+  for (auto b : bytes) array.push_back(b);
+  return array;
+}
+
+Answer fileResponse(const Bytes& bytes) {
+  return Answer::value({{"success", true}, {"data", byteArray(bytes)}, {"error", nullptr}});
+}
+
+bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
+
+Answer extractGdtfResources(const Args& args) {
+  const auto& path = args.text("path");
+  auto archive = openArchive(path);
+  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
+  const auto& reader = std::get<ZipReader>(archive);
+  Json models = Json::array(), wheels = Json::array(), thumbnail = nullptr;
+  for (std::uint64_t i = 0, n = reader.memberCount(); i < n; ++i) {
+    auto member = reader.openMember(i);
+    if (auto* error = std::get_if<std::string>(&member)) return Answer::error("Failed to read archive entry: " + *error);
+    auto name = reader.memberName(i);
+    if (name.size() < 7) continue;
+    bool file = !zip::isDirectoryName(name);
+    if (file && startsWith(name, "models/")) models.push_back(name);
+    if (file && startsWith(name, "wheels/")) wheels.push_back(name);
+    if (name == "thumbnail.png" || name == "thumbnail.svg") thumbnail = name;
+  }
+  return Answer::value({{"success", true},
+                        {"extractDir", path},
+                        {"resources", {{"models", models}, {"wheels", wheels}, {"textures", Json::array()}, {"thumbnail", thumbnail}}},
+                        {"error", nullptr}});
+}
+
+Answer readGdtfFile(const Args& args) {
+  auto archive = openArchive(args.text("gdtfPath"));
+  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
+  const auto& reader = std::get<ZipReader>(archive);
+  auto index = reader.find(args.text("filePath"));
+  if (!index) return Answer::error("File not found in GDTF: " + ZipReader::notFoundText());
+  auto member = reader.openMember(*index);
+  if (auto* error = std::get_if<std::string>(&member)) return Answer::error("File not found in GDTF: " + *error);
+  auto bytes = std::get<ZipMember>(member).readAll();
+  if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read file from GDTF: " + *error);
+  return fileResponse(std::get<Bytes>(bytes));
+}
+
+Answer parseGdtfFile(const Args& args) {
+  auto archive = openArchive(args.text("path"));
+  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
+  const auto& reader = std::get<ZipReader>(archive);
+  auto index = reader.find("description.xml");
+  if (!index) return Answer::error("description.xml not found in GDTF file");
+  auto member = reader.openMember(*index);
+  if (std::holds_alternative<std::string>(member)) return Answer::error("description.xml not found in GDTF file");
+  auto bytes = std::get<ZipMember>(member).readAll();
+  if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read description.xml: " + *error);
+  const auto& data = std::get<Bytes>(bytes);
+  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (auto bad = xml::firstInvalidUtf8(text)) {
+    return Answer::error("Failed to read description.xml: stream did not contain valid UTF-8 (byte " +
+                         std::to_string(*bad) + ")");
+  }
+  auto simplified = gdtf::simplify_gdtf_xml(text);
+  if (!simplified.ok) return Answer::error(simplified.text);
+  return Answer::value({{"success", true}, {"data", simplified.text}, {"error", nullptr}});
+}
+
+// The whole file, or the system's error text.
+std::variant<Bytes, std::string> readWholeFile(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string(std::strerror(errno));
+  Bytes out;
+  std::array<std::uint8_t, 64 * 1024> chunk;
+  while (true) {
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = errno;
+      ::close(fd);
+      if (n < 0) return std::string(std::strerror(error));
+      return out;
+    }
+    out.insert(out.end(), chunk.data(), chunk.data() + n);
+  }
+}
+
+// Names stay inside the primitive folder: relative, without "..", NUL or backslash.
+bool isSafePrimitiveName(const std::string& name) {
+  return name.find("..") == std::string::npos && !name.starts_with('/') && name.find('\0') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+Answer readPrimitiveModel(const Args& args) {
+  const auto& name = args.text("name");
+  if (!isSafePrimitiveName(name)) return Answer::error("Invalid primitive model name: " + name);
+  auto resources = args.app().resourceDir();
+  if (resources.empty()) {
+    return Answer::error("Failed to resolve primitive resource '" + name + "': the resource folder is not known");
+  }
+  auto bytes = readWholeFile(resources / "gdtf-primitives" / name);
+  if (auto* error = std::get_if<std::string>(&bytes)) {
+    return Answer::error("Failed to read primitive model '" + name + "': " + *error);
+  }
+  return fileResponse(std::get<Bytes>(bytes));
+}
+
+}  // namespace
+
+CommandFamily gdtfCommands() {
+  return {
+      {"extract_gdtf_resources", Runs::Gui, {{"path", ArgKind::Text}}, extractGdtfResources},
+      {"read_gdtf_file", Runs::Gui, {{"gdtfPath", ArgKind::Text}, {"filePath", ArgKind::Text}}, readGdtfFile},
+      {"read_primitive_model", Runs::Gui, {{"name", ArgKind::Text}, {Args::kAppKey, ArgKind::App}}, readPrimitiveModel},
+      // Off the GUI thread, so the window keeps painting while a large description is read.
+      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Text}}, parseGdtfFile},
+  };
+}
+
+}  // namespace kalverin
