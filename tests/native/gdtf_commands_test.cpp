@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "fixtures.h"
 #include "gdtf/simplified_document.h"
 
@@ -192,6 +196,41 @@ TEST(GdtfCommands, ShipsEveryPrimitiveTheFrontEndAsksFor) {
     EXPECT_EQ(data[1], 0x4D);
     EXPECT_EQ(data[2].get<unsigned>() | data[3].get<unsigned>() << 8 | data[4].get<unsigned>() << 16, data.size());
   }
+}
+
+// The answers of `requests` run one a line through the program's dispatcher by kalverin-invoke.
+std::vector<Json> throughDispatcher(const TempDir& dir, const std::vector<Json>& requests) {
+  std::ofstream in(dir.path() / "requests");
+  for (const auto& request : requests) in << request.dump() << "\n";
+  in.close();
+  auto command = std::string(KALVERIN_INVOKE) + " --session <'" + (dir.path() / "requests").string() + "' >'" +
+                 (dir.path() / "answers").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::ifstream out(dir.path() / "answers");
+  std::vector<Json> answers;
+  for (std::string line; std::getline(out, line);) answers.push_back(Json::parse(line));
+  return answers;
+}
+
+TEST(GdtfCommands, RunThroughTheDispatcher) {
+  TempDir dir;
+  auto path = dir.write("f.gdtf", zipArchive({entry("description.xml", "<GDTF><FixtureType Name=\"S\"/></GDTF>"),
+                                              entry("models/a.glb", "A")}))
+                  .string();
+  auto answers = throughDispatcher(
+      dir, {{{"cmd", "extract_gdtf_resources"}, {"args", {{"path", path}}}},
+            {{"cmd", "read_gdtf_file"}, {"args", {{"gdtfPath", path}, {"filePath", "models/a.glb"}}}},
+            {{"cmd", "parse_gdtf_file"}, {"args", {{"path", path}}}},
+            {{"cmd", "read_primitive_model"}, {"args", {{"name", "1.0/primitivetype_head.3ds"}}}},
+            {{"cmd", "read_primitive_model"}, {"args", {{"name", "../x.3ds"}}}},
+            {{"cmd", "parse_gdtf_file"}, {"args", {{"path", 5}}}}});
+  ASSERT_EQ(answers.size(), 6u);
+  EXPECT_EQ(answers[0]["ok"]["resources"]["models"], Json::array({"models/a.glb"}));
+  EXPECT_EQ(answers[1]["ok"]["data"], Json::array({65}));
+  EXPECT_EQ(Json::parse(answers[2]["ok"]["data"].get<std::string>())["fixtureType"]["name"], "S");
+  EXPECT_EQ(answers[3]["ok"]["data"][0], 0x4D);
+  EXPECT_EQ(answers[4]["error"], "Invalid primitive model name: ../x.3ds");
+  EXPECT_EQ(answers[5]["error"].get<std::string>().rfind("invalid args `path` for command `parse_gdtf_file`: ", 0), 0u);
 }
 
 }  // namespace
