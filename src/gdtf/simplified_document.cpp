@@ -85,26 +85,28 @@ Json listOf(const std::vector<T>& items, Make make) {
   return list;
 }
 
+// The list inside an optional part; empty when the part is absent.
+template <class Holder, class T>
+const std::vector<T>& listIn(const std::optional<Holder>& holder, std::vector<T> Holder::*list) {
+  static const std::vector<T> empty;
+  return holder ? (*holder).*list : empty;
+}
+
 Json attributeDefinitions(const GdtfFixtureType& type) {
-  std::vector<GdtfAttribute> none;
-  const auto& attributes = type.attributeDefinitions ? type.attributeDefinitions->attributes : none;
-  return {{"attributes", listOf(attributes, [](const GdtfAttribute& a) {
+  return {{"attributes", listOf(listIn(type.attributeDefinitions, &GdtfAttributeDefinitions::attributes), [](const GdtfAttribute& a) {
              return Json{{"feature", a.feature}, {"name", a.name}, {"physicalUnit", a.physicalUnit}, {"pretty", a.pretty}};
            })}};
 }
 
 Json dmxModes(const GdtfFixtureType& type) {
-  static const std::vector<GeometryChild> noGeometries;
-  const auto& topLevel = type.geometries ? type.geometries->children : noGeometries;
-  std::vector<GdtfDMXMode> none;
-  return {{"dmxModes", listOf(type.dmxModes ? type.dmxModes->modes : none, [&](const GdtfDMXMode& mode) {
+  const auto& topLevel = listIn(type.geometries, &GdtfGeometries::children);
+  return {{"dmxModes", listOf(listIn(type.dmxModes, &GdtfDMXModes::modes), [&](const GdtfDMXMode& mode) {
              return Json{{"channelCount", channelCount(mode, topLevel)}, {"geometry", mode.geometry}, {"name", mode.name}};
            })}};
 }
 
 Json models(const GdtfFixtureType& type) {
-  std::vector<GdtfModel> none;
-  return {{"models", listOf(type.models ? type.models->models : none, [](const GdtfModel& m) {
+  return {{"models", listOf(listIn(type.models, &GdtfModels::models), [](const GdtfModel& m) {
              return Json{{"file", m.file},         {"height", number(m.height)}, {"length", number(m.length)},
                          {"name", m.name},         {"primitiveType", m.primitiveType},
                          {"width", number(m.width)}};
@@ -112,8 +114,7 @@ Json models(const GdtfFixtureType& type) {
 }
 
 Json wheels(const GdtfFixtureType& type) {
-  std::vector<GdtfWheel> none;
-  return {{"wheels", listOf(type.wheels ? type.wheels->wheels : none, [](const GdtfWheel& w) {
+  return {{"wheels", listOf(listIn(type.wheels, &GdtfWheels::wheels), [](const GdtfWheel& w) {
              return Json{{"name", w.name}, {"slots", listOf(w.slots, [](const GdtfSlot& s) {
                             return Json{{"color", s.color}, {"name", s.name}};
                           })}};
@@ -125,12 +126,11 @@ Json measure(const std::optional<GdtfWeight>& m) { return m ? number(m->value) :
 Json physicalDescriptions(const GdtfFixtureType& type) {
   if (!type.physicalDescriptions) return nullptr;
   const auto& physical = *type.physicalDescriptions;
-  std::vector<GdtfConnector> none;
   Json properties = nullptr;
   if (physical.properties) {
     properties = {{"legHeight", measure(physical.properties->legHeight)}, {"weight", measure(physical.properties->weight)}};
   }
-  return {{"connectors", listOf(physical.connectors ? physical.connectors->connectors : none,
+  return {{"connectors", listOf(listIn(physical.connectors, &GdtfConnectors::connectors),
                                 [](const GdtfConnector& c) { return Json{{"name", c.name}, {"type", c.type}}; })},
           {"properties", properties}};
 }
@@ -140,7 +140,7 @@ Json fixtureType(const GdtfFixtureType& type) {
           {"description", type.description},
           {"dmxModes", dmxModes(type)},
           {"fixtureTypeID", type.fixtureTypeID},
-          {"geometries", {{"geometries", type.geometries ? topLevelGeometries(type.geometries->children) : Json::array()}}},
+          {"geometries", {{"geometries", topLevelGeometries(listIn(type.geometries, &GdtfGeometries::children))}}},
           {"longName", type.longName},
           {"manufacturer", type.manufacturer},
           {"models", models(type)},

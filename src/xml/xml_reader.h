@@ -76,9 +76,6 @@ class PullReader {
   // Returns false on Eof or Error before it.
   bool skipElement();
 
-  // Elements open now.
-  std::size_t depth() const { return open_.size(); }
-
  private:
   const Event& fail(Status status, std::size_t offset, std::string detail);
   const Event& emit(EventKind kind, std::string_view name, std::string_view text, std::size_t offset);

@@ -60,11 +60,11 @@ ZipMember::~ZipMember() {
 }
 
 std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
-  return zstd_ ? readZstd(limit) : readStored(limit);
+  return zstd_ ? readZstd(limit) : readDecodedByLibzip(limit);
 }
 
 // Members libzip decodes itself; it checks the checksum at the end.
-std::variant<Bytes, std::string> ZipMember::readStored(std::uint64_t limit) {
+std::variant<Bytes, std::string> ZipMember::readDecodedByLibzip(std::uint64_t limit) {
   Bytes out;
   std::array<std::uint8_t, kChunk> chunk;
   while (true) {

@@ -41,7 +41,7 @@ class ZipMember {
   friend class ZipReader;
   struct Zstd;
   ZipMember(zip_file_t* file, std::unique_ptr<Zstd> zstd);
-  std::variant<Bytes, std::string> readStored(std::uint64_t limit);
+  std::variant<Bytes, std::string> readDecodedByLibzip(std::uint64_t limit);
   std::variant<Bytes, std::string> readZstd(std::uint64_t limit);
 
   zip_file_t* file_;
