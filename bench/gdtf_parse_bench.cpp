@@ -23,22 +23,27 @@ constexpr int kModes = 8;
 constexpr int kChannelsPerMode = 2000;
 
 std::string largeDescription() {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.2\">\n"
-                    "<FixtureType Name=\"Bench Bar\" ShortName=\"BB\" Manufacturer=\"Bench\" FixtureTypeID=\"id\">\n"
-                    "<AttributeDefinitions><Attributes>\n";
-  for (int i = 0; i < 200; ++i) xml += "<Attribute Name=\"Attr" + std::to_string(i) + "\" Pretty=\"A\" Feature=\"Color.RGB\"/>\n";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.2\">\n"
+      "<FixtureType Name=\"Bench Bar\" ShortName=\"BB\" Manufacturer=\"Bench\" FixtureTypeID=\"id\">\n"
+      "<AttributeDefinitions><Attributes>\n";
+  for (int i = 0; i < 200; ++i)
+    xml += "<Attribute Name=\"Attr" + std::to_string(i) + "\" Pretty=\"A\" Feature=\"Color.RGB\"/>\n";
   xml += "</Attributes></AttributeDefinitions>\n<Models>\n";
   for (int i = 0; i < 50; ++i) {
     xml += "<Model Name=\"M" + std::to_string(i) + "\" Length=\"0.1\" Width=\"0.2\" Height=\"0.3\" File=\"m\"/>\n";
   }
-  xml += "</Models>\n<Geometries>\n<Geometry Name=\"Body\" Model=\"M0\" Position=\"{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}\">\n";
+  xml +=
+      "</Models>\n<Geometries>\n<Geometry Name=\"Body\" Model=\"M0\" "
+      "Position=\"{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}\">\n";
   for (int i = 0; i < kPixels; ++i) {
-    xml += "<GeometryReference Name=\"P" + std::to_string(i) + "\" Geometry=\"Pixel\" Position=\"{1,0,0,0}{0,1,0,0}{0,0,1,0}{" +
-           std::to_string(i) + ",0,0,1}\"><Break DMXBreak=\"1\" DMXOffset=\"" + std::to_string(1 + 3 * i) +
-           "\"/></GeometryReference>\n";
+    xml += "<GeometryReference Name=\"P" + std::to_string(i) +
+           "\" Geometry=\"Pixel\" Position=\"{1,0,0,0}{0,1,0,0}{0,0,1,0}{" + std::to_string(i) +
+           ",0,0,1}\"><Break DMXBreak=\"1\" DMXOffset=\"" + std::to_string(1 + 3 * i) + "\"/></GeometryReference>\n";
   }
   for (int i = 0; i < 500; ++i) {
-    xml += "<Axis Name=\"Tilt" + std::to_string(i) + "\"><Geometry Name=\"Head\"><Beam Name=\"Beam\" BeamType=\"Wash\"/>"
+    xml += "<Axis Name=\"Tilt" + std::to_string(i) +
+           "\"><Geometry Name=\"Head\"><Beam Name=\"Beam\" BeamType=\"Wash\"/>"
            "<FilterColor Name=\"F\"/></Geometry></Axis>\n";
   }
   xml += "</Geometry>\n<Geometry Name=\"Pixel\"/>\n</Geometries>\n<DMXModes>\n";
@@ -88,7 +93,8 @@ int main() {
   Args args;
   args.set("path", path.string());
   std::size_t answerSize = 0;
-  double command = medianMs(15, [&] { answerSize = parse.run(args).json()["data"].get_ref<const std::string&>().size(); });
+  double command =
+      medianMs(15, [&] { answerSize = parse.run(args).json()["data"].get_ref<const std::string&>().size(); });
   double simplify = medianMs(15, [&] { gdtf::simplify_gdtf_xml(xml); });
   std::size_t events = 0;
   double reader = medianMs(15, [&] {

@@ -48,7 +48,8 @@ Answer extractGdtfResources(const Args& args) {
   Json models = Json::array(), wheels = Json::array(), thumbnail = nullptr;
   for (std::uint64_t i = 0, n = reader.memberCount(); i < n; ++i) {
     auto member = reader.openMember(i);
-    if (auto* error = std::get_if<std::string>(&member)) return Answer::error("Failed to read archive entry: " + *error);
+    if (auto* error = std::get_if<std::string>(&member))
+      return Answer::error("Failed to read archive entry: " + *error);
     auto name = reader.memberName(i);
     if (name.size() < 7) continue;
     bool file = !zip::isDirectoryName(name);
@@ -56,10 +57,11 @@ Answer extractGdtfResources(const Args& args) {
     if (file && startsWith(name, "wheels/")) wheels.push_back(name);
     if (name == "thumbnail.png" || name == "thumbnail.svg") thumbnail = name;
   }
-  return Answer::value({{"success", true},
-                        {"extractDir", path},
-                        {"resources", {{"models", models}, {"wheels", wheels}, {"textures", Json::array()}, {"thumbnail", thumbnail}}},
-                        {"error", nullptr}});
+  return Answer::value(
+      {{"success", true},
+       {"extractDir", path},
+       {"resources", {{"models", models}, {"wheels", wheels}, {"textures", Json::array()}, {"thumbnail", thumbnail}}},
+       {"error", nullptr}});
 }
 
 Answer readGdtfFile(const Args& args) {

@@ -102,7 +102,8 @@ void channel_addresses(const GdtfDMXChannel& channel, const ReferenceMap& map, T
   if (entry != map.end()) {
     const auto& breaks = entry->second;
     if (!breaks.any) return;
-    forEachOffset(channel.offset, [&](std::uint32_t f) { tally.add(breaks.lowestBreak, highestAddress(breaks.offsets, f)); });
+    forEachOffset(channel.offset,
+                  [&](std::uint32_t f) { tally.add(breaks.lowestBreak, highestAddress(breaks.offsets, f)); });
     return;
   }
   std::uint32_t dmxBreak = numberOr1(channel.dmxBreak);

@@ -43,9 +43,26 @@ struct GdtfModels {
 
 // The geometry kinds, in the order the unknown-kind message lists them.
 enum class GeometryKind {
-  Geometry, Axis, Beam, GeometryReference, FilterBeam, FilterColor, FilterGobo, FilterShaper, Display,
-  MediaServerLayer, MediaServerCamera, MediaServerMaster, WiringObject, Motor, Support, Magnet, LaserProtocol,
-  Laser, Inventory, Structure,
+  Geometry,
+  Axis,
+  Beam,
+  GeometryReference,
+  FilterBeam,
+  FilterColor,
+  FilterGobo,
+  FilterShaper,
+  Display,
+  MediaServerLayer,
+  MediaServerCamera,
+  MediaServerMaster,
+  WiringObject,
+  Motor,
+  Support,
+  Magnet,
+  LaserProtocol,
+  Laser,
+  Inventory,
+  Structure,
 };
 
 struct GeometryChild;

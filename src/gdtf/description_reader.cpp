@@ -198,15 +198,21 @@ class Reader {
   GdtfFixtureType fixtureType(bool empty) {
     GdtfFixtureType r;
     record(empty,
-           {{"Name", &r.name}, {"ShortName", &r.shortName}, {"LongName", &r.longName},
-            {"Manufacturer", &r.manufacturer}, {"Description", &r.description}, {"FixtureTypeID", &r.fixtureTypeID}},
+           {{"Name", &r.name},
+            {"ShortName", &r.shortName},
+            {"LongName", &r.longName},
+            {"Manufacturer", &r.manufacturer},
+            {"Description", &r.description},
+            {"FixtureTypeID", &r.fixtureTypeID}},
            [&](std::string_view name, bool e, Keys& keys) {
-             if (name == "AttributeDefinitions") return optional(r.attributeDefinitions, name, e, keys, &Reader::attributeDefinitions);
+             if (name == "AttributeDefinitions")
+               return optional(r.attributeDefinitions, name, e, keys, &Reader::attributeDefinitions);
              if (name == "Wheels") return optional(r.wheels, name, e, keys, &Reader::wheels);
              if (name == "Models") return optional(r.models, name, e, keys, &Reader::models);
              if (name == "Geometries") return optional(r.geometries, name, e, keys, &Reader::geometries);
              if (name == "DMXModes") return optional(r.dmxModes, name, e, keys, &Reader::dmxModes);
-             if (name == "PhysicalDescriptions") return optional(r.physicalDescriptions, name, e, keys, &Reader::physicalDescriptions);
+             if (name == "PhysicalDescriptions")
+               return optional(r.physicalDescriptions, name, e, keys, &Reader::physicalDescriptions);
              return false;
            });
     return r;
@@ -229,7 +235,8 @@ class Reader {
 
   GdtfAttribute attribute(bool empty) {
     GdtfAttribute r;
-    plain(empty, {{"Name", &r.name}, {"Pretty", &r.pretty}, {"Feature", &r.feature}, {"PhysicalUnit", &r.physicalUnit}});
+    plain(empty,
+          {{"Name", &r.name}, {"Pretty", &r.pretty}, {"Feature", &r.feature}, {"PhysicalUnit", &r.physicalUnit}});
     return r;
   }
 
@@ -265,8 +272,12 @@ class Reader {
 
   GdtfModel model(bool empty) {
     GdtfModel r;
-    plain(empty, {{"Name", &r.name}, {"Length", &r.length}, {"Width", &r.width}, {"Height", &r.height},
-                  {"PrimitiveType", &r.primitiveType}, {"File", &r.file}});
+    plain(empty, {{"Name", &r.name},
+                  {"Length", &r.length},
+                  {"Width", &r.width},
+                  {"Height", &r.height},
+                  {"PrimitiveType", &r.primitiveType},
+                  {"File", &r.file}});
     return r;
   }
 
@@ -288,7 +299,8 @@ class Reader {
       if (e.kind == EventKind::Text) failUnknownKind("$text");
       auto name = e.localName();
       bool childEmpty = e.kind == EventKind::Empty;
-      auto found = std::find_if(kGeometryKinds.begin(), kGeometryKinds.end(), [&](const auto& k) { return k.first == name; });
+      auto found =
+          std::find_if(kGeometryKinds.begin(), kGeometryKinds.end(), [&](const auto& k) { return k.first == name; });
       if (found == kGeometryKinds.end()) failUnknownKind(name);
       list.push_back(geometryChild(found->second, childEmpty, depth));
     }
@@ -322,8 +334,10 @@ class Reader {
       }
       case GeometryKind::WiringObject: {
         GdtfWiringObject r;
-        plain(empty, {{"Name", &r.name}, {"ConnectorType", &r.connectorType},
-                      {"ElectricalPayLoad", &r.electricalPayLoad}, {"CosPhi", &r.cosPhi},
+        plain(empty, {{"Name", &r.name},
+                      {"ConnectorType", &r.connectorType},
+                      {"ElectricalPayLoad", &r.electricalPayLoad},
+                      {"CosPhi", &r.cosPhi},
                       {"ComponentType", &r.componentType}});
         return {kind, std::move(r)};
       }

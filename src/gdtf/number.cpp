@@ -11,9 +11,8 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == y;
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return (x >= 'A' && x <= 'Z' ? x + 32 : x) == y; });
 }
 
 // The decimal exponent of the first significant digit, to tell overflow from underflow.
@@ -30,7 +29,8 @@ long long magnitude(std::string_view digits) {
   }
   auto point = std::min(digits.find('.'), digits.size());
   auto first = digits.find_first_of("123456789");
-  long long position = first < point ? static_cast<long long>(point - first - 1) : -static_cast<long long>(first - point);
+  long long position =
+      first < point ? static_cast<long long>(point - first - 1) : -static_cast<long long>(first - point);
   return position + exponent;
 }
 
@@ -55,9 +55,9 @@ bool isDecimal(std::string_view s) {
 
 // Unicode white space, as UTF-8, that may surround a whole number.
 std::size_t spaceLength(std::string_view s, bool atEnd) {
-  static constexpr std::string_view kWide[] = {
-      "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-      "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+  static constexpr std::string_view kWide[] = {"\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+                                               "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
+                                               "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
   if (s.empty()) return 0;
   char c = atEnd ? s.back() : s.front();
   if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;

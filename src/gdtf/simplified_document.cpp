@@ -17,18 +17,25 @@ Json number(float value) { return std::isfinite(value) ? Json(static_cast<double
 Json number(const std::optional<float>& value) { return value ? number(*value) : Json(nullptr); }
 
 Json serialize_beam(const GdtfBeam& beam) {
-  return {{"beamType", beam.beamType}, {"model", beam.model}, {"name", beam.name}, {"position", beam.position},
+  return {{"beamType", beam.beamType},
+          {"model", beam.model},
+          {"name", beam.name},
+          {"position", beam.position},
           {"type", "Beam"}};
 }
 
 Json serialize_reference(const GdtfGeometryRef& reference) {
-  return {{"geometry", reference.geometry}, {"name", reference.name}, {"position", reference.position},
+  return {{"geometry", reference.geometry},
+          {"name", reference.name},
+          {"position", reference.position},
           {"type", "GeometryReference"}};
 }
 
 Json serialize_wiring(const GdtfWiringObject& wiring) {
-  return {{"componentType", wiring.componentType}, {"connectorType", wiring.connectorType},
-          {"cosPhi", number(wiring.cosPhi)}, {"electricalPayLoad", number(wiring.electricalPayLoad)},
+  return {{"componentType", wiring.componentType},
+          {"connectorType", wiring.connectorType},
+          {"cosPhi", number(wiring.cosPhi)},
+          {"electricalPayLoad", number(wiring.electricalPayLoad)},
           {"name", wiring.name}};
 }
 
@@ -44,21 +51,26 @@ void collect_children(const std::vector<GeometryChild>& children, Json& node) {
       case GeometryKind::Axis:
         node["axes"].push_back(serialize_geometry(std::get<GdtfGeometry>(child.payload), child.kind));
         break;
-      case GeometryKind::Beam: node["beams"].push_back(serialize_beam(std::get<GdtfBeam>(child.payload))); break;
+      case GeometryKind::Beam:
+        node["beams"].push_back(serialize_beam(std::get<GdtfBeam>(child.payload)));
+        break;
       case GeometryKind::GeometryReference:
         node["geometryReferences"].push_back(serialize_reference(std::get<GdtfGeometryRef>(child.payload)));
         break;
       case GeometryKind::WiringObject:
         node["wiringObjects"].push_back(serialize_wiring(std::get<GdtfWiringObject>(child.payload)));
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
 
 // A Geometry or Axis node with its child lists.
 Json serialize_geometry(const GdtfGeometry& node, GeometryKind kind) {
-  Json out = {{"model", node.model}, {"name", node.name}, {"position", node.position},
+  Json out = {{"model", node.model},
+              {"name", node.name},
+              {"position", node.position},
               {"type", kind == GeometryKind::Axis ? "Axis" : "Geometry"}};
   collect_children(node.children, out);
   return out;
@@ -93,31 +105,33 @@ const std::vector<T>& listIn(const std::optional<Holder>& holder, std::vector<T>
 }
 
 Json attributeDefinitions(const GdtfFixtureType& type) {
-  return {{"attributes", listOf(listIn(type.attributeDefinitions, &GdtfAttributeDefinitions::attributes), [](const GdtfAttribute& a) {
-             return Json{{"feature", a.feature}, {"name", a.name}, {"physicalUnit", a.physicalUnit}, {"pretty", a.pretty}};
-           })}};
+  return {
+      {"attributes",
+       listOf(listIn(type.attributeDefinitions, &GdtfAttributeDefinitions::attributes), [](const GdtfAttribute& a) {
+         return Json{{"feature", a.feature}, {"name", a.name}, {"physicalUnit", a.physicalUnit}, {"pretty", a.pretty}};
+       })}};
 }
 
 Json dmxModes(const GdtfFixtureType& type) {
   const auto& topLevel = listIn(type.geometries, &GdtfGeometries::children);
-  return {{"dmxModes", listOf(listIn(type.dmxModes, &GdtfDMXModes::modes), [&](const GdtfDMXMode& mode) {
-             return Json{{"channelCount", channelCount(mode, topLevel)}, {"geometry", mode.geometry}, {"name", mode.name}};
-           })}};
+  return {
+      {"dmxModes", listOf(listIn(type.dmxModes, &GdtfDMXModes::modes), [&](const GdtfDMXMode& mode) {
+         return Json{{"channelCount", channelCount(mode, topLevel)}, {"geometry", mode.geometry}, {"name", mode.name}};
+       })}};
 }
 
 Json models(const GdtfFixtureType& type) {
   return {{"models", listOf(listIn(type.models, &GdtfModels::models), [](const GdtfModel& m) {
-             return Json{{"file", m.file},         {"height", number(m.height)}, {"length", number(m.length)},
-                         {"name", m.name},         {"primitiveType", m.primitiveType},
-                         {"width", number(m.width)}};
+             return Json{{"file", m.file}, {"height", number(m.height)},       {"length", number(m.length)},
+                         {"name", m.name}, {"primitiveType", m.primitiveType}, {"width", number(m.width)}};
            })}};
 }
 
 Json wheels(const GdtfFixtureType& type) {
   return {{"wheels", listOf(listIn(type.wheels, &GdtfWheels::wheels), [](const GdtfWheel& w) {
              return Json{{"name", w.name}, {"slots", listOf(w.slots, [](const GdtfSlot& s) {
-                            return Json{{"color", s.color}, {"name", s.name}};
-                          })}};
+                                              return Json{{"color", s.color}, {"name", s.name}};
+                                            })}};
            })}};
 }
 
@@ -128,10 +142,13 @@ Json physicalDescriptions(const GdtfFixtureType& type) {
   const auto& physical = *type.physicalDescriptions;
   Json properties = nullptr;
   if (physical.properties) {
-    properties = {{"legHeight", measure(physical.properties->legHeight)}, {"weight", measure(physical.properties->weight)}};
+    properties = {{"legHeight", measure(physical.properties->legHeight)},
+                  {"weight", measure(physical.properties->weight)}};
   }
   return {{"connectors", listOf(listIn(physical.connectors, &GdtfConnectors::connectors),
-                                [](const GdtfConnector& c) { return Json{{"name", c.name}, {"type", c.type}}; })},
+                                [](const GdtfConnector& c) {
+                                  return Json{{"name", c.name}, {"type", c.type}};
+                                })},
           {"properties", properties}};
 }
 

@@ -72,14 +72,22 @@ const char* predefined(std::string_view name) {
 
 const char* statusText(Status status) {
   switch (status) {
-    case Status::UnexpectedEnd: return "unexpected end of input";
-    case Status::BadName: return "malformed name";
-    case Status::BadAttribute: return "malformed attribute";
-    case Status::DuplicateAttribute: return "duplicate attribute";
-    case Status::BadReference: return "bad entity or character reference";
-    case Status::BadMarkup: return "malformed markup";
-    case Status::EndTagMismatch: return "mismatched end tag";
-    case Status::UnmatchedEndTag: return "end tag without an open element";
+    case Status::UnexpectedEnd:
+      return "unexpected end of input";
+    case Status::BadName:
+      return "malformed name";
+    case Status::BadAttribute:
+      return "malformed attribute";
+    case Status::DuplicateAttribute:
+      return "duplicate attribute";
+    case Status::BadReference:
+      return "bad entity or character reference";
+    case Status::BadMarkup:
+      return "malformed markup";
+    case Status::EndTagMismatch:
+      return "mismatched end tag";
+    case Status::UnmatchedEndTag:
+      return "end tag without an open element";
   }
   return "malformed XML";
 }
@@ -114,7 +122,9 @@ std::optional<XmlError> unescape(std::string_view raw, std::size_t offset, std::
     auto body = raw.substr(amp + 1, semi - amp - 1);
     if (!body.empty() && body[0] == '#') {
       auto code = characterReference(body);
-      if (!code) return XmlError{Status::BadReference, offset + amp, "invalid character reference `&" + std::string(body) + ";`"};
+      if (!code)
+        return XmlError{Status::BadReference, offset + amp,
+                        "invalid character reference `&" + std::string(body) + ";`"};
       appendUtf8(out, *code);
     } else if (const char* text = predefined(body)) {
       out += text;
@@ -223,7 +233,8 @@ const Event& PullReader::readEndTag(std::size_t start) {
   at += length;
   while (at < input_.size() && isSpace(input_[at])) ++at;
   if (at >= input_.size()) return fail(Status::UnexpectedEnd, start, "end tag not closed");
-  if (input_[at] != '>') return fail(Status::BadName, at, "unexpected character in end tag `" + std::string(name) + "`");
+  if (input_[at] != '>')
+    return fail(Status::BadName, at, "unexpected character in end tag `" + std::string(name) + "`");
   if (open_.empty()) return fail(Status::UnmatchedEndTag, start, "`</" + std::string(name) + ">`");
   if (open_.back() != name) {
     return fail(Status::EndTagMismatch, start,
@@ -291,7 +302,8 @@ void PullReader::readAttributes(std::string_view region, std::size_t regionOffse
     at += length;
     skipSpace();
     if (at >= region.size() || region[at] != '=') {
-      noteAttributeError(Status::BadAttribute, regionOffset + nameAt, "attribute `" + std::string(name) + "` has no value");
+      noteAttributeError(Status::BadAttribute, regionOffset + nameAt,
+                         "attribute `" + std::string(name) + "` has no value");
       continue;
     }
     ++at;

@@ -14,14 +14,14 @@
 namespace kalverin::xml {
 
 enum class Status {
-  UnexpectedEnd,        // the text ends inside a tag, comment, section or declaration
-  BadName,              // an element or attribute name is malformed
-  BadAttribute,         // an attribute without "=" or quotes, or with "<" in its value
-  DuplicateAttribute,   // the same attribute name twice in one tag
-  BadReference,         // an unknown entity or a malformed character reference
-  BadMarkup,            // "<!" that starts no comment, section or DOCTYPE
-  EndTagMismatch,       // an end tag that does not close the open element
-  UnmatchedEndTag,      // an end tag with no element open
+  UnexpectedEnd,       // the text ends inside a tag, comment, section or declaration
+  BadName,             // an element or attribute name is malformed
+  BadAttribute,        // an attribute without "=" or quotes, or with "<" in its value
+  DuplicateAttribute,  // the same attribute name twice in one tag
+  BadReference,        // an unknown entity or a malformed character reference
+  BadMarkup,           // "<!" that starts no comment, section or DOCTYPE
+  EndTagMismatch,      // an end tag that does not close the open element
+  UnmatchedEndTag,     // an end tag with no element open
 };
 
 struct XmlError {

@@ -44,12 +44,11 @@ struct ZipMember::Zstd {
   std::uint32_t declaredCrc;
 };
 
-bool isDirectoryName(std::string_view name) {
-  return !name.empty() && (name.back() == '/' || name.back() == '\\');
-}
+bool isDirectoryName(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 ZipMember::ZipMember(zip_file_t* file, std::unique_ptr<Zstd> zstd) : file_(file), zstd_(std::move(zstd)) {}
-ZipMember::ZipMember(ZipMember&& other) noexcept : file_(std::exchange(other.file_, nullptr)), zstd_(std::move(other.zstd_)) {}
+ZipMember::ZipMember(ZipMember&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), zstd_(std::move(other.zstd_)) {}
 ZipMember& ZipMember::operator=(ZipMember&& other) noexcept {
   std::swap(file_, other.file_);
   std::swap(zstd_, other.zstd_);

@@ -88,10 +88,18 @@ std::uint32_t crcOf(const std::string& content) {
 ZipEntry entry(const std::string& name, const std::string& content, Method method) {
   Bytes data;
   switch (method) {
-    case Method::Stored: data.assign(content.begin(), content.end()); break;
-    case Method::Deflate: data = deflateRaw(content); break;
-    case Method::Bzip2: data = bzip2(content); break;
-    case Method::Zstd: data = zstd(content); break;
+    case Method::Stored:
+      data.assign(content.begin(), content.end());
+      break;
+    case Method::Deflate:
+      data = deflateRaw(content);
+      break;
+    case Method::Bzip2:
+      data = bzip2(content);
+      break;
+    case Method::Zstd:
+      data = zstd(content);
+      break;
   }
   return {name, static_cast<std::uint16_t>(method), std::move(data), crcOf(content), content.size()};
 }

@@ -1,11 +1,10 @@
-#include "commands/gdtf.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "commands/gdtf.h"
 #include "fixtures.h"
 #include "gdtf/simplified_document.h"
 
@@ -15,8 +14,8 @@ namespace {
 using test::entry;
 using test::Method;
 using test::TempDir;
-using test::ZipEntry;
 using test::zipArchive;
+using test::ZipEntry;
 
 class ResourceFolder : public AppHandle {
  public:
@@ -62,7 +61,8 @@ TEST(GdtfCommands, ExtractListsModelsWheelsAndThumbnail) {
        R"({"models":["models/gltf/Head.glb"],"wheels":["wheels/gobo1.png"],"textures":[],"thumbnail":"thumbnail.png"})"},
       {{entry("thumbnail.png", "png"), entry("models/m.3ds", "3ds", Method::Zstd), entry("thumbnail.svg", "svg")},
        R"({"models":["models/m.3ds"],"wheels":[],"textures":[],"thumbnail":"thumbnail.svg"})"},
-      {{entry("description.xml", "<GDTF/>", Method::Bzip2)}, R"({"models":[],"wheels":[],"textures":[],"thumbnail":null})"},
+      {{entry("description.xml", "<GDTF/>", Method::Bzip2)},
+       R"({"models":[],"wheels":[],"textures":[],"thumbnail":null})"},
   };
   for (const auto& c : cases) {
     auto path = dir.write("f.gdtf", zipArchive(c.members)).string();
@@ -102,11 +102,12 @@ TEST(GdtfCommands, ArchiveCommandsRejectFilesTheyCannotOpen) {
 
 TEST(GdtfCommands, ReadGdtfFileAnswersBytesOrRejects) {
   TempDir dir;
-  auto path = dir.write("f.gdtf", zipArchive({entry("models/a.glb", "AB\xff"), entry("models/empty.glb", ""),
-                                              entry("models/z.glb", "zz", Method::Zstd),
-                                              changed(entry("models/bad.glb", "bad"), [](ZipEntry& e) { e.crc ^= 1; }),
-                                              changed(entry("models/lock.glb", "l"), [](ZipEntry& e) { e.flags = 1; })}))
-                  .string();
+  auto path =
+      dir.write("f.gdtf", zipArchive({entry("models/a.glb", "AB\xff"), entry("models/empty.glb", ""),
+                                      entry("models/z.glb", "zz", Method::Zstd),
+                                      changed(entry("models/bad.glb", "bad"), [](ZipEntry& e) { e.crc ^= 1; }),
+                                      changed(entry("models/lock.glb", "l"), [](ZipEntry& e) { e.flags = 1; })}))
+          .string();
   struct Case {
     std::string member;
     std::string answer;
@@ -182,10 +183,10 @@ TEST(GdtfCommands, PrimitiveModelsComeOnlyFromTheirFolder) {
 
 TEST(GdtfCommands, ShipsEveryPrimitiveTheFrontEndAsksFor) {
   ResourceFolder app(KALVERIN_RESOURCE_DIR);
-  for (const char* name : {"1.0/primitivetype_base.3ds", "1.0/primitivetype_yoke.3ds", "1.0/primitivetype_head.3ds",
-                           "1.0/primitivetype_scanner.3ds", "1.0/primitivetype_conventional.3ds",
-                           "1.1/primitivetype_base_1.1.3ds", "1.1/primitivetype_scanner_1.1.3ds",
-                           "1.1/primitivetype_conventional_1.1.3ds"}) {
+  for (const char* name :
+       {"1.0/primitivetype_base.3ds", "1.0/primitivetype_yoke.3ds", "1.0/primitivetype_head.3ds",
+        "1.0/primitivetype_scanner.3ds", "1.0/primitivetype_conventional.3ds", "1.1/primitivetype_base_1.1.3ds",
+        "1.1/primitivetype_scanner_1.1.3ds", "1.1/primitivetype_conventional_1.1.3ds"}) {
     SCOPED_TRACE(name);
     auto answer = Json::parse(call("read_primitive_model", {{"name", name}}, &app));
     ASSERT_TRUE(answer["success"]);
@@ -217,13 +218,13 @@ TEST(GdtfCommands, RunThroughTheDispatcher) {
   auto path = dir.write("f.gdtf", zipArchive({entry("description.xml", "<GDTF><FixtureType Name=\"S\"/></GDTF>"),
                                               entry("models/a.glb", "A")}))
                   .string();
-  auto answers = throughDispatcher(
-      dir, {{{"cmd", "extract_gdtf_resources"}, {"args", {{"path", path}}}},
-            {{"cmd", "read_gdtf_file"}, {"args", {{"gdtfPath", path}, {"filePath", "models/a.glb"}}}},
-            {{"cmd", "parse_gdtf_file"}, {"args", {{"path", path}}}},
-            {{"cmd", "read_primitive_model"}, {"args", {{"name", "1.0/primitivetype_head.3ds"}}}},
-            {{"cmd", "read_primitive_model"}, {"args", {{"name", "../x.3ds"}}}},
-            {{"cmd", "parse_gdtf_file"}, {"args", {{"path", 5}}}}});
+  auto answers =
+      throughDispatcher(dir, {{{"cmd", "extract_gdtf_resources"}, {"args", {{"path", path}}}},
+                              {{"cmd", "read_gdtf_file"}, {"args", {{"gdtfPath", path}, {"filePath", "models/a.glb"}}}},
+                              {{"cmd", "parse_gdtf_file"}, {"args", {{"path", path}}}},
+                              {{"cmd", "read_primitive_model"}, {"args", {{"name", "1.0/primitivetype_head.3ds"}}}},
+                              {{"cmd", "read_primitive_model"}, {"args", {{"name", "../x.3ds"}}}},
+                              {{"cmd", "parse_gdtf_file"}, {"args", {{"path", 5}}}}});
   ASSERT_EQ(answers.size(), 6u);
   EXPECT_EQ(answers[0]["ok"]["resources"]["models"], Json::array({"models/a.glb"}));
   EXPECT_EQ(answers[1]["ok"]["data"], Json::array({65}));

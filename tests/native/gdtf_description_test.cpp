@@ -25,7 +25,8 @@ TEST(GdtfDescription, FailuresName) {
     std::string xml;
     std::string message;
   } cases[] = {
-      {fixtureXml("<Geometries><Geometry><Lens/></Geometry></Geometries>"), "unknown variant `Lens`, expected " + kinds},
+      {fixtureXml("<Geometries><Geometry><Lens/></Geometry></Geometries>"),
+       "unknown variant `Lens`, expected " + kinds},
       {fixtureXml("<Geometries><Axis><laser/></Axis></Geometries>"), "unknown variant `laser`, expected " + kinds},
       {fixtureXml("<Geometries> stray </Geometries>"), "unknown variant `$text`, expected " + kinds},
       {fixtureXml("<Wheels/><Models/><Wheels/>"), "duplicate field `Wheels`"},
@@ -39,7 +40,8 @@ TEST(GdtfDescription, FailuresName) {
       {fixtureXml("<Models><Model Height=\"1e\"/></Models>"), "invalid float literal"},
       {fixtureXml("<PhysicalDescriptions><Properties><Weight Value=\"\"/></Properties></PhysicalDescriptions>"),
        "cannot parse float from empty string"},
-      {fixtureXml("<Geometries><Geometry><WiringObject CosPhi=\"x\"/></Geometry></Geometries>"), "invalid float literal"},
+      {fixtureXml("<Geometries><Geometry><WiringObject CosPhi=\"x\"/></Geometry></Geometries>"),
+       "invalid float literal"},
       {fixtureXml("<Wheels><Wheel><Slot/>text<Slot/></Wheel></Wheels>"), "Expecting `Event::Start`"},
       {fixtureXml("<Wheels><Wheel><Slot/>text</Wheel></Wheels>"), "Expecting `Event::Start`"},
       {"text <GDTF/>", "Expecting `Event::Start`"},
@@ -67,7 +69,8 @@ TEST(GdtfDescription, ReadsWhatTheRulesAllow) {
     std::string pointer;
     nlohmann::json expected;
   } cases[] = {
-      {fixtureXml("<Models><Model Name=\"M\"/></Models>"), "/models/models/0",
+      {fixtureXml("<Models><Model Name=\"M\"/></Models>"),
+       "/models/models/0",
        {{"file", ""}, {"height", 0.0}, {"length", 0.0}, {"name", "M"}, {"primitiveType", ""}, {"width", 0.0}}},
       {fixtureXml("<Models><Model Length=\"2e-1\" Width=\"-inf\" Height=\"NaN\"/></Models>"), "/models/models/0/length",
        0.20000000298023224},
@@ -78,15 +81,19 @@ TEST(GdtfDescription, ReadsWhatTheRulesAllow) {
       {"<GDTF><FixtureType name=\"lower\"/></GDTF>", "/name", ""},
       {"<GDTF><FixtureType Name=\" A &amp; B&#x21; \"/></GDTF>", "/name", " A & B! "},
       {"\xEF\xBB\xBF<?xml version=\"1.0\"?><g:GDTF xmlns:g=\"x\"><g:FixtureType g:Name=\"P\"/></g:GDTF>", "/name", "P"},
-      {fixtureXml("<Wheels><Wheel Name=\"W\">ignored<Slot Name=\"Open\" Color=\"0.3,0.3,100\"/><!-- c --><Slot/></Wheel></Wheels>"),
+      {fixtureXml("<Wheels><Wheel Name=\"W\">ignored<Slot Name=\"Open\" Color=\"0.3,0.3,100\"/><!-- c "
+                  "--><Slot/></Wheel></Wheels>"),
        "/wheels/wheels/0",
        {{"name", "W"}, {"slots", {{{"color", "0.3,0.3,100"}, {"name", "Open"}}, {{"color", ""}, {"name", ""}}}}}},
-      {fixtureXml("<Unknown><Geometry><Lens/></Geometry></Unknown><Models/>"), "/models/models", nlohmann::json::array()},
-      {fixtureXml("<Geometries><Beam Name=\"B\"><Lens/><Geometry/></Beam></Geometries>"), "/geometries/geometries/0",
+      {fixtureXml("<Unknown><Geometry><Lens/></Geometry></Unknown><Models/>"), "/models/models",
+       nlohmann::json::array()},
+      {fixtureXml("<Geometries><Beam Name=\"B\"><Lens/><Geometry/></Beam></Geometries>"),
+       "/geometries/geometries/0",
        {{"beamType", ""}, {"model", ""}, {"name", "B"}, {"position", ""}, {"type", "Beam"}}},
       {fixtureXml("<Geometries><Geometry Name=\"G\"><FilterColor><Lens/></FilterColor><Display/><Motor/>"
                   "<Laser/><Inventory/><Structure/></Geometry></Geometries>"),
-       "/geometries/geometries/0", {{"model", ""}, {"name", "G"}, {"position", ""}, {"type", "Geometry"}}},
+       "/geometries/geometries/0",
+       {{"model", ""}, {"name", "G"}, {"position", ""}, {"type", "Geometry"}}},
       {fixtureXml("<Geometries><Axis Name=\"a\"/><Beam Name=\"b\"/><GeometryReference/><WiringObject/>"
                   "<Geometry Name=\"g\"/><Laser Name=\"l\"/></Geometries>"),
        "/geometries/geometries",
@@ -95,30 +102,45 @@ TEST(GdtfDescription, ReadsWhatTheRulesAllow) {
         {{"model", ""}, {"name", "g"}, {"position", ""}, {"type", "Geometry"}}}},
       {fixtureXml("<Geometries><Geometry Name=\"G\" Model=\"m\" Position=\"{1,0,0,0}\">"
                   "<WiringObject Name=\"w\" ConnectorType=\"c\" ElectricalPayLoad=\"0.1\" ComponentType=\"Fuse\"/>"
-                  "<GeometryReference Name=\"r\" Geometry=\"Pixel\" Model=\"ignored\"><Break DMXBreak=\"1\"/></GeometryReference>"
+                  "<GeometryReference Name=\"r\" Geometry=\"Pixel\" Model=\"ignored\"><Break "
+                  "DMXBreak=\"1\"/></GeometryReference>"
                   "<Axis Name=\"x\"><Beam Name=\"b\" BeamType=\"Wash\"/></Axis></Geometry></Geometries>"),
        "/geometries/geometries/0",
        {{"axes",
          {{{"beams", {{{"beamType", "Wash"}, {"model", ""}, {"name", "b"}, {"position", ""}, {"type", "Beam"}}}},
-           {"model", ""}, {"name", "x"}, {"position", ""}, {"type", "Axis"}}}},
+           {"model", ""},
+           {"name", "x"},
+           {"position", ""},
+           {"type", "Axis"}}}},
         {"geometryReferences",
          {{{"geometry", "Pixel"}, {"name", "r"}, {"position", ""}, {"type", "GeometryReference"}}}},
-        {"model", "m"}, {"name", "G"}, {"position", "{1,0,0,0}"}, {"type", "Geometry"},
+        {"model", "m"},
+        {"name", "G"},
+        {"position", "{1,0,0,0}"},
+        {"type", "Geometry"},
         {"wiringObjects",
-         {{{"componentType", "Fuse"}, {"connectorType", "c"}, {"cosPhi", nullptr},
-           {"electricalPayLoad", 0.10000000149011612}, {"name", "w"}}}}}},
+         {{{"componentType", "Fuse"},
+           {"connectorType", "c"},
+           {"cosPhi", nullptr},
+           {"electricalPayLoad", 0.10000000149011612},
+           {"name", "w"}}}}}},
       {fixtureXml(nested(kMaxGeometryDepth)), "/geometries/geometries/0/name", "g0"},
-      {fixtureXml("<AttributeDefinitions><FeatureGroups><Attribute Name=\"skipped\"/></FeatureGroups>"
-                  "<Attribute Name=\"Dimmer\" Pretty=\"Dim\" Feature=\"Dimmer.Dimmer\" PhysicalUnit=\"LuminousIntensity\"/>"
-                  "<Attributes><Attribute Name=\"Pan\"/><Attribute Name=\"Tilt\"/></Attributes></AttributeDefinitions>"),
+      {fixtureXml(
+           "<AttributeDefinitions><FeatureGroups><Attribute Name=\"skipped\"/></FeatureGroups>"
+           "<Attribute Name=\"Dimmer\" Pretty=\"Dim\" Feature=\"Dimmer.Dimmer\" PhysicalUnit=\"LuminousIntensity\"/>"
+           "<Attributes><Attribute Name=\"Pan\"/><Attribute Name=\"Tilt\"/></Attributes></AttributeDefinitions>"),
        "/attributeDefinitions/attributes",
        {{{"feature", "Dimmer.Dimmer"}, {"name", "Dimmer"}, {"physicalUnit", "LuminousIntensity"}, {"pretty", "Dim"}},
         {{"feature", ""}, {"name", "Pan"}, {"physicalUnit", ""}, {"pretty", ""}},
         {{"feature", ""}, {"name", "Tilt"}, {"physicalUnit", ""}, {"pretty", ""}}}},
-      {fixtureXml("<PhysicalDescriptions><Properties><Weight/><LegHeight Value=\"0.5\"/></Properties></PhysicalDescriptions>"),
-       "/physicalDescriptions", {{"connectors", nlohmann::json::array()}, {"properties", {{"legHeight", 0.5}, {"weight", nullptr}}}}},
-      {fixtureXml("<PhysicalDescriptions><Connectors><Connector Name=\"DMX In\" Type=\"XLR5\"/></Connectors></PhysicalDescriptions>"),
-       "/physicalDescriptions", {{"connectors", {{{"name", "DMX In"}, {"type", "XLR5"}}}}, {"properties", nullptr}}},
+      {fixtureXml(
+           "<PhysicalDescriptions><Properties><Weight/><LegHeight Value=\"0.5\"/></Properties></PhysicalDescriptions>"),
+       "/physicalDescriptions",
+       {{"connectors", nlohmann::json::array()}, {"properties", {{"legHeight", 0.5}, {"weight", nullptr}}}}},
+      {fixtureXml("<PhysicalDescriptions><Connectors><Connector Name=\"DMX In\" "
+                  "Type=\"XLR5\"/></Connectors></PhysicalDescriptions>"),
+       "/physicalDescriptions",
+       {{"connectors", {{{"name", "DMX In"}, {"type", "XLR5"}}}}, {"properties", nullptr}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);

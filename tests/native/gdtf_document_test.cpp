@@ -15,11 +15,12 @@ using test::fixtureXml;
 using test::simplifiedFixture;
 
 TEST(GdtfDocument, IsCompactWithKeysInByteOrder) {
-  EXPECT_EQ(simplify_gdtf_xml("<GDTF/>").text,
-            "{\"dataVersion\":\"1.2\",\"fixtureType\":{\"attributeDefinitions\":{\"attributes\":[]},\"description\":\"\","
-            "\"dmxModes\":{\"dmxModes\":[]},\"fixtureTypeID\":\"\",\"geometries\":{\"geometries\":[]},\"longName\":\"\","
-            "\"manufacturer\":\"\",\"models\":{\"models\":[]},\"name\":\"\",\"physicalDescriptions\":null,"
-            "\"shortName\":\"\",\"wheels\":{\"wheels\":[]}}}");
+  EXPECT_EQ(
+      simplify_gdtf_xml("<GDTF/>").text,
+      "{\"dataVersion\":\"1.2\",\"fixtureType\":{\"attributeDefinitions\":{\"attributes\":[]},\"description\":\"\","
+      "\"dmxModes\":{\"dmxModes\":[]},\"fixtureTypeID\":\"\",\"geometries\":{\"geometries\":[]},\"longName\":\"\","
+      "\"manufacturer\":\"\",\"models\":{\"models\":[]},\"name\":\"\",\"physicalDescriptions\":null,"
+      "\"shortName\":\"\",\"wheels\":{\"wheels\":[]}}}");
   auto text = simplify_gdtf_xml(fixtureXml("<Models><Model Name=\"M\" Length=\"0.1\" Width=\"2\"/></Models>")).text;
   EXPECT_NE(text.find("{\"file\":\"\",\"height\":0.0,\"length\":0.10000000149011612,\"name\":\"M\","
                       "\"primitiveType\":\"\",\"width\":2.0}"),
@@ -28,7 +29,8 @@ TEST(GdtfDocument, IsCompactWithKeysInByteOrder) {
 }
 
 // A fixture type whose top-level "Body" geometry holds `references`, with one mode on "Body".
-std::string modeXml(const std::string& references, const std::string& channels, const std::string& modeGeometry = "Body") {
+std::string modeXml(const std::string& references, const std::string& channels,
+                    const std::string& modeGeometry = "Body") {
   return fixtureXml("<Geometries><Geometry Name=\"Body\">" + references + "</Geometry><Geometry Name=\"Pixel\"/>" +
                     "<Beam Name=\"Body\"><GeometryReference Geometry=\"Beamed\"/></Beam></Geometries>" +
                     "<DMXModes><DMXMode Name=\"M\" Geometry=\"" + modeGeometry + "\"><DMXChannels>" + channels +
@@ -56,8 +58,9 @@ TEST(GdtfDocument, CountsChannelsOnTheLowestBreak) {
     std::string xml;
     unsigned count;
   } cases[] = {
-      {"pooled references", modeXml(pixels, channel("Pixel", "1") + channel("Pixel", "2") + channel("Body", "1") +
-                                                channel("Body", "1", "2")),
+      {"pooled references",
+       modeXml(pixels,
+               channel("Pixel", "1") + channel("Pixel", "2") + channel("Body", "1") + channel("Body", "1", "2")),
        41},
       {"no channels element", fixtureXml("<DMXModes><DMXMode Name=\"M\"/></DMXModes>"), 0},
       {"unreadable offsets", modeXml("", channel("Body", "None") + channel("Body", "") + channel("Body", "-1")), 0},
@@ -69,9 +72,12 @@ TEST(GdtfDocument, CountsChannelsOnTheLowestBreak) {
       {"reference without breaks beside own break",
        modeXml(reference("Pixel", ""), channel("Pixel", "5") + channel("Body", "3")), 3},
       {"Overwrite reads as break 1",
-       modeXml(reference("Pixel", dmxBreak("Overwrite", "5")), channel("Pixel", "2") + channel("Body", "9", "Overwrite")), 9},
+       modeXml(reference("Pixel", dmxBreak("Overwrite", "5")),
+               channel("Pixel", "2") + channel("Body", "9", "Overwrite")),
+       9},
       {"reference break below own break",
-       modeXml(reference("Pixel", dmxBreak("3", "5") + dmxBreak("2", "7")), channel("Pixel", "2") + channel("Body", "100", "3")),
+       modeXml(reference("Pixel", dmxBreak("3", "5") + dmxBreak("2", "7")),
+               channel("Pixel", "2") + channel("Body", "100", "3")),
        8},
       {"padded numbers", modeXml(reference("Pixel", dmxBreak(" 2 ", "+4")), channel("Pixel", " 1 ,x, 3")), 6},
       {"addresses wrap at 2^32",
@@ -113,7 +119,8 @@ unsigned expectedLayoutCount() {
 }
 
 TEST(GdtfDocument, ReadsRealFixtureTypes) {
-  auto layout = simplifiedFixture(descriptionOf("Test@Channel_Layout_Test_v1-2@replicated_v1-1_channel_layout_test.gdtf"));
+  auto layout =
+      simplifiedFixture(descriptionOf("Test@Channel_Layout_Test_v1-2@replicated_v1-1_channel_layout_test.gdtf"));
   ASSERT_TRUE(layout.is_object()) << layout;
   EXPECT_EQ(layout["dmxModes"]["dmxModes"][0]["channelCount"], expectedLayoutCount());
 

@@ -1,9 +1,8 @@
 // Helpers for the fixture-type tests: descriptions built from fragments.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "gdtf/simplified_document.h"
 

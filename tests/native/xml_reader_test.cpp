@@ -15,18 +15,31 @@ std::string trace(std::string_view input) {
     const auto& e = reader.next();
     auto attributes = [&] {
       std::string list;
-      for (const auto& a : reader.attributes()) list += "[" + std::string(a.localName()) + "=" + std::string(a.raw) + "]";
+      for (const auto& a : reader.attributes())
+        list += "[" + std::string(a.localName()) + "=" + std::string(a.raw) + "]";
       if (reader.attributeError()) list += "[!" + reader.attributeError()->message() + "]";
       return list;
     };
     switch (e.kind) {
-      case EventKind::Start: out += "S(" + std::string(e.localName()) + ")" + attributes() + " "; break;
-      case EventKind::Empty: out += "M(" + std::string(e.localName()) + ")" + attributes() + " "; break;
-      case EventKind::End: out += "E(" + std::string(e.localName()) + ") "; break;
-      case EventKind::Text: out += "T(" + std::string(e.text) + ") "; break;
-      case EventKind::CData: out += "C(" + std::string(e.text) + ") "; break;
-      case EventKind::Eof: return out + "Eof";
-      case EventKind::Error: return out + "!" + reader.error().message();
+      case EventKind::Start:
+        out += "S(" + std::string(e.localName()) + ")" + attributes() + " ";
+        break;
+      case EventKind::Empty:
+        out += "M(" + std::string(e.localName()) + ")" + attributes() + " ";
+        break;
+      case EventKind::End:
+        out += "E(" + std::string(e.localName()) + ") ";
+        break;
+      case EventKind::Text:
+        out += "T(" + std::string(e.text) + ") ";
+        break;
+      case EventKind::CData:
+        out += "C(" + std::string(e.text) + ") ";
+        break;
+      case EventKind::Eof:
+        return out + "Eof";
+      case EventKind::Error:
+        return out + "!" + reader.error().message();
     }
   }
 }

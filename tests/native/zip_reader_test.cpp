@@ -10,8 +10,8 @@ namespace {
 using test::entry;
 using test::Method;
 using test::TempDir;
-using test::ZipEntry;
 using test::zipArchive;
+using test::ZipEntry;
 
 ZipReader openArchive(const TempDir& dir, const std::vector<ZipEntry>& entries) {
   auto opened = ZipReader::open(dir.write("a.zip", zipArchive(entries)));
@@ -57,16 +57,16 @@ TEST(ZipReader, RefusesMembersItCannotReadSafely) {
        "!open: No password provided"},
       {"encrypted zstd", with(entry("m", text, Method::Zstd), [](ZipEntry& e) { e.flags = 1; }), kMemberSizeLimit,
        "!open: No password provided"},
-      {"unknown method", with(entry("m", text, Method::Stored), [](ZipEntry& e) { e.method = 98; }),
-       kMemberSizeLimit, "!open: Compression method not supported"},
+      {"unknown method", with(entry("m", text, Method::Stored), [](ZipEntry& e) { e.method = 98; }), kMemberSizeLimit,
+       "!open: Compression method not supported"},
       {"deflate checksum", with(entry("m", text), [](ZipEntry& e) { e.crc ^= 1; }), kMemberSizeLimit,
        "!read: CRC error"},
       {"zstd checksum", with(entry("m", text, Method::Zstd), [](ZipEntry& e) { e.crc ^= 1; }), kMemberSizeLimit,
        "!read: CRC error"},
       {"zstd size", with(entry("m", text, Method::Zstd), [](ZipEntry& e) { e.size = 1; }), kMemberSizeLimit,
        "!read: CRC error"},
-      {"zstd garbage", with(entry("m", text, Method::Stored), [](ZipEntry& e) { e.method = 93; }),
-       kMemberSizeLimit, "!read: zstd: Unknown frame descriptor"},
+      {"zstd garbage", with(entry("m", text, Method::Stored), [](ZipEntry& e) { e.method = 93; }), kMemberSizeLimit,
+       "!read: zstd: Unknown frame descriptor"},
       {"deflate over limit", entry("m", text), 9999, "!read: member is larger than the limit of 9999 bytes"},
       {"bzip2 over limit", entry("m", text, Method::Bzip2), 100, "!read: member is larger than the limit of 100 bytes"},
       {"zstd over limit", entry("m", text, Method::Zstd), 5000, "!read: member is larger than the limit of 5000 bytes"},
