@@ -61,6 +61,7 @@ std::size_t spaceLength(std::string_view s, bool atEnd) {
   if (s.empty()) return 0;
   char c = atEnd ? s.back() : s.front();
   if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  if (static_cast<unsigned char>(c) < 0x80) return 0;
   for (auto w : kWide) {
     if (atEnd ? s.ends_with(w) : s.starts_with(w)) return w.size();
   }

@@ -82,6 +82,7 @@ TEST(GdtfDocument, CountsChannelsOnTheLowestBreak) {
       {"padded numbers", modeXml(reference("Pixel", dmxBreak(" 2 ", "+4")), channel("Pixel", " 1 ,x, 3")), 6},
       {"addresses wrap at 2^32",
        modeXml(reference("Pixel", dmxBreak("1", "4294967295") + dmxBreak("1", "3")), channel("Pixel", "2")), 4},
+      {"unicode white space", modeXml("", channel("Body", "\u00A07\u3000")), 7},
       {"too large to read", modeXml("", channel("Body", "4294967296")), 0},
       {"largest address", modeXml(reference("Pixel", dmxBreak("1", "4294967295")), channel("Pixel", "1")), 4294967295u},
   };
