@@ -79,6 +79,7 @@ TEST(GdtfDescription, ReadsWhatTheRulesAllow) {
       {fixtureXml("<Models><Model Width=\"1e-50\"/></Models>"), "/models/models/0/width", 0.0},
       {fixtureXml("<Models><Model Width=\".5\"/></Models>"), "/models/models/0/width", 0.5},
       {"<GDTF><FixtureType name=\"lower\"/></GDTF>", "/name", ""},
+      {"<GDTF><FixtureType Name=\"first\"/></GDTF> text <broken", "/name", "first"},
       {"<GDTF><FixtureType Name=\" A &amp; B&#x21; \"/></GDTF>", "/name", " A & B! "},
       {"\xEF\xBB\xBF<?xml version=\"1.0\"?><g:GDTF xmlns:g=\"x\"><g:FixtureType g:Name=\"P\"/></g:GDTF>", "/name", "P"},
       {fixtureXml("<Wheels><Wheel Name=\"W\">ignored<Slot Name=\"Open\" Color=\"0.3,0.3,100\"/><!-- c "
