@@ -1,14 +1,8 @@
 #include "commands/gdtf.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstring>
-
+#include "commands/file_io.h"
+#include "commands/utf8.h"
 #include "gdtf/simplified_document.h"
-#include "xml/utf8.h"
 #include "zip/zip_reader.h"
 
 namespace kalverin {
@@ -28,14 +22,11 @@ std::variant<ZipReader, std::string> openArchive(const std::string& path) {
   return std::move(std::get<ZipReader>(opened));
 }
 
-Json byteArray(const Bytes& bytes) {
+template <class ByteRange>
+Answer fileResponse(const ByteRange& bytes) {
   Json array = Json::array();
-  for (auto b : bytes) array.push_back(b);
-  return array;
-}
-
-Answer fileResponse(const Bytes& bytes) {
-  return Answer::value({{"success", true}, {"data", byteArray(bytes)}, {"error", nullptr}});
+  for (auto b : bytes) array.push_back(static_cast<std::uint8_t>(b));
+  return Answer::value({{"success", true}, {"data", std::move(array)}, {"error", nullptr}});
 }
 
 bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
@@ -89,32 +80,10 @@ Answer parseGdtfFile(const Args& args) {
   if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read description.xml: " + *error);
   const auto& data = std::get<Bytes>(bytes);
   std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  if (auto bad = xml::firstInvalidUtf8(text)) {
-    return Answer::error("Failed to read description.xml: stream did not contain valid UTF-8 (byte " +
-                         std::to_string(*bad) + ")");
-  }
+  if (!isValidUtf8(text)) return Answer::error("Failed to read description.xml: stream did not contain valid UTF-8");
   auto simplified = gdtf::simplify_gdtf_xml(text);
   if (!simplified.ok) return Answer::error(simplified.text);
   return Answer::value({{"success", true}, {"data", simplified.text}, {"error", nullptr}});
-}
-
-// The whole file, or the system's error text.
-std::variant<Bytes, std::string> readWholeFile(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::string(std::strerror(errno));
-  Bytes out;
-  std::array<std::uint8_t, 64 * 1024> chunk;
-  while (true) {
-    ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = errno;
-      ::close(fd);
-      if (n < 0) return std::string(std::strerror(error));
-      return out;
-    }
-    out.insert(out.end(), chunk.data(), chunk.data() + n);
-  }
 }
 
 // Names stay inside the primitive folder: relative, without "..", NUL or backslash.
@@ -130,11 +99,11 @@ Answer readPrimitiveModel(const Args& args) {
   if (resources.empty()) {
     return Answer::error("Failed to resolve primitive resource '" + name + "': the resource folder is not known");
   }
-  auto bytes = readWholeFile(resources / "gdtf-primitives" / name);
-  if (auto* error = std::get_if<std::string>(&bytes)) {
-    return Answer::error("Failed to read primitive model '" + name + "': " + *error);
+  std::string bytes;
+  if (auto error = readFileBytes(resources / "gdtf-primitives" / name, bytes)) {
+    return Answer::error("Failed to read primitive model '" + name + "': " + error.message());
   }
-  return fileResponse(std::get<Bytes>(bytes));
+  return fileResponse(bytes);
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 #include "commands/registry.h"
 
+#include "commands/assets.h"
+#include "commands/data.h"
+#include "commands/dialog.h"
+#include "commands/filesystem.h"
 #include "commands/gdtf.h"
+#include "commands/gdtf_resolve.h"
+#include "commands/mesh_cache.h"
+#include "commands/settings.h"
 
 namespace kalverin {
 
 CommandFamily allCommands() {
   CommandFamily all;
-  for (auto family : std::initializer_list<CommandFamily (*)()>{gdtfCommands}) {
+  for (auto family : {dataCommands, filesystemCommands, settingsCommands, dialogCommands, gdtfCommands,
+                      gdtfResolveCommands, assetCommands, meshCacheCommands}) {
     auto commands = family();
     all.insert(all.end(), std::make_move_iterator(commands.begin()), std::make_move_iterator(commands.end()));
   }

@@ -4,9 +4,6 @@
 #include <zlib.h>
 #include <zstd.h>
 
-#include <fstream>
-#include <random>
-
 namespace kalverin::test {
 namespace {
 
@@ -62,21 +59,9 @@ void putCommon(std::string& out, const ZipEntry& e) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() / ("kalverin-test-" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempDir::write(const std::string& name, const std::string& content) const {
-  auto file = path_ / name;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
+std::filesystem::path writeIn(const testing::TempFolder& folder, const std::string& name, const std::string& content) {
+  auto file = folder.path() / name;
+  testing::writeAll(file, content);
   return file;
 }
 

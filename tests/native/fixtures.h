@@ -1,5 +1,5 @@
-// Test helpers: temporary folders and ZIP archives built byte by byte, so a
-// test can craft any method, flag, checksum or declared size.
+// Test helpers: ZIP archives built byte by byte, so a test can craft any
+// method, flag, checksum or declared size.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "command_runner.h"
+
 namespace kalverin::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A folder that is removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path write(const std::string& name, const std::string& content) const;
-
- private:
-  std::filesystem::path path_;
-};
+// `content` written to `name` inside `folder`; the file's path.
+std::filesystem::path writeIn(const testing::TempFolder& folder, const std::string& name, const std::string& content);
 
 // One member as it is stored: `data` already compressed with `method`.
 struct ZipEntry {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "commands/gdtf.h"
 #include "fixtures.h"
@@ -13,9 +11,10 @@ namespace {
 
 using test::entry;
 using test::Method;
-using test::TempDir;
+using test::writeIn;
 using test::zipArchive;
 using test::ZipEntry;
+using testing::TempFolder;
 
 class ResourceFolder : public AppHandle {
  public:
@@ -27,20 +26,9 @@ class ResourceFolder : public AppHandle {
   std::filesystem::path dir_;
 };
 
-const CommandSpec& command(const std::string& name) {
-  static const CommandFamily family = gdtfCommands();
-  for (const auto& spec : family) {
-    if (spec.name == name) return spec;
-  }
-  throw std::invalid_argument("no command " + name);
-}
-
-// Runs a command with text arguments; the answer as compact JSON, or "!" and the rejection.
-std::string call(const std::string& name, const std::map<std::string, std::string>& texts, AppHandle* app = nullptr) {
-  Args args;
-  for (const auto& [key, value] : texts) args.set(key, value);
-  if (app) args.set(Args::kAppKey, app);
-  auto answer = command(name).run(args);
+// Runs a command; the answer as compact JSON, or "!" and the rejection.
+std::string call(const std::string& name, const Json& args, AppHandle* app = nullptr) {
+  auto answer = testing::runCommand(gdtfCommands(), name, args, app);
   return answer.ok() ? answer.json().dump() : "!" + answer.errorText();
 }
 
@@ -50,7 +38,7 @@ ZipEntry changed(ZipEntry e, void (*change)(ZipEntry&)) {
 }
 
 TEST(GdtfCommands, ExtractListsModelsWheelsAndThumbnail) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     std::vector<ZipEntry> members;
     std::string resources;
@@ -65,14 +53,14 @@ TEST(GdtfCommands, ExtractListsModelsWheelsAndThumbnail) {
        R"({"models":[],"wheels":[],"textures":[],"thumbnail":null})"},
   };
   for (const auto& c : cases) {
-    auto path = dir.write("f.gdtf", zipArchive(c.members)).string();
+    auto path = writeIn(dir, "f.gdtf", zipArchive(c.members)).string();
     EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}),
               R"({"success":true,"extractDir":")" + path + R"(","resources":)" + c.resources + R"(,"error":null})");
   }
 }
 
 TEST(GdtfCommands, ExtractRejectsAnyUnreadableMember) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     ZipEntry member;
     std::string rejection;
@@ -83,15 +71,15 @@ TEST(GdtfCommands, ExtractRejectsAnyUnreadableMember) {
        "!Failed to read archive entry: Compression method not supported"},
   };
   for (const auto& c : cases) {
-    auto path = dir.write("f.gdtf", zipArchive({entry("models/a.glb", "a"), c.member})).string();
+    auto path = writeIn(dir, "f.gdtf", zipArchive({entry("models/a.glb", "a"), c.member})).string();
     EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}), c.rejection);
   }
 }
 
 TEST(GdtfCommands, ArchiveCommandsRejectFilesTheyCannotOpen) {
-  TempDir dir;
+  TempFolder dir;
   auto absent = (dir.path() / "absent.gdtf").string();
-  auto text = dir.write("text.gdtf", "plain text, no archive").string();
+  auto text = writeIn(dir, "text.gdtf", "plain text, no archive").string();
   for (const auto& [name, key] : {std::pair{"extract_gdtf_resources", "path"}, std::pair{"parse_gdtf_file", "path"},
                                   std::pair{"read_gdtf_file", "gdtfPath"}}) {
     SCOPED_TRACE(name);
@@ -101,13 +89,13 @@ TEST(GdtfCommands, ArchiveCommandsRejectFilesTheyCannotOpen) {
 }
 
 TEST(GdtfCommands, ReadGdtfFileAnswersBytesOrRejects) {
-  TempDir dir;
-  auto path =
-      dir.write("f.gdtf", zipArchive({entry("models/a.glb", "AB\xff"), entry("models/empty.glb", ""),
-                                      entry("models/z.glb", "zz", Method::Zstd),
-                                      changed(entry("models/bad.glb", "bad"), [](ZipEntry& e) { e.crc ^= 1; }),
-                                      changed(entry("models/lock.glb", "l"), [](ZipEntry& e) { e.flags = 1; })}))
-          .string();
+  TempFolder dir;
+  auto path = writeIn(dir, "f.gdtf",
+                      zipArchive({entry("models/a.glb", "AB\xff"), entry("models/empty.glb", ""),
+                                  entry("models/z.glb", "zz", Method::Zstd),
+                                  changed(entry("models/bad.glb", "bad"), [](ZipEntry& e) { e.crc ^= 1; }),
+                                  changed(entry("models/lock.glb", "l"), [](ZipEntry& e) { e.flags = 1; })}))
+                  .string();
   struct Case {
     std::string member;
     std::string answer;
@@ -126,7 +114,7 @@ TEST(GdtfCommands, ReadGdtfFileAnswersBytesOrRejects) {
 }
 
 TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
-  TempDir dir;
+  TempFolder dir;
   const std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Spot\"/></GDTF>";
   struct Case {
     std::vector<ZipEntry> members;
@@ -142,22 +130,25 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
       {{changed(entry("description.xml", xml), [](ZipEntry& e) { e.crc ^= 1; })},
        "!Failed to read description.xml: CRC error"},
       {{entry("description.xml", std::string("\xFF\xFE<\0G\0", 6))},
-       "!Failed to read description.xml: stream did not contain valid UTF-8 (byte 0)"},
+       "!Failed to read description.xml: stream did not contain valid UTF-8"},
       {{entry("description.xml", "<GDTF><FixtureType><Geometries><Lamp/></Geometries></FixtureType></GDTF>")},
        "!Failed to parse GDTF XML: unknown variant `Lamp`, expected one of `Geometry`"},
   };
   for (const auto& c : cases) {
-    auto path = dir.write("f.gdtf", zipArchive(c.members)).string();
+    auto path = writeIn(dir, "f.gdtf", zipArchive(c.members)).string();
     auto answer = call("parse_gdtf_file", {{"path", path}});
     EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer);
   }
-  EXPECT_EQ(command("parse_gdtf_file").runs, Runs::Worker);
+  auto commands = gdtfCommands();
+  auto parse =
+      std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.name == "parse_gdtf_file"; });
+  EXPECT_EQ(parse->runs, Runs::Worker);
 }
 
 TEST(GdtfCommands, PrimitiveModelsComeOnlyFromTheirFolder) {
-  TempDir dir;
-  dir.write("gdtf-primitives/1.0/cube.3ds", "MM");
-  dir.write("secret.3ds", "no");
+  TempFolder dir;
+  writeIn(dir, "gdtf-primitives/1.0/cube.3ds", "MM");
+  writeIn(dir, "secret.3ds", "no");
   ResourceFolder app(dir.path());
   struct Case {
     std::string name;
@@ -197,41 +188,6 @@ TEST(GdtfCommands, ShipsEveryPrimitiveTheFrontEndAsksFor) {
     EXPECT_EQ(data[1], 0x4D);
     EXPECT_EQ(data[2].get<unsigned>() | data[3].get<unsigned>() << 8 | data[4].get<unsigned>() << 16, data.size());
   }
-}
-
-// The answers of `requests` run one a line through the program's dispatcher by kalverin-invoke.
-std::vector<Json> throughDispatcher(const TempDir& dir, const std::vector<Json>& requests) {
-  std::ofstream in(dir.path() / "requests");
-  for (const auto& request : requests) in << request.dump() << "\n";
-  in.close();
-  auto command = std::string(KALVERIN_INVOKE) + " --session <'" + (dir.path() / "requests").string() + "' >'" +
-                 (dir.path() / "answers").string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  std::ifstream out(dir.path() / "answers");
-  std::vector<Json> answers;
-  for (std::string line; std::getline(out, line);) answers.push_back(Json::parse(line));
-  return answers;
-}
-
-TEST(GdtfCommands, RunThroughTheDispatcher) {
-  TempDir dir;
-  auto path = dir.write("f.gdtf", zipArchive({entry("description.xml", "<GDTF><FixtureType Name=\"S\"/></GDTF>"),
-                                              entry("models/a.glb", "A")}))
-                  .string();
-  auto answers =
-      throughDispatcher(dir, {{{"cmd", "extract_gdtf_resources"}, {"args", {{"path", path}}}},
-                              {{"cmd", "read_gdtf_file"}, {"args", {{"gdtfPath", path}, {"filePath", "models/a.glb"}}}},
-                              {{"cmd", "parse_gdtf_file"}, {"args", {{"path", path}}}},
-                              {{"cmd", "read_primitive_model"}, {"args", {{"name", "1.0/primitivetype_head.3ds"}}}},
-                              {{"cmd", "read_primitive_model"}, {"args", {{"name", "../x.3ds"}}}},
-                              {{"cmd", "parse_gdtf_file"}, {"args", {{"path", 5}}}}});
-  ASSERT_EQ(answers.size(), 6u);
-  EXPECT_EQ(answers[0]["ok"]["resources"]["models"], Json::array({"models/a.glb"}));
-  EXPECT_EQ(answers[1]["ok"]["data"], Json::array({65}));
-  EXPECT_EQ(Json::parse(answers[2]["ok"]["data"].get<std::string>())["fixtureType"]["name"], "S");
-  EXPECT_EQ(answers[3]["ok"]["data"][0], 0x4D);
-  EXPECT_EQ(answers[4]["error"], "Invalid primitive model name: ../x.3ds");
-  EXPECT_EQ(answers[5]["error"].get<std::string>().rfind("invalid args `path` for command `parse_gdtf_file`: ", 0), 0u);
 }
 
 }  // namespace

@@ -9,19 +9,20 @@ namespace {
 
 using test::entry;
 using test::Method;
-using test::TempDir;
+using test::writeIn;
+using testing::TempFolder;
 using test::zipArchive;
 using test::ZipEntry;
 
-ZipReader openArchive(const TempDir& dir, const std::vector<ZipEntry>& entries) {
-  auto opened = ZipReader::open(dir.write("a.zip", zipArchive(entries)));
+ZipReader openArchive(const TempFolder& dir, const std::vector<ZipEntry>& entries) {
+  auto opened = ZipReader::open(writeIn(dir, "a.zip", zipArchive(entries)));
   return std::move(std::get<ZipReader>(opened));
 }
 
 // Reads member 0 of an archive holding only `e`: the bytes as text, or the error prefixed "!".
 std::string readOnly(const ZipEntry& e, std::uint64_t limit = kMemberSizeLimit) {
-  TempDir dir;
-  auto opened = ZipReader::open(dir.write("a.zip", zipArchive({e})));
+  TempFolder dir;
+  auto opened = ZipReader::open(writeIn(dir, "a.zip", zipArchive({e})));
   if (auto* failure = std::get_if<OpenFailure>(&opened)) return "!archive: " + failure->text;
   auto member = std::get<ZipReader>(opened).openMember(0);
   if (auto* error = std::get_if<std::string>(&member)) return "!open: " + *error;
@@ -87,14 +88,14 @@ TEST(ZipReader, DeclaredSizesAreNotTrusted) {
 }
 
 TEST(ZipReader, OpeningReportsWhichStageFailed) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     std::filesystem::path path;
     OpenFailure::Stage stage;
     std::string text;
   } cases[] = {
       {dir.path() / "absent.gdtf", OpenFailure::Stage::File, "No such file or directory"},
-      {dir.write("text.gdtf", "not a zip archive at all, just some text"), OpenFailure::Stage::Directory,
+      {writeIn(dir, "text.gdtf", "not a zip archive at all, just some text"), OpenFailure::Stage::Directory,
        "Not a zip archive"},
   };
   for (const auto& c : cases) {
@@ -106,7 +107,7 @@ TEST(ZipReader, OpeningReportsWhichStageFailed) {
 }
 
 TEST(ZipReader, FindsMembersByExactStoredName) {
-  TempDir dir;
+  TempFolder dir;
   auto reader = openArchive(dir, {entry("models/", ""), entry("models/Head.glb", "h"), entry("description.xml", "d")});
   EXPECT_EQ(reader.memberCount(), 3u);
   EXPECT_EQ(reader.memberName(1), "models/Head.glb");
