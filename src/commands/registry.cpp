@@ -4,6 +4,7 @@
 #include "commands/data.h"
 #include "commands/dialog.h"
 #include "commands/filesystem.h"
+#include "commands/gdtf.h"
 #include "commands/gdtf_online.h"
 #include "commands/gdtf_resolve.h"
 #include "commands/mesh_cache.h"
@@ -13,8 +14,8 @@ namespace kalverin {
 
 CommandFamily allCommands() {
   CommandFamily all;
-  for (auto family : {dataCommands, filesystemCommands, settingsCommands, dialogCommands, gdtfResolveCommands,
-                      assetCommands, meshCacheCommands, gdtfOnlineCommands}) {
+  for (auto family : {dataCommands, filesystemCommands, settingsCommands, dialogCommands, gdtfCommands,
+                      gdtfResolveCommands, assetCommands, meshCacheCommands, gdtfOnlineCommands}) {
     auto commands = family();
     all.insert(all.end(), std::make_move_iterator(commands.begin()), std::make_move_iterator(commands.end()));
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "command_runner.h"
+#include "fixtures.h"
+#include "gdtf/simplified_document.h"
 #include "invoke_session.h"
 
 namespace kalverin {
@@ -67,6 +69,39 @@ TEST(CommandsThroughTheDispatcher, SetUpAFreshDataFolderAndUseItsDocuments) {
 TEST(CommandsThroughTheDispatcher, ACancelledFolderChooserAnswersNull) {
   const std::vector<Call> calls = {{"select_directory", Json::object(), {{"ok", nullptr}}}};
   expectAnswers(calls, session(calls));
+}
+
+TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
+  TempFolder folder;
+  const std::string xml = "<GDTF><FixtureType Name=\"S\"/></GDTF>";
+  const auto path = test::writeIn(folder, "f.gdtf", test::zipArchive({test::entry("description.xml", xml),
+                                                                      test::entry("models/a.glb", "A")}))
+                        .string();
+  const std::vector<Call> calls = {
+      {"extract_gdtf_resources",
+       {{"path", path}},
+       {{"ok",
+         {{"success", true},
+          {"extractDir", path},
+          {"resources", {{"models", {"models/a.glb"}}, {"wheels", Json::array()}, {"textures", Json::array()},
+                         {"thumbnail", nullptr}}},
+          {"error", nullptr}}}}},
+      {"read_gdtf_file",
+       {{"gdtfPath", path}, {"filePath", "models/a.glb"}},
+       {{"ok", {{"success", true}, {"data", {65}}, {"error", nullptr}}}}},
+      {"parse_gdtf_file",
+       {{"path", path}},
+       {{"ok", {{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}}}},
+      {"read_primitive_model", {{"name", "../x.3ds"}}, {{"error", "Invalid primitive model name: ../x.3ds"}}},
+      {"read_primitive_model",
+       {{"name", "1.0/missing.3ds"}},
+       {{"error", "Failed to read primitive model '1.0/missing.3ds': No such file or directory"}}},
+  };
+  expectAnswers(calls, session(calls));
+  // The shipped primitives are found through the resource folder.
+  auto head = session({{"read_primitive_model", {{"name", "1.0/primitivetype_head.3ds"}}, nullptr}});
+  ASSERT_EQ(head.size(), 1u);
+  EXPECT_EQ(head[0]["ok"]["data"][0], 0x4D);
 }
 
 }  // namespace
