@@ -1,0 +1,234 @@
+#include "mvr/mvr_import.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <cstring>
+
+#include "zip/zip_reader.h"
+
+namespace kalverin::mvr {
+namespace {
+
+namespace fs = std::filesystem;
+using zip::Bytes;
+using zip::ZipReader;
+
+ImportMvrResult failure(std::string error) {
+  ImportMvrResult result;
+  result.error = std::move(error);
+  return result;
+}
+
+bool isUtf8(const Bytes& bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::uint8_t lead = bytes[i];
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                         : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    if (length == 3) {
+      const std::uint32_t code = ((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6);
+      if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    }
+    if (length == 4) {
+      const std::uint32_t code = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12);
+      if (code < 0x10000 || code > 0x10FFFF) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::optional<Bytes> readFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Writes a regular file, replacing one; never writes through a link or onto a folder.
+bool writeRegularFile(const fs::path& path, const Bytes& bytes) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return ::close(fd) == 0 && done == bytes.size();
+}
+
+std::optional<Bytes> readMember(const ZipReader& archive, const std::string& name, std::uint64_t limit) {
+  const auto index = archive.find(name);
+  if (!index) return std::nullopt;
+  auto member = archive.openMember(*index);
+  if (auto* opened = std::get_if<zip::ZipMember>(&member)) {
+    auto bytes = opened->readAll(limit);
+    if (auto* read = std::get_if<Bytes>(&bytes)) return std::move(*read);
+  }
+  return std::nullopt;
+}
+
+void keepArchiveCopy(const std::string& filePath, const std::string& folder, const Bytes& bytes) {
+  std::string name = fs::path(filePath).filename().string();
+  if (name.empty()) name = "show.mvr";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  writeRegularFile(fs::path(folder) / name, bytes);
+}
+
+bool endsWithGdtf(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.size() >= 5 && name.compare(name.size() - 5, 5, ".gdtf") == 0;
+}
+
+void unpackFixtureTypes(const ZipReader& archive, const std::string& folder) {
+  std::vector<std::string> names;
+  for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
+    const std::string name = archive.memberName(i);
+    if (std::holds_alternative<zip::ZipMember>(archive.openMember(i)) && endsWithGdtf(name)) names.push_back(name);
+  }
+  for (const auto& name : names) {
+    const auto fileName = plainFileName(name);
+    if (!fileName) continue;
+    const auto bytes = readMember(archive, name, kUnpackedFileLimit);
+    if (!bytes) continue;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    writeRegularFile(fs::path(folder) / *fileName, *bytes);
+  }
+}
+
+bool sameBytes(const fs::path& path, const Bytes& bytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size()) return false;
+  std::string error;
+  const auto existing = readFile(path.string(), error);
+  return existing && *existing == bytes;
+}
+
+// The name under which a model lands in the shared folder: its own when that
+// is free or holds the same bytes, else the next free "name-N.ext".
+std::optional<std::string> modelFileName(const fs::path& folder, const std::string& fileName, const Bytes& bytes) {
+  const fs::path plain(fileName);
+  for (int n = 1; n < 10000; ++n) {
+    const std::string candidate =
+        n == 1 ? fileName : plain.stem().string() + "-" + std::to_string(n) + plain.extension().string();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder / candidate, ec))) return candidate;
+    if (sameBytes(folder / candidate, bytes)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Unpacks the referenced models; gives the names written under another name.
+std::map<std::string, std::string> unpackModels(const ZipReader& archive, const std::set<std::string>& referenced,
+                                                const std::string& folder) {
+  std::map<std::string, std::string> renamed;
+  for (const auto& reference : referenced) {
+    const auto fileName = plainFileName(reference);
+    if (!fileName) continue;
+    const auto bytes = readMember(archive, reference, kUnpackedFileLimit);
+    if (!bytes) continue;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const auto target = modelFileName(folder, *fileName, *bytes);
+    if (!target) continue;
+    if ((sameBytes(fs::path(folder) / *target, *bytes) || writeRegularFile(fs::path(folder) / *target, *bytes)) &&
+        *target != *fileName)
+      renamed[reference] = *target;
+  }
+  return renamed;
+}
+
+void renameModels(std::vector<ImportedObject>& objects, const std::map<std::string, std::string>& renamed) {
+  if (renamed.empty()) return;
+  for (auto& object : objects) {
+    for (auto& instance : object.geometries)
+      if (const auto it = renamed.find(instance.fileName); it != renamed.end()) instance.fileName = it->second;
+    if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> plainFileName(std::string_view archiveName) {
+  const auto separator = archiveName.find_last_of("/\\");
+  const std::string_view last = separator == std::string_view::npos ? archiveName : archiveName.substr(separator + 1);
+  if (last.empty() || last == "." || last == "..") return std::nullopt;
+  return std::string(last);
+}
+
+ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress) {
+  progress("preparing", std::nullopt, std::nullopt);
+  std::string readError;
+  const auto bytes = readFile(filePath, readError);
+  if (!bytes) return failure("Cannot read file: " + readError);
+  if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, *bytes);
+
+  auto opened = ZipReader::open(filePath);
+  auto* archive = std::get_if<ZipReader>(&opened);
+  if (archive == nullptr) return failure("file is not a valid MVR archive");
+  const auto index = archive->find("GeneralSceneDescription.xml");
+  auto member = index ? archive->openMember(*index) : std::variant<zip::ZipMember, std::string>(std::string());
+  auto* description = std::get_if<zip::ZipMember>(&member);
+  if (description == nullptr) return failure("file is not a valid MVR archive: GeneralSceneDescription.xml not found");
+  auto read = description->readAll(kSceneDescriptionLimit);
+  if (auto* error = std::get_if<std::string>(&read)) return failure("Cannot read XML: " + *error);
+  const Bytes& xmlBytes = std::get<Bytes>(read);
+  if (!isUtf8(xmlBytes)) return failure("Cannot read XML: stream did not contain valid UTF-8");
+  const std::string_view xml(reinterpret_cast<const char*>(xmlBytes.data()), xmlBytes.size());
+
+  progress("extracting", std::nullopt, std::nullopt);
+  if (folders.gdtf) unpackFixtureTypes(*archive, *folders.gdtf);
+
+  const std::uint32_t total = countSceneObjects(xml);
+  progress("parsing", 0, total);
+  std::uint32_t count = 0;
+  SceneParseOutput scene = parse_gsd_xml_reporting(xml, [&](const std::string& type) {
+    if (!is_counted_scene_kind(type)) return;
+    ++count;
+    if (total != 0 && (count == 1 || count % 25 == 0 || count == total)) progress("parsing", count, total);
+  });
+
+  if (folders.models && !scene.referencedModels.empty())
+    renameModels(scene.objects, unpackModels(*archive, scene.referencedModels, *folders.models));
+
+  ImportMvrResult result;
+  for (const auto& object : scene.objects) {
+    result.fixtureCount += object.type == "MVRFixture";
+    result.layerCount += object.type == "MVRLayer";
+  }
+  result.warnings = std::move(scene.warnings);
+  result.skippedTypes = std::move(scene.skippedTypes);
+  if (result.fixtureCount == 0 && result.layerCount == 0) {
+    result.error = "no scene objects could be reconstructed";
+    return result;
+  }
+  result.success = true;
+  result.objects = std::move(scene.objects);
+  result.positions = std::move(scene.positions);
+  return result;
+}
+
+}  // namespace kalverin::mvr
