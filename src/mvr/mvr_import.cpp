@@ -102,7 +102,7 @@ bool endsWithGdtf(std::string name) {
   return name.size() >= 5 && name.compare(name.size() - 5, 5, ".gdtf") == 0;
 }
 
-void unpackFixtureTypes(const ZipReader& archive, const std::string& folder) {
+void unpackFixtureTypes(const ZipReader& archive, const std::string& folder, std::uint64_t limit) {
   std::vector<std::string> names;
   for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
     const std::string name = archive.memberName(i);
@@ -111,7 +111,7 @@ void unpackFixtureTypes(const ZipReader& archive, const std::string& folder) {
   for (const auto& name : names) {
     const auto fileName = plainFileName(name);
     if (!fileName) continue;
-    const auto bytes = readMember(archive, name, kUnpackedFileLimit);
+    const auto bytes = readMember(archive, name, limit);
     if (!bytes) continue;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -143,12 +143,12 @@ std::optional<std::string> modelFileName(const fs::path& folder, const std::stri
 
 // Unpacks the referenced models; gives the names written under another name.
 std::map<std::string, std::string> unpackModels(const ZipReader& archive, const std::set<std::string>& referenced,
-                                                const std::string& folder) {
+                                                const std::string& folder, std::uint64_t limit) {
   std::map<std::string, std::string> renamed;
   for (const auto& reference : referenced) {
     const auto fileName = plainFileName(reference);
     if (!fileName) continue;
-    const auto bytes = readMember(archive, reference, kUnpackedFileLimit);
+    const auto bytes = readMember(archive, reference, limit);
     if (!bytes) continue;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -179,7 +179,8 @@ std::optional<std::string> plainFileName(std::string_view archiveName) {
   return std::string(last);
 }
 
-ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress) {
+ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress,
+                          const ImportLimits& limits) {
   progress("preparing", std::nullopt, std::nullopt);
   std::string readError;
   const auto bytes = readFile(filePath, readError);
@@ -193,14 +194,14 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   auto member = index ? archive->openMember(*index) : std::variant<zip::ZipMember, std::string>(std::string());
   auto* description = std::get_if<zip::ZipMember>(&member);
   if (description == nullptr) return failure("file is not a valid MVR archive: GeneralSceneDescription.xml not found");
-  auto read = description->readAll(kSceneDescriptionLimit);
+  auto read = description->readAll(limits.sceneDescription);
   if (auto* error = std::get_if<std::string>(&read)) return failure("Cannot read XML: " + *error);
   const Bytes& xmlBytes = std::get<Bytes>(read);
   if (!isUtf8(xmlBytes)) return failure("Cannot read XML: stream did not contain valid UTF-8");
   const std::string_view xml(reinterpret_cast<const char*>(xmlBytes.data()), xmlBytes.size());
 
   progress("extracting", std::nullopt, std::nullopt);
-  if (folders.gdtf) unpackFixtureTypes(*archive, *folders.gdtf);
+  if (folders.gdtf) unpackFixtureTypes(*archive, *folders.gdtf, limits.unpackedFile);
 
   const std::uint32_t total = countSceneObjects(xml);
   progress("parsing", 0, total);
@@ -212,7 +213,7 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   });
 
   if (folders.models && !scene.referencedModels.empty())
-    renameModels(scene.objects, unpackModels(*archive, scene.referencedModels, *folders.models));
+    renameModels(scene.objects, unpackModels(*archive, scene.referencedModels, *folders.models, limits.unpackedFile));
 
   ImportMvrResult result;
   for (const auto& object : scene.objects) {

@@ -32,11 +32,14 @@ struct ImportMvrResult {
 using ImportProgress =
     std::function<void(const char* stage, std::optional<std::uint32_t> completed, std::optional<std::uint32_t> total)>;
 
-// The largest scene description read, and the largest file unpacked.
-inline constexpr std::uint64_t kSceneDescriptionLimit = 256ull << 20;
-inline constexpr std::uint64_t kUnpackedFileLimit = 512ull << 20;
+// The most bytes read from the archive: the scene description, and each file unpacked.
+struct ImportLimits {
+  std::uint64_t sceneDescription = 256ull << 20;
+  std::uint64_t unpackedFile = 512ull << 20;
+};
 
-ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress);
+ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress,
+                          const ImportLimits& limits = {});
 
 // The last component of an archive name, "/" and "\" both separating; nothing
 // for a name that ends in a separator or whose last component is "." or "..".
