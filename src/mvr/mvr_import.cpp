@@ -25,26 +25,47 @@ ImportMvrResult failure(std::string error) {
   return result;
 }
 
+// The length of the valid UTF-8 sequence at `p`, or 0.
+std::size_t utf8Length(const std::uint8_t* p, std::size_t remaining) {
+  const std::uint8_t lead = p[0];
+  const std::size_t length = lead < 0x80                  ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
+  if (length == 0 || length > remaining) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((p[k] & 0xC0) != 0x80) return 0;
+  if (length == 3) {
+    const std::uint32_t code = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6);
+    if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  }
+  if (length == 4) {
+    const std::uint32_t code = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12);
+    if (code < 0x10000 || code > 0x10FFFF) return 0;
+  }
+  return length;
+}
+
 bool isUtf8(const Bytes& bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t lead = bytes[i];
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                                         : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-    if (length == 0 || i + length > bytes.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    if (length == 3) {
-      const std::uint32_t code = ((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6);
-      if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    }
-    if (length == 4) {
-      const std::uint32_t code = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12);
-      if (code < 0x10000 || code > 0x10FFFF) return false;
-    }
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = utf8Length(bytes.data() + i, bytes.size() - i);
+    if (length == 0) return false;
     i += length;
   }
   return true;
+}
+
+// Each byte that starts no valid sequence becomes U+FFFD.
+std::string withValidUtf8(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8Length(bytes + i, text.size() - i);
+    out += length == 0 ? std::string("\xEF\xBF\xBD") : text.substr(i, length);
+    i += length == 0 ? 1 : length;
+  }
+  return out;
 }
 
 std::optional<Bytes> readFile(const std::string& path, std::string& error) {
@@ -90,7 +111,7 @@ std::optional<Bytes> readMember(const ZipReader& archive, const std::string& nam
 }
 
 void keepArchiveCopy(const std::string& filePath, const std::string& folder, const Bytes& bytes) {
-  std::string name = fs::path(filePath).filename().string();
+  std::string name = withValidUtf8(fs::path(filePath).filename().string());
   if (name.empty()) name = "show.mvr";
   std::error_code ec;
   fs::create_directories(folder, ec);

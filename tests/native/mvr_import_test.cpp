@@ -136,8 +136,10 @@ TEST(ImportMvr, AnswersFailuresInsideTheResult) {
                                  .dump())
         << c.name;
   }
-  // Even a file that is no archive is kept.
+  // Even a file that is no archive is kept, under a name in valid UTF-8.
   EXPECT_EQ(readFile(dir.file("copies/text.mvr")), "plain text");
+  importMvr(dir.write("caf\xE9.mvr", "latin-1 name"), {std::nullopt, dir.file("copies"), std::nullopt});
+  EXPECT_EQ(readFile(dir.file("copies/caf\xEF\xBF\xBD.mvr")), "latin-1 name");
 }
 
 TEST(ImportMvr, WritesOnlyPlainFileNamesInsideItsFolders) {
