@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "mvr/file_bytes.h"
 #include "zip/zip_writer.h"
 
 namespace kalverin::mvr {
@@ -17,37 +18,7 @@ namespace {
 
 const std::string kDescriptionName = "GeneralSceneDescription.xml";
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char chunk[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 std::string osError() { return std::strerror(errno); }
-
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
 
 // Adds one entry, wording the writer's failure with the entry's name.
 void addEntry(zip::ZipWriter& writer, const std::string& name, std::string_view bytes, bool description) {
@@ -119,7 +90,7 @@ void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>
   const std::string temporary = outputPath + ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw ExportFailure("Failed to write MVR file: " + osError());
-  const bool written = writeAll(fd, bytes);
+  const bool written = writeAll(fd, bytes.data(), bytes.size());
   const std::string writeError = written ? "" : osError();
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <cstring>
 
+#include "mvr/file_bytes.h"
 #include "zip/zip_reader.h"
 
 namespace kalverin::mvr {
@@ -68,35 +67,16 @@ std::string withValidUtf8(const std::string& text) {
   return out;
 }
 
-std::optional<Bytes> readFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  return bytes;
-}
-
 // Writes a regular file, replacing one; never writes through a link or onto a folder.
-bool writeRegularFile(const fs::path& path, const Bytes& bytes) {
+template <class ByteRange>
+bool writeRegularFile(const fs::path& path, const ByteRange& bytes) {
   std::error_code ec;
   const auto status = fs::symlink_status(path, ec);
   if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  return ::close(fd) == 0 && done == bytes.size();
+  const bool written = writeAll(fd, bytes.data(), bytes.size());
+  return ::close(fd) == 0 && written;
 }
 
 std::optional<Bytes> readMember(const ZipReader& archive, const std::string& name, std::uint64_t limit) {
@@ -110,7 +90,7 @@ std::optional<Bytes> readMember(const ZipReader& archive, const std::string& nam
   return std::nullopt;
 }
 
-void keepArchiveCopy(const std::string& filePath, const std::string& folder, const Bytes& bytes) {
+void keepArchiveCopy(const std::string& filePath, const std::string& folder, const std::string& bytes) {
   std::string name = withValidUtf8(fs::path(filePath).filename().string());
   if (name.empty()) name = "show.mvr";
   std::error_code ec;
@@ -143,9 +123,9 @@ void unpackFixtureTypes(const ZipReader& archive, const std::string& folder, std
 bool sameBytes(const fs::path& path, const Bytes& bytes) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size()) return false;
-  std::string error;
-  const auto existing = readFile(path.string(), error);
-  return existing && *existing == bytes;
+  const auto existing = readWholeFile(path.string());
+  return existing && std::equal(existing->begin(), existing->end(), bytes.begin(), bytes.end(),
+                                [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 // The name under which a model lands in the shared folder: its own when that
@@ -204,7 +184,7 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
                           const ImportLimits& limits) {
   progress("preparing", std::nullopt, std::nullopt);
   std::string readError;
-  const auto bytes = readFile(filePath, readError);
+  const auto bytes = readWholeFile(filePath, &readError);
   if (!bytes) return failure("Cannot read file: " + readError);
   if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, *bytes);
 
