@@ -8,6 +8,8 @@
 #include "commands/gdtf_online.h"
 #include "commands/gdtf_resolve.h"
 #include "commands/mesh_cache.h"
+#include "commands/mvr_export.h"
+#include "commands/mvr_import.h"
 #include "commands/settings.h"
 
 namespace kalverin {
@@ -15,7 +17,8 @@ namespace kalverin {
 CommandFamily allCommands() {
   CommandFamily all;
   for (auto family : {dataCommands, filesystemCommands, settingsCommands, dialogCommands, gdtfCommands,
-                      gdtfResolveCommands, assetCommands, meshCacheCommands, gdtfOnlineCommands}) {
+                      gdtfResolveCommands, assetCommands, meshCacheCommands, mvrImportCommands, mvrExportCommands,
+                      gdtfOnlineCommands}) {
     auto commands = family();
     all.insert(all.end(), std::make_move_iterator(commands.begin()), std::make_move_iterator(commands.end()));
   }
