@@ -123,7 +123,7 @@ export function buildFixtureShow(sceneManager: SceneManager): void {
 export const asFile = <T>(value: T): T => JSON.parse(JSON.stringify(value));
 
 // What two saves of one show may differ in: the time of saving and the snapshot's identity.
-export function withoutSaveStamps(document: Record<string, unknown>): Record<string, unknown> {
+export function withoutSaveStamps(document: object): object {
   const copy = asFile(document) as Record<string, any>;
   delete copy.modifiedAt;
   delete copy.lastViewState.id;
