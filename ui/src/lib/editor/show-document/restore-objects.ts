@@ -13,6 +13,8 @@ export interface RestoredObjects {
 
 function rebuild(record: ShowObjectRecord, deferred: Set<string>, generation: number): Object3D {
   const object = buildObject(record, generation);
+  // Constructors name a nameless node; the record's name, empty or not, is the one kept.
+  if (typeof record.name === 'string') object.name = record.name;
   const [x, y, z, order] = record.rotation;
   object.position.fromArray(record.position);
   object.rotation.set(x, y, z, (order as typeof object.rotation.order | undefined) ?? object.rotation.order);

@@ -58,7 +58,7 @@ describe('show document round trip', () => {
     const names = document.objects.map((record) => record.name);
     expect(names).toEqual([
       'Warm', 'FOH', 'Rig', 'Front Truss', 'Pipe', 'Spots', 'Spot 1', 'Spot 2', 'Spot 3',
-      'Floor', 'Motor', 'LED Wall', 'Beamer', 'Centre', 'Riser', 'Ruler'
+      'Floor', 'Motor', 'LED Wall', 'Beamer', '', 'Riser', 'Ruler'
     ]);
     const byName = Object.fromEntries(document.objects.map((record) => [record.name, record]));
     expect(Object.keys(byName['Spot 1'])).toEqual([

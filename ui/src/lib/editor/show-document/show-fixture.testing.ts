@@ -99,7 +99,8 @@ export function buildFixtureShow(sceneManager: SceneManager): void {
   const screen = new MVRVideoScreen('LED Wall');
   screen.addSource({ value: 'Media 1', linkedGeometry: 'screen' });
   const projector = new MVRProjector('Beamer');
-  const focus = new MVRFocusPoint('Centre');
+  const focus = new MVRFocusPoint();
+  focus.name = '';
   const box = new MVRSceneObject('Riser');
   box.materialColor = '#444444';
   box.userData.geometry = { kind: 'import', relativePath: 'riser_1700000000001.glb', format: 'glb' };
