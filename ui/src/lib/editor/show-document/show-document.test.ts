@@ -57,8 +57,8 @@ describe('show document round trip', () => {
     const document = asFile(serializeShow(sceneManager, SHOW_RECORD));
     const names = document.objects.map((record) => record.name);
     expect(names).toEqual([
-      'Warm', 'FOH', 'Rig', 'Front Truss', 'Pipe', 'Spots', 'Spot 1', 'Spot 2', 'Spot 3',
-      'Floor', 'Motor', 'LED Wall', 'Beamer', '', 'Riser', 'Ruler'
+      'Warm', 'FOH', 'Rig', 'Front Truss', 'Pipe Helper', 'Spots', 'Spot 1', 'Spot 2', 'Spot 3',
+      'Floor Grid', 'Motor', 'LED Wall', 'Beamer', '', 'Riser', 'Ruler'
     ]);
     const byName = Object.fromEntries(document.objects.map((record) => [record.name, record]));
     expect(Object.keys(byName['Spot 1'])).toEqual([
@@ -67,9 +67,9 @@ describe('show document round trip', () => {
       'color', 'dmxInvertPan', 'dmxInvertTilt', 'rigging', 'fixturePhysical'
     ]);
     expect(byName['Spot 1'].fixturePhysical).toBeNull();
-    expect(byName.Floor).toMatchObject({ parentId: null, visible: false, castShadow: false, mvrType: 'Layer' });
+    expect(byName['Floor Grid']).toMatchObject({ parentId: null, visible: false, castShadow: false, mvrType: 'Layer' });
     expect(byName.Rig).not.toHaveProperty('visible');
-    expect(byName.Pipe.rotation).toEqual([0, Math.PI / 2, 0, 'XYZ']);
+    expect(byName['Pipe Helper'].rotation).toEqual([0, Math.PI / 2, 0, 'XYZ']);
     expect(byName.Motor).toMatchObject({ chainLength: 5, fixtureIDNumeric: 1, fixtureID: '1' });
     expect(byName['Front Truss'].userData.kalverin).toMatchObject({ rigable: true, chordSpan: [-3, 3] });
     expect(document.gdtfFixtures![0]).toEqual({

@@ -76,13 +76,13 @@ export function buildFixtureShow(sceneManager: SceneManager): void {
   warm.userData.classColor = '#ff8800';
   const position = new MVRPosition('FOH', '22222222-2222-4222-8222-222222222222');
   const rig = new MVRLayer('Rig');
-  const floor = new MVRLayer('Floor');
+  const floor = new MVRLayer('Floor Grid');
   floor.visible = false;
   sceneManager.add(warm, position, rig, floor);
 
   const truss = modelTruss();
   truss.setMVRPosition(position.uuid);
-  const pipe = MVRTruss.build({ name: 'Pipe', shape: 'pipe', length: 4 });
+  const pipe = MVRTruss.build({ name: 'Pipe Helper', shape: 'pipe', length: 4 });
   pipe.rotation.set(0, Math.PI / 2, 0);
   const group = new MVRGroupObject('Spots');
   const [a, b, c] = [spot('Spot 1', 101, 1, 'm-1'), spot('Spot 2', 102, 1, 'm-2'), spot('Spot 3', 103, 2, 'm-3')];
