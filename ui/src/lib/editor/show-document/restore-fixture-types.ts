@@ -20,22 +20,21 @@ function modeName(record: GDTFFixtureRecord): string | undefined {
 
 const typeKey = (record: GDTFFixtureRecord) => `${record.filePath}|${modeName(record) ?? ''}`;
 
+async function loadFixtureType(bridge: Bridge, record: GDTFFixtureRecord, key: string) {
+  try {
+    return await bridge.GDTFBridgeService.loadFixture(record.filePath, modeName(record));
+  } catch (error) {
+    console.error('GDTF restore: unique spec load failed', key, error);
+    return null;
+  }
+}
+
 // Each distinct fixture-type file and mode loaded once; all loads run together.
 async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[], bridge: Bridge) {
-  const keys = [...new Set(records.map(typeKey))];
-  const byKey = new Map<string, GDTFFixtureRecord>(records.map((record) => [typeKey(record), record]));
-  const results = await Promise.all(
-    keys.map(async (key) => {
-      const record = byKey.get(key)!;
-      try {
-        return await bridge.GDTFBridgeService.loadFixture(record.filePath, modeName(record));
-      } catch (error) {
-        console.error('GDTF restore: unique spec load failed', key, error);
-        return null;
-      }
-    })
-  );
-  return new Map(keys.map((key, i) => [key, results[i]]));
+  const firstByKey = new Map<string, GDTFFixtureRecord>();
+  for (const record of records) if (!firstByKey.has(typeKey(record))) firstByKey.set(typeKey(record), record);
+  const loads = [...firstByKey].map(async ([key, record]) => [key, await loadFixtureType(bridge, record, key)] as const);
+  return new Map(await Promise.all(loads));
 }
 
 export function cloneGDTFFixture(loadResult: GDTFFixtureLoadResult, record: GDTFFixtureRecord): Object3D {
