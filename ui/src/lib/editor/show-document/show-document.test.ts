@@ -40,8 +40,10 @@ describe('show document round trip', () => {
     const helperNames = () => sceneManager.children.filter((child) => !child.type.startsWith('MVR')).map((child) => child.name);
     const helpers = helperNames();
     const first = asFile(serializeShow(sceneManager, SHOW_RECORD));
+    sceneManager.setGridSize(10);
 
     await loadShowDocument(sceneManager, asFile(first));
+    expect(sceneManager.helpers.gridSize).toBe(30);
     const second = asFile(serializeShow(sceneManager, SHOW_RECORD));
 
     expect(JSON.stringify(withoutSaveStamps(second), null, 2)).toBe(JSON.stringify(withoutSaveStamps(first), null, 2));
