@@ -1,8 +1,5 @@
 import { Object3D, Vector3 } from 'three';
 import { buildRuler } from '$lib/services/rulers';
-import { reportScaleIssue } from '$lib/services/scale-review';
-import { resolveAssetPath } from '$lib/services/asset-paths';
-import { createSceneObjectMesh, createSceneObjectParts } from '$lib/services/scene-object-meshes';
 import {
   MVRClass,
   MVRFixture,
@@ -16,7 +13,7 @@ import {
   MVRVideoScreen
 } from '../scene-model';
 import type { ShowObjectRecord } from './format';
-import { modelIsSafe, objectModel } from './model-paths';
+import { loadObjectModel, objectModel } from './object-model';
 import { restoreTruss } from './restore-truss';
 
 type Triple = [number, number, number];
@@ -42,12 +39,7 @@ function sceneObject(record: ShowObjectRecord, generation: number): MVRSceneObje
     return object;
   }
   const model = objectModel(userData);
-  if (!model || !modelIsSafe(object, model)) return object;
-  if ('parts' in model) {
-    createSceneObjectParts(object, model.parts, resolveAssetPath, generation, undefined, undefined, reportScaleIssue);
-  } else {
-    createSceneObjectMesh(object, model.single, resolveAssetPath, generation, undefined, undefined, reportScaleIssue);
-  }
+  if (model) loadObjectModel(object, model, generation);
   return object;
 }
 

@@ -1,9 +1,6 @@
 import type { Object3D } from 'three';
-import { createSceneObjectMesh, createSceneObjectParts } from '$lib/services/scene-object-meshes';
-import { reportScaleIssue } from '$lib/services/scale-review';
 import { MVRTruss, TRUSS_SECTIONS, type Chord, type TrussRecord } from '../scene-model';
-import { resolveAssetPath } from '$lib/services/asset-paths';
-import { modelIsSafe, objectModel, type ObjectModel } from './model-paths';
+import { loadObjectModel, objectModel, type ObjectModel } from './object-model';
 import { RAIL_MIN_RADIUS, detectRigRails } from './rig-rails';
 import {
   applyFreshFrameCorrection,
@@ -80,14 +77,8 @@ export function attachTrussModel(
 ): void {
   const root = createTrussGeometryRoot(truss.frameCorrection);
   truss.add(root);
-  if (!modelIsSafe(root, model)) return;
-  const onLoaded = loadHandler(truss, root, state, hasRails);
-  if ('parts' in model) {
-    createSceneObjectParts(root, model.parts, resolveAssetPath, generation, undefined, onLoaded, reportScaleIssue);
-    return;
-  }
-  root.userData.geometry = model.single;
-  createSceneObjectMesh(root, model.single, resolveAssetPath, generation, undefined, onLoaded, reportScaleIssue);
+  if ('single' in model) root.userData.geometry = model.single;
+  loadObjectModel(root, model, generation, loadHandler(truss, root, state, hasRails));
 }
 
 // Rebuilds a truss from a saved record, keeping a valid stored frame and stored rails.
