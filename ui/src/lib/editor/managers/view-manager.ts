@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import type { CameraManager, CameraPreset, RenderMode } from '../core/camera-manager';
+import { xyz, type CameraManager, type CameraPreset, type RenderMode } from '../core/camera-manager';
 import { newUuid } from '../scene-model';
 import type { LabelConfig, LabelManager } from './label-manager';
 import { Manager } from './manager';
@@ -36,8 +36,6 @@ interface ViewSources {
   classes: { getClasses(): Object3D[] };
   labels: LabelManager;
 }
-
-const xyz = ({ x, y, z }: { x: number; y: number; z: number }) => ({ x, y, z });
 
 // Saved views of the 3D view: camera, layer and class states and labels.
 export class ViewManager extends Manager {

@@ -1,6 +1,7 @@
 import { get } from 'svelte/store';
 import { technicalFileStore } from '$lib/services/technical-file';
 import type { SceneManager } from '../core';
+import { xyz } from '../core/camera-manager';
 import type { ShowDocument } from './format';
 import { collectFixtureRecords } from './fixture-records';
 import { collectObjectRecords } from './object-records';
@@ -9,8 +10,6 @@ export interface ShowRecordRef {
   name: string;
   created: string;
 }
-
-const xyz = ({ x, y, z }: { x: number; y: number; z: number }) => ({ x, y, z });
 
 // Sets the key only when the value is there, so that the key order stays that of the format.
 function optional<K extends keyof ShowDocument>(document: ShowDocument, key: K, value: ShowDocument[K] | undefined | false): void {
