@@ -108,7 +108,7 @@ export const PERSISTED_OBJECT_FIELDS = [
   'fixturePhysical'
 ] as const;
 
-export const copyOneLevel = (value: unknown): unknown =>
+const copyOneLevel = (value: unknown): unknown =>
   value !== null && typeof value === 'object' ? (Array.isArray(value) ? [...value] : { ...value }) : value;
 
 // A list becomes a new list of element copies; any other value is taken as it is.

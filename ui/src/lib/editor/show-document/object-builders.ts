@@ -12,11 +12,9 @@ import {
   MVRSupport,
   MVRVideoScreen
 } from '../scene-model';
-import type { ShowObjectRecord } from './format';
+import type { ShowObjectRecord, Triple } from './format';
 import { loadObjectModel, objectModel } from './object-model';
 import { restoreTruss } from './restore-truss';
-
-type Triple = [number, number, number];
 
 function rulerGeometry(record: Record<string, unknown>) {
   const point = (value: unknown) => new Vector3(...((value as Triple | undefined) ?? [0, 0, 0]));
