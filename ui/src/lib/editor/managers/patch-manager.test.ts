@@ -1,3 +1,4 @@
+import { Group } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LinearArrayCommand } from '../commands';
 import { SceneManager } from '../core/scene-manager';
@@ -39,14 +40,17 @@ describe('patch queries', () => {
     expect(patch.getPatchedFixtures()).toEqual(fixtures.slice(0, 3));
   });
 
-  it('finds fixtures anywhere in the show in tree order, also while the gizmo holds them', () => {
-    const [a, b, c] = [fixtureOf(1), fixtureOf(1), fixtureOf(1)];
-    const { show, layer, patch } = patchRig([a]);
-    const truss = makeFixture();
-    layer.add(truss);
-    truss.add(b);
-    show.add(c);
-    expect(patch.getAllFixtures()).toEqual([a, truss, b, c]);
+  it('finds fixtures anywhere in the show in tree order, members of the gizmo group under their own parents', () => {
+    const [a, b, c, d, nested] = [fixtureOf(1), fixtureOf(1), fixtureOf(1), fixtureOf(1), fixtureOf(1)];
+    const { show, view, layer, patch } = patchRig([a, b, c]);
+    a.add(nested);
+    show.add(d);
+    const group = new Group();
+    show.add(group);
+    view.transformGroup = group;
+    view.previousParents.set(b.uuid, layer);
+    group.add(b);
+    expect(patch.getAllFixtures()).toEqual([a, nested, c, b, d]);
   });
 
   it.each([
@@ -69,6 +73,18 @@ describe('automatic patching', () => {
     history.undo();
     expect(fixtures.map(at)).toEqual(['', '', '']);
     expect(fixtures.map(ids)).toEqual([['', 0, 0], ['', 0, 0], ['', 0, 0]]);
+  });
+
+  it.each([
+    ['new fixtures follow the highest ID in the block', [101, 103], [undefined, undefined], [104, 105]],
+    ["a fixture's own old ID does not count as taken", [], [101, undefined], [101, 102]],
+    ['the IDs of the fixtures still to come count', [], [undefined, 102], [103, 104]],
+    ['IDs outside the block play no part', [250, 99], [undefined], [101]]
+  ] as [string, number[], (number | undefined)[], number[]][])('%s', (_name, held, patched, expected) => {
+    const fixtures = patched.map((id) => fixtureOf(4, { id }));
+    const { patch } = patchRig([...held.map((id) => fixtureOf(4, { id })), ...fixtures]);
+    patch.autoPatch(fixtures);
+    expect(fixtures.map((f) => f.fixtureIDNumeric)).toEqual(expected);
   });
 
   it("two fixtures at 1.001 and 1.011 patched again from 1.001 move to 1.021 and 1.031: the fixtures' own old channels count", () => {

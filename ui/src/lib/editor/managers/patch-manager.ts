@@ -14,18 +14,19 @@ import {
 } from '../commands';
 import type { SceneSettings } from '../core/scene-settings';
 import { CHANNELS_PER_UNIVERSE, type PatchCollision, type PatchSlot, type UniverseUsage } from '../patch/dmx';
-import { FixtureIdNumbering, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
+import { FixtureIdNumbering, TypeRoster, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
 import { getFootprint } from '../patch/footprint';
 import { FreeSlotIndex } from '../patch/free-slots';
+import { collectFixtures, type ShowTreeView } from '../patch/fixture-walk';
 import { findCollisions, occupancyMap, placementsOf, universeUsage } from '../patch/placements';
-import { isMVRObject, MVRFixture, type DmxAddress } from '../scene-model';
+import { MVRFixture, type DmxAddress } from '../scene-model';
 import type { CommandHistory } from './command-history';
 import { Manager } from './manager';
 
 // What the patch needs of the scene manager.
 export interface PatchScene extends Object3D {
   settings: SceneSettings;
-  transform: { getDisplayChildren(object: Object3D): Object3D[] };
+  transform: ShowTreeView;
 }
 
 export interface AutoPatchOptions {
@@ -72,16 +73,7 @@ export class PatchManager extends Manager {
   }
 
   getAllFixtures(): MVRFixture[] {
-    const found: MVRFixture[] = [];
-    const visit = (node: Object3D): void => {
-      for (const child of this.scene.transform.getDisplayChildren(node)) {
-        if (!isMVRObject(child)) continue;
-        if (child instanceof MVRFixture) found.push(child);
-        visit(child);
-      }
-    };
-    visit(this.scene);
-    return found;
+    return collectFixtures(this.scene, this.scene.transform);
   }
 
   getPatchedFixtures(): MVRFixture[] {
@@ -116,7 +108,11 @@ export class PatchManager extends Manager {
   }
 
   findNextFreeSlot(footprint: number, startUniverse = 1, startAddress = 1): PatchSlot | null {
-    return new FreeSlotIndex(placementsOf(this.getAllFixtures())).find(footprint, startUniverse, startAddress);
+    return this.freeSlots(this.getAllFixtures()).find(footprint, startUniverse, startAddress);
+  }
+
+  private freeSlots(fixtures: MVRFixture[]): FreeSlotIndex {
+    return new FreeSlotIndex(placementsOf(fixtures));
   }
 
   isAutoPatchOnAdd(): boolean {
@@ -136,9 +132,10 @@ export class PatchManager extends Manager {
   };
 
   autoPatchOne(fixture: MVRFixture): void {
-    const slot = this.findNextFreeSlot(getFootprint(fixture));
+    const all = this.getAllFixtures();
+    const slot = this.freeSlots(all).find(getFootprint(fixture));
     if (!slot) return;
-    const ofType = this.numbering.fixturesOfSameType(fixture, this.getAllFixtures());
+    const ofType = this.numbering.fixturesOfSameType(fixture, all);
     const { numeric } = this.numbering.nextIdForType(fixture, ofType);
     this.history.do(new AutoPatchCommand([snapshot(fixture, slot, numberedIds(numeric))], this.changed));
   }
@@ -148,8 +145,8 @@ export class PatchManager extends Manager {
   autoPatch(fixtures: MVRFixture[], startUniverse = 1, startAddress = 1, options: AutoPatchOptions = {}): void {
     const withNumbering = options.withNumbering ?? true;
     const all = this.getAllFixtures();
-    const free = new FreeSlotIndex(placementsOf(all));
-    const ofType = new Map<string, MVRFixture[]>();
+    const free = this.freeSlots(all);
+    const rosters = new Map<string, TypeRoster>();
     const snapshots: AutoPatchSnapshot[] = [];
     let [universe, address] = [startUniverse, startAddress];
     for (const fixture of fixtures) {
@@ -157,19 +154,19 @@ export class PatchManager extends Manager {
       const slot = free.find(footprint, universe, address);
       if (!slot) break;
       free.leaveOut(fixture);
-      const ids = withNumbering ? numberedIds(this.planId(fixture, all, ofType)) : readIds(fixture);
+      const ids = withNumbering ? numberedIds(this.planId(fixture, all, rosters)) : readIds(fixture);
       snapshots.push(snapshot(fixture, slot, ids));
       [universe, address] = after(slot, footprint);
     }
     if (snapshots.length > 0) this.history.do(new AutoPatchCommand(snapshots, this.changed));
   }
 
-  private planId(fixture: MVRFixture, all: MVRFixture[], ofType: Map<string, MVRFixture[]>): number {
+  private planId(fixture: MVRFixture, all: MVRFixture[], rosters: Map<string, TypeRoster>): number {
     const key = this.numbering.typeKey(fixture);
-    let list = ofType.get(key);
-    if (!list) ofType.set(key, (list = this.numbering.fixturesOfSameType(fixture, all)));
-    const { numeric } = this.numbering.nextIdForType(fixture, list);
-    if (!list.includes(fixture)) list.push(fixture);
+    let roster = rosters.get(key);
+    if (!roster) rosters.set(key, (roster = new TypeRoster(this.numbering.fixturesOfSameType(fixture, all))));
+    const { numeric } = this.numbering.nextIdIn(fixture, roster);
+    roster.add(fixture);
     return numeric;
   }
 

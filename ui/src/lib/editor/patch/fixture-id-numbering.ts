@@ -27,6 +27,36 @@ function blocksOf(entry: TypeBlockEntry): number[] {
   return [entry.typeNumber, ...(entry.extraBlocks ?? [])];
 }
 
+// The fixtures of one type and the IDs they hold.
+export class TypeRoster {
+  private readonly members: Set<MVRFixture>;
+  private readonly holders = new Map<number | undefined, number>();
+
+  constructor(fixtures: MVRFixture[]) {
+    this.members = new Set(fixtures);
+    for (const fixture of this.members) this.hold(fixture.fixtureIDNumeric);
+  }
+
+  add(fixture: MVRFixture): void {
+    if (this.members.has(fixture)) return;
+    this.members.add(fixture);
+    this.hold(fixture.fixtureIDNumeric);
+  }
+
+  others(fixture: MVRFixture): MVRFixture[] {
+    return [...this.members].filter((other) => other !== fixture);
+  }
+
+  takenByOthers(id: number, fixture: MVRFixture): boolean {
+    const own = this.members.has(fixture) && fixture.fixtureIDNumeric === id ? 1 : 0;
+    return (this.holders.get(id) ?? 0) - own > 0;
+  }
+
+  private hold(id: number | undefined): void {
+    this.holders.set(id, (this.holders.get(id) ?? 0) + 1);
+  }
+}
+
 // Fixture IDs in blocks per fixture type: block b of size S holds b×S+1 .. b×S+S−1.
 // The state lives in the show's settings and is changed in place.
 export class FixtureIdNumbering {
@@ -78,14 +108,17 @@ export class FixtureIdNumbering {
   }
 
   nextIdForType(fixture: MVRFixture, fixturesOfType: MVRFixture[]): FixtureIdChoice {
+    return this.nextIdIn(fixture, new TypeRoster(fixturesOfType));
+  }
+
+  // As nextIdForType, over a roster that a run keeps for many fixtures of the type.
+  nextIdIn(fixture: MVRFixture, roster: TypeRoster): FixtureIdChoice {
     const entry = this.getOrAssignEntry(this.typeKey(fixture));
     const size = this.blockSize();
-    const others = fixturesOfType.filter((other) => other !== fixture);
-    const taken = new Set(others.map((other) => other.fixtureIDNumeric));
-    let candidate = entry.nextFree ?? this.deriveNextFree(entry, others, size);
+    let candidate = entry.nextFree ?? this.deriveNextFree(entry, roster.others(fixture), size);
     for (;;) {
       if (!this.inOwnedBlock(entry, candidate, size)) candidate = this.openOverflowBlock(entry, size);
-      else if (taken.has(candidate)) candidate++;
+      else if (roster.takenByOthers(candidate, fixture)) candidate++;
       else break;
     }
     entry.nextFree = candidate + 1;

@@ -4,19 +4,25 @@ import type { Placement } from './placements';
 
 // The taken channels of one universe as spans per fixture, merged into sorted runs when searched.
 class UniverseSpans {
-  private readonly spans = new Map<MVRFixture, [number, number]>();
+  private readonly firsts: number[] = [];
+  private readonly lasts: number[] = [];
+  private readonly owners: MVRFixture[] = [];
+  private readonly leftOut = new Set<MVRFixture>();
   private starts: number[] = [];
   private ends: number[] = [];
   private widestGap = 0;
   private stale = true;
 
   add(fixture: MVRFixture, first: number, last: number): void {
-    this.spans.set(fixture, [first, last]);
+    this.firsts.push(first);
+    this.lasts.push(last);
+    this.owners.push(fixture);
     this.stale = true;
   }
 
-  remove(fixture: MVRFixture): void {
-    if (this.spans.delete(fixture)) this.stale = true;
+  leaveOut(fixture: MVRFixture): void {
+    this.leftOut.add(fixture);
+    this.stale = true;
   }
 
   // The first address from `from` on where `footprint` channels in a row are free, or null.
@@ -44,10 +50,12 @@ class UniverseSpans {
   }
 
   private merge(): void {
-    const sorted = [...this.spans.values()].sort((a, b) => a[0] - b[0]);
+    const order = this.owners.flatMap((owner, i) => (this.leftOut.has(owner) ? [] : [i]));
+    order.sort((a, b) => this.firsts[a] - this.firsts[b]);
     this.starts = [];
     this.ends = [];
-    for (const [first, last] of sorted) {
+    for (const i of order) {
+      const [first, last] = [this.firsts[i], this.lasts[i]];
       const n = this.ends.length;
       if (n > 0 && first <= this.ends[n - 1] + 1) this.ends[n - 1] = Math.max(this.ends[n - 1], last);
       else {
@@ -69,7 +77,6 @@ class UniverseSpans {
 // Free-slot search over the patched fixtures; fixtures can be left out as a run plans them.
 export class FreeSlotIndex {
   private readonly universes = new Map<number, UniverseSpans>();
-  private readonly universeOf = new Map<MVRFixture, number>();
 
   constructor(placements: Placement[]) {
     for (const { fixture, universe, address, footprint } of placements) {
@@ -79,14 +86,13 @@ export class FreeSlotIndex {
       let spans = this.universes.get(universe);
       if (!spans) this.universes.set(universe, (spans = new UniverseSpans()));
       spans.add(fixture, first, last);
-      this.universeOf.set(fixture, universe);
     }
   }
 
-  // The fixture's channels no longer count as taken.
+  // The fixture's channels (by its first address) no longer count as taken.
   leaveOut(fixture: MVRFixture): void {
-    const universe = this.universeOf.get(fixture);
-    if (universe !== undefined) this.universes.get(universe)?.remove(fixture);
+    const first = fixture.addresses[0];
+    if (first) this.universes.get(first.universe)?.leaveOut(fixture);
   }
 
   // The first place from (universe, address) onward, up to universe 1024, where the footprint fits.
