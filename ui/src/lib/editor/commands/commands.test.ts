@@ -25,6 +25,7 @@ import {
   ShiftUniverseCommand,
   numberedIds,
   readIds,
+  type EditableColumn,
   type TableColumn,
   type TrussRigging,
   worldBox
@@ -49,7 +50,7 @@ const nameColumn: TableColumn = {
   set: (object, value) => (object.name = String(value))
 };
 
-const idColumn: TableColumn = {
+const idColumn: EditableColumn = {
   id: 'fixtureID',
   label: 'ID#',
   get: (object) => (object as MVRFixture).fixtureID,

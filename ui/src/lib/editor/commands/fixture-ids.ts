@@ -1,7 +1,7 @@
 import type { UndoableCommand } from '../managers/command-history';
 import type { DmxAddress, MVRFixture } from '../scene-model';
 import { copyAddresses } from './address-lists';
-import type { TableColumn } from './table-column';
+import type { EditableColumn } from './table-column';
 
 export interface FixtureIds {
   fixtureIDNumeric: number | undefined;
@@ -94,7 +94,7 @@ export class SetFixtureIdCommand implements UndoableCommand {
   private readonly oldNumber: number | undefined;
 
   constructor(
-    private readonly column: TableColumn,
+    private readonly column: EditableColumn,
     private readonly fixture: MVRFixture,
     private readonly value: unknown,
     private readonly onDirty: () => void
@@ -104,7 +104,7 @@ export class SetFixtureIdCommand implements UndoableCommand {
   }
 
   execute(): void {
-    this.column.set?.(this.fixture, this.value);
+    this.column.set(this.fixture, this.value);
     this.onDirty();
   }
 

@@ -25,4 +25,4 @@ export {
   type FixtureIds
 } from './fixture-ids';
 export { SetPropertyCommand, BatchEditCommand, type BatchEntry } from './property-edits';
-export type { TableColumn } from './table-column';
+export type { TableColumn, EditableColumn } from './table-column';

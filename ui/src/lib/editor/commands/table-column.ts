@@ -7,3 +7,5 @@ export interface TableColumn {
   get(object: Object3D): unknown;
   set?(object: Object3D, value: unknown): void;
 }
+
+export type EditableColumn = TableColumn & Required<Pick<TableColumn, 'set'>>;

@@ -99,11 +99,18 @@ describe('command history', () => {
     expect([labels(history.undoStack), labels(history.redoStack)]).toEqual([['a'], []]);
   });
 
-  it('steps run by a redone command belong to it and keep the redo side', () => {
+  it.each([
+    ['run', (h: CommandHistory, s: string[]) => h.do(new Step('patch', s))],
+    ['recorded', (h: CommandHistory, s: string[]) => {
+      const step = new Step('patch', s);
+      step.execute();
+      h.record(step);
+    }]
+  ])('steps %s by a redone command belong to it and keep the redo side', (_name, nested) => {
     const state: string[] = [];
     const history = new CommandHistory();
     let patchOnAdd = false;
-    const clone = new Step('clone', state, () => patchOnAdd && history.do(new Step('patch', state)));
+    const clone = new Step('clone', state, () => patchOnAdd && nested(history, state));
     history.do(clone);
     history.do(new Step('b', state));
     history.undo();

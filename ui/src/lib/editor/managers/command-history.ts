@@ -6,9 +6,9 @@ export interface UndoableCommand {
 
 const MAX_HISTORY = 100;
 
-// The undo history of the object tools. A command that runs further commands through the
-// history while it executes (a clone re-adding a fixture that is then auto-patched) owns
-// them: they are taken back with it and never touch either stack.
+// The undo history of the object tools. A command that runs or records further commands
+// while it executes (a clone re-adding a fixture that is then auto-patched) owns them: they
+// are taken back with it and never touch either stack.
 export class CommandHistory {
   readonly maxHistory = MAX_HISTORY;
   undoStack: UndoableCommand[] = [];
@@ -28,7 +28,8 @@ export class CommandHistory {
 
   // For a change the caller has already applied.
   record(command: UndoableCommand): void {
-    this.push(command);
+    if (this.running) this.running.push(command);
+    else this.push(command);
   }
 
   undo(): boolean {
