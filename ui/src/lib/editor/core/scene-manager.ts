@@ -69,7 +69,7 @@ export class SceneManager extends Scene {
   readonly cloneManager = new CloneManager();
   readonly rulerTool = new RulerTool();
   readonly alignManager = new AlignManager();
-  readonly patchManager = new PatchManager();
+  readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
   readonly tableSetupManager = new TableSetupManager();
   readonly groupManager = new GroupManager();
   readonly labelManager = new LabelManager();
