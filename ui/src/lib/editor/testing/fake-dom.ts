@@ -8,6 +8,7 @@ export class FakeElement extends EventTarget {
   style: Record<string, string> = {};
   parentElement: FakeElement | null = null;
   readonly childElements: FakeElement[] = [];
+  readonly ownerDocument = { pointerLockElement: null };
 
   getRootNode(): EventTarget {
     return this;
@@ -35,7 +36,7 @@ export class FakeElement extends EventTarget {
 
 // A pointer, mouse or key event as the browser would deliver it.
 export function inputEvent(type: string, fields: Record<string, unknown> = {}): Event {
-  return Object.assign(new Event(type, { bubbles: true }), { pointerId: 1, pointerType: 'mouse', button: 0, buttons: 0, ...fields });
+  return Object.assign(new Event(type, { bubbles: true }), { pointerId: 1, pointerType: 'mouse', button: type === 'pointermove' ? -1 : 0, buttons: 0, ...fields });
 }
 
 export interface FakeDom {
