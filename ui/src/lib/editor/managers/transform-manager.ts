@@ -1,5 +1,5 @@
 import { MathUtils, Matrix4, type Camera, type Object3D } from 'three';
-import { TransformControls } from 'three/examples/jsm/controls/TransformControls.js';
+import { TransformControls, type TransformControlsEventMap } from 'three/examples/jsm/controls/TransformControls.js';
 import { TrueParentView } from '../scene-model';
 import { Manager } from './manager';
 import { SelectionBounds } from './selection-bounds';
@@ -112,13 +112,9 @@ export class TransformManager extends Manager {
     super.dispose();
   }
 
-  private listen(type: string, handler: (event: { value?: unknown }) => void): void {
-    const controls = this.transformControls as unknown as {
-      addEventListener(type: string, listener: (event: { value?: unknown }) => void): void;
-      removeEventListener(type: string, listener: (event: { value?: unknown }) => void): void;
-    };
-    controls.addEventListener(type, handler);
-    this.register(() => controls.removeEventListener(type, handler));
+  private listen<K extends keyof TransformControlsEventMap>(type: K, handler: (event: TransformControlsEventMap[K]) => void): void {
+    this.transformControls.addEventListener(type, handler);
+    this.register(() => this.transformControls.removeEventListener(type, handler));
   }
 
   private attachSingle(object: Object3D): void {
