@@ -1,7 +1,7 @@
 import { BoxGeometry, GridHelper, Mesh, type Intersection, type Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRTruss } from '../scene-model';
-import { installFakeDom } from '../testing/fake-dom';
+import { inputEvent, installFakeDom } from '../testing/fake-dom';
 import { SceneManager } from './scene-manager';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -140,4 +140,12 @@ it('a layer named like a helper is still picked', () => {
   expect(scene.manager.events.getSelectables()).toContain(layer);
   expect(scene.manager.events.getSelectables()).not.toContain(scene.grid);
   expect(scene.manager.pickFirstSelectable([{ object: fixture.children[0], distance: 1 } as Intersection])).toBe(fixture);
+});
+
+it('hovering hands the pointer to the viewport and highlights nothing', () => {
+  const dom = installFakeDom(800, 600);
+  const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+  dom.canvas.dispatchEvent(inputEvent('pointermove', { clientX: 600, clientY: 150 }));
+  dom.nextFrame();
+  expect([manager.viewport.mouseNDC.toArray(), manager.getSelectedObjects()]).toEqual([[0.5, 0.5], []]);
 });
