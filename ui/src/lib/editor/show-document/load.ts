@@ -1,4 +1,3 @@
-import type { Object3D } from 'three';
 import { notifications } from '$lib/services/app-environment';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { clearScaleReview } from '$lib/services/scale-review';
