@@ -7,7 +7,7 @@ void PluginRouter::add(const std::string& op, PluginOp run) {
 }
 
 void PluginRouter::addSync(const std::string& op, SyncPluginOp run) {
-  add(op, [run = std::move(run)](const Json& args, std::shared_ptr<Reply> reply) { reply->resolve(run(args)); });
+  add(op, [run = std::move(run)](const OpCall& call, std::shared_ptr<Reply> reply) { reply->resolve(run(call.args)); });
 }
 
 void PluginRouter::call(const std::string& window, const std::string& op, const Json& args,
@@ -22,7 +22,8 @@ void PluginRouter::call(const std::string& window, const std::string& op, const 
     return;
   }
   try {
-    it->second(args.is_object() ? args : Json::object(), reply);
+    static const Json empty = Json::object();
+    it->second(OpCall{window, args.is_object() ? args : empty}, reply);
   } catch (const std::exception& error) {
     reply->reject(error.what());
   }

@@ -18,8 +18,13 @@ struct OpError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct OpCall {
+  const std::string& window;  // label of the calling window
+  const Json& args;
+};
+
 // An operation answers through the reply, now or later (dialogs, the secret store).
-using PluginOp = std::function<void(const Json& args, std::shared_ptr<Reply> reply)>;
+using PluginOp = std::function<void(const OpCall& call, std::shared_ptr<Reply> reply)>;
 // An operation that answers at once; it throws OpError to reject.
 using SyncPluginOp = std::function<Json(const Json& args)>;
 
