@@ -14,9 +14,9 @@ void respond(WebKitURISchemeRequest* request, GInputStream* body, gint64 size, g
              const std::string& contentType) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, size);
   webkit_uri_scheme_response_set_status(response, status, reason);
-  webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
+  soup_message_headers_replace(headers, "Content-Type", contentType.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

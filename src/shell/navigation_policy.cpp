@@ -26,11 +26,6 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
 
 }  // namespace
 
-bool mayNavigateTo(const std::string& uri) {
-  static const std::string ownBlob = std::string("blob:") + kAppOrigin + "/";
-  return isAppUri(uri) || uri == "about:blank" || uri == "about:srcdoc" || uri.rfind(ownBlob, 0) == 0;
-}
-
 void guardNavigation(WebKitWebView* view, std::function<void(const std::string&)> onNewWindow) {
   g_signal_connect_data(view, "decide-policy", G_CALLBACK(decide), new NewWindowHandler(std::move(onNewWindow)),
                         [](gpointer data, GClosure*) { delete static_cast<NewWindowHandler*>(data); },

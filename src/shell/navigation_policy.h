@@ -9,9 +9,6 @@
 
 namespace kalverin {
 
-// True for what a frame of the app may load: its own pages, its own blobs and blank frames.
-bool mayNavigateTo(const std::string& uri);
-
 // `onNewWindow` receives the address of every new-window request.
 void guardNavigation(WebKitWebView* view, std::function<void(const std::string& uri)> onNewWindow);
 

@@ -21,6 +21,15 @@ bool isAppUri(std::string_view uri) {
   return next == '/' || next == '?' || next == '#';
 }
 
+bool mayNavigateTo(std::string_view uri) {
+  constexpr std::string_view blob = "blob:";
+  if (uri.substr(0, blob.size()) == blob) {
+    const std::string_view inner = uri.substr(blob.size());
+    return isAppUri(inner) && inner.size() > std::string_view(kAppOrigin).size();
+  }
+  return isAppUri(uri) || uri == "about:blank" || uri == "about:srcdoc";
+}
+
 std::optional<std::string> percentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -14,6 +14,9 @@ inline constexpr const char* kLocalFileScheme = "kalverin-file";
 // True for the packed front end's own pages ("kalverin://app" and below).
 bool isAppUri(std::string_view uri);
 
+// True for what a frame of the app may load: its own pages, its own blobs and blank frames.
+bool mayNavigateTo(std::string_view uri);
+
 // The absolute path named by "kalverin-file://localhost/<percent-encoded path>";
 // nullopt for another address, a bad escape or an encoded NUL.
 std::optional<std::string> localFilePathFromUri(std::string_view uri);

@@ -24,6 +24,26 @@ TEST(Origins, TellTheAppsOwnPages) {
   for (const auto& c : cases) EXPECT_EQ(isAppUri(c.uri), c.own) << c.uri;
 }
 
+TEST(Origins, KeepTheViewOnTheAppsOwnPages) {
+  const struct {
+    const char* uri;
+    bool allowed;
+  } cases[] = {
+      {"kalverin://app/shows/3f2a", true},
+      {"blob:kalverin://app/6c1e-44", true},
+      {"about:blank", true},
+      {"about:srcdoc", true},
+      {"file:///home/ann/show.mvr", false},  // a file dropped on the window
+      {"https://example.com/", false},       // a plain link
+      {"blob:https://example.com/6c1e", false},
+      {"blob:kalverin://apple/x", false},
+      {"kalverin-file://localhost/home/ann/a.glb", false},
+      {"data:text/html,<p>x</p>", false},
+      {"about:config", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mayNavigateTo(c.uri), c.allowed) << c.uri;
+}
+
 TEST(Origins, DecodeLocalFileAddresses) {
   const struct {
     const char* uri;
