@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace kalverin {
 
@@ -13,12 +15,17 @@ class GdtfState {
 
 class GdtfSession {
  public:
-  GdtfSession() : state_(std::make_unique<GdtfState>()) {}
+  explicit GdtfSession(std::string baseUrl = "https://gdtf-share.com")
+      : baseUrl_(std::move(baseUrl)), state_(std::make_unique<GdtfState>()) {}
+
+  // The online library's address; tests point it at a local server.
+  const std::string& baseUrl() const { return baseUrl_; }
 
   std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
   GdtfState& state() { return *state_; }
 
  private:
+  std::string baseUrl_;
   std::mutex mutex_;
   std::unique_ptr<GdtfState> state_;
 };
