@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "shell/plugin_args.h"
-#include "shell/utf8.h"
+#include "commands/utf8.h"
 
 namespace kalverin {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "shell/plugin_args.h"
-#include "shell/utf8.h"
+#include "commands/utf8.h"
 
 namespace kalverin {
 

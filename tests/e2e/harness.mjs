@@ -45,6 +45,9 @@ export async function startDisplay() {
     });
     xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
+  // The server must not keep the test process alive.
+  xvfb.stdout.destroy();
+  xvfb.unref();
   process.on('exit', () => xvfb.kill());
   display = `:${number}`;
   return display;

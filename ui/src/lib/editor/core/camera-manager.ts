@@ -30,7 +30,7 @@ export function sanitizeZoom(zoom: unknown): number {
   return typeof zoom === 'number' && Number.isFinite(zoom) && zoom > 0 ? zoom : 1;
 }
 
-const xyz = ({ x, y, z }: XYZ): XYZ => ({ x, y, z });
+export const xyz = ({ x, y, z }: XYZ): XYZ => ({ x, y, z });
 
 // Pairs the viewport's perspective camera with an orthographic one and keeps the presets.
 export class CameraManager extends Manager {

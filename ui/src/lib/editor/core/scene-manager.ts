@@ -57,24 +57,24 @@ export class SceneManager extends Scene {
   readonly viewport: Viewport;
   readonly selection: SelectionManager;
   readonly helpers: SceneHelpers;
-  readonly layerManager = new LayerManager();
+  readonly layerManager = new LayerManager(this);
   readonly classManager = new ClassManager(this);
-  readonly positionManager = new PositionManager();
+  readonly positionManager = new PositionManager(this);
   readonly cameraManager: CameraManager;
   readonly events = new EventManager();
   readonly transform = new TransformManager(this);
   readonly files = new FileManager({ onMarkDirty: () => this.notifyChanges() });
   readonly history = new CommandHistory();
-  readonly riggingManager = new RiggingManager();
+  readonly riggingManager = new RiggingManager(this);
   readonly cloneManager = new CloneManager();
   readonly rulerTool = new RulerTool();
   readonly alignManager = new AlignManager();
-  readonly patchManager = new PatchManager();
+  readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
   readonly tableSetupManager = new TableSetupManager();
   readonly groupManager = new GroupManager();
   readonly labelManager = new LabelManager();
   readonly renderModeManager = new RenderModeManager();
-  readonly viewManager = new ViewManager();
+  readonly viewManager: ViewManager;
   readonly rulerService = new RulerService();
   readonly marquee = new MarqueeSelection();
   readonly changeListeners = new Set<() => void>();
@@ -95,6 +95,13 @@ export class SceneManager extends Scene {
     this.selection = new SelectionManager((objects) => config.onSelectionChange?.(objects));
     this.helpers = new SceneHelpers({ scene: this });
     this.cameraManager = new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls });
+    this.viewManager = new ViewManager({
+      cameraManager: this.cameraManager,
+      renderMode: this.renderModeManager,
+      layers: this.layerManager,
+      classes: this.classManager,
+      labels: this.labelManager
+    });
     this.applySettings();
     this.syncActiveCameraConsumers();
     this.viewport.start();

@@ -1,8 +1,15 @@
 import type { ColorSource } from '../scene-model';
 
+// A fixture type's own ID block, the next ID it tries and the overflow blocks it opened.
+export interface TypeBlockEntry {
+  typeNumber: number;
+  nextFree?: number;
+  extraBlocks?: number[];
+}
+
 export interface PatchNumbering {
   scheme: string;
-  types: Record<string, { typeNumber: number }>;
+  types: Record<string, TypeBlockEntry>;
 }
 
 export type GridAxis = 'x' | 'y' | 'z';

@@ -4,13 +4,91 @@ export interface UndoableCommand {
   undo(): void;
 }
 
-// The undo history of the object tools.
+const MAX_HISTORY = 100;
+
+// The undo history of the object tools. A command that runs or records further commands
+// while it executes (a clone re-adding a fixture that is then auto-patched) owns them: they
+// are taken back with it and never touch either stack.
 export class CommandHistory {
-  private undoStack: UndoableCommand[] = [];
-  private redoStack: UndoableCommand[] = [];
+  readonly maxHistory = MAX_HISTORY;
+  undoStack: UndoableCommand[] = [];
+  redoStack: UndoableCommand[] = [];
+  private readonly nestedSteps = new WeakMap<UndoableCommand, UndoableCommand[]>();
+  private running: UndoableCommand[] | null = null;
+
+  do(command: UndoableCommand): void {
+    if (this.running) {
+      command.execute();
+      this.running.push(command);
+      return;
+    }
+    this.run(command);
+    this.push(command);
+  }
+
+  // For a change the caller has already applied.
+  record(command: UndoableCommand): void {
+    if (this.running) this.running.push(command);
+    else this.push(command);
+  }
+
+  undo(): boolean {
+    const command = this.undoStack.pop();
+    if (!command) return false;
+    this.takeBack(command);
+    this.redoStack.push(command);
+    return true;
+  }
+
+  redo(): boolean {
+    const command = this.redoStack.pop();
+    if (!command) return false;
+    this.run(command);
+    this.undoStack.push(command);
+    return true;
+  }
+
+  canUndo(): boolean {
+    return this.undoStack.length > 0;
+  }
+
+  canRedo(): boolean {
+    return this.redoStack.length > 0;
+  }
 
   clear(): void {
     this.undoStack = [];
     this.redoStack = [];
   }
+
+  // Executes the command, collecting the commands it runs; when it throws, those are taken back.
+  private run(command: UndoableCommand): void {
+    const outer = this.running;
+    const nested: UndoableCommand[] = [];
+    this.running = nested;
+    try {
+      command.execute();
+    } catch (error) {
+      this.running = outer;
+      undoAll(nested);
+      throw error;
+    }
+    this.running = outer;
+    this.nestedSteps.set(command, nested);
+  }
+
+  private takeBack(command: UndoableCommand): void {
+    undoAll(this.nestedSteps.get(command) ?? []);
+    command.undo();
+  }
+
+  private push(command: UndoableCommand): void {
+    this.undoStack.push(command);
+    if (this.undoStack.length > this.maxHistory) this.undoStack.shift();
+    this.redoStack = [];
+  }
+}
+
+function undoAll(commands: UndoableCommand[]): void {
+  for (const command of [...commands].reverse()) command.undo();
 }

@@ -1,0 +1,123 @@
+// Time and peak memory of import_mvr on a large show, next to the time of only
+// unzipping the archive and reading its XML.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "mvr/mvr_import.h"
+#include "xml/xml_reader.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFixtures = 5000;
+constexpr int kTrusses = 500;
+constexpr int kSymbolParts = 50;
+constexpr int kGdtfFiles = 20;
+
+std::string uuid(int kind, int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08d-0000-4000-8000-%012d", kind, n);
+  return text;
+}
+
+std::string sceneDescription() {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\">"
+                    "<Scene><AUXData><Symdefs><Symdef uuid=\"" + uuid(9, 0) + "\" name=\"Truss section\"><ChildList>";
+  for (int p = 0; p < kSymbolParts; ++p)
+    xml += "<Geometry3D fileName=\"truss part " + std::to_string(p) + ".3ds\"><Matrix>{1,0,0}{0,1,0}{0,0,1}{" +
+           std::to_string(p * 100) + ",0,0}</Matrix></Geometry3D>";
+  xml += "</ChildList></Symdef></Symdefs></AUXData><Layers><Layer uuid=\"" + uuid(1, 0) + "\" name=\"Rig\"><ChildList>";
+  for (int t = 0; t < kTrusses; ++t)
+    xml += "<Truss uuid=\"" + uuid(2, t) + "\" name=\"Truss " + std::to_string(t) +
+           "\"><Matrix>{1,0,0}{0,1,0}{0,0,1}{0," + std::to_string(t * 500) + ",6000}</Matrix><Geometries><Symbol uuid=\"" +
+           uuid(3, t) + "\" symdef=\"" + uuid(9, 0) + "\"><Matrix>{0,1,0}{-1,0,0}{0,0,1}{0,0,0}</Matrix></Symbol>"
+           "</Geometries></Truss>";
+  for (int f = 0; f < kFixtures; ++f)
+    xml += "<Fixture uuid=\"" + uuid(4, f) + "\" name=\"Spot " + std::to_string(f) +
+           "\"><Matrix>{1,0,0}{0,1,0}{0,0,1}{" + std::to_string(f) + ",2000.5,6000}</Matrix><GDTFSpec>Maker@Type" +
+           std::to_string(f % kGdtfFiles) + ".gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode><FixtureID>" +
+           std::to_string(f) + "</FixtureID><FixtureIDNumeric>" + std::to_string(f) +
+           "</FixtureIDNumeric><Addresses><Address break=\"0\">" + std::to_string(f * 16 + 1) +
+           "</Address></Addresses><Color>0.3127,0.329,100</Color></Fixture>";
+  return xml + "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>\n";
+}
+
+std::string buildArchive(const fs::path& dir) {
+  std::mt19937 random(7);
+  auto noise = [&](std::size_t size) {
+    std::string bytes(size, '\0');
+    for (auto& b : bytes) b = static_cast<char>(random() % 64);
+    return bytes;
+  };
+  kalverin::zip::ZipWriter writer(0);
+  writer.add("GeneralSceneDescription.xml", sceneDescription());
+  for (int i = 0; i < kGdtfFiles; ++i) writer.add("Maker@Type" + std::to_string(i) + ".gdtf", noise(1 << 20));
+  for (int p = 0; p < kSymbolParts; ++p) writer.add("truss part " + std::to_string(p) + ".3ds", noise(20000));
+  const auto bytes = writer.finish();
+  const fs::path path = dir / "bench.mvr";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+// Unzips every member and reads the scene description's events: the floor of any import.
+std::size_t unzipAndReadXml(const std::string& path) {
+  auto opened = kalverin::zip::ZipReader::open(path);
+  auto& archive = std::get<kalverin::zip::ZipReader>(opened);
+  std::size_t events = 0;
+  for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
+    auto member = std::get<kalverin::zip::ZipMember>(archive.openMember(i));
+    auto bytes = std::get<kalverin::zip::Bytes>(member.readAll());
+    if (archive.memberName(i) != "GeneralSceneDescription.xml") continue;
+    kalverin::xml::PullReader reader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    while (reader.next().kind != kalverin::xml::EventKind::Eof) ++events;
+  }
+  return events;
+}
+
+template <class F>
+double seconds(F&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  const fs::path dir = fs::temp_directory_path() / ("kalverin-import-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = buildArchive(dir);
+
+  std::size_t events = 0;
+  const double floor = seconds([&] { events = unzipAndReadXml(path); });
+  kalverin::mvr::ImportMvrResult result;
+  const double import = seconds([&] {
+    result = kalverin::mvr::importMvr(path, {(dir / "gdtf").string(), (dir / "shows").string(), (dir / "3d").string()},
+                                      [](const char*, auto, auto) {});
+  });
+  std::size_t instances = 0;
+  for (const auto& object : result.objects) instances += object.geometries.size();
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("import_mvr: %d fixtures, %d trusses of a %d-part symbol, %d GDTF files; archive %ju KiB\n", kFixtures,
+              kTrusses, kSymbolParts, kGdtfFiles, static_cast<std::uintmax_t>(fs::file_size(path) / 1024));
+  std::printf("  success %s, %zu objects, %zu model instances\n", result.success ? "yes" : "no", result.objects.size(),
+              instances);
+  std::printf("  import %.3f s, unzip and read XML only %.3f s (%zu events), ratio %.1f\n", import, floor, events,
+              import / floor);
+  std::printf("  peak memory %ld MiB\n", usage.ru_maxrss / 1024);
+  fs::remove_all(dir);
+  return result.success ? 0 : 1;
+}

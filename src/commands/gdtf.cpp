@@ -1,0 +1,121 @@
+#include "commands/gdtf.h"
+
+#include "commands/file_io.h"
+#include "commands/utf8.h"
+#include "gdtf/simplified_document.h"
+#include "zip/zip_reader.h"
+
+namespace kalverin {
+namespace {
+
+using zip::Bytes;
+using zip::ZipMember;
+using zip::ZipReader;
+
+// The archive, or the rejection text of why it cannot be opened.
+std::variant<ZipReader, std::string> openArchive(const std::string& path) {
+  auto opened = ZipReader::open(path);
+  if (auto* failure = std::get_if<zip::OpenFailure>(&opened)) {
+    bool file = failure->stage == zip::OpenFailure::Stage::File;
+    return (file ? "Failed to open GDTF file: " : "Failed to read GDTF archive: ") + failure->text;
+  }
+  return std::move(std::get<ZipReader>(opened));
+}
+
+template <class ByteRange>
+Answer fileResponse(const ByteRange& bytes) {
+  Json array = Json::array();
+  for (auto b : bytes) array.push_back(static_cast<std::uint8_t>(b));
+  return Answer::value({{"success", true}, {"data", std::move(array)}, {"error", nullptr}});
+}
+
+bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
+
+Answer extractGdtfResources(const Args& args) {
+  const auto& path = args.text("path");
+  auto archive = openArchive(path);
+  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
+  const auto& reader = std::get<ZipReader>(archive);
+  Json models = Json::array(), wheels = Json::array(), thumbnail = nullptr;
+  for (std::uint64_t i = 0, n = reader.memberCount(); i < n; ++i) {
+    auto member = reader.openMember(i);
+    if (auto* error = std::get_if<std::string>(&member))
+      return Answer::error("Failed to read archive entry: " + *error);
+    auto name = reader.memberName(i);
+    if (name.size() < 7) continue;
+    bool file = !zip::isDirectoryName(name);
+    if (file && startsWith(name, "models/")) models.push_back(name);
+    if (file && startsWith(name, "wheels/")) wheels.push_back(name);
+    if (name == "thumbnail.png" || name == "thumbnail.svg") thumbnail = name;
+  }
+  return Answer::value(
+      {{"success", true},
+       {"extractDir", path},
+       {"resources", {{"models", models}, {"wheels", wheels}, {"textures", Json::array()}, {"thumbnail", thumbnail}}},
+       {"error", nullptr}});
+}
+
+Answer readGdtfFile(const Args& args) {
+  auto archive = openArchive(args.text("gdtfPath"));
+  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
+  const auto& reader = std::get<ZipReader>(archive);
+  auto index = reader.find(args.text("filePath"));
+  if (!index) return Answer::error("File not found in GDTF: " + ZipReader::notFoundText());
+  auto member = reader.openMember(*index);
+  if (auto* error = std::get_if<std::string>(&member)) return Answer::error("File not found in GDTF: " + *error);
+  auto bytes = std::get<ZipMember>(member).readAll();
+  if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read file from GDTF: " + *error);
+  return fileResponse(std::get<Bytes>(bytes));
+}
+
+Answer parseGdtfFile(const Args& args) {
+  auto archive = openArchive(args.text("path"));
+  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
+  const auto& reader = std::get<ZipReader>(archive);
+  auto index = reader.find("description.xml");
+  if (!index) return Answer::error("description.xml not found in GDTF file");
+  auto member = reader.openMember(*index);
+  if (std::holds_alternative<std::string>(member)) return Answer::error("description.xml not found in GDTF file");
+  auto bytes = std::get<ZipMember>(member).readAll();
+  if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read description.xml: " + *error);
+  const auto& data = std::get<Bytes>(bytes);
+  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!isValidUtf8(text)) return Answer::error("Failed to read description.xml: stream did not contain valid UTF-8");
+  auto simplified = gdtf::simplify_gdtf_xml(text);
+  if (!simplified.ok) return Answer::error(simplified.text);
+  return Answer::value({{"success", true}, {"data", simplified.text}, {"error", nullptr}});
+}
+
+// Names stay inside the primitive folder: relative, without "..", NUL or backslash.
+bool isSafePrimitiveName(const std::string& name) {
+  return name.find("..") == std::string::npos && !name.starts_with('/') && name.find('\0') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+Answer readPrimitiveModel(const Args& args) {
+  const auto& name = args.text("name");
+  if (!isSafePrimitiveName(name)) return Answer::error("Invalid primitive model name: " + name);
+  auto resources = args.app().resourceDir();
+  if (resources.empty()) {
+    return Answer::error("Failed to resolve primitive resource '" + name + "': the resource folder is not known");
+  }
+  std::string bytes;
+  if (auto error = readFileBytes(resources / "gdtf-primitives" / name, bytes)) {
+    return Answer::error("Failed to read primitive model '" + name + "': " + error.message());
+  }
+  return fileResponse(bytes);
+}
+
+}  // namespace
+
+CommandFamily gdtfCommands() {
+  return {
+      {"extract_gdtf_resources", Runs::Gui, {{"path", ArgKind::Text}}, extractGdtfResources},
+      {"read_gdtf_file", Runs::Gui, {{"gdtfPath", ArgKind::Text}, {"filePath", ArgKind::Text}}, readGdtfFile},
+      {"read_primitive_model", Runs::Gui, {{"name", ArgKind::Text}, {Args::kAppKey, ArgKind::App}}, readPrimitiveModel},
+      // Off the GUI thread, so the window keeps painting while a large description is read.
+      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Text}}, parseGdtfFile},
+  };
+}
+
+}  // namespace kalverin

@@ -1,0 +1,223 @@
+#include "mvr/export_records.h"
+
+#include <bitset>
+#include <stdexcept>
+
+#include "mvr/strict_json.h"
+
+namespace kalverin::mvr {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// One key of a record: its name, whether it must be present, and how its value is read.
+template <class T>
+struct Field {
+  const char* key;
+  bool required;
+  void (*read)(StrictJsonReader&, T&);
+};
+
+template <class M>
+struct MemberOf;
+template <class T, class V>
+struct MemberOf<V T::*> {
+  using Record = T;
+};
+template <auto Member>
+using RecordOf = typename MemberOf<decltype(Member)>::Record;
+
+template <class Read>
+auto readList(StrictJsonReader& in, Read read) {
+  std::vector<decltype(read(in))> list;
+  in.beginArray("a sequence");
+  while (in.nextElement()) list.push_back(read(in));
+  return list;
+}
+
+template <auto Member, auto Read>
+void setValue(StrictJsonReader& in, RecordOf<Member>& record) {
+  record.*Member = Read(in);
+}
+
+template <auto Member, auto Read>
+void setOptional(StrictJsonReader& in, RecordOf<Member>& record) {
+  if (!in.skipNull()) record.*Member = Read(in);
+}
+
+template <auto Member, auto Read>
+void setList(StrictJsonReader& in, RecordOf<Member>& record) {
+  record.*Member = readList(in, Read);
+}
+
+// A record is an object of its keys or an array of its values in key order.
+template <class T, std::size_t N>
+T readRecord(StrictJsonReader& in, const Field<T> (&fields)[N], std::string_view name) {
+  static_assert(N <= 32);
+  const std::string expected = "struct " + std::string(name);
+  T record{};
+  if (in.peek() == StrictJsonReader::Kind::Array) {
+    in.beginArray(expected);
+    std::size_t count = 0;
+    while (in.nextElement()) {
+      if (count == N) in.fail("trailing characters");
+      fields[count++].read(in, record);
+    }
+    if (count < N && fields[count].required)
+      in.fail(invalidLength(count, expected + " with " + std::to_string(N) + " elements"));
+    return record;
+  }
+  in.beginObject(expected);
+  std::bitset<32> seen;
+  while (auto key = in.nextKey()) {
+    std::size_t index = 0;
+    while (index < N && *key != fields[index].key) ++index;
+    if (index == N) {
+      in.skipValue();
+      continue;
+    }
+    if (seen[index]) in.fail("duplicate field `" + *key + "`");
+    seen[index] = true;
+    fields[index].read(in, record);
+  }
+  for (std::size_t i = 0; i < N; ++i)
+    if (fields[i].required && !seen[i]) in.fail("missing field `" + std::string(fields[i].key) + "`");
+  return record;
+}
+
+std::string readText(StrictJsonReader& in) { return in.readString(); }
+std::int64_t readI64(StrictJsonReader& in) { return in.readI64(); }
+std::uint32_t readU32(StrictJsonReader& in) { return in.readU32(); }
+double readF64(StrictJsonReader& in) { return in.readF64(); }
+bool readBool(StrictJsonReader& in) { return in.readBool(); }
+
+MvrColor readMvrColor(StrictJsonReader& in) {
+  static constexpr Field<MvrColor> fields[] = {
+      {"x", true, setValue<&MvrColor::x, readF64>},
+      {"y", true, setValue<&MvrColor::y, readF64>},
+      {"Y", true, setValue<&MvrColor::Y, readF64>},
+  };
+  return readRecord(in, fields, "MvrColor");
+}
+
+MvrAddress readMvrAddress(StrictJsonReader& in) {
+  static constexpr Field<MvrAddress> fields[] = {
+      {"universe", true, setValue<&MvrAddress::universe, readU32>},
+      {"address", true, setValue<&MvrAddress::address, readU32>},
+      {"breakId", false, setOptional<&MvrAddress::breakId, readU32>},
+  };
+  return readRecord(in, fields, "MvrAddress");
+}
+
+GeometryPart readGeometryPart(StrictJsonReader& in) {
+  static constexpr Field<GeometryPart> fields[] = {
+      {"fileName", true, setValue<&GeometryPart::fileName, readText>},
+      {"matrix", false, setOptional<&GeometryPart::matrix, readText>},
+  };
+  return readRecord(in, fields, "GeometryPart");
+}
+
+PositionEntry readPositionEntry(StrictJsonReader& in) {
+  static constexpr Field<PositionEntry> fields[] = {
+      {"uuid", true, setValue<&PositionEntry::uuid, readText>},
+      {"name", true, setValue<&PositionEntry::name, readText>},
+  };
+  return readRecord(in, fields, "PositionEntry");
+}
+
+MvrData readMvrData(StrictJsonReader& in) {
+  static constexpr Field<MvrData> fields[] = {
+      {"type", true, setValue<&MvrData::type, readText>},
+      {"uuid", true, setValue<&MvrData::uuid, readText>},
+      {"name", true, setValue<&MvrData::name, readText>},
+      {"matrix", true, setValue<&MvrData::matrix, readText>},
+      {"classing", false, setOptional<&MvrData::classing, readText>},
+      {"children", false, setList<&MvrData::children, readMvrData>},
+      {"gdtfSpec", false, setOptional<&MvrData::gdtfSpec, readText>},
+      {"gdtfMode", false, setOptional<&MvrData::gdtfMode, readText>},
+      {"fixtureID", false, setOptional<&MvrData::fixtureID, readText>},
+      {"fixtureIDNumeric", false, setOptional<&MvrData::fixtureIDNumeric, readI64>},
+      {"addresses", false, setList<&MvrData::addresses, readMvrAddress>},
+      {"layerColor", false, setOptional<&MvrData::layerColor, readText>},
+      {"length", false, setOptional<&MvrData::length, readF64>},
+      {"classColor", false, setOptional<&MvrData::classColor, readText>},
+      {"classVisible", false, setOptional<&MvrData::classVisible, readBool>},
+      {"geometryFile", false, setOptional<&MvrData::geometryFile, readText>},
+      {"geometries", false, setList<&MvrData::geometries, readGeometryPart>},
+      {"unitNumber", false, setOptional<&MvrData::unitNumber, readI64>},
+      {"focus", false, setOptional<&MvrData::focus, readText>},
+      {"mvrPosition", false, setOptional<&MvrData::mvrPosition, readText>},
+      {"color", false, setOptional<&MvrData::color, readMvrColor>},
+      {"dmxInvertPan", false, setOptional<&MvrData::dmxInvertPan, readBool>},
+      {"dmxInvertTilt", false, setOptional<&MvrData::dmxInvertTilt, readBool>},
+      {"function", false, setOptional<&MvrData::function, readText>},
+      {"customId", false, setOptional<&MvrData::customId, readI64>},
+      {"multipatch", false, setOptional<&MvrData::multipatch, readText>},
+  };
+  return readRecord(in, fields, "MvrData");
+}
+
+ShowData readShow(StrictJsonReader& in) {
+  static constexpr Field<ShowData> fields[] = {
+      {"name", true, setValue<&ShowData::name, readText>},
+      {"objects", true, setList<&ShowData::objects, readMvrData>},
+      {"positions", false, setList<&ShowData::positions, readPositionEntry>},
+  };
+  return readRecord(in, fields, "ShowData");
+}
+
+std::string describe(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_integer: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return unexpectedFloat(value.get<double>());
+    case Json::value_t::string: return unexpectedString(value.get_ref<const std::string&>());
+    case Json::value_t::array: return "sequence";
+    default: return "map";
+  }
+}
+
+const std::string& embedText(const Json& value) {
+  if (!value.is_string()) throw std::invalid_argument(invalidType(describe(value), "a string"));
+  return value.get_ref<const std::string&>();
+}
+
+const Json& embedKey(const Json& entry, const char* key) {
+  auto it = entry.find(key);
+  if (it == entry.end()) throw std::invalid_argument("missing field `" + std::string(key) + "`");
+  return *it;
+}
+
+EmbedEntry readEmbedEntry(const Json& entry) {
+  if (entry.is_object()) {
+    const Json& archiveName = embedKey(entry, "archiveName");
+    const Json& sourcePath = embedKey(entry, "sourcePath");
+    return {embedText(archiveName), embedText(sourcePath)};
+  }
+  if (!entry.is_array()) throw std::invalid_argument(invalidType(describe(entry), "struct EmbedEntry"));
+  if (entry.size() < 2) throw std::invalid_argument(invalidLength(entry.size(), "struct EmbedEntry with 2 elements"));
+  EmbedEntry read{embedText(entry[0]), embedText(entry[1])};
+  if (entry.size() > 2) throw std::invalid_argument(invalidLength(entry.size(), "fewer elements in array"));
+  return read;
+}
+
+}  // namespace
+
+ShowData readShowData(std::string_view text) {
+  StrictJsonReader in(text);
+  ShowData show = readShow(in);
+  in.finish();
+  return show;
+}
+
+std::vector<EmbedEntry> readEmbedEntries(const Json& value) {
+  if (!value.is_array()) throw std::invalid_argument(invalidType(describe(value), "a sequence"));
+  std::vector<EmbedEntry> entries;
+  entries.reserve(value.size());
+  for (const Json& entry : value) entries.push_back(readEmbedEntry(entry));
+  return entries;
+}
+
+}  // namespace kalverin::mvr

@@ -1,0 +1,82 @@
+// The records a show is described in for the MVR export, and their strict readers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kalverin::mvr {
+
+struct MvrColor {
+  double x = 0;
+  double y = 0;
+  double Y = 0;
+};
+
+struct MvrAddress {
+  std::uint32_t universe = 0;
+  std::uint32_t address = 0;
+  std::optional<std::uint32_t> breakId;
+};
+
+struct GeometryPart {
+  std::string fileName;
+  std::optional<std::string> matrix;
+};
+
+struct PositionEntry {
+  std::string uuid;
+  std::string name;
+};
+
+struct MvrData {
+  std::string type;
+  std::string uuid;
+  std::string name;
+  std::string matrix;
+  std::optional<std::string> classing;
+  std::vector<MvrData> children;
+  std::optional<std::string> gdtfSpec;
+  std::optional<std::string> gdtfMode;
+  std::optional<std::string> fixtureID;
+  std::optional<std::int64_t> fixtureIDNumeric;
+  std::vector<MvrAddress> addresses;
+  std::optional<std::string> layerColor;
+  std::optional<double> length;
+  std::optional<std::string> classColor;
+  std::optional<bool> classVisible;
+  std::optional<std::string> geometryFile;
+  std::vector<GeometryPart> geometries;
+  std::optional<std::int64_t> unitNumber;
+  std::optional<std::string> focus;
+  std::optional<std::string> mvrPosition;
+  std::optional<MvrColor> color;
+  std::optional<bool> dmxInvertPan;
+  std::optional<bool> dmxInvertTilt;
+  std::optional<std::string> function;
+  std::optional<std::int64_t> customId;
+  std::optional<std::string> multipatch;
+};
+
+struct ShowData {
+  std::string name;
+  std::vector<MvrData> objects;
+  std::vector<PositionEntry> positions;
+};
+
+struct EmbedEntry {
+  std::string archiveName;
+  std::string sourcePath;
+};
+
+// Reads the whole text as one ShowData; throws JsonRefusal with the placed description.
+ShowData readShowData(std::string_view text);
+
+// Reads the decoded `filesToEmbed` value; throws std::invalid_argument with the reason.
+std::vector<EmbedEntry> readEmbedEntries(const nlohmann::ordered_json& value);
+
+}  // namespace kalverin::mvr

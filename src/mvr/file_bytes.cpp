@@ -1,0 +1,45 @@
+#include "mvr/file_bytes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kalverin::mvr {
+
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string bytes;
+  if (fd >= 0) {
+    char chunk[1 << 16];
+    while (true) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got == 0) {
+        ::close(fd);
+        return bytes;
+      }
+      if (got < 0 && errno != EINTR) break;
+      if (got > 0) bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    const int readError = errno;
+    ::close(fd);
+    errno = readError;
+  }
+  if (error != nullptr) *error = std::strerror(errno);
+  return std::nullopt;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(fd, bytes + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace kalverin::mvr

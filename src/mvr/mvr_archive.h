@@ -1,0 +1,38 @@
+// Packs a scene description and the files it names into an MVR archive, and
+// puts the archive in place through a temporary file.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mvr/export_records.h"
+
+namespace kalverin::mvr {
+
+// An export step that failed; the text is the message the command answers with.
+class ExportFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct MvrArchive {
+  std::vector<std::uint8_t> bytes;
+  // Entries left out: unreadable files by archive name, refused names with the reason.
+  std::vector<std::string> missing;
+};
+
+// True when an entry of that name would land outside the folder it is unpacked into.
+bool escapesArchiveFolder(std::string_view archiveName);
+
+// The description first, then the readable files in order; throws ExportFailure.
+MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEntry>& files, std::time_t now);
+
+// Writes `outputPath`.tmp and renames it onto `outputPath`; on failure the
+// temporary file is removed and ExportFailure thrown.
+void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace kalverin::mvr

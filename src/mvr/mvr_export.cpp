@@ -1,0 +1,39 @@
+#include "mvr/mvr_export.h"
+
+#include <ctime>
+
+#include "mvr/mvr_archive.h"
+#include "mvr/scene_writer.h"
+#include "mvr/strict_json.h"
+
+namespace kalverin::mvr {
+namespace {
+
+ExportMvrResult failed(std::string message) {
+  ExportMvrResult result;
+  result.error = std::move(message);
+  return result;
+}
+
+}  // namespace
+
+ExportMvrResult exportMvr(std::string_view showJson, const std::string& outputPath,
+                          const std::vector<EmbedEntry>& filesToEmbed) {
+  ShowData show;
+  try {
+    show = readShowData(showJson);
+  } catch (const JsonRefusal& refusal) {
+    return failed(std::string("Failed to parse show data: ") + refusal.what());
+  }
+  StringSink description;
+  writeSceneDescription(show, description);
+  try {
+    MvrArchive archive = build_mvr_zip(description.text(), filesToEmbed, std::time(nullptr));
+    writeMvrFile(outputPath, archive.bytes);
+    return {true, outputPath, std::move(archive.missing), std::nullopt};
+  } catch (const ExportFailure& failure) {
+    return failed(failure.what());
+  }
+}
+
+}  // namespace kalverin::mvr

@@ -1,0 +1,236 @@
+#include "mvr/mvr_import.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+#include "mvr/file_bytes.h"
+#include "zip/zip_reader.h"
+
+namespace kalverin::mvr {
+namespace {
+
+namespace fs = std::filesystem;
+using zip::Bytes;
+using zip::ZipReader;
+
+ImportMvrResult failure(std::string error) {
+  ImportMvrResult result;
+  result.error = std::move(error);
+  return result;
+}
+
+// The length of the valid UTF-8 sequence at `p`, or 0.
+std::size_t utf8Length(const std::uint8_t* p, std::size_t remaining) {
+  const std::uint8_t lead = p[0];
+  const std::size_t length = lead < 0x80                  ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
+  if (length == 0 || length > remaining) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((p[k] & 0xC0) != 0x80) return 0;
+  if (length == 3) {
+    const std::uint32_t code = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6);
+    if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  }
+  if (length == 4) {
+    const std::uint32_t code = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12);
+    if (code < 0x10000 || code > 0x10FFFF) return 0;
+  }
+  return length;
+}
+
+bool isUtf8(const Bytes& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = utf8Length(bytes.data() + i, bytes.size() - i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Each byte that starts no valid sequence becomes U+FFFD.
+std::string withValidUtf8(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8Length(bytes + i, text.size() - i);
+    out += length == 0 ? std::string("\xEF\xBF\xBD") : text.substr(i, length);
+    i += length == 0 ? 1 : length;
+  }
+  return out;
+}
+
+// Writes a regular file, replacing one; never writes through a link or onto a folder.
+template <class ByteRange>
+bool writeRegularFile(const fs::path& path, const ByteRange& bytes) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, bytes.data(), bytes.size());
+  return ::close(fd) == 0 && written;
+}
+
+std::optional<Bytes> readMember(const ZipReader& archive, const std::string& name, std::uint64_t limit) {
+  const auto index = archive.find(name);
+  if (!index) return std::nullopt;
+  auto member = archive.openMember(*index);
+  if (auto* opened = std::get_if<zip::ZipMember>(&member)) {
+    auto bytes = opened->readAll(limit);
+    if (auto* read = std::get_if<Bytes>(&bytes)) return std::move(*read);
+  }
+  return std::nullopt;
+}
+
+void keepArchiveCopy(const std::string& filePath, const std::string& folder, const std::string& bytes) {
+  std::string name = withValidUtf8(fs::path(filePath).filename().string());
+  if (name.empty()) name = "show.mvr";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  writeRegularFile(fs::path(folder) / name, bytes);
+}
+
+bool endsWithGdtf(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.size() >= 5 && name.compare(name.size() - 5, 5, ".gdtf") == 0;
+}
+
+void unpackFixtureTypes(const ZipReader& archive, const std::string& folder, std::uint64_t limit) {
+  std::vector<std::string> names;
+  for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
+    const std::string name = archive.memberName(i);
+    if (std::holds_alternative<zip::ZipMember>(archive.openMember(i)) && endsWithGdtf(name)) names.push_back(name);
+  }
+  for (const auto& name : names) {
+    const auto fileName = plainFileName(name);
+    if (!fileName) continue;
+    const auto bytes = readMember(archive, name, limit);
+    if (!bytes) continue;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    writeRegularFile(fs::path(folder) / *fileName, *bytes);
+  }
+}
+
+bool sameBytes(const fs::path& path, const Bytes& bytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size()) return false;
+  const auto existing = readWholeFile(path.string());
+  return existing && std::equal(existing->begin(), existing->end(), bytes.begin(), bytes.end(),
+                                [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// The name under which a model lands in the shared folder: its own when that
+// is free or holds the same bytes, else the next free "name-N.ext".
+std::optional<std::string> modelFileName(const fs::path& folder, const std::string& fileName, const Bytes& bytes) {
+  const fs::path plain(fileName);
+  for (int n = 1; n < 10000; ++n) {
+    const std::string candidate =
+        n == 1 ? fileName : plain.stem().string() + "-" + std::to_string(n) + plain.extension().string();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder / candidate, ec))) return candidate;
+    if (sameBytes(folder / candidate, bytes)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Unpacks the referenced models; gives the names written under another name.
+std::map<std::string, std::string> unpackModels(const ZipReader& archive, const std::set<std::string>& referenced,
+                                                const std::string& folder, std::uint64_t limit) {
+  std::map<std::string, std::string> renamed;
+  for (const auto& reference : referenced) {
+    const auto fileName = plainFileName(reference);
+    if (!fileName) continue;
+    const auto bytes = readMember(archive, reference, limit);
+    if (!bytes) continue;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const auto target = modelFileName(folder, *fileName, *bytes);
+    if (!target) continue;
+    if ((sameBytes(fs::path(folder) / *target, *bytes) || writeRegularFile(fs::path(folder) / *target, *bytes)) &&
+        *target != *fileName)
+      renamed[reference] = *target;
+  }
+  return renamed;
+}
+
+void renameModels(std::vector<ImportedObject>& objects, const std::map<std::string, std::string>& renamed) {
+  if (renamed.empty()) return;
+  for (auto& object : objects) {
+    for (auto& instance : object.geometries)
+      if (const auto it = renamed.find(instance.fileName); it != renamed.end()) instance.fileName = it->second;
+    if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> plainFileName(std::string_view archiveName) {
+  const auto separator = archiveName.find_last_of("/\\");
+  const std::string_view last = separator == std::string_view::npos ? archiveName : archiveName.substr(separator + 1);
+  if (last.empty() || last == "." || last == "..") return std::nullopt;
+  return std::string(last);
+}
+
+ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress,
+                          const ImportLimits& limits) {
+  progress("preparing", std::nullopt, std::nullopt);
+  std::string readError;
+  const auto bytes = readWholeFile(filePath, &readError);
+  if (!bytes) return failure("Cannot read file: " + readError);
+  if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, *bytes);
+
+  auto opened = ZipReader::open(filePath);
+  auto* archive = std::get_if<ZipReader>(&opened);
+  if (archive == nullptr) return failure("file is not a valid MVR archive");
+  const auto index = archive->find("GeneralSceneDescription.xml");
+  auto member = index ? archive->openMember(*index) : std::variant<zip::ZipMember, std::string>(std::string());
+  auto* description = std::get_if<zip::ZipMember>(&member);
+  if (description == nullptr) return failure("file is not a valid MVR archive: GeneralSceneDescription.xml not found");
+  auto read = description->readAll(limits.sceneDescription);
+  if (auto* error = std::get_if<std::string>(&read)) return failure("Cannot read XML: " + *error);
+  const Bytes& xmlBytes = std::get<Bytes>(read);
+  if (!isUtf8(xmlBytes)) return failure("Cannot read XML: stream did not contain valid UTF-8");
+  const std::string_view xml(reinterpret_cast<const char*>(xmlBytes.data()), xmlBytes.size());
+
+  progress("extracting", std::nullopt, std::nullopt);
+  if (folders.gdtf) unpackFixtureTypes(*archive, *folders.gdtf, limits.unpackedFile);
+
+  const std::uint32_t total = countSceneObjects(xml);
+  progress("parsing", 0, total);
+  std::uint32_t count = 0;
+  SceneParseOutput scene = parse_gsd_xml_reporting(xml, [&](const std::string& type) {
+    if (!is_counted_scene_kind(type)) return;
+    ++count;
+    if (total != 0 && (count == 1 || count % 25 == 0 || count == total)) progress("parsing", count, total);
+  });
+
+  if (folders.models && !scene.referencedModels.empty())
+    renameModels(scene.objects, unpackModels(*archive, scene.referencedModels, *folders.models, limits.unpackedFile));
+
+  ImportMvrResult result;
+  for (const auto& object : scene.objects) {
+    result.fixtureCount += object.type == "MVRFixture";
+    result.layerCount += object.type == "MVRLayer";
+  }
+  result.warnings = std::move(scene.warnings);
+  result.skippedTypes = std::move(scene.skippedTypes);
+  if (result.fixtureCount == 0 && result.layerCount == 0) {
+    result.error = "no scene objects could be reconstructed";
+    return result;
+  }
+  result.success = true;
+  result.objects = std::move(scene.objects);
+  result.positions = std::move(scene.positions);
+  return result;
+}
+
+}  // namespace kalverin::mvr

@@ -1,0 +1,382 @@
+#include "mvr/scene_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <random>
+
+#include "mvr/matrix_text.h"
+#include "mvr/symbol_definitions.h"
+#include "mvr/xml_values.h"
+
+namespace kalverin::mvr {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kTypes{{
+    {"Layer", "MVRLayer"},
+    {"Truss", "MVRTruss"},
+    {"Class", "MVRClass"},
+    {"Fixture", "MVRFixture"},
+    {"Support", "MVRSupport"},
+    {"Projector", "MVRProjector"},
+    {"FocusPoint", "MVRFocusPoint"},
+    {"GroupObject", "MVRGroupObject"},
+    {"SceneObject", "MVRSceneObject"},
+    {"VideoScreen", "MVRVideoScreen"},
+}};
+
+constexpr std::array<std::string_view, 34> kSilentContainers{
+    "Data",           "Scene",          "Layers",         "Symdef",        "Symbol",         "Source",
+    "AUXData",        "Classes",        "Symdefs",        "Mapping",       "Symbols",        "Sources",
+    "UserData",       "Position",       "Mappings",       "Protocol",      "ChildList",      "Positions",
+    "Addresses",      "Protocols",      "Alignment",      "Reference",     "Connection",     "Alignments",
+    "Geometries",     "Geometry3D",     "Connections",    "CustomCommand", "OverwriteList",  "CustomCommands",
+    "OverwriteValue", "MappingDefinition", "MappingDefinitions", "GeneralSceneDescription"};
+
+constexpr std::array<std::string_view, 16> kProperties{
+    "Matrix",  "GDTFSpec", "GDTFMode", "FixtureID",  "FixtureIDNumeric", "UnitNumber",   "CustomId",     "Classing",
+    "Position", "Focus",   "Function", "Multipatch", "DMXInvertPan",     "DMXInvertTilt", "Color",       "Address"};
+
+bool isProperty(std::string_view name) {
+  return std::find(kProperties.begin(), kProperties.end(), name) != kProperties.end();
+}
+
+bool isSymbolScope(std::string_view name) { return name == "Symdef" || name == "Symdefs"; }
+
+std::string randomUuid() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  std::array<unsigned char, 16> bytes;
+  for (auto& b : bytes) b = static_cast<unsigned char>(random());
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  char text[37];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return text;
+}
+
+bool isYes(std::string_view text) {
+  return text.size() == 3 && std::tolower(static_cast<unsigned char>(text[0])) == 'y' &&
+         std::tolower(static_cast<unsigned char>(text[1])) == 'e' &&
+         std::tolower(static_cast<unsigned char>(text[2])) == 's';
+}
+
+std::optional<ImportedColor> readColor(std::string_view text) {
+  std::vector<double> numbers;
+  while (true) {
+    const auto comma = text.find(',');
+    std::string_view piece = text.substr(0, comma);
+    const auto first = piece.find_first_not_of(" \t\r\n");
+    piece = first == std::string_view::npos ? std::string_view{}
+                                            : piece.substr(first, piece.find_last_not_of(" \t\r\n") - first + 1);
+    double value = 0;
+    if (readFiniteNumber(piece, value)) numbers.push_back(value);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (numbers.size() < 3) return std::nullopt;
+  return ImportedColor{numbers[0], numbers[1], numbers[2]};
+}
+
+struct PendingObject {
+  ImportedObject object;
+  std::size_t geometryCount = 0;
+  std::size_t symbolCount = 0;
+  std::uint32_t breakValue = 0;
+
+  ImportedObject finish() && {
+    if (object.matrix.empty()) object.matrix = kIdentityMatrixText;
+    if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
+    return std::move(object);
+  }
+};
+
+struct CurrentGeometry {
+  std::optional<std::string> fileName;
+  std::string matrix = kIdentityMatrixText;
+};
+
+struct CurrentSymbol {
+  std::string symdef;
+  std::optional<std::string> uuid;
+  std::string matrix = kIdentityMatrixText;
+  std::size_t index = 0;
+};
+
+class SceneWalker {
+ public:
+  SceneWalker(std::string_view xml, const ObjectHook& onObject)
+      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml)) {}
+
+  SceneParseOutput run() && {
+    while (true) {
+      const xml::Event& event = reader_.next();
+      switch (event.kind) {
+        case xml::EventKind::Start: onStart(event.name); break;
+        case xml::EventKind::Empty: onEmpty(event.name); break;
+        case xml::EventKind::Text: onText(decodedText(event.text, event.offset)); break;
+        case xml::EventKind::End: onEnd(event.name); break;
+        case xml::EventKind::CData: break;
+        case xml::EventKind::Eof: finishOpenObjects(); return std::move(out_);
+        case xml::EventKind::Error:
+          out_.warnings.push_back("XML parse error: " + reader_.error().message());
+          return std::move(out_);
+      }
+    }
+  }
+
+ private:
+  PendingObject* innermost() { return open_.empty() ? nullptr : &open_.back(); }
+
+  void skipType(std::string_view name) {
+    if (!open_.empty() || is_silent_container(name)) return;
+    if (std::find(out_.skippedTypes.begin(), out_.skippedTypes.end(), name) == out_.skippedTypes.end())
+      out_.skippedTypes.emplace_back(name);
+  }
+
+  void addPositionGroup() {
+    const auto uuid = read_attr(reader_, "uuid").value_or("");
+    if (!uuid.empty()) out_.positions.push_back({uuid, read_attr(reader_, "name").value_or("")});
+  }
+
+  PendingObject newObject(std::string_view type) {
+    PendingObject pending;
+    ImportedObject& object = pending.object;
+    object.type = type;
+    object.name = read_attr(reader_, "name").value_or("");
+    object.id = read_attr(reader_, "uuid").value_or("");
+    if (object.id.empty()) {
+      object.id = randomUuid();
+      out_.warnings.push_back(object.type + " '" + object.name + "' has no UUID \u2014 generated one");
+    }
+    if (!open_.empty()) object.parentId = open_.back().object.id;
+    return pending;
+  }
+
+  void finish(PendingObject&& pending) {
+    ImportedObject object = std::move(pending).finish();
+    onObject_(object.type);
+    out_.objects.push_back(std::move(object));
+  }
+
+  std::size_t takeSymbolIndex() {
+    PendingObject* object = innermost();
+    return object ? object->symbolCount++ : 0;
+  }
+
+  void addGeometry(PendingObject& object, const std::string& fileName, const std::string& matrix) {
+    object.object.geometries.push_back(
+        {fileName, matrix, object.object.id + "/geometry3d/" + std::to_string(object.geometryCount++), {}, {}});
+  }
+
+  void onStart(std::string_view name) {
+    awaited_.reset();
+    if (isSymbolScope(name)) ++skipDepth_;
+    if (skipDepth_ > 0) return;
+    if (name == "Positions" && open_.empty()) {
+      positionList_ = true;
+    } else if (name == "Position" && positionList_) {
+      addPositionGroup();
+      reader_.skipElement();
+    } else if (isProperty(name)) {
+      if (name == "Position" && open_.empty()) return;
+      awaited_ = std::string(name);
+      if (name == "Address" && !open_.empty())
+        open_.back().breakValue = readU32Text(read_attr(reader_, "break").value_or("")).value_or(0);
+    } else if (name == "Geometry3D") {
+      geometry_ = CurrentGeometry{read_attr(reader_, "fileName")};
+      if (geometry_->fileName) out_.referencedModels.insert(*geometry_->fileName);
+    } else if (name == "Symbol") {
+      symbol_ = CurrentSymbol{read_attr(reader_, "symdef").value_or(""), read_attr(reader_, "uuid")};
+      symbol_->index = takeSymbolIndex();
+    } else if (const auto type = node_to_type(name); !type.empty()) {
+      open_.push_back(newObject(type));
+    } else {
+      skipType(name);
+    }
+  }
+
+  void onEmpty(std::string_view name) {
+    awaited_.reset();
+    if (skipDepth_ > 0) return;
+    if (name == "Symbol") {
+      CurrentSymbol symbol{read_attr(reader_, "symdef").value_or(""), read_attr(reader_, "uuid")};
+      symbol.index = takeSymbolIndex();
+      expand(symbol);
+    } else if (name == "Geometry3D") {
+      const auto fileName = read_attr(reader_, "fileName");
+      if (!fileName) return;
+      out_.referencedModels.insert(*fileName);
+      if (PendingObject* object = innermost()) addGeometry(*object, *fileName, kIdentityMatrixText);
+    } else if (name == "Position" && positionList_) {
+      addPositionGroup();
+    } else if (const auto type = node_to_type(name); !type.empty()) {
+      PendingObject pending = newObject(type);
+      if (name == "Fixture")
+        out_.warnings.push_back("Fixture '" + pending.object.name +
+                                "' has no GDTF spec \u2014 will appear as placeholder geometry");
+      finish(std::move(pending));
+    } else {
+      skipType(name);
+    }
+  }
+
+  void onText(const std::string& text) {
+    if (skipDepth_ > 0 || !awaited_) return;
+    const std::string field = std::move(*awaited_);
+    awaited_.reset();
+    if (field == "Matrix" && geometry_) {
+      geometry_->matrix = text;
+      return;
+    }
+    if (field == "Matrix" && symbol_) {
+      symbol_->matrix = text;
+      return;
+    }
+    if (PendingObject* object = innermost()) setField(*object, field, text);
+  }
+
+  void setField(PendingObject& pending, const std::string& field, const std::string& text) {
+    ImportedObject& o = pending.object;
+    if (field == "Matrix") o.matrix = text;
+    else if (field == "GDTFSpec") o.gdtfSpec = text;
+    else if (field == "GDTFMode") o.gdtfMode = text;
+    else if (field == "FixtureID") o.fixtureId = text;
+    else if (field == "FixtureIDNumeric") o.fixtureIdNumeric = readI64Text(text).value_or(0);
+    else if (field == "UnitNumber") o.unitNumber = readI64Text(text);
+    else if (field == "CustomId") o.customId = readI64Text(text);
+    else if (field == "Classing") o.classing = text;
+    else if (field == "Position") o.positionUuid = text;
+    else if (field == "Focus") o.focusUuid = text;
+    else if (field == "Function") o.function = text;
+    else if (field == "Multipatch") o.multipatch = text;
+    else if (field == "DMXInvertPan") o.dmxInvertPan = isYes(text);
+    else if (field == "DMXInvertTilt") o.dmxInvertTilt = isYes(text);
+    else if (field == "Color") {
+      if (auto color = readColor(text)) o.color = color;
+    } else if (field == "Address") {
+      addAddress(pending, text);
+    }
+  }
+
+  void addAddress(PendingObject& pending, const std::string& text) {
+    const auto absolute = readU32Text(text);
+    if (!absolute) return;
+    if (*absolute == 0) {
+      out_.warnings.push_back("Fixture '" + pending.object.name + "' has unpatched address (abs=0) \u2014 skipped");
+      return;
+    }
+    pending.object.addresses.push_back({(*absolute - 1) / 512 + 1, (*absolute - 1) % 512 + 1, pending.breakValue});
+  }
+
+  void onEnd(std::string_view name) {
+    awaited_.reset();
+    if (isSymbolScope(name)) {
+      if (skipDepth_ > 0) --skipDepth_;
+      return;
+    }
+    if (skipDepth_ > 0) return;
+    if (name == "Symbol") {
+      if (symbol_) expand(*symbol_);
+      symbol_.reset();
+    } else if (name == "Positions") {
+      positionList_ = false;
+    } else if (name == "Geometry3D") {
+      PendingObject* object = innermost();
+      if (object && geometry_ && geometry_->fileName) addGeometry(*object, *geometry_->fileName, geometry_->matrix);
+      geometry_.reset();
+    } else if (const auto type = node_to_type(name); !type.empty() && !open_.empty() && open_.back().object.type == type) {
+      PendingObject pending = std::move(open_.back());
+      open_.pop_back();
+      finish(std::move(pending));
+    }
+  }
+
+  void expand(const CurrentSymbol& symbol) {
+    PendingObject* pending = innermost();
+    const auto resolved = definitions_.resolved.find(symbol.symdef);
+    if (symbol.symdef.empty() || resolved == definitions_.resolved.end() || pending == nullptr) return;
+    ImportedObject& object = pending->object;
+    if (!object.geometrySourceName) {
+      const auto name = definitions_.names.find(symbol.symdef);
+      if (name != definitions_.names.end()) object.geometrySourceName = name->second;
+    }
+    std::size_t n = 0;
+    for (const auto& instance : resolved->second) {
+      if (object.geometries.size() > kInstanceLimit - 1) {
+        const std::string warning = "Object '" + object.id + "': Symbol geometry expansion capped at " +
+                                    std::to_string(kInstanceLimit) +
+                                    " instances \u2014 remaining parts dropped (file likely malformed)";
+        if (std::find(out_.warnings.begin(), out_.warnings.end(), warning) == out_.warnings.end())
+          out_.warnings.push_back(warning);
+        return;
+      }
+      object.geometries.push_back({instance.fileName, compose_mvr_matrices({symbol.matrix, instance.matrix}),
+                                   object.id + "/symbol/" + std::to_string(symbol.index) + "/" + symbol.symdef + "/" +
+                                       std::to_string(n++),
+                                   symbol.uuid, symbol.symdef});
+      out_.referencedModels.insert(instance.fileName);
+    }
+  }
+
+  void finishOpenObjects() {
+    while (!open_.empty()) {
+      PendingObject pending = std::move(open_.back());
+      open_.pop_back();
+      out_.warnings.push_back(pending.object.type + " '" + pending.object.name +
+                              "' was not properly closed \u2014 likely truncated MVR file");
+      finish(std::move(pending));
+    }
+  }
+
+  xml::PullReader reader_;
+  const ObjectHook& onObject_;
+  SymbolDefinitions definitions_;
+  SceneParseOutput out_;
+  std::vector<PendingObject> open_;
+  int skipDepth_ = 0;
+  bool positionList_ = false;
+  std::optional<CurrentGeometry> geometry_;
+  std::optional<CurrentSymbol> symbol_;
+  std::optional<std::string> awaited_;
+};
+
+}  // namespace
+
+std::string_view node_to_type(std::string_view element) {
+  for (const auto& [name, type] : kTypes)
+    if (name == element) return type;
+  return {};
+}
+
+bool is_silent_container(std::string_view element) {
+  return std::find(kSilentContainers.begin(), kSilentContainers.end(), element) != kSilentContainers.end();
+}
+
+bool is_counted_scene_kind(std::string_view type) {
+  return type == "MVRTruss" || type == "MVRSceneObject" || type == "MVRGroupObject" || type == "MVRFixture" ||
+         type == "MVRSupport";
+}
+
+SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject) {
+  return SceneWalker(xml, onObject).run();
+}
+
+std::uint32_t countSceneObjects(std::string_view xml) {
+  xml::PullReader reader(xml);
+  std::uint32_t count = 0;
+  int symbolDepth = 0;
+  while (true) {
+    const xml::Event& event = reader.next();
+    if (event.kind == xml::EventKind::Eof || event.kind == xml::EventKind::Error) return count;
+    if (event.kind == xml::EventKind::Start && isSymbolScope(event.name)) ++symbolDepth;
+    else if (event.kind == xml::EventKind::End && isSymbolScope(event.name) && symbolDepth > 0) --symbolDepth;
+    else if ((event.kind == xml::EventKind::Start || event.kind == xml::EventKind::Empty) && symbolDepth == 0 &&
+             is_counted_scene_kind(node_to_type(event.name)))
+      ++count;
+  }
+}
+
+}  // namespace kalverin::mvr

@@ -1,0 +1,173 @@
+#include "mvr/symbol_definitions.h"
+
+#include <optional>
+#include <set>
+
+#include "mvr/matrix_text.h"
+#include "mvr/xml_values.h"
+
+namespace kalverin::mvr {
+namespace {
+
+// A geometry part (a model file) or a symbol part (a nested definition), its matrix composed.
+struct RawPart {
+  bool symbol;
+  std::string target;  // file name or symdef UUID
+  std::string matrix;
+};
+
+using RawParts = std::map<std::string, std::vector<RawPart>>;
+
+struct Frame {
+  std::string name;
+  std::string matrix = kIdentityMatrixText;
+  std::optional<std::string> fileName;
+  std::optional<std::string> symdef;
+};
+
+class DefinitionCollector {
+ public:
+  explicit DefinitionCollector(std::string_view xml) : reader_(xml) {}
+
+  void run(RawParts& parts, std::map<std::string, std::string>& names) {
+    parts_ = &parts;
+    names_ = &names;
+    while (true) {
+      const xml::Event& event = reader_.next();
+      if (event.kind == xml::EventKind::Eof || event.kind == xml::EventKind::Error) return;
+      const bool matrixText = matrixFlag_ && event.kind == xml::EventKind::Text;
+      matrixFlag_ = false;
+      if (matrixText) {
+        if (!frames_.empty()) frames_.back().matrix = decodedText(event.text, event.offset);
+      } else if (event.kind == xml::EventKind::Start) {
+        onStart(event.name);
+      } else if (event.kind == xml::EventKind::End) {
+        onEnd(event.name);
+      } else if (event.kind == xml::EventKind::Empty && current_) {
+        addPart(frameOf(event.name), kIdentityMatrixText);
+      }
+    }
+  }
+
+ private:
+  Frame frameOf(std::string_view name) const {
+    Frame frame{std::string(name)};
+    if (name == "Geometry3D") frame.fileName = read_attr(reader_, "fileName");
+    if (name == "Symbol") frame.symdef = read_attr(reader_, "symdef");
+    return frame;
+  }
+
+  void onStart(std::string_view name) {
+    if (!current_) {
+      if (name != "Symdef") return;
+      const auto uuid = read_attr(reader_, "uuid").value_or("");
+      if (uuid.empty() || !seen_.insert(uuid).second) {
+        reader_.skipElement();
+        return;
+      }
+      current_ = uuid;
+      const auto symdefName = read_attr(reader_, "name").value_or("");
+      if (!symdefName.empty()) (*names_)[uuid] = symdefName;
+      frames_.clear();
+      return;
+    }
+    if (name == "Symdef") ++depth_;
+    else if (name == "Matrix") matrixFlag_ = true;
+    else frames_.push_back(frameOf(name));
+  }
+
+  void onEnd(std::string_view name) {
+    if (!current_) return;
+    if (name == "Symdef") {
+      if (depth_ > 0) {
+        --depth_;
+      } else {
+        current_.reset();
+        frames_.clear();
+      }
+      return;
+    }
+    if (name == "Matrix" || frames_.empty()) return;
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    addPart(frame, frame.matrix);
+  }
+
+  // The part of a closed frame, placed by every frame still open around it.
+  void addPart(const Frame& frame, std::string_view ownMatrix) {
+    const bool symbol = frame.name == "Symbol" && frame.symdef && !frame.symdef->empty();
+    const bool geometry = frame.name == "Geometry3D" && frame.fileName;
+    if (!symbol && !geometry) return;
+    std::vector<std::string_view> matrices;
+    for (const auto& open : frames_) matrices.push_back(open.matrix);
+    matrices.push_back(ownMatrix);
+    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, compose_mvr_matrices(matrices)});
+  }
+
+  xml::PullReader reader_;
+  RawParts* parts_ = nullptr;
+  std::map<std::string, std::string>* names_ = nullptr;
+  std::set<std::string> seen_;
+  std::optional<std::string> current_;
+  int depth_ = 0;
+  std::vector<Frame> frames_;
+  bool matrixFlag_ = false;
+};
+
+// Appends the instances of a nested list, each placed by the symbol part's matrix.
+void appendPlaced(std::vector<ResolvedInstance>& list, const std::vector<ResolvedInstance>& nested,
+                  const RawPart& part) {
+  for (const auto& instance : nested) {
+    if (list.size() >= kResolvedListLimit) return;
+    list.push_back({instance.fileName, compose_mvr_matrices({part.matrix, instance.matrix})});
+  }
+}
+
+// Depth-first over the definitions with an explicit stack; a definition is
+// cached once all its parts are in.
+void resolve(const std::string& root, const RawParts& raw, std::map<std::string, std::vector<ResolvedInstance>>& cache) {
+  static const std::vector<RawPart> none;
+  struct Open {
+    std::string uuid;
+    const std::vector<RawPart>* parts;
+    std::size_t next = 0;
+    std::vector<ResolvedInstance> list;
+  };
+  auto partsOf = [&](const std::string& uuid) {
+    const auto it = raw.find(uuid);
+    return it == raw.end() ? &none : &it->second;
+  };
+  std::set<std::string> resolving{root};
+  std::vector<Open> stack{{root, partsOf(root)}};
+  while (!stack.empty()) {
+    Open& top = stack.back();
+    if (top.next == top.parts->size() || top.list.size() >= kResolvedListLimit) {
+      auto& finished = cache[top.uuid] = std::move(top.list);
+      resolving.erase(top.uuid);
+      stack.pop_back();
+      if (!stack.empty()) appendPlaced(stack.back().list, finished, (*stack.back().parts)[stack.back().next - 1]);
+      continue;
+    }
+    const RawPart& part = (*top.parts)[top.next++];
+    if (!part.symbol) {
+      top.list.push_back({part.target, part.matrix});
+    } else if (const auto cached = cache.find(part.target); cached != cache.end()) {
+      appendPlaced(top.list, cached->second, part);
+    } else if (resolving.insert(part.target).second) {
+      stack.push_back({part.target, partsOf(part.target)});
+    }
+  }
+}
+
+}  // namespace
+
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml) {
+  RawParts raw;
+  SymbolDefinitions definitions;
+  DefinitionCollector(xml).run(raw, definitions.names);
+  for (const auto& [uuid, parts] : raw)
+    if (definitions.resolved.count(uuid) == 0) resolve(uuid, raw, definitions.resolved);
+  return definitions;
+}
+
+}  // namespace kalverin::mvr

@@ -1,0 +1,30 @@
+// The symbol definitions of a scene description, flattened into model instances.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalverin::mvr {
+
+struct ResolvedInstance {
+  std::string fileName;
+  std::string matrix;
+};
+
+struct SymbolDefinitions {
+  std::map<std::string, std::vector<ResolvedInstance>> resolved;
+  std::map<std::string, std::string> names;  // only non-empty names
+};
+
+// One list per definition holds at most this many instances: one more than an
+// object may take, so an object filled from a capped list still reports its cap.
+inline constexpr std::size_t kResolvedListLimit = 10001;
+
+// Reads every Symdef of the text (stopping silently at a reading error) and
+// resolves each, without recursion; a reference back into a definition being
+// resolved contributes nothing.
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml);
+
+}  // namespace kalverin::mvr

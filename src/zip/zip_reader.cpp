@@ -1,0 +1,168 @@
+#include "zip/zip_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace kalverin::zip {
+namespace {
+
+constexpr zip_uint16_t kZstdMethod = 93;
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string codeText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::string tooLargeText(std::uint64_t limit) {
+  return "member is larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
+// Appends `n` bytes to `out`, refusing to grow past `limit`.
+bool appendWithin(Bytes& out, const std::uint8_t* data, std::size_t n, std::uint64_t limit) {
+  if (out.size() + n > limit) return false;
+  out.insert(out.end(), data, data + n);
+  return true;
+}
+
+}  // namespace
+
+struct ZipMember::Zstd {
+  std::uint64_t declaredSize;
+  std::uint32_t declaredCrc;
+};
+
+bool isDirectoryName(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+
+ZipMember::ZipMember(zip_file_t* file, std::unique_ptr<Zstd> zstd) : file_(file), zstd_(std::move(zstd)) {}
+ZipMember::ZipMember(ZipMember&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), zstd_(std::move(other.zstd_)) {}
+ZipMember& ZipMember::operator=(ZipMember&& other) noexcept {
+  std::swap(file_, other.file_);
+  std::swap(zstd_, other.zstd_);
+  return *this;
+}
+ZipMember::~ZipMember() {
+  if (file_) zip_fclose(file_);
+}
+
+std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
+  return zstd_ ? readZstd(limit) : readDecodedByLibzip(limit);
+}
+
+// Members libzip decodes itself; it checks the checksum at the end.
+std::variant<Bytes, std::string> ZipMember::readDecodedByLibzip(std::uint64_t limit) {
+  Bytes out;
+  std::array<std::uint8_t, kChunk> chunk;
+  while (true) {
+    zip_int64_t n = zip_fread(file_, chunk.data(), chunk.size());
+    if (n < 0) return std::string(zip_file_strerror(file_));
+    if (n == 0) return out;
+    if (!appendWithin(out, chunk.data(), static_cast<std::size_t>(n), limit)) return tooLargeText(limit);
+  }
+}
+
+std::variant<Bytes, std::string> ZipMember::readZstd(std::uint64_t limit) {
+  std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
+  if (!context) return std::string("zstd: out of memory");
+  Bytes out;
+  std::array<std::uint8_t, kChunk> raw;
+  std::array<std::uint8_t, kChunk> decoded;
+  std::size_t pending = 1;  // ZSTD's hint: 0 once a frame is complete
+  while (true) {
+    zip_int64_t n = zip_fread(file_, raw.data(), raw.size());
+    if (n < 0) return std::string(zip_file_strerror(file_));
+    if (n == 0) break;
+    ZSTD_inBuffer in{raw.data(), static_cast<std::size_t>(n), 0};
+    while (in.pos < in.size) {
+      ZSTD_outBuffer outBuffer{decoded.data(), decoded.size(), 0};
+      pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
+      if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
+      if (!appendWithin(out, decoded.data(), outBuffer.pos, limit)) return tooLargeText(limit);
+    }
+  }
+  // Drain what the decoder still holds once the input has ended.
+  while (pending != 0) {
+    ZSTD_inBuffer in{nullptr, 0, 0};
+    ZSTD_outBuffer outBuffer{decoded.data(), decoded.size(), 0};
+    pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
+    if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
+    if (outBuffer.pos == 0 && pending != 0) return std::string("zstd: truncated data");
+    if (!appendWithin(out, decoded.data(), outBuffer.pos, limit)) return tooLargeText(limit);
+  }
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (std::size_t at = 0; at < out.size(); at += kChunk) {
+    crc = crc32(crc, out.data() + at, static_cast<uInt>(std::min(kChunk, out.size() - at)));
+  }
+  if (crc != zstd_->declaredCrc || out.size() != zstd_->declaredSize) return codeText(ZIP_ER_CRC);
+  return out;
+}
+
+std::variant<ZipReader, OpenFailure> ZipReader::open(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OpenFailure{OpenFailure::Stage::File, std::strerror(errno)};
+  int code = 0;
+  zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
+  if (!archive) {
+    ::close(fd);
+    return OpenFailure{OpenFailure::Stage::Directory, codeText(code)};
+  }
+  return ZipReader(archive);
+}
+
+ZipReader::ZipReader(ZipReader&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
+ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
+  std::swap(archive_, other.archive_);
+  return *this;
+}
+ZipReader::~ZipReader() {
+  if (archive_) zip_discard(archive_);
+}
+
+std::uint64_t ZipReader::memberCount() const {
+  zip_int64_t n = zip_get_num_entries(archive_, 0);
+  return n < 0 ? 0 : static_cast<std::uint64_t>(n);
+}
+
+std::string ZipReader::memberName(std::uint64_t index) const {
+  const char* name = zip_get_name(archive_, index, 0);
+  return name ? name : "";
+}
+
+std::optional<std::uint64_t> ZipReader::find(std::string_view name) const {
+  for (std::uint64_t i = 0, n = memberCount(); i < n; ++i) {
+    const char* stored = zip_get_name(archive_, i, 0);
+    if (stored && name == stored) return i;
+  }
+  return std::nullopt;
+}
+
+std::string ZipReader::notFoundText() { return codeText(ZIP_ER_NOENT); }
+
+std::variant<ZipMember, std::string> ZipReader::openMember(std::uint64_t index) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, index, 0, &stat) != 0) return std::string(zip_strerror(archive_));
+  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+    return codeText(ZIP_ER_NOPASSWD);
+  }
+  bool zstd = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == kZstdMethod;
+  zip_file_t* file = zip_fopen_index(archive_, index, zstd ? ZIP_FL_COMPRESSED : 0);
+  if (!file) return std::string(zip_strerror(archive_));
+  if (!zstd) return ZipMember(file, nullptr);
+  return ZipMember(file, std::make_unique<ZipMember::Zstd>(ZipMember::Zstd{stat.size, stat.crc}));
+}
+
+}  // namespace kalverin::zip

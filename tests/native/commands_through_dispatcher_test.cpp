@@ -1,0 +1,108 @@
+// The data folder's commands as the front end meets them: through kalverin-invoke,
+// which runs them with the real command table and dispatcher.
+#include <gtest/gtest.h>
+
+#include "command_runner.h"
+#include "fixtures.h"
+#include "gdtf/simplified_document.h"
+#include "invoke_session.h"
+
+namespace kalverin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Call;
+using testing::entries;
+using testing::expectAnswers;
+using testing::readAll;
+using testing::TempFolder;
+using testing::session;
+using testing::writeAll;
+
+TEST(CommandsThroughTheDispatcher, SetUpAFreshDataFolderAndUseItsDocuments) {
+  TempFolder home;
+  const std::string root = (home.path() / "Lighting Plans").string();
+  const std::string data = root + "/KALVERIN_data";
+  const std::string settings = data + "/settings/fixture-anchors.json";
+  const std::string index = data + "/shows/shows-index.json";
+  const std::string library = data + "/fixture library/user-library-index.json";
+  writeAll(home.path() / "truss.glb", "glb");
+  writeAll(data + "/fixture library/gdtf-files/Maker Spot 300.gdtf", "zip");
+  const Json ok = {{"ok", {{"success", true}}}};
+  const std::vector<Call> calls = {
+      {"check_data_directory_structure", {{"rootPath", root}}, {{"ok", {{"success", false}}}}},
+      {"create_data_directory_structure", {{"rootPath", root}}, ok},
+      {"check_data_directory_structure", {{"rootPath", root}}, ok},
+      {"read_show_index", {{"indexPath", index}}, {{"ok", R"({"shows":[],"lastUpdate":0})"}}},
+      {"write_show_index", {{"indexPath", index}, {"content", R"({"shows":[],"lastUpdate":5})"}}, {{"ok", nullptr}}},
+      {"read_show_index", {{"indexPath", index}}, {{"ok", R"({"shows":[],"lastUpdate":5})"}}},
+      {"write_user_library", {{"path", library}, {"content", "[]"}}, ok},
+      {"read_user_library", {{"path", library}}, {{"ok", {{"content", "[]"}, {"success", true}}}}},
+      {"write_settings_file", {{"path", settings}, {"content", "{}"}}, ok},
+      {"read_settings_file", {{"path", settings}}, {{"ok", {{"content", "{}"}, {"success", true}}}}},
+      {"read_settings_file",
+       {{"path", "settings/a.json"}},
+       {{"ok", {{"error", "Settings path must be absolute"}, {"success", false}}}}},
+      {"check_file_exists", {{"path", library}}, {{"ok", {{"exists", true}}}}},
+      {"resolve_gdtf_specs",
+       {{"dir", data + "/fixture library/gdtf-files"}, {"specs", {"maker spot 300", "Nothing.gdtf"}}},
+       {{"ok", {{"maker spot 300", data + "/fixture library/gdtf-files/Maker Spot 300.gdtf"}}}}},
+      {"write_cached_mesh",
+       {{"dataDir", root}, {"sourcePath", (home.path() / "truss.glb").string()}, {"cacheKey", "k"}, {"data", {1, 2}}},
+       ok},
+      {"read_cached_mesh",
+       {{"dataDir", root}, {"sourcePath", (home.path() / "truss.glb").string()}, {"cacheKey", "k"}},
+       {{"ok", {{"hit", true}, {"data", {1, 2}}}}}},
+      {"read_show_index",
+       Json::object(),
+       {{"error",
+         "invalid args `indexPath` for command `read_show_index`: command read_show_index missing required key "
+         "indexPath"}}},
+      {"select_directory", Json::object(), {{"ok", "/home/u/My Shows/Bühne"}}},
+  };
+  expectAnswers(calls, session(calls, "'--pick-folder=/home/u/My Shows/Bühne'"));
+  EXPECT_EQ(readAll(data + "/fixture library/gdtf-share-list.json"), "[]");
+  for (const auto* folder : {"/settings", "/shows", "/fixture library"})
+    for (const auto& name : entries(data + folder)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST(CommandsThroughTheDispatcher, ACancelledFolderChooserAnswersNull) {
+  const std::vector<Call> calls = {{"select_directory", Json::object(), {{"ok", nullptr}}}};
+  expectAnswers(calls, session(calls));
+}
+
+TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
+  TempFolder folder;
+  const std::string xml = "<GDTF><FixtureType Name=\"S\"/></GDTF>";
+  const auto path = test::writeIn(folder, "f.gdtf", test::zipArchive({test::entry("description.xml", xml),
+                                                                      test::entry("models/a.glb", "A")}))
+                        .string();
+  const std::vector<Call> calls = {
+      {"extract_gdtf_resources",
+       {{"path", path}},
+       {{"ok",
+         {{"success", true},
+          {"extractDir", path},
+          {"resources", {{"models", {"models/a.glb"}}, {"wheels", Json::array()}, {"textures", Json::array()},
+                         {"thumbnail", nullptr}}},
+          {"error", nullptr}}}}},
+      {"read_gdtf_file",
+       {{"gdtfPath", path}, {"filePath", "models/a.glb"}},
+       {{"ok", {{"success", true}, {"data", {65}}, {"error", nullptr}}}}},
+      {"parse_gdtf_file",
+       {{"path", path}},
+       {{"ok", {{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}}}},
+      {"read_primitive_model", {{"name", "../x.3ds"}}, {{"error", "Invalid primitive model name: ../x.3ds"}}},
+      {"read_primitive_model",
+       {{"name", "1.0/missing.3ds"}},
+       {{"error", "Failed to read primitive model '1.0/missing.3ds': No such file or directory"}}},
+  };
+  expectAnswers(calls, session(calls));
+  // The shipped primitives are found through the resource folder.
+  auto head = session({{"read_primitive_model", {{"name", "1.0/primitivetype_head.3ds"}}, nullptr}});
+  ASSERT_EQ(head.size(), 1u);
+  EXPECT_EQ(head[0]["ok"]["data"][0], 0x4D);
+}
+
+}  // namespace
+}  // namespace kalverin

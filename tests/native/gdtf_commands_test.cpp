@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "commands/gdtf.h"
+#include "fixtures.h"
+#include "gdtf/simplified_document.h"
+
+namespace kalverin {
+namespace {
+
+using test::entry;
+using test::Method;
+using test::writeIn;
+using test::zipArchive;
+using test::ZipEntry;
+using testing::TempFolder;
+
+class ResourceFolder : public AppHandle {
+ public:
+  explicit ResourceFolder(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  std::filesystem::path resourceDir() const override { return dir_; }
+  std::optional<std::string> pickFolder() override { return std::nullopt; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Runs a command; the answer as compact JSON, or "!" and the rejection.
+std::string call(const std::string& name, const Json& args, AppHandle* app = nullptr) {
+  auto answer = testing::runCommand(gdtfCommands(), name, args, app);
+  return answer.ok() ? answer.json().dump() : "!" + answer.errorText();
+}
+
+ZipEntry changed(ZipEntry e, void (*change)(ZipEntry&)) {
+  change(e);
+  return e;
+}
+
+TEST(GdtfCommands, ExtractListsModelsWheelsAndThumbnail) {
+  TempFolder dir;
+  struct Case {
+    std::vector<ZipEntry> members;
+    std::string resources;
+  } cases[] = {
+      {{entry("models/gltf/Head.glb", "glb"), entry("models/3ds/", ""), entry("wheels/gobo1.png", "png"),
+        entry("thumbnail.png", "png"), entry("Models/Head.glb", "x"), entry("res/thumbnail.png", "x"),
+        entry("wheels\\", ""), entry("a.txt", "x")},
+       R"({"models":["models/gltf/Head.glb"],"wheels":["wheels/gobo1.png"],"textures":[],"thumbnail":"thumbnail.png"})"},
+      {{entry("thumbnail.png", "png"), entry("models/m.3ds", "3ds", Method::Zstd), entry("thumbnail.svg", "svg")},
+       R"({"models":["models/m.3ds"],"wheels":[],"textures":[],"thumbnail":"thumbnail.svg"})"},
+      {{entry("description.xml", "<GDTF/>", Method::Bzip2)},
+       R"({"models":[],"wheels":[],"textures":[],"thumbnail":null})"},
+  };
+  for (const auto& c : cases) {
+    auto path = writeIn(dir, "f.gdtf", zipArchive(c.members)).string();
+    EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}),
+              R"({"success":true,"extractDir":")" + path + R"(","resources":)" + c.resources + R"(,"error":null})");
+  }
+}
+
+TEST(GdtfCommands, ExtractRejectsAnyUnreadableMember) {
+  TempFolder dir;
+  struct Case {
+    ZipEntry member;
+    std::string rejection;
+  } cases[] = {
+      {changed(entry("notes.txt", "x"), [](ZipEntry& e) { e.flags = 1; }),
+       "!Failed to read archive entry: No password provided"},
+      {changed(entry("notes.txt", "x", Method::Stored), [](ZipEntry& e) { e.method = 98; }),
+       "!Failed to read archive entry: Compression method not supported"},
+  };
+  for (const auto& c : cases) {
+    auto path = writeIn(dir, "f.gdtf", zipArchive({entry("models/a.glb", "a"), c.member})).string();
+    EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}), c.rejection);
+  }
+}
+
+TEST(GdtfCommands, ArchiveCommandsRejectFilesTheyCannotOpen) {
+  TempFolder dir;
+  auto absent = (dir.path() / "absent.gdtf").string();
+  auto text = writeIn(dir, "text.gdtf", "plain text, no archive").string();
+  for (const auto& [name, key] : {std::pair{"extract_gdtf_resources", "path"}, std::pair{"parse_gdtf_file", "path"},
+                                  std::pair{"read_gdtf_file", "gdtfPath"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(name, {{key, absent}, {"filePath", "x"}}), "!Failed to open GDTF file: No such file or directory");
+    EXPECT_EQ(call(name, {{key, text}, {"filePath", "x"}}), "!Failed to read GDTF archive: Not a zip archive");
+  }
+}
+
+TEST(GdtfCommands, ReadGdtfFileAnswersBytesOrRejects) {
+  TempFolder dir;
+  auto path = writeIn(dir, "f.gdtf",
+                      zipArchive({entry("models/a.glb", "AB\xff"), entry("models/empty.glb", ""),
+                                  entry("models/z.glb", "zz", Method::Zstd),
+                                  changed(entry("models/bad.glb", "bad"), [](ZipEntry& e) { e.crc ^= 1; }),
+                                  changed(entry("models/lock.glb", "l"), [](ZipEntry& e) { e.flags = 1; })}))
+                  .string();
+  struct Case {
+    std::string member;
+    std::string answer;
+  } cases[] = {
+      {"models/a.glb", R"({"success":true,"data":[65,66,255],"error":null})"},
+      {"models/empty.glb", R"({"success":true,"data":[],"error":null})"},
+      {"models/z.glb", R"({"success":true,"data":[122,122],"error":null})"},
+      {"models/A.glb", "!File not found in GDTF: No such file"},
+      {"models/lock.glb", "!File not found in GDTF: No password provided"},
+      {"models/bad.glb", "!Failed to read file from GDTF: CRC error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    EXPECT_EQ(call("read_gdtf_file", {{"gdtfPath", path}, {"filePath", c.member}}), c.answer);
+  }
+}
+
+TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
+  TempFolder dir;
+  const std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Spot\"/></GDTF>";
+  struct Case {
+    std::vector<ZipEntry> members;
+    std::string answer;
+  } cases[] = {
+      {{entry("description.xml", xml)},
+       Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}.dump()},
+      {{entry("description.xml", xml, Method::Zstd)},
+       Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}.dump()},
+      {{entry("models/a.glb", "a"), entry("Description.xml", xml)}, "!description.xml not found in GDTF file"},
+      {{changed(entry("description.xml", xml), [](ZipEntry& e) { e.flags = 1; })},
+       "!description.xml not found in GDTF file"},
+      {{changed(entry("description.xml", xml), [](ZipEntry& e) { e.crc ^= 1; })},
+       "!Failed to read description.xml: CRC error"},
+      {{entry("description.xml", std::string("\xFF\xFE<\0G\0", 6))},
+       "!Failed to read description.xml: stream did not contain valid UTF-8"},
+      {{entry("description.xml", "<GDTF><FixtureType><Geometries><Lamp/></Geometries></FixtureType></GDTF>")},
+       "!Failed to parse GDTF XML: unknown variant `Lamp`, expected one of `Geometry`"},
+  };
+  for (const auto& c : cases) {
+    auto path = writeIn(dir, "f.gdtf", zipArchive(c.members)).string();
+    auto answer = call("parse_gdtf_file", {{"path", path}});
+    EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer);
+  }
+  auto commands = gdtfCommands();
+  auto parse =
+      std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.name == "parse_gdtf_file"; });
+  EXPECT_EQ(parse->runs, Runs::Worker);
+}
+
+TEST(GdtfCommands, PrimitiveModelsComeOnlyFromTheirFolder) {
+  TempFolder dir;
+  writeIn(dir, "gdtf-primitives/1.0/cube.3ds", "MM");
+  writeIn(dir, "secret.3ds", "no");
+  ResourceFolder app(dir.path());
+  struct Case {
+    std::string name;
+    std::string answer;
+  } cases[] = {
+      {"1.0/cube.3ds", R"({"success":true,"data":[77,77],"error":null})"},
+      {"../secret.3ds", "!Invalid primitive model name: ../secret.3ds"},
+      {"a..b.3ds", "!Invalid primitive model name: a..b.3ds"},
+      {(dir.path() / "secret.3ds").string(), "!Invalid primitive model name: " + (dir.path() / "secret.3ds").string()},
+      {"1.0\\cube.3ds", "!Invalid primitive model name: 1.0\\cube.3ds"},
+      {std::string("1.0/cube.3ds\0.x", 15), "!Invalid primitive model name: " + std::string("1.0/cube.3ds\0.x", 15)},
+      {"1.0/missing.3ds", "!Failed to read primitive model '1.0/missing.3ds': No such file or directory"},
+      {"1.0", "!Failed to read primitive model '1.0': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(call("read_primitive_model", {{"name", c.name}}, &app), c.answer);
+  }
+  ResourceFolder unknown("");
+  EXPECT_EQ(call("read_primitive_model", {{"name", "1.0/cube.3ds"}}, &unknown),
+            "!Failed to resolve primitive resource '1.0/cube.3ds': the resource folder is not known");
+}
+
+TEST(GdtfCommands, ShipsEveryPrimitiveTheFrontEndAsksFor) {
+  ResourceFolder app(KALVERIN_RESOURCE_DIR);
+  for (const char* name :
+       {"1.0/primitivetype_base.3ds", "1.0/primitivetype_yoke.3ds", "1.0/primitivetype_head.3ds",
+        "1.0/primitivetype_scanner.3ds", "1.0/primitivetype_conventional.3ds", "1.1/primitivetype_base_1.1.3ds",
+        "1.1/primitivetype_scanner_1.1.3ds", "1.1/primitivetype_conventional_1.1.3ds"}) {
+    SCOPED_TRACE(name);
+    auto answer = Json::parse(call("read_primitive_model", {{"name", name}}, &app));
+    ASSERT_TRUE(answer["success"]);
+    // A 3DS file: a main chunk (0x4D4D) whose length is the file's.
+    const auto& data = answer["data"];
+    ASSERT_GT(data.size(), 6u);
+    EXPECT_EQ(data[0], 0x4D);
+    EXPECT_EQ(data[1], 0x4D);
+    EXPECT_EQ(data[2].get<unsigned>() | data[3].get<unsigned>() << 8 | data[4].get<unsigned>() << 16, data.size());
+  }
+}
+
+}  // namespace
+}  // namespace kalverin

@@ -1,0 +1,149 @@
+#include "commands/mvr_export.h"
+
+#include <gtest/gtest.h>
+
+#include "mvr/scene_writer.h"
+#include "mvr_test_support.h"
+
+namespace kalverin {
+namespace {
+
+using kalverin::testing::readArchive;
+using kalverin::testing::readFile;
+using kalverin::testing::ScratchDir;
+using kalverin::testing::xmllint;
+
+const std::string kShow =
+    R"({"name":"Show","objects":[{"type":"MVRLayer","uuid":"l","name":"Layer","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",
+    "children":[{"type":"MVRFixture","uuid":"f","name":"Spot","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",
+    "gdtfSpec":"Maker@Spot.gdtf","addresses":[{"universe":2,"address":5}]}]}]})";
+
+const CommandSpec& exportCommand() {
+  static const CommandFamily family = mvrExportCommands();
+  return family.at(0);
+}
+
+Json exportMvr(const std::string& showJson, const std::string& outputPath, const Json& files) {
+  Args args;
+  args.set("showJson", showJson);
+  args.set("outputPath", outputPath);
+  args.set("filesToEmbed", files);
+  const Answer answer = exportCommand().run(args);
+  EXPECT_TRUE(answer.ok()) << answer.errorText();
+  return answer.json();
+}
+
+std::string sceneDescription(const std::string& showJson) {
+  mvr::StringSink out;
+  mvr::writeSceneDescription(mvr::readShowData(showJson), out);
+  return out.text();
+}
+
+TEST(ExportMvr, IsAWorkerCommandThatChecksItsFiles) {
+  const CommandSpec& command = exportCommand();
+  EXPECT_EQ(command.name, "export_mvr");
+  EXPECT_EQ(command.runs, Runs::Worker);
+  ASSERT_EQ(command.args.size(), 3u);
+  const char* keys[] = {"showJson", "outputPath", "filesToEmbed"};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(command.args[i].key, keys[i]);
+  ASSERT_TRUE(command.args[2].check);
+  EXPECT_NO_THROW(command.args[2].check(Json::parse(R"([["a","b"]])")));
+  try {
+    command.args[2].check(Json::parse(R"([["a","b","c"]])"));
+    FAIL() << "accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "invalid length 3, expected fewer elements in array");
+  }
+}
+
+TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {
+  ScratchDir dir;
+  const std::string gdtf = dir.write("spot.gdtf", "PK fixture type bytes");
+  const std::string model = dir.write("truss.glb", std::string(5000, 'm'));
+  std::filesystem::create_directory(dir.path() / "folder");
+  const std::string output = dir.file("show.mvr");
+  const Json files = Json::array({
+      Json{{"archiveName", "Maker@Spot.gdtf"}, {"sourcePath", gdtf}},
+      Json{{"archiveName", "gone.gdtf"}, {"sourcePath", dir.file("missing.gdtf")}},
+      Json{{"archiveName", "folder.glb"}, {"sourcePath", dir.file("folder")}},
+      Json::array({"models/truss.glb", model}),
+      Json::array({"../outside.glb", model}),
+      Json::array({"/absolute.glb", model}),
+      Json::array({"\\root.glb", model}),
+      Json::array({"models//truss.glb", model}),
+      Json::array({"models\\..\\up.glb", model}),
+      Json::array({"", model}),
+      Json::array({"Maker@Spot.gdtf", model}),
+      Json::array({"GeneralSceneDescription.xml", model}),
+  });
+  const Json result = exportMvr(kShow, output, files);
+  EXPECT_EQ(result.dump(), Json({{"success", true},
+                                 {"filePath", output},
+                                 {"missingGdtf",
+                                  {"gone.gdtf", "folder.glb", "../outside.glb (refused: unsafe archive name)",
+                                   "/absolute.glb (refused: unsafe archive name)",
+                                   "\\root.glb (refused: unsafe archive name)",
+                                   "models//truss.glb (refused: unsafe archive name)",
+                                   "models\\..\\up.glb (refused: unsafe archive name)",
+                                   " (refused: unsafe archive name)",
+                                   "Maker@Spot.gdtf (refused: repeated archive name)",
+                                   "GeneralSceneDescription.xml (refused: repeated archive name)"}},
+                                 {"error", nullptr}})
+                               .dump());
+
+  const auto entries = readArchive(output);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "GeneralSceneDescription.xml");
+  EXPECT_EQ(entries[0].bytes, sceneDescription(kShow));
+  EXPECT_NE(entries[0].bytes.find("<Address break=\"0\">517</Address>"), std::string::npos);
+  EXPECT_EQ(entries[1].name, "Maker@Spot.gdtf");
+  EXPECT_EQ(entries[1].bytes, "PK fixture type bytes");
+  EXPECT_EQ(entries[2].name, "models/truss.glb");
+  EXPECT_EQ(entries[2].bytes, std::string(5000, 'm'));
+  for (const auto& entry : entries) EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name;
+  EXPECT_FALSE(std::filesystem::exists(output + ".tmp"));
+  const auto lint = xmllint(dir, entries[0].bytes);
+  EXPECT_EQ(lint.status, 0) << lint.text;
+}
+
+TEST(ExportMvr, AnswersFailuresInsideTheResult) {
+  ScratchDir dir;
+  const std::string gdtf = dir.write("spot.gdtf", "bytes");
+  const Json files = Json::array({Json::array({"a.gdtf", gdtf}), Json::array({"gone.gdtf", dir.file("none")})});
+  std::filesystem::create_directories(dir.path() / "occupied" / "inside");
+  const struct {
+    const char* name;
+    std::string showJson;
+    std::string outputPath;
+    std::string error;
+  } cases[] = {
+      {"show refused", R"({"objects":[]})", dir.file("a.mvr"),
+       "Failed to parse show data: missing field `name` at line 1 column 14"},
+      {"no such folder", kShow, dir.file("nowhere/a.mvr"), "Failed to write MVR file: No such file or directory"},
+      {"target is a folder", kShow, dir.file("occupied"), "Failed to move MVR file into place: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const Json result = exportMvr(c.showJson, c.outputPath, files);
+    EXPECT_EQ(result.dump(),
+              Json({{"success", false}, {"filePath", nullptr}, {"missingGdtf", Json::array()}, {"error", c.error}})
+                  .dump())
+        << c.name;
+    EXPECT_FALSE(std::filesystem::exists(c.outputPath + ".tmp")) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.mvr")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "occupied" / "inside"));
+}
+
+TEST(ExportMvr, ReplacesAnEarlierExport) {
+  ScratchDir dir;
+  const std::string output = dir.write("show.mvr", "an older file");
+  const std::string empty = R"({"name":"s","objects":[]})";
+  EXPECT_EQ(exportMvr(kShow, output, Json::array())["success"], true);
+  EXPECT_EQ(exportMvr(empty, output, Json::array())["success"], true);
+  const auto entries = readArchive(output);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].bytes, sceneDescription(empty));
+}
+
+}  // namespace
+}  // namespace kalverin

@@ -1,0 +1,255 @@
+#include "mvr/scene_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "mvr/matrix_text.h"
+
+namespace kalverin::mvr {
+namespace {
+
+const std::string kIdentity = kIdentityMatrixText;
+
+std::string scene(const std::string& layers) {
+  return "<?xml version=\"1.0\"?>\n<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\"><Scene><Layers>" + layers +
+         "</Layers></Scene></GeneralSceneDescription>";
+}
+
+// One line per object with the fields that are set, then warnings, skipped names and positions.
+std::string dump(const SceneParseOutput& out) {
+  std::ostringstream s;
+  for (const auto& o : out.objects) {
+    s << o.type << " " << o.id << " <" << o.parentId.value_or("-") << "> '" << o.name << "'";
+    if (o.matrix != kIdentityMatrixText) s << " m=" << o.matrix;
+    if (o.gdtfSpec) s << " spec=" << *o.gdtfSpec;
+    if (o.gdtfMode) s << " mode=" << *o.gdtfMode;
+    if (o.fixtureId) s << " fid=" << *o.fixtureId;
+    if (o.fixtureIdNumeric != 0) s << " fidn=" << o.fixtureIdNumeric;
+    for (const auto& a : o.addresses) s << " addr=" << a.universe << "." << a.address << "/" << a.breakId;
+    if (o.classing) s << " class=" << *o.classing;
+    if (o.unitNumber) s << " unit=" << *o.unitNumber;
+    if (o.customId) s << " custom=" << *o.customId;
+    if (o.focusUuid) s << " focus=" << *o.focusUuid;
+    if (o.positionUuid) s << " pos=" << *o.positionUuid;
+    if (o.color) s << " color=" << o.color->x << "," << o.color->y << "," << o.color->Y;
+    if (o.dmxInvertPan) s << " pan=" << *o.dmxInvertPan;
+    if (o.dmxInvertTilt) s << " tilt=" << *o.dmxInvertTilt;
+    if (o.function) s << " fn=" << *o.function;
+    if (o.multipatch) s << " mp=" << *o.multipatch;
+    if (o.geometryFile) s << " file=" << *o.geometryFile;
+    if (o.geometrySourceName) s << " source=" << *o.geometrySourceName;
+    for (const auto& g : o.geometries) {
+      s << " [" << g.fileName << " " << g.matrix << " " << g.instanceKey;
+      if (g.sourceSymbolUuid) s << " sym=" << *g.sourceSymbolUuid;
+      if (g.sourceSymdefUuid) s << " def=" << *g.sourceSymdefUuid;
+      s << "]";
+    }
+    s << "\n";
+  }
+  for (const auto& w : out.warnings) s << "warning: " << w << "\n";
+  for (const auto& t : out.skippedTypes) s << "skipped: " << t << "\n";
+  for (const auto& p : out.positions) s << "position: " << p.uuid << " '" << p.name << "'\n";
+  return s.str();
+}
+
+std::string read(const std::string& xml) {
+  return dump(parse_gsd_xml_reporting(xml, [](const std::string&) {}));
+}
+
+TEST(SceneReader, ReadsObjectsAndTheirProperties) {
+  const struct {
+    const char* name;
+    std::string xml;
+    std::string expected;
+  } cases[] = {
+      {"children before parents", scene(R"(<Layer uuid="L" name="A &amp; B"><ChildList>
+         <Fixture uuid="F" name="Spot"><Matrix> {1,0,0}{0,1,0}{0,0,1}{500,0,1200} </Matrix></Fixture>
+         </ChildList></Layer>)"),
+       "MVRFixture F <L> 'Spot' m={1,0,0}{0,1,0}{0,0,1}{500,0,1200}\nMVRLayer L <-> 'A & B'\n"},
+      {"every property of a fixture", scene(R"(<Layer uuid="L"><ChildList><Fixture uuid="F" name="n">
+         <GDTFSpec>Maker@Spot</GDTFSpec><GDTFMode>Mode 1</GDTFMode><FixtureID>7a</FixtureID>
+         <FixtureIDNumeric>+42</FixtureIDNumeric><UnitNumber>-3</UnitNumber><CustomId>x</CustomId>
+         <Classing>C</Classing><Focus>FP</Focus><Position>P</Position><Function>Key</Function>
+         <Multipatch>M</Multipatch><DMXInvertPan>YES</DMXInvertPan><DMXInvertTilt>true</DMXInvertTilt>
+         <Color>0.3127, 0.3290, 100</Color>
+         <Addresses><Address break="2">1</Address><Address>512</Address><Address break="+1">513</Address>
+         <Address>0</Address><Address>1.1</Address><Address>-5</Address><Address break="x">1025</Address></Addresses>
+         </Fixture></ChildList></Layer>)"),
+       "MVRFixture F <L> 'n' spec=Maker@Spot mode=Mode 1 fid=7a fidn=42 addr=1.1/2 addr=1.512/0 addr=2.1/1 "
+       "addr=3.1/0 class=C unit=-3 focus=FP pos=P color=0.3127,0.329,100 pan=1 tilt=0 fn=Key mp=M\n"
+       "MVRLayer L <-> ''\n"
+       "warning: Fixture 'n' has unpatched address (abs=0) \xE2\x80\x94 skipped\n"},
+      {"colours that do not read", scene(R"(<Layer uuid="L"><ChildList>
+         <Fixture uuid="A" name="a"><Color>0.3,abc,0.3,50</Color></Fixture>
+         <Fixture uuid="B" name="b"><Color>0.3,0.3</Color><FixtureIDNumeric>1.5</FixtureIDNumeric></Fixture>
+         </ChildList></Layer>)"),
+       "MVRFixture A <L> 'a' color=0.3,0.3,50\nMVRFixture B <L> 'b'\nMVRLayer L <-> ''\n"},
+      {"empty-element objects", scene(R"(<Layer uuid="L"><ChildList>
+         <Fixture uuid="E" name="empty"/><Fixture uuid="G" name="open"></Fixture></ChildList></Layer>)"),
+       "MVRFixture E <L> 'empty'\nMVRFixture G <L> 'open'\nMVRLayer L <-> ''\n"
+       "warning: Fixture 'empty' has no GDTF spec \xE2\x80\x94 will appear as placeholder geometry\n"},
+      {"every element kind, classes and positions", R"(<GeneralSceneDescription><Scene><AUXData>
+         <Classes><Class uuid="K" name="Lights"/></Classes>
+         <Positions><Position uuid="P1" name="FOH"><Foo/></Position><Position uuid="" name="x"/>
+         <Position uuid="P2"/></Positions></AUXData>
+         <Layers><Layer uuid="L"><ChildList><Truss uuid="1"/><Support uuid="2"/><Projector uuid="3"/>
+         <FocusPoint uuid="4"/><GroupObject uuid="5"/><SceneObject uuid="6"/><VideoScreen uuid="7"/>
+         </ChildList></Layer></Layers></Scene></GeneralSceneDescription>)",
+       "MVRClass K <-> 'Lights'\nMVRTruss 1 <L> ''\nMVRSupport 2 <L> ''\nMVRProjector 3 <L> ''\n"
+       "MVRFocusPoint 4 <L> ''\nMVRGroupObject 5 <L> ''\nMVRSceneObject 6 <L> ''\nMVRVideoScreen 7 <L> ''\n"
+       "MVRLayer L <-> ''\nposition: P1 'FOH'\nposition: P2 ''\n"},
+      {"unknown elements listed once, only outside objects",
+       R"(<GeneralSceneDescription><Foo/><Foo><Bar/></Foo><Scene><Layers><Layer uuid="L"><Baz/>
+         <Matrix>{1,0,0}{0,1,0}{0,0,1}{1,2,3}</Matrix><GDTFSpec/></Layer></Layers></Scene>
+         <Position>P</Position></GeneralSceneDescription>)",
+       "MVRLayer L <-> '' m={1,0,0}{0,1,0}{0,0,1}{1,2,3}\nskipped: Foo\nskipped: Bar\n"},
+      {"cut off inside an open layer", R"(<GeneralSceneDescription><Scene><Layers><Layer uuid="L" name="l">
+         <ChildList><Fixture uuid="F" name="f"></Fixture>)",
+       "MVRFixture F <L> 'f'\nMVRLayer L <-> 'l'\n"
+       "warning: MVRLayer 'l' was not properly closed \xE2\x80\x94 likely truncated MVR file\n"},
+      {"cut off inside a tag", R"(<GeneralSceneDescription><Scene><Layers><Layer uuid="L" name="l">
+         <ChildList><Fixture uuid="F" name="f"></Fixture><Fixt)",
+       "MVRFixture F <L> 'f'\nwarning: XML parse error: *"},
+      {"a mismatched end tag stops the reading", scene(R"(<Layer uuid="L"><Fixture uuid="F"></Truss></Layer>)"),
+       "warning: XML parse error: *"},
+  };
+  for (const auto& c : cases) {
+    const std::string got = read(c.xml);
+    const std::string expected = c.expected;
+    // A final "*" stands for the XML reader's own description.
+    if (!expected.empty() && expected.back() == '*')
+      EXPECT_EQ(got.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1)) << c.name << "\n" << got;
+    else
+      EXPECT_EQ(got, expected) << c.name;
+  }
+}
+
+TEST(SceneReader, GivesObjectsWithoutUuidAFreshOne) {
+  const auto out = parse_gsd_xml_reporting(scene(R"(<Layer name="no id"><ChildList><Fixture uuid="" name="f">
+      </Fixture></ChildList></Layer>)"), [](const std::string&) {});
+  ASSERT_EQ(out.objects.size(), 2u);
+  const std::string& id = out.objects[1].id;
+  ASSERT_EQ(id.size(), 36u);
+  EXPECT_EQ(id[14], '4');
+  EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef-"), std::string::npos);
+  EXPECT_EQ(out.objects[0].parentId, id);
+  EXPECT_NE(out.objects[0].id, id);
+  EXPECT_EQ(out.warnings, (std::vector<std::string>{"MVRLayer 'no id' has no UUID \u2014 generated one",
+                                                    "MVRFixture 'f' has no UUID \u2014 generated one"}));
+}
+
+}  // namespace
+}  // namespace kalverin::mvr
+
+namespace kalverin::mvr {
+namespace {
+
+std::string withSymdefs(const std::string& symdefs, const std::string& layers) {
+  return "<GeneralSceneDescription><Scene><AUXData><Symdefs>" + symdefs + "</Symdefs></AUXData><Layers>" + layers +
+         "</Layers></Scene></GeneralSceneDescription>";
+}
+
+TEST(SceneReader, ExpandsSymbolsIntoModelInstances) {
+  const std::string moved = "<Matrix>{1,0,0}{0,1,0}{0,0,1}{1000,0,0}</Matrix>";
+  const struct {
+    const char* name;
+    std::string xml;
+    std::string expected;
+  } cases[] = {
+      {"one symbol of one geometry",
+       withSymdefs(R"(<Symdef uuid="D" name="Truss part"><ChildList><Geometry3D fileName="a.3ds">
+         <Matrix>{1,0,0}{0,1,0}{0,0,1}{0,0,500}</Matrix></Geometry3D></ChildList></Symdef>)",
+                   R"(<Layer uuid="L"><ChildList><Truss uuid="T"><Geometries><Symbol uuid="S" symdef="D">)" + moved +
+                       "</Symbol></Geometries></Truss></ChildList></Layer>"),
+       "MVRTruss T <L> '' file=a.3ds source=Truss part "
+       "[a.3ds {1,0,0,0}{0,1,0,0}{0,0,1,0}{1000,0,500,1} T/symbol/0/D/0 sym=S def=D]\nMVRLayer L <-> ''\n"},
+      {"geometries, nested and unknown symbols, counted in order",
+       withSymdefs(R"(<Symdef uuid="A"><ChildList><Geometry3D fileName="x.glb"/><Symbol symdef="B">)" + moved +
+                       R"(</Symbol></ChildList></Symdef><Symdef uuid="B" name="Bee"><ChildList>
+         <Geometry3D fileName="y.glb"/></ChildList></Symdef><Symdef uuid="A"><ChildList>
+         <Geometry3D fileName="second definition wins nothing"/></ChildList></Symdef>)",
+                   R"(<Layer uuid="L"><ChildList><SceneObject uuid="O"><Geometries>
+         <Geometry3D fileName="own.3ds">)" + moved + R"(</Geometry3D><Symbol symdef="nowhere"/><Symbol symdef="A"/>
+         <Geometry3D fileName="own2.3ds"/></Geometries></SceneObject></ChildList></Layer>)"),
+       "MVRSceneObject O <L> '' file=own.3ds "
+       "[own.3ds {1,0,0}{0,1,0}{0,0,1}{1000,0,0} O/geometry3d/0]"
+       " [x.glb {1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1} O/symbol/1/A/0 def=A]"
+       " [y.glb {1,0,0,0}{0,1,0,0}{0,0,1,0}{1000,0,0,1} O/symbol/1/A/1 def=A]"
+       " [own2.3ds {1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1} O/geometry3d/1]\nMVRLayer L <-> ''\n"},
+      {"definitions that refer to each other",
+       withSymdefs(R"(<Symdef uuid="A"><ChildList><Geometry3D fileName="a"/><Symbol symdef="B"/></ChildList></Symdef>
+         <Symdef uuid="B"><ChildList><Geometry3D fileName="b"/><Symbol symdef="A"/></ChildList></Symdef>)",
+                   R"(<Layer uuid="L"><ChildList><Truss uuid="T"><Geometries><Symbol symdef="A"/>
+         </Geometries></Truss></ChildList></Layer>)"),
+       "MVRTruss T <L> '' file=a [a {1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1} T/symbol/0/A/0 def=A]"
+       " [b {1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1} T/symbol/0/A/1 def=A]\nMVRLayer L <-> ''\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read(c.xml), c.expected) << c.name;
+}
+
+// A chain of definitions each holding the next one twice: 2^depth instances.
+std::string doublingChain(int depth) {
+  std::string symdefs;
+  for (int i = 0; i < depth; ++i)
+    symdefs += "<Symdef uuid=\"D" + std::to_string(i) + "\"><ChildList><Symbol symdef=\"D" + std::to_string(i + 1) +
+               "\"/><Symbol symdef=\"D" + std::to_string(i + 1) + "\"/></ChildList></Symdef>";
+  symdefs += "<Symdef uuid=\"D" + std::to_string(depth) + "\"><ChildList><Geometry3D fileName=\"leaf.3ds\"/>" +
+             "</ChildList></Symdef>";
+  return withSymdefs(symdefs, R"(<Layer uuid="L"><ChildList><Truss uuid="T"><Geometries>
+      <Symbol symdef="D0"/><Symbol symdef="D0"/></Geometries></Truss></ChildList></Layer>)");
+}
+
+TEST(SceneReader, CapsTheInstancesOfAnObject) {
+  const std::string capped = "Object 'T': Symbol geometry expansion capped at 10000 instances \u2014 remaining parts "
+                             "dropped (file likely malformed)";
+  const struct {
+    int depth;
+    std::size_t instances;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {12, 8192, {}},
+      {13, 10000, {capped}},
+      {60, 10000, {capped}},  // 2^60 if the definitions were multiplied out
+  };
+  for (const auto& c : cases) {
+    const auto out = parse_gsd_xml_reporting(doublingChain(c.depth), [](const std::string&) {});
+    ASSERT_EQ(out.objects.size(), 2u) << c.depth;
+    EXPECT_EQ(out.objects[0].geometries.size(), c.instances) << c.depth;
+    EXPECT_EQ(out.warnings, c.warnings) << c.depth;
+    EXPECT_EQ(out.referencedModels, (std::set<std::string>{"leaf.3ds"}));
+  }
+}
+
+TEST(SceneReader, ResolvesLongChainsOfDefinitions) {
+  std::string symdefs;
+  const int length = 50000;
+  for (int i = 0; i < length; ++i)
+    symdefs += "<Symdef uuid=\"D" + std::to_string(i) + "\"><ChildList><Symbol symdef=\"D" + std::to_string(i + 1) +
+               "\"/></ChildList></Symdef>";
+  symdefs += "<Symdef uuid=\"D" + std::to_string(length) + "\"><ChildList><Geometry3D fileName=\"end.3ds\"/>" +
+             "</ChildList></Symdef>";
+  const auto out = parse_gsd_xml_reporting(
+      withSymdefs(symdefs, R"(<Layer uuid="L"><ChildList><Truss uuid="T"><Geometries><Symbol symdef="D0"/>
+      </Geometries></Truss></ChildList></Layer>)"),
+      [](const std::string&) {});
+  ASSERT_EQ(out.objects.size(), 2u);
+  ASSERT_EQ(out.objects[0].geometries.size(), 1u);
+  EXPECT_EQ(out.objects[0].geometries[0].fileName, "end.3ds");
+}
+
+TEST(SceneReader, CountsAndReportsTheCountedKinds) {
+  const std::string xml = withSymdefs(R"(<Symdef uuid="D"><ChildList><Fixture uuid="in definition"/></ChildList>
+      </Symdef>)", R"(<Layer uuid="L"><ChildList><Fixture uuid="F"/><Truss uuid="T"></Truss><FocusPoint uuid="P"/>
+      <Support uuid="S"/><GroupObject uuid="G"><ChildList><SceneObject uuid="O"/></ChildList></GroupObject>
+      <VideoScreen uuid="V"/></ChildList></Layer>)");
+  EXPECT_EQ(countSceneObjects(xml), 5u);
+  std::vector<std::string> reported;
+  parse_gsd_xml_reporting(xml, [&](const std::string& type) { reported.push_back(type); });
+  EXPECT_EQ(reported, (std::vector<std::string>{"MVRFixture", "MVRTruss", "MVRFocusPoint", "MVRSupport",
+                                                "MVRSceneObject", "MVRGroupObject", "MVRVideoScreen", "MVRLayer"}));
+}
+
+}  // namespace
+}  // namespace kalverin::mvr

@@ -1,0 +1,124 @@
+#include "zip/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+
+namespace kalverin::zip {
+namespace {
+
+using test::entry;
+using test::Method;
+using test::writeIn;
+using testing::TempFolder;
+using test::zipArchive;
+using test::ZipEntry;
+
+ZipReader openArchive(const TempFolder& dir, const std::vector<ZipEntry>& entries) {
+  auto opened = ZipReader::open(writeIn(dir, "a.zip", zipArchive(entries)));
+  return std::move(std::get<ZipReader>(opened));
+}
+
+// Reads member 0 of an archive holding only `e`: the bytes as text, or the error prefixed "!".
+std::string readOnly(const ZipEntry& e, std::uint64_t limit = kMemberSizeLimit) {
+  TempFolder dir;
+  auto opened = ZipReader::open(writeIn(dir, "a.zip", zipArchive({e})));
+  if (auto* failure = std::get_if<OpenFailure>(&opened)) return "!archive: " + failure->text;
+  auto member = std::get<ZipReader>(opened).openMember(0);
+  if (auto* error = std::get_if<std::string>(&member)) return "!open: " + *error;
+  auto bytes = std::get<ZipMember>(member).readAll(limit);
+  if (auto* error = std::get_if<std::string>(&bytes)) return "!read: " + *error;
+  const auto& data = std::get<Bytes>(bytes);
+  return std::string(data.begin(), data.end());
+}
+
+TEST(ZipReader, ReadsEveryMethodItSupports) {
+  const std::string text = "<GDTF>" + std::string(5000, 'x') + "</GDTF>";
+  for (auto method : {Method::Stored, Method::Deflate, Method::Bzip2, Method::Zstd}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    EXPECT_EQ(readOnly(entry("m", text, method)), text);
+    EXPECT_EQ(readOnly(entry("empty", "", method)), "");
+  }
+}
+
+ZipEntry with(ZipEntry e, void (*change)(ZipEntry&)) {
+  change(e);
+  return e;
+}
+
+TEST(ZipReader, RefusesMembersItCannotReadSafely) {
+  const std::string text(10000, 'z');
+  struct Case {
+    const char* what;
+    ZipEntry member;
+    std::uint64_t limit;
+    std::string expected;
+  } cases[] = {
+      {"encrypted", with(entry("m", text), [](ZipEntry& e) { e.flags = 1; }), kMemberSizeLimit,
+       "!open: No password provided"},
+      {"encrypted zstd", with(entry("m", text, Method::Zstd), [](ZipEntry& e) { e.flags = 1; }), kMemberSizeLimit,
+       "!open: No password provided"},
+      {"unknown method", with(entry("m", text, Method::Stored), [](ZipEntry& e) { e.method = 98; }), kMemberSizeLimit,
+       "!open: Compression method not supported"},
+      {"deflate checksum", with(entry("m", text), [](ZipEntry& e) { e.crc ^= 1; }), kMemberSizeLimit,
+       "!read: CRC error"},
+      {"zstd checksum", with(entry("m", text, Method::Zstd), [](ZipEntry& e) { e.crc ^= 1; }), kMemberSizeLimit,
+       "!read: CRC error"},
+      {"zstd size", with(entry("m", text, Method::Zstd), [](ZipEntry& e) { e.size = 1; }), kMemberSizeLimit,
+       "!read: CRC error"},
+      {"zstd garbage", with(entry("m", text, Method::Stored), [](ZipEntry& e) { e.method = 93; }), kMemberSizeLimit,
+       "!read: zstd: Unknown frame descriptor"},
+      {"deflate over limit", entry("m", text), 9999, "!read: member is larger than the limit of 9999 bytes"},
+      {"bzip2 over limit", entry("m", text, Method::Bzip2), 100, "!read: member is larger than the limit of 100 bytes"},
+      {"zstd over limit", entry("m", text, Method::Zstd), 5000, "!read: member is larger than the limit of 5000 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(readOnly(c.member, c.limit), c.expected);
+  }
+}
+
+TEST(ZipReader, DeclaredSizesAreNotTrusted) {
+  // A member that claims 4 GiB decompresses to its real bytes and fails on the mismatch.
+  for (auto method : {Method::Stored, Method::Deflate, Method::Zstd}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    auto result = readOnly(with(entry("m", "short", method), [](ZipEntry& e) { e.size = 0xffffffffu; }));
+    EXPECT_EQ(result.rfind("!", 0), 0u) << result;
+  }
+}
+
+TEST(ZipReader, OpeningReportsWhichStageFailed) {
+  TempFolder dir;
+  struct Case {
+    std::filesystem::path path;
+    OpenFailure::Stage stage;
+    std::string text;
+  } cases[] = {
+      {dir.path() / "absent.gdtf", OpenFailure::Stage::File, "No such file or directory"},
+      {writeIn(dir, "text.gdtf", "not a zip archive at all, just some text"), OpenFailure::Stage::Directory,
+       "Not a zip archive"},
+  };
+  for (const auto& c : cases) {
+    auto opened = ZipReader::open(c.path);
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(opened));
+    EXPECT_EQ(std::get<OpenFailure>(opened).stage, c.stage);
+    EXPECT_EQ(std::get<OpenFailure>(opened).text, c.text);
+  }
+}
+
+TEST(ZipReader, FindsMembersByExactStoredName) {
+  TempFolder dir;
+  auto reader = openArchive(dir, {entry("models/", ""), entry("models/Head.glb", "h"), entry("description.xml", "d")});
+  EXPECT_EQ(reader.memberCount(), 3u);
+  EXPECT_EQ(reader.memberName(1), "models/Head.glb");
+  EXPECT_EQ(reader.find("description.xml"), 2u);
+  EXPECT_EQ(reader.find("Description.xml"), std::nullopt);
+  EXPECT_EQ(reader.find(std::string("description.xml\0x", 17)), std::nullopt);
+  EXPECT_EQ(ZipReader::notFoundText(), "No such file");
+  EXPECT_TRUE(isDirectoryName("models/"));
+  EXPECT_TRUE(isDirectoryName("models\\"));
+  EXPECT_FALSE(isDirectoryName("models/Head.glb"));
+}
+
+}  // namespace
+}  // namespace kalverin::zip

@@ -1,0 +1,44 @@
+import type { Box3, Object3D, Vector3 } from 'three';
+import type { UndoableCommand } from '../managers/command-history';
+import { worldBox } from './world-box';
+
+export type AlignAxis = 'x' | 'y' | 'z';
+export type AlignReference = 'min' | 'center' | 'max';
+
+function boxValue(box: Box3, axis: AlignAxis, reference: AlignReference): number {
+  if (reference === 'min') return box.min[axis];
+  if (reference === 'max') return box.max[axis];
+  return (box.min[axis] + box.max[axis]) / 2;
+}
+
+// Lines objects up on one world axis against the edge or middle of their common box,
+// fixed when the command is built.
+export class AlignCommand implements UndoableCommand {
+  readonly label: string;
+  private readonly target: number;
+  private readonly positions: Vector3[];
+
+  constructor(
+    private readonly objects: Object3D[],
+    private readonly axis: AlignAxis,
+    private readonly reference: AlignReference,
+    private readonly onDirty: () => void
+  ) {
+    this.label = `Align ${reference} ${axis.toUpperCase()}`;
+    this.positions = objects.map((object) => object.position.clone());
+    this.target = boxValue(worldBox(objects), axis, reference);
+  }
+
+  execute(): void {
+    for (const object of this.objects) {
+      object.position[this.axis] += this.target - boxValue(worldBox([object]), this.axis, this.reference);
+      object.updateWorldMatrix(false, true);
+    }
+    this.onDirty();
+  }
+
+  undo(): void {
+    this.objects.forEach((object, i) => object.position.copy(this.positions[i]));
+    this.onDirty();
+  }
+}

@@ -1,0 +1,116 @@
+import type { UndoableCommand } from '../managers/command-history';
+import type { DmxAddress, MVRFixture } from '../scene-model';
+import { copyAddresses } from './address-lists';
+import type { EditableColumn } from './table-column';
+
+export interface FixtureIds {
+  fixtureIDNumeric: number | undefined;
+  fixtureID: string | undefined;
+  unitNumber: number | undefined;
+}
+
+export function readIds(fixture: MVRFixture): FixtureIds {
+  return { fixtureIDNumeric: fixture.fixtureIDNumeric, fixtureID: fixture.fixtureID, unitNumber: fixture.unitNumber };
+}
+
+// The number first, then the text: with the coupled pair this restores both exactly.
+function writeIds(fixture: MVRFixture, ids: FixtureIds): void {
+  fixture.fixtureIDNumeric = ids.fixtureIDNumeric;
+  fixture.fixtureID = ids.fixtureID;
+  fixture.unitNumber = ids.unitNumber;
+}
+
+// All three ID fields from one automatic number.
+export function numberedIds(n: number): FixtureIds {
+  return { fixtureIDNumeric: n, fixtureID: String(n), unitNumber: n };
+}
+
+export interface AutoPatchSnapshot {
+  fixture: MVRFixture;
+  oldAddresses: DmxAddress[];
+  oldIds: FixtureIds;
+  newAddress: DmxAddress;
+  newIds: FixtureIds;
+}
+
+export class AutoPatchCommand implements UndoableCommand {
+  readonly label: string;
+  private readonly snapshots: AutoPatchSnapshot[];
+
+  constructor(snapshots: AutoPatchSnapshot[], private readonly onDirty: () => void) {
+    this.label = `Auto-patch ${snapshots.length} fixture(s)`;
+    this.snapshots = snapshots.map((snapshot) => ({
+      ...snapshot,
+      oldAddresses: copyAddresses(snapshot.oldAddresses),
+      newAddress: { ...snapshot.newAddress }
+    }));
+  }
+
+  execute(): void {
+    for (const { fixture, newAddress, newIds } of this.snapshots) {
+      fixture.addresses = [{ ...newAddress }];
+      writeIds(fixture, newIds);
+    }
+    this.onDirty();
+  }
+
+  undo(): void {
+    for (const { fixture, oldAddresses, oldIds } of this.snapshots) {
+      fixture.addresses = copyAddresses(oldAddresses);
+      writeIds(fixture, oldIds);
+    }
+    this.onDirty();
+  }
+}
+
+export interface RenumberSnapshot {
+  fixture: MVRFixture;
+  oldIds: FixtureIds;
+  newNumber: number;
+}
+
+export class RenumberCommand implements UndoableCommand {
+  readonly label: string;
+
+  constructor(private readonly snapshots: RenumberSnapshot[], private readonly onDirty: () => void) {
+    this.label = `Renumber ${snapshots.length} fixture(s)`;
+  }
+
+  execute(): void {
+    for (const { fixture, newNumber } of this.snapshots) writeIds(fixture, numberedIds(newNumber));
+    this.onDirty();
+  }
+
+  undo(): void {
+    for (const { fixture, oldIds } of this.snapshots) writeIds(fixture, oldIds);
+    this.onDirty();
+  }
+}
+
+// An ID typed into the table, through the column's own setter.
+export class SetFixtureIdCommand implements UndoableCommand {
+  readonly label = 'Set ID#';
+  private readonly oldText: string;
+  private readonly oldNumber: number | undefined;
+
+  constructor(
+    private readonly column: EditableColumn,
+    private readonly fixture: MVRFixture,
+    private readonly value: unknown,
+    private readonly onDirty: () => void
+  ) {
+    this.oldText = fixture.fixtureID ?? '';
+    this.oldNumber = fixture.fixtureIDNumeric;
+  }
+
+  execute(): void {
+    this.column.set(this.fixture, this.value);
+    this.onDirty();
+  }
+
+  undo(): void {
+    this.fixture.fixtureIDNumeric = this.oldNumber;
+    this.fixture.fixtureID = this.oldText;
+    this.onDirty();
+  }
+}

@@ -1,0 +1,108 @@
+import type { MVRFixture } from '../scene-model';
+import { CHANNELS_PER_UNIVERSE, UNIVERSE_SEARCH_LIMIT, type PatchSlot } from './dmx';
+import type { Placement } from './placements';
+
+// The taken channels of one universe as spans per fixture, merged into sorted runs when searched.
+class UniverseSpans {
+  private readonly firsts: number[] = [];
+  private readonly lasts: number[] = [];
+  private readonly owners: MVRFixture[] = [];
+  private readonly leftOut = new Set<MVRFixture>();
+  private starts: number[] = [];
+  private ends: number[] = [];
+  private widestGap = 0;
+  private stale = true;
+
+  add(fixture: MVRFixture, first: number, last: number): void {
+    this.firsts.push(first);
+    this.lasts.push(last);
+    this.owners.push(fixture);
+    this.stale = true;
+  }
+
+  leaveOut(fixture: MVRFixture): void {
+    this.leftOut.add(fixture);
+    this.stale = true;
+  }
+
+  // The first address from `from` on where `footprint` channels in a row are free, or null.
+  firstFit(footprint: number, from: number): number | null {
+    if (this.stale) this.merge();
+    if (this.widestGap < footprint) return null;
+    let address = from;
+    for (let i = this.firstRunEndingAtOrAfter(address); ; i++) {
+      const last = address + footprint - 1;
+      if (last > CHANNELS_PER_UNIVERSE) return null;
+      if (i >= this.starts.length || this.starts[i] > last) return address;
+      address = this.ends[i] + 1;
+    }
+  }
+
+  private firstRunEndingAtOrAfter(address: number): number {
+    let low = 0;
+    let high = this.ends.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (this.ends[mid] < address) low = mid + 1;
+      else high = mid;
+    }
+    return low;
+  }
+
+  private merge(): void {
+    const order = this.owners.flatMap((owner, i) => (this.leftOut.has(owner) ? [] : [i]));
+    order.sort((a, b) => this.firsts[a] - this.firsts[b]);
+    this.starts = [];
+    this.ends = [];
+    for (const i of order) {
+      const [first, last] = [this.firsts[i], this.lasts[i]];
+      const n = this.ends.length;
+      if (n > 0 && first <= this.ends[n - 1] + 1) this.ends[n - 1] = Math.max(this.ends[n - 1], last);
+      else {
+        this.starts.push(first);
+        this.ends.push(last);
+      }
+    }
+    let widest = 0;
+    let free = 1;
+    this.starts.forEach((start, i) => {
+      widest = Math.max(widest, start - free);
+      free = this.ends[i] + 1;
+    });
+    this.widestGap = Math.max(widest, CHANNELS_PER_UNIVERSE + 1 - free);
+    this.stale = false;
+  }
+}
+
+// Free-slot search over the patched fixtures; fixtures can be left out as a run plans them.
+export class FreeSlotIndex {
+  private readonly universes = new Map<number, UniverseSpans>();
+
+  constructor(placements: Placement[]) {
+    for (const { fixture, universe, address, footprint } of placements) {
+      const first = Math.max(1, address);
+      const last = Math.min(CHANNELS_PER_UNIVERSE, address + footprint - 1);
+      if (first > last) continue;
+      let spans = this.universes.get(universe);
+      if (!spans) this.universes.set(universe, (spans = new UniverseSpans()));
+      spans.add(fixture, first, last);
+    }
+  }
+
+  // The fixture's channels (by its first address) no longer count as taken.
+  leaveOut(fixture: MVRFixture): void {
+    const first = fixture.addresses[0];
+    if (first) this.universes.get(first.universe)?.leaveOut(fixture);
+  }
+
+  // The first place from (universe, address) onward, up to universe 1024, where the footprint fits.
+  find(footprint: number, startUniverse = 1, startAddress = 1): PatchSlot | null {
+    if (footprint > CHANNELS_PER_UNIVERSE) return null;
+    for (let universe = startUniverse, from = startAddress; universe <= UNIVERSE_SEARCH_LIMIT; universe++, from = 1) {
+      const spans = this.universes.get(universe);
+      const address = spans ? spans.firstFit(footprint, from) : from + footprint - 1 <= CHANNELS_PER_UNIVERSE ? from : null;
+      if (address !== null) return { break: 0, universe, address };
+    }
+    return null;
+  }
+}

@@ -1,0 +1,125 @@
+// The saved form of a show: one JSON document of object records and editor state.
+import type { CameraPreset, Projection, SceneSettingsRecord, UIStateRecord } from '../core';
+import type { TechnicalFileState } from '$lib/services/technical-file';
+import type { SavedView, LabelConfig } from '../managers/view-manager';
+
+export type Triple = [number, number, number];
+export type RotationRecord = [number, number, number, string] | Triple;
+
+export interface ShowObjectRecord {
+  id: string;
+  parentId: string | null;
+  name: string;
+  type: string;
+  position: Triple;
+  rotation: RotationRecord;
+  scale: Triple;
+  visible?: false;
+  userData: Record<string, unknown>;
+  [field: string]: unknown;
+}
+
+export interface GDTFFixtureRecord {
+  id: string;
+  filePath: string;
+  fixtureData: { manufacturer?: string; name?: string; modes?: { name: string; channels: number }[] };
+  modeIndex: number;
+  mvrParentId?: string;
+  transform: { position: Triple; rotation: RotationRecord; scale: Triple };
+  attachment: { type: string; parentObjectName?: string };
+  gdtfSpec?: string;
+}
+
+export interface GroupRecord {
+  name: string;
+  uuid: string;
+  memberUuids: string[];
+}
+
+export interface CameraRecord {
+  position: { x: number; y: number; z: number };
+  target: { x: number; y: number; z: number };
+  zoom?: number;
+  projection?: Projection;
+}
+
+export interface ShowDocument {
+  name: string;
+  version: string;
+  createdAt: string;
+  modifiedAt: string;
+  objects: ShowObjectRecord[];
+  gdtfFixtures?: GDTFFixtureRecord[];
+  lastViewState?: SavedView;
+  activeLayerUuid?: string;
+  camera?: CameraRecord;
+  settings?: SceneSettingsRecord & { activeLayerId?: string };
+  uiState?: UIStateRecord;
+  cameraPresets?: CameraPreset[];
+  tableSetups?: Record<string, unknown>[];
+  labelConfig?: LabelConfig;
+  views?: SavedView[];
+  activeViewId?: string;
+  positions?: { uuid: string; name: string }[];
+  technicalFile?: TechnicalFileState;
+  groups?: GroupRecord[];
+}
+
+export const SAVED_OBJECT_TYPES = new Set([
+  'MVRLayer',
+  'MVRClass',
+  'MVRPosition',
+  'MVRGroupObject',
+  'MVRFocusPoint',
+  'MVRFixture',
+  'MVRTruss',
+  'MVRSceneObject',
+  'MVRSupport',
+  'MVRVideoScreen',
+  'MVRProjector'
+]);
+
+export const PERSISTED_OBJECT_FIELDS = [
+  'classing',
+  'castShadow',
+  'mvrType',
+  'addresses',
+  'fixtureIDNumeric',
+  'fixtureID',
+  'unitNumber',
+  'gdtfSpec',
+  'gdtfMode',
+  'shortName',
+  'focus',
+  'color',
+  'multipatch',
+  'dmxInvertPan',
+  'dmxInvertTilt',
+  'function',
+  'customId',
+  'customIdType',
+  'childPosition',
+  'mvrPosition',
+  'length',
+  'chainLength',
+  'sources',
+  'materialColor',
+  'rigging',
+  'fixturePhysical'
+] as const;
+
+const copyOneLevel = (value: unknown): unknown =>
+  value !== null && typeof value === 'object' ? (Array.isArray(value) ? [...value] : { ...value }) : value;
+
+// A list becomes a new list of element copies; any other value is taken as it is.
+function persistedValue(value: unknown): unknown {
+  return Array.isArray(value) ? value.map(copyOneLevel) : value;
+}
+
+export function copyPersistedFields(target: object, source: object): void {
+  const from = source as Record<string, unknown>;
+  const to = target as Record<string, unknown>;
+  for (const field of PERSISTED_OBJECT_FIELDS) {
+    if (from[field] !== undefined) to[field] = persistedValue(from[field]);
+  }
+}
