@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { test } from 'node:test';
 
 import { App, appTest, makeHome, sleep } from './harness.mjs';
@@ -56,7 +56,7 @@ test('files under HOME are read through fs and the local-file scheme; outside on
     assert.deepEqual(await plugin(app, 'fs.read_text_file', { path: inside }), { value: 'o truss' });
     assert.deepEqual(await fetchLocal(app, inside), { status: 200, type: 'model/obj', text: 'o truss' });
 
-    for (const path of [join(outside, 'secret.txt'), join(home, 'escape', 'secret.txt'), `${home}/../${outside}/secret.txt`]) {
+    for (const path of [join(outside, 'secret.txt'), join(home, 'escape', 'secret.txt'), `${home}/../${basename(outside)}/secret.txt`]) {
       assert.deepEqual(await plugin(app, 'fs.read_text_file', { path }), { error: `Path not allowed: ${path}` }, path);
       const served = await fetchLocal(app, path);
       assert.equal(served.status, 403, path);
