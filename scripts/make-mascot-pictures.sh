@@ -1,5 +1,6 @@
 #!/bin/sh
-# Draws the mascot pictures of ui/static/kalveic/: a stage light whose beam shows a face.
+# Draws the mascot pictures of ui/static/kalveic/: a stage light whose beam shows a face,
+# on a transparent ground so that their glow follows the figure.
 # The state "neutral" is the page icon itself.
 set -eu
 out="$(dirname "$0")/../ui/static/kalveic"
@@ -11,10 +12,9 @@ draw() {
   state=$1 beam=$2 mouth=$3
   shift 3
   /usr/bin/convert -size 512x512 xc:none \
-    -fill '#1f2937' -draw 'roundrectangle 16,16 496,496 80,80' \
     -fill "$beam" -draw 'polygon 256,110 140,400 372,400' \
     -fill '#fde68a' -draw 'ellipse 256,400 116,34 0,360' \
-    -fill '#111827' -draw 'circle 256,100 256,130' \
+    -fill '#6b7280' -draw 'circle 256,100 256,130' \
     -fill '#111827' -draw 'circle 226,270 226,284' -draw 'circle 286,270 286,284' \
     -fill none -stroke '#111827' -strokewidth 8 -draw "$mouth" \
     "$@" \
