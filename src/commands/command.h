@@ -70,7 +70,8 @@ enum class ArgKind {
 struct ArgSpec {
   std::string key;
   ArgKind kind;
-  // For ArgKind::Record: throws std::invalid_argument with the reason when the value is unfit.
+  // For ArgKind::Record: throws std::invalid_argument with the reason when the value is unfit
+  // (without a check, any JSON value is taken).
   std::function<void(const Json&)> check = {};
 };
 
@@ -102,8 +103,10 @@ class Args {
   ProgressChannel& channel(const std::string& key) const {
     return *std::get<std::shared_ptr<ProgressChannel>>(at(key));
   }
-  AppHandle& app() const { return *std::get<AppHandle*>(at("")); }
-  const std::shared_ptr<GdtfSession>& session() const { return std::get<std::shared_ptr<GdtfSession>>(at("#session")); }
+  AppHandle& app() const { return *std::get<AppHandle*>(at(kAppKey)); }
+  const std::shared_ptr<GdtfSession>& session() const {
+    return std::get<std::shared_ptr<GdtfSession>>(at(kSessionKey));
+  }
 
   static constexpr const char* kAppKey = "";
   static constexpr const char* kSessionKey = "#session";

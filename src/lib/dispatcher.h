@@ -1,22 +1,32 @@
-// Routes named command calls to the command table.
+// Routes named command calls to the command table: decodes the arguments in each
+// command's order, runs it where its spec says and gives the call its one answer.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "commands/command.h"
+#include "lib/dispatcher_services.h"
 #include "lib/reply.h"
+#include "lib/serial_worker.h"
 
 namespace kalverin {
 
 class Dispatcher {
  public:
-  explicit Dispatcher(CommandFamily commands);
+  // Throws std::invalid_argument when two commands share a name.
+  Dispatcher(CommandFamily commands, DispatcherServices services);
 
+  // Called on the GUI thread. Runs::Gui commands answer inside the call; the others
+  // answer later through services.postToGui.
   void dispatch(const std::string& name, const Json& args, std::shared_ptr<Reply> reply);
 
  private:
-  CommandFamily commands_;
+  std::unordered_map<std::string, std::shared_ptr<const CommandSpec>> commands_;
+  DispatcherServices services_;
+  // Runs::Worker commands, one after another as they would run on the GUI thread.
+  SerialWorker worker_;
 };
 
 }  // namespace kalverin

@@ -12,12 +12,16 @@
 #include "commands/registry.h"
 #include "lib/context.h"
 #include "lib/startup_hook.h"
+#include "shell/app_handle.h"
+#include "shell/main_loop.h"
 
 namespace kalverin {
 
 namespace {
 
 constexpr size_t kContextStackSize = 8 * 1024 * 1024;
+// The one window of the configuration; its page makes every command call.
+constexpr const char* kMainWindow = "main";
 
 struct ContextJob {
   std::optional<ShellContext> context;
@@ -62,7 +66,14 @@ void run(int argc, char** argv) {
   Shell shell(argc, argv);
   shell.manage(session);
   shell.setStartupHook(startupHook);
-  shell.setDispatcher(std::make_unique<Dispatcher>(allCommands()));
+  ShellAppHandle app([&shell] { return shell.window(kMainWindow); });
+  shell.setDispatcher(std::make_unique<Dispatcher>(
+      allCommands(), DispatcherServices{
+                         .postToGui = onMainLoop,
+                         .openChannel = [&shell](std::uint64_t id) { return shell.pageChannel(kMainWindow, id); },
+                         .app = &app,
+                         .session = session,
+                     }));
   std::exit(shell.run(buildContextOnThread()));
 }
 

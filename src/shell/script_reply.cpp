@@ -21,7 +21,10 @@ ScriptReply::~ScriptReply() {
   }
 }
 
-void ScriptReply::resolve(const Json& value) { complete(value.dump(), false); }
+void ScriptReply::resolve(const Json& value) {
+  // Text that is not UTF-8 (a file's bytes, a path) must not end the process; it becomes U+FFFD.
+  complete(value.dump(-1, ' ', false, Json::error_handler_t::replace), false);
+}
 
 void ScriptReply::reject(const std::string& text) { complete(text, true); }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "shell/main_loop.h"
+#include "shell/page_channel.h"
 #include "shell/script_reply.h"
 
 namespace kalverin {
@@ -44,6 +46,17 @@ int Shell::run(ShellContext context) {
 GtkWindow* Shell::window(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<ProgressChannel> Shell::pageChannel(const std::string& label, std::uint64_t id) {
+  return std::make_shared<PageChannel>(id, [this, label](std::string script) {
+    onMainLoop([this, label, script = std::move(script)] {
+      auto it = views_.find(label);
+      if (it == views_.end()) return;  // the window is gone, and its page with it
+      webkit_web_view_evaluate_javascript(it->second, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+    });
+  });
 }
 
 void Shell::buildWebContext() {
@@ -106,12 +119,14 @@ void Shell::createWindow(const WindowConfig& config) {
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   gtk_widget_set_name(window, config.label.c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* window, gpointer self) {
                      auto* shell = static_cast<Shell*>(self);
+                     shell->views_.erase(gtk_widget_get_name(window));
                      if (--shell->openWindows_ == 0) gtk_main_quit();
                    }),
                    this);
   windows_[config.label] = GTK_WINDOW(window);
+  views_[config.label] = view;
   ++openWindows_;
 
   const std::string url = std::string(kOrigin) + config.url;
@@ -140,6 +155,7 @@ void Shell::serveAppRequest(WebKitURISchemeRequest* request) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(held->size()));
   webkit_uri_scheme_response_set_content_type(response, contentTypeFor(file->key).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", contentTypeFor(file->key).c_str());
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);

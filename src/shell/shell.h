@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,9 @@ class Shell {
   int run(ShellContext context);
 
   GtkWindow* window(const std::string& label) const;
+
+  // The sending end of message channel `id` of the page in window `label`.
+  std::shared_ptr<ProgressChannel> pageChannel(const std::string& label, std::uint64_t id);
 
   // Application state, one value per type; a second value of a type is a programming error.
   template <class T>
@@ -61,6 +65,7 @@ class Shell {
   WebKitWebContext* webContext_ = nullptr;
   WebKitWebView* automationView_ = nullptr;
   std::map<std::string, GtkWindow*> windows_;
+  std::map<std::string, WebKitWebView*> views_;
   std::map<std::type_index, std::shared_ptr<void>> state_;
   int openWindows_ = 0;
 };

@@ -1,0 +1,82 @@
+#include "commands/data.h"
+
+#include <array>
+#include <filesystem>
+
+#include "commands/file_io.h"
+
+namespace kalverin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SkeletonFolder {
+  const char* path;  // relative to the chosen directory
+  bool required;     // by the check
+};
+
+constexpr std::array<SkeletonFolder, 9> kSkeleton{{
+    {"KALVERIN_data", true},
+    {"KALVERIN_data/fixture library", true},
+    {"KALVERIN_data/fixture library/custom fixtures", false},
+    {"KALVERIN_data/fixture library/gdtf-files", true},
+    {"KALVERIN_data/3d files", false},
+    {"KALVERIN_data/settings", true},
+    {"KALVERIN_data/shows", true},
+    {"KALVERIN_data/shows/MVR", false},
+    {"KALVERIN_data/shows/json", false},
+}};
+
+constexpr const char* kShareList = "KALVERIN_data/fixture library/gdtf-share-list.json";
+
+// A path between double quotes, with backslash escapes for quotes, backslashes and control characters.
+std::string quoted(const fs::path& path) {
+  return Json(path.string()).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// `DirectoryStructureResult` of the creation: `success`, then `error` when there is one.
+Json structureResult(const std::string& error) {
+  Json result = {{"success", error.empty()}};
+  if (!error.empty()) result["error"] = error;
+  return result;
+}
+
+Answer checkStructure(const Args& args) {
+  const fs::path root = args.text("rootPath");
+  bool complete = true;
+  for (const auto& folder : kSkeleton) {
+    std::error_code ignored;
+    if (folder.required && !fs::is_directory(root / folder.path, ignored)) {
+      complete = false;
+      break;
+    }
+  }
+  return Answer::value(Json{{"success", complete}});
+}
+
+Answer createStructure(const Args& args) {
+  const fs::path root = args.text("rootPath");
+  for (const auto& folder : kSkeleton) {
+    const fs::path path = root / folder.path;
+    if (auto error = makeFolders(path))
+      return Answer::value(
+          structureResult("Failed to create directory " + quoted(path) + ": " + error.message()));
+  }
+  if (auto error = replaceFile(root / kShareList, "[]"))
+    return Answer::value(structureResult("Failed to create gdtf-share-list.json: " + error.message()));
+  return Answer::value(structureResult({}));
+}
+
+Answer greet(const Args& args) { return Answer::value("Hello, " + args.text("name") + "! Kalverin greets you."); }
+
+}  // namespace
+
+CommandFamily dataCommands() {
+  return {
+      {"greet", Runs::Gui, {{"name", ArgKind::Text}}, greet},
+      {"check_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Text}}, checkStructure},
+      {"create_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Text}}, createStructure},
+  };
+}
+
+}  // namespace kalverin

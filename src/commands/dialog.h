@@ -1,0 +1,10 @@
+// The native folder chooser.
+#pragma once
+
+#include "commands/command.h"
+
+namespace kalverin {
+
+CommandFamily dialogCommands();
+
+}  // namespace kalverin

@@ -1,0 +1,26 @@
+// Reading and writing whole text documents, and the answer records of the document commands.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "commands/command.h"
+#include "commands/file_io.h"
+
+namespace kalverin {
+
+// Creates the document's folder, then replaces the document through a temporary file.
+// Empty on success, else "Failed to create directory: {}" or "{writeFailure}: {}".
+std::string writeDocument(const std::filesystem::path& file, const std::string& content,
+                          const std::string& writeFailure);
+
+// `DocumentReadResult`: {content, success}, {content: null, success} or {error, success: false}.
+Json documentReadResult(const TextRead& read, const std::string& readFailure);
+
+// `DocumentWriteResult` from the text of `writeDocument`.
+Json documentWriteResult(const std::string& error);
+
+// The failure shape both records share: {error, success: false}.
+Json documentFailure(const std::string& error);
+
+}  // namespace kalverin

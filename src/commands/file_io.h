@@ -1,0 +1,44 @@
+// File primitives shared by the command families: folder creation, whole-file
+// reads as UTF-8 text and whole-file replacement through a temporary file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kalverin {
+
+// Creates `folder` and its missing parents (0777 before the umask); an existing folder is fine.
+std::error_code makeFolders(const std::filesystem::path& folder);
+
+struct TextRead {
+  bool missing = false;  // the file does not exist
+  std::string content;   // the text, when read
+  std::string error;     // the failure, when neither read nor missing
+  bool ok() const { return !missing && error.empty(); }
+};
+
+// Reads the whole file; content that is not valid UTF-8 is a failure.
+TextRead readTextFile(const std::filesystem::path& file);
+
+// Appends the whole file to `bytes`.
+std::error_code readFileBytes(const std::filesystem::path& file, std::string& bytes);
+
+// The next temporary path beside `target`: "{name}.{pid}-{counter}.tmp".
+std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
+
+// Writes `data` to `temporary`, flushes it to disk and renames it over `target`.
+// On failure the temporary file is removed and `target` is unchanged.
+std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                               std::string_view data);
+
+// `replaceFileVia` with the next temporary path beside `target`.
+std::error_code replaceFile(const std::filesystem::path& target, std::string_view data);
+
+// Copies `source` to a new file `target`; an existing `target` fails with "file exists"
+// and is left alone. A copy that fails midway is removed.
+std::error_code copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+}  // namespace kalverin

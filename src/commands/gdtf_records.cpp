@@ -1,0 +1,216 @@
+#include "commands/gdtf_records.h"
+
+#include <limits>
+
+#include "commands/strict_json_reader.h"
+
+namespace kalverin {
+
+namespace {
+
+constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+
+// One listed key of a record while its object is read.
+template <class T>
+struct Slot {
+  const char* key;
+  std::optional<T> value;
+  bool seen = false;
+
+  // True when `name` is this slot's key; its second occurrence refuses the reply.
+  bool takes(const std::string& name, const StrictJsonReader& in) {
+    if (name != key) return false;
+    if (seen) in.refuse(std::string("duplicate field `") + key + "`");
+    seen = true;
+    return true;
+  }
+  T required(const StrictJsonReader& in) {
+    if (!value) in.refuse(std::string("missing field `") + key + "`");
+    return std::move(*value);
+  }
+};
+
+std::uint32_t readU32(StrictJsonReader& in) { return static_cast<std::uint32_t>(in.unsignedInt(kU32Max, "u32")); }
+
+std::uint64_t readU64(StrictJsonReader& in) { return in.unsignedInt(kU64Max, "u64"); }
+
+template <class T, class ReadElement>
+std::vector<T> readArray(StrictJsonReader& in, ReadElement readElement) {
+  std::vector<T> elements;
+  in.beginArray();
+  while (in.nextElement()) elements.push_back(readElement(in));
+  return elements;
+}
+
+GdtfMode readMode(StrictJsonReader& in) {
+  Slot<std::string> name{"name"};
+  Slot<std::uint32_t> dmxfootprint{"dmxfootprint"};
+  in.beginObject("struct GdtfMode");
+  while (auto key = in.nextKey()) {
+    if (name.takes(*key, in)) name.value = in.string();
+    else if (dmxfootprint.takes(*key, in)) dmxfootprint.value = optionalValue(in, [&] { return readU32(in); });
+    else in.skipValue();
+  }
+  return {name.required(in), dmxfootprint.value};
+}
+
+GdtfRevision readRevision(StrictJsonReader& in) {
+  Slot<std::uint32_t> rid{"rid"};
+  Slot<std::string> fixture{"fixture"}, manufacturer{"manufacturer"}, revision{"revision"};
+  Slot<std::uint64_t> creationDate{"creationDate"}, lastModified{"lastModified"};
+  Slot<std::string> uploader{"uploader"}, rating{"rating"}, version{"version"}, creator{"creator"}, uuid{"uuid"};
+  Slot<std::uint64_t> filesize{"filesize"};
+  Slot<std::vector<GdtfMode>> modes{"modes"};
+  auto text = [&] { return in.string(); };
+  auto optionalText = [&] { return optionalValue(in, text); };
+  auto optionalU64 = [&] { return optionalValue(in, [&] { return readU64(in); }); };
+
+  in.beginObject("struct GdtfRevision");
+  while (auto key = in.nextKey()) {
+    if (rid.takes(*key, in)) rid.value = readU32(in);
+    else if (fixture.takes(*key, in)) fixture.value = text();
+    else if (manufacturer.takes(*key, in)) manufacturer.value = text();
+    else if (revision.takes(*key, in)) revision.value = text();
+    else if (creationDate.takes(*key, in)) creationDate.value = optionalU64();
+    else if (lastModified.takes(*key, in)) lastModified.value = optionalU64();
+    else if (uploader.takes(*key, in)) uploader.value = text();
+    else if (rating.takes(*key, in)) rating.value = text();
+    else if (version.takes(*key, in)) version.value = text();
+    else if (creator.takes(*key, in)) creator.value = optionalText();
+    else if (uuid.takes(*key, in)) uuid.value = optionalText();
+    else if (filesize.takes(*key, in)) filesize.value = optionalU64();
+    else if (modes.takes(*key, in)) modes.value = optionalValue(in, [&] { return readArray<GdtfMode>(in, readMode); });
+    else in.skipValue();
+  }
+  // Braced initialisers run in order, so the first missing key in table order is named.
+  return GdtfRevision{rid.required(in),          fixture.required(in), manufacturer.required(in),
+                      revision.required(in),     creationDate.value,   lastModified.value,
+                      uploader.required(in),     rating.required(in),  version.required(in),
+                      creator.value,             uuid.value,           filesize.value,
+                      std::move(modes.value)};
+}
+
+GdtfLoginResponse readLogin(StrictJsonReader& in) {
+  Slot<bool> result{"result"};
+  Slot<std::string> notice{"notice"}, error{"error"};
+  in.beginObject("struct GdtfLoginResponse");
+  while (auto key = in.nextKey()) {
+    if (result.takes(*key, in)) result.value = in.boolean();
+    else if (notice.takes(*key, in)) notice.value = optionalValue(in, [&] { return in.string(); });
+    else if (error.takes(*key, in)) error.value = optionalValue(in, [&] { return in.string(); });
+    else in.skipValue();
+  }
+  return {result.required(in), notice.value, error.value};
+}
+
+GdtfListResponse readList(StrictJsonReader& in) {
+  Slot<bool> result{"result"};
+  Slot<std::uint64_t> timestamp{"timestamp"};
+  Slot<std::vector<GdtfRevision>> list{"list"};
+  Slot<std::string> error{"error"};
+  in.beginObject("struct GdtfListResponse");
+  while (auto key = in.nextKey()) {
+    if (result.takes(*key, in)) result.value = in.boolean();
+    else if (timestamp.takes(*key, in)) timestamp.value = optionalValue(in, [&] { return readU64(in); });
+    else if (list.takes(*key, in)) list.value = optionalValue(in, [&] { return readArray<GdtfRevision>(in, readRevision); });
+    else if (error.takes(*key, in)) error.value = optionalValue(in, [&] { return in.string(); });
+    else in.skipValue();
+  }
+  return {result.required(in), timestamp.value, std::move(list.value), error.value};
+}
+
+ErrorResponse readError(StrictJsonReader& in) {
+  Slot<std::string> error{"error"};
+  in.beginObject("struct ErrorResponse");
+  while (auto key = in.nextKey()) {
+    if (error.takes(*key, in)) error.value = in.string();
+    else in.skipValue();
+  }
+  return {error.required(in)};
+}
+
+template <class Read>
+auto readBody(std::string_view body, Read read) {
+  StrictJsonReader in(body);
+  auto record = read(in);
+  in.finish();
+  return record;
+}
+
+template <class T>
+void putIfSet(Json& json, const char* key, const std::optional<T>& value) {
+  if (value) json[key] = *value;
+}
+
+template <class T>
+Json valueOrNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json toJson(const GdtfMode& mode) {
+  Json json = Json::object();
+  json["name"] = mode.name;
+  json["dmxfootprint"] = valueOrNull(mode.dmxfootprint);
+  return json;
+}
+
+template <class T>
+Json arrayOf(const std::vector<T>& elements) {
+  Json json = Json::array();
+  for (const auto& element : elements) json.push_back(toJson(element));
+  return json;
+}
+
+}  // namespace
+
+GdtfLoginResponse readLoginResponse(std::string_view body) { return readBody(body, readLogin); }
+
+GdtfListResponse readListResponse(std::string_view body) { return readBody(body, readList); }
+
+ErrorResponse readErrorResponse(std::string_view body) { return readBody(body, readError); }
+
+Json toJson(const GdtfLoginResponse& response) {
+  Json json = Json::object();
+  json["result"] = response.result;
+  putIfSet(json, "notice", response.notice);
+  putIfSet(json, "error", response.error);
+  return json;
+}
+
+Json toJson(const GdtfRevision& revision) {
+  Json json = Json::object();
+  json["rid"] = revision.rid;
+  json["fixture"] = revision.fixture;
+  json["manufacturer"] = revision.manufacturer;
+  json["revision"] = revision.revision;
+  json["creationDate"] = valueOrNull(revision.creationDate);
+  json["lastModified"] = valueOrNull(revision.lastModified);
+  json["uploader"] = revision.uploader;
+  json["rating"] = revision.rating;
+  json["version"] = revision.version;
+  json["creator"] = valueOrNull(revision.creator);
+  json["uuid"] = valueOrNull(revision.uuid);
+  json["filesize"] = valueOrNull(revision.filesize);
+  json["modes"] = revision.modes ? arrayOf(*revision.modes) : Json(nullptr);
+  return json;
+}
+
+Json toJson(const GdtfListResponse& response) {
+  Json json = Json::object();
+  json["result"] = response.result;
+  putIfSet(json, "timestamp", response.timestamp);
+  if (response.list) json["list"] = arrayOf(*response.list);
+  putIfSet(json, "error", response.error);
+  return json;
+}
+
+Json toJson(const GdtfDownloadResponse& response) {
+  Json json = Json::object();
+  json["result"] = response.result;
+  putIfSet(json, "filePath", response.filePath);
+  putIfSet(json, "error", response.error);
+  return json;
+}
+
+}  // namespace kalverin

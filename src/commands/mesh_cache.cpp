@@ -1,0 +1,128 @@
+#include "commands/mesh_cache.h"
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "commands/file_io.h"
+
+namespace kalverin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SourceStamp {
+  std::uint64_t modifiedNs;
+  std::uint64_t size;
+  bool operator==(const SourceStamp&) const = default;
+};
+
+// The 24 bytes in front of every payload: "MGLB", version, source time and size, little-endian.
+struct MeshCacheHeader {
+  static constexpr std::size_t kSize = 24;
+  static constexpr std::uint32_t kVersion = 1;
+  SourceStamp source;
+
+  std::string encode() const {
+    std::string bytes = "MGLB";
+    putLittleEndian(bytes, kVersion, 4);
+    putLittleEndian(bytes, source.modifiedNs, 8);
+    putLittleEndian(bytes, source.size, 8);
+    return bytes;
+  }
+
+  // True when `bytes` begin with a header of this version for `expected`.
+  static bool matches(const std::string& bytes, const SourceStamp& expected) {
+    if (bytes.size() < kSize || bytes.compare(0, 4, "MGLB") != 0) return false;
+    return littleEndian(bytes, 4, 4) == kVersion &&
+           SourceStamp{littleEndian(bytes, 8, 8), littleEndian(bytes, 16, 8)} == expected;
+  }
+
+ private:
+  static void putLittleEndian(std::string& bytes, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+  }
+  static std::uint64_t littleEndian(const std::string& bytes, std::size_t offset, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+  }
+};
+
+std::string sha256Hex(const std::string& text) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+    hex += pair;
+  }
+  return hex;
+}
+
+fs::path cache_path(const std::string& dataDir, const std::string& cacheKey) {
+  return fs::path(dataDir) / "KALVERIN_data" / "cache" / "mesh" / (sha256Hex(cacheKey) + ".meshcache");
+}
+
+// Modification time in nanoseconds (0 before the epoch) and size, or the system's error text.
+std::variant<SourceStamp, std::string> stat_source(const std::string& source) {
+  struct stat info;
+  if (::stat(source.c_str(), &info) != 0) return std::error_code(errno, std::generic_category()).message();
+  const auto& time = info.st_mtim;
+  const std::uint64_t ns =
+      time.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(time.tv_sec) * 1'000'000'000u + time.tv_nsec;
+  return SourceStamp{ns, static_cast<std::uint64_t>(info.st_size)};
+}
+
+Answer readCachedMesh(const Args& args) {
+  const Json miss = {{"hit", false}};
+  const auto source = stat_source(args.text("sourcePath"));
+  if (!std::holds_alternative<SourceStamp>(source)) return Answer::value(miss);
+  std::string bytes;
+  if (readFileBytes(cache_path(args.text("dataDir"), args.text("cacheKey")), bytes)) return Answer::value(miss);
+  if (!MeshCacheHeader::matches(bytes, std::get<SourceStamp>(source))) return Answer::value(miss);
+  Json data = Json::array();
+  for (std::size_t i = MeshCacheHeader::kSize; i < bytes.size(); ++i)
+    data.push_back(static_cast<unsigned char>(bytes[i]));
+  return Answer::value(Json{{"hit", true}, {"data", std::move(data)}});
+}
+
+Json writeFailure(const std::string& error) { return {{"success", false}, {"error", error}}; }
+
+Answer writeCachedMesh(const Args& args) {
+  const auto source = stat_source(args.text("sourcePath"));
+  if (auto error = std::get_if<std::string>(&source)) return Answer::value(writeFailure(*error));
+  const fs::path target = cache_path(args.text("dataDir"), args.text("cacheKey"));
+  if (auto error = makeFolders(target.parent_path())) return Answer::value(writeFailure(error.message()));
+  const auto& data = args.bytes("data");
+  std::string bytes = MeshCacheHeader{std::get<SourceStamp>(source)}.encode();
+  bytes.append(data.begin(), data.end());
+  fs::path temporary = target;
+  temporary.replace_extension("meshcache.tmp");
+  if (auto error = replaceFileVia(target, temporary, bytes)) return Answer::value(writeFailure(error.message()));
+  return Answer::value(Json{{"success", true}});
+}
+
+}  // namespace
+
+CommandFamily meshCacheCommands() {
+  const std::vector<ArgSpec> keyArgs = {
+      {"dataDir", ArgKind::Text}, {"sourcePath", ArgKind::Text}, {"cacheKey", ArgKind::Text}};
+  std::vector<ArgSpec> writeArgs = keyArgs;
+  writeArgs.push_back({"data", ArgKind::Bytes});
+  return {
+      {"read_cached_mesh", Runs::Gui, keyArgs, readCachedMesh},
+      {"write_cached_mesh", Runs::Gui, writeArgs, writeCachedMesh},
+  };
+}
+
+}  // namespace kalverin

@@ -1,0 +1,57 @@
+#include "commands/settings.h"
+
+#include <vector>
+
+#include "commands/documents.h"
+#include "commands/file_io.h"
+
+namespace kalverin {
+namespace {
+
+bool hasJsonExtension(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 && name.compare(dot + 1, std::string::npos, "json") == 0;
+}
+
+Answer readSettingsFile(const Args& args) {
+  const auto guarded = reject_outside_settings_dir(args.text("path"));
+  if (auto refusal = std::get_if<std::string>(&guarded)) return Answer::value(documentFailure(*refusal));
+  return Answer::value(
+      documentReadResult(readTextFile(std::get<std::filesystem::path>(guarded)), "Failed to read settings file"));
+}
+
+Answer writeSettingsFile(const Args& args) {
+  const auto guarded = reject_outside_settings_dir(args.text("path"));
+  if (auto refusal = std::get_if<std::string>(&guarded)) return Answer::value(documentWriteResult(*refusal));
+  return Answer::value(documentWriteResult(
+      writeDocument(std::get<std::filesystem::path>(guarded), args.text("content"), "Failed to write settings file")));
+}
+
+}  // namespace
+
+std::variant<std::filesystem::path, std::string> reject_outside_settings_dir(const std::string& path) {
+  if (path.empty() || path.front() != '/') return std::string("Settings path must be absolute");
+  std::vector<std::string> components;
+  std::filesystem::path rebuilt = "/";
+  for (const auto& component : std::filesystem::path(path).relative_path()) {
+    const std::string name = component.string();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return std::string("Settings path must not contain '..'");
+    components.push_back(name);
+    rebuilt /= name;
+  }
+  const auto n = components.size();
+  if (n < 3 || !hasJsonExtension(components[n - 1]) || components[n - 2] != "settings" ||
+      components[n - 3] != "KALVERIN_data")
+    return std::string("Settings path must be a .json file directly under 'KALVERIN_data/settings'");
+  return rebuilt;
+}
+
+CommandFamily settingsCommands() {
+  return {
+      {"read_settings_file", Runs::Gui, {{"path", ArgKind::Text}}, readSettingsFile},
+      {"write_settings_file", Runs::Gui, {{"path", ArgKind::Text}, {"content", ArgKind::Text}}, writeSettingsFile},
+  };
+}
+
+}  // namespace kalverin

@@ -1,0 +1,22 @@
+// UTF-8 checks, repairs and case and space handling for texts from files and file names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kalverin {
+
+bool isValidUtf8(std::string_view text);
+
+// Each invalid sequence becomes U+FFFD.
+std::string replaceInvalidUtf8(std::string_view text);
+
+std::string asciiLower(std::string_view text);
+
+// Full Unicode lower-casing of valid UTF-8.
+std::string unicodeLower(std::string_view text);
+
+// Without the Unicode white space at both ends; `text` is valid UTF-8.
+std::string_view trimWhiteSpace(std::string_view text);
+
+}  // namespace kalverin

@@ -1,0 +1,17 @@
+// Decodes a call's JSON arguments into a command's Args, in the command's order.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "commands/command.h"
+#include "lib/dispatcher_services.h"
+
+namespace kalverin {
+
+// Fills `out` argument by argument; stops at the first that cannot be decoded and
+// returns its rejection text.
+std::optional<std::string> decodeArgs(const CommandSpec& command, const Json& payload,
+                                      const DispatcherServices& services, Args& out);
+
+}  // namespace kalverin

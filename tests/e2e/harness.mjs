@@ -1,0 +1,231 @@
+// End-to-end harness: the real program under Xvfb with a temporary HOME,
+// driven through WebKitGTK's WebDriver.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const projectRoot = join(here, '..', '..');
+export const binary = process.env.KALVERIN_BIN ?? join(projectRoot, 'build', 'src', 'kalverin');
+export const buildDir = join(dirname(binary), '..');
+export const artifactsDir = join(buildDir, 'e2e-artifacts');
+export const APP_ORIGIN = 'kalverin://app';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+let display = null;
+
+// One X server per test process, stopped when the process ends.
+export async function startDisplay() {
+  if (display) return display;
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1400x900x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'ignore']
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  // The server must not keep the test process alive.
+  xvfb.stdout.destroy();
+  xvfb.unref();
+  process.on('exit', () => xvfb.kill());
+  display = `:${number}`;
+  return display;
+}
+
+export function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'kalverin-e2e-'));
+  mkdirSync(join(home, '.local', 'share'), { recursive: true });
+  return home;
+}
+
+// Environment for the program: its own HOME and X display, nothing of the desktop's.
+export async function appEnvironment(home, extra = {}) {
+  return {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    DISPLAY: await startDisplay(),
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    NO_AT_BRIDGE: '1',
+    ...(process.env.DBUS_SESSION_BUS_ADDRESS ? { DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS } : {}),
+    ...extra
+  };
+}
+
+class WebDriverError extends Error {}
+
+// The program started by WebKitWebDriver; every call speaks the W3C protocol.
+export class App {
+  static async start({ home = makeHome(), env = {} } = {}) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: await appEnvironment(home, env),
+      stdio: ['ignore', 'ignore', 'pipe']
+    });
+    let driverLog = '';
+    driver.stderr.on('data', (chunk) => (driverLog += chunk));
+    const app = new App(driver, `http://127.0.0.1:${port}`, home);
+    app.driverLog = () => driverLog;
+    for (let i = 0; ; i++) {
+      try {
+        await fetch(`${app.base}/status`);
+        break;
+      } catch (error) {
+        if (i > 100) throw error;
+        await sleep(100);
+      }
+    }
+    const session = await app.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } }
+    });
+    app.sessionId = session.sessionId;
+    await app.waitFor(() => document.readyState === 'complete' && document.body.innerText.trim().length > 0);
+    return app;
+  }
+
+  constructor(driver, base, home) {
+    this.driver = driver;
+    this.base = base;
+    this.home = home;
+    this.sessionId = null;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(`${this.base}${path}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body)
+    });
+    const json = await response.json();
+    if (!response.ok) throw new WebDriverError(`${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
+    return json.value;
+  }
+
+  session(path) {
+    return `/session/${this.sessionId}${path}`;
+  }
+
+  // Runs a function in the page; its arguments and result travel as JSON.
+  execute(fn, ...args) {
+    return this.request('POST', this.session('/execute/sync'), { script: `return (${fn}).apply(null, arguments)`, args });
+  }
+
+  // Runs an async function in the page and waits for its promise.
+  executeAsync(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve((${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+        .then((value) => done({ value }), (error) => done({ error: String(error && error.message || error) }));`;
+    return this.request('POST', this.session('/execute/async'), { script, args }).then((answer) => {
+      if (answer && 'error' in answer) throw new Error(answer.error);
+      return answer?.value;
+    });
+  }
+
+  async waitFor(fn, { timeout = 15000, args = [] } = {}) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      try {
+        last = await this.execute(fn, ...args);
+        if (last) return last;
+      } catch (error) {
+        last = error;
+      }
+      await sleep(100);
+    }
+    throw new Error(`timed out waiting for ${fn} (last: ${last})`);
+  }
+
+  url() {
+    return this.request('GET', this.session('/url'));
+  }
+
+  navigate(path) {
+    return this.request('POST', this.session('/url'), { url: `${APP_ORIGIN}${path}` });
+  }
+
+  text() {
+    return this.execute(() => document.body.innerText);
+  }
+
+  async screenshot(name) {
+    const png = await this.request('GET', this.session('/screenshot'));
+    mkdirSync(artifactsDir, { recursive: true });
+    const file = join(artifactsDir, `${name.replace(/[^\w.-]+/g, '_')}.png`);
+    writeFileSync(file, Buffer.from(png, 'base64'));
+    return file;
+  }
+
+  async quit() {
+    if (this.sessionId) {
+      await this.request('DELETE', this.session('')).catch(() => {});
+      this.sessionId = null;
+    }
+    this.driver.kill();
+    await new Promise((resolve) => (this.driver.exitCode !== null ? resolve() : this.driver.once('exit', resolve)));
+  }
+}
+
+// A test that gets a started program, keeps a screenshot when it fails, and always quits it.
+export function appTest(name, fn, options = {}) {
+  test(name, async (t) => {
+    const app = await App.start(options);
+    try {
+      await fn(app, t);
+    } catch (error) {
+      const shot = await app.screenshot(name).catch(() => null);
+      if (shot) error.message += `\n(screenshot: ${shot})`;
+      throw error;
+    } finally {
+      await app.quit();
+    }
+  });
+}
+
+// The program started directly, without the driver, for what only the process shows (exit status).
+export async function startPlain(home = makeHome()) {
+  const child = spawn(binary, [], { env: await appEnvironment(home), stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, output })));
+  return { child, exited, home };
+}
+
+// Runs a command of the X display (xdotool, ...) and resolves with its output.
+export async function xcommand(command, args) {
+  const env = { PATH: process.env.PATH, DISPLAY: await startDisplay() };
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (chunk) => (out += chunk));
+    child.stderr.on('data', (chunk) => (err += chunk));
+    child.on('exit', (code) => (code === 0 ? resolve(out) : reject(new Error(`${command} ${args.join(' ')}: ${err}`))));
+  });
+}
+
+export { sleep };

@@ -1,0 +1,17 @@
+// The command-line driver behind kalverin-invoke: runs commands through the real
+// dispatcher without a window.
+//
+//   kalverin-invoke [FLAGS] COMMAND [JSON]   one call; JSON from the argument or standard input
+//   kalverin-invoke [FLAGS] --session        one {"cmd": NAME, "args": {...}} a line
+//
+// FLAGS: --gdtf-share-url=URL (the online library's address), --pick-folder=PATH (what
+// the folder chooser answers; it cancels without the flag).
+#pragma once
+
+#include "commands/command.h"
+
+namespace kalverin {
+
+int runInvoke(int argc, char** argv, CommandFamily commands);
+
+}  // namespace kalverin

@@ -1,0 +1,253 @@
+import { Box3, MathUtils, OrthographicCamera, Vector3, type Object3D, type PerspectiveCamera } from 'three';
+import type { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
+import { Manager } from '../managers/manager';
+import { newUuid } from '../scene-model';
+
+export type Projection = 'perspective' | 'orthographic';
+export type RenderMode = 'normal' | 'wireframe' | 'xray' | 'sketchy';
+export type StandardView = 'front' | 'top' | 'side' | 'reset';
+
+export interface XYZ {
+  x: number;
+  y: number;
+  z: number;
+}
+
+export interface CameraPreset {
+  id: string;
+  name: string;
+  position: XYZ;
+  target: XYZ;
+  zoom: number;
+  projection: Projection;
+  renderMode: RenderMode;
+}
+
+// The height the orthographic frustum frames at zoom 1, in metres.
+const FRAME_HEIGHT = 10;
+
+export function sanitizeZoom(zoom: unknown): number {
+  return typeof zoom === 'number' && Number.isFinite(zoom) && zoom > 0 ? zoom : 1;
+}
+
+const xyz = ({ x, y, z }: XYZ): XYZ => ({ x, y, z });
+
+// Pairs the viewport's perspective camera with an orthographic one and keeps the presets.
+export class CameraManager extends Manager {
+  readonly camera: PerspectiveCamera;
+  readonly controls: OrbitControls;
+  readonly orthographicCamera: OrthographicCamera;
+  isOrthographic = false;
+  savedCameras: CameraPreset[] = [];
+  readonly defaultPosition = new Vector3(0, 2, 5);
+  readonly defaultTarget = new Vector3(0, 0, 0);
+
+  constructor({ camera, controls }: { camera: PerspectiveCamera; controls: OrbitControls }) {
+    super();
+    this.camera = camera;
+    this.controls = controls;
+    this.orthographicCamera = new OrthographicCamera(-1, 1, 1, -1, -10000, 10000);
+    this.resetOrthographicFrustum();
+    this.orthographicCamera.position.copy(camera.position);
+    this.orthographicCamera.lookAt(controls.target);
+  }
+
+  getActiveCamera(): PerspectiveCamera | OrthographicCamera {
+    return this.isOrthographic ? this.orthographicCamera : this.camera;
+  }
+
+  getProjection(): Projection {
+    return this.isOrthographic ? 'orthographic' : 'perspective';
+  }
+
+  // Switches cameras so that the height framed at the orbit target stays the same.
+  setProjection(projection: Projection): void {
+    if (projection === this.getProjection()) return;
+    const target = this.controls.target.clone();
+    const halfFov = Math.tan(MathUtils.degToRad(this.camera.fov) / 2);
+    const ortho = this.orthographicCamera;
+    if (projection === 'orthographic') {
+      ortho.position.copy(this.camera.position);
+      ortho.quaternion.copy(this.camera.quaternion);
+      this.resetOrthographicFrustum();
+      ortho.zoom = sanitizeZoom(FRAME_HEIGHT / (2 * halfFov * this.camera.position.distanceTo(target)));
+      ortho.updateProjectionMatrix();
+    } else {
+      this.camera.quaternion.copy(ortho.quaternion);
+      const distance = (ortho.top - ortho.bottom) / ortho.zoom / (2 * halfFov);
+      const direction = ortho.position.clone().sub(target);
+      if (direction.lengthSq() === 0) this.camera.position.copy(ortho.position);
+      else this.camera.position.copy(target).addScaledVector(direction.normalize(), distance);
+    }
+    this.isOrthographic = projection === 'orthographic';
+    this.driveActiveCamera(target);
+  }
+
+  updateOrthographicAspect(aspect: number): void {
+    const ortho = this.orthographicCamera;
+    const half = (ortho.top - ortho.bottom) / 2;
+    ortho.left = -half * aspect;
+    ortho.right = half * aspect;
+    ortho.updateProjectionMatrix();
+  }
+
+  setView(view: StandardView, distance = 10): void {
+    const camera = this.getActiveCamera();
+    const target = this.controls.target;
+    if (view === 'reset') {
+      camera.position.copy(this.defaultPosition);
+      target.copy(this.defaultTarget);
+      camera.zoom = 1;
+      camera.updateProjectionMatrix();
+    } else {
+      const offset = { front: [0, 0, distance], top: [0, distance, 0], side: [distance, 0, 0] }[view];
+      camera.position.set(target.x + offset[0], target.y + offset[1], target.z + offset[2]);
+    }
+    camera.lookAt(target);
+    this.controls.update();
+  }
+
+  // Keeps the viewing direction and stands back twice the selection's largest side.
+  focusOn(objects: Object3D[]): void {
+    if (objects.length === 0) return;
+    const box = new Box3();
+    for (const object of objects) box.expandByObject(object);
+    if (box.isEmpty()) return;
+    const centre = box.getCenter(new Vector3());
+    const size = box.getSize(new Vector3());
+    const largest = Math.max(size.x, size.y, size.z);
+    const distance = largest <= 0.000001 ? 2 : 2 * largest;
+    const camera = this.getActiveCamera();
+    const direction = camera.position.clone().sub(centre);
+    if (direction.lengthSq() < 1e-12) direction.set(0.7, 0.5, 0.7);
+    camera.position.copy(centre).addScaledVector(direction.normalize(), distance);
+    if (this.isOrthographic) {
+      camera.zoom = sanitizeZoom(FRAME_HEIGHT / distance);
+      camera.updateProjectionMatrix();
+    }
+    this.controls.target.copy(centre);
+    this.controls.update();
+  }
+
+  getPosition(): Vector3 {
+    return this.getActiveCamera().position.clone();
+  }
+
+  getTarget(): Vector3 {
+    return this.controls.target.clone();
+  }
+
+  getZoom(): number {
+    return this.getActiveCamera().zoom;
+  }
+
+  setPosition(position: XYZ): void {
+    this.getActiveCamera().position.set(position.x, position.y, position.z);
+    this.controls.update();
+  }
+
+  setTarget(target: XYZ): void {
+    this.controls.target.set(target.x, target.y, target.z);
+    this.getActiveCamera().lookAt(this.controls.target);
+    this.controls.update();
+  }
+
+  setZoom(zoom: number): void {
+    const camera = this.getActiveCamera();
+    camera.zoom = zoom;
+    camera.updateProjectionMatrix();
+    this.controls.update();
+  }
+
+  restoreView(position: XYZ, target?: XYZ, zoom?: number, projection?: Projection): void {
+    if (projection) {
+      this.isOrthographic = projection === 'orthographic';
+      this.controls.object = this.getActiveCamera();
+      if (this.isOrthographic) this.resetOrthographicFrustum();
+    }
+    const camera = this.getActiveCamera();
+    camera.position.set(position.x, position.y, position.z);
+    if (target) {
+      this.controls.target.set(target.x, target.y, target.z);
+      camera.lookAt(this.controls.target);
+    }
+    if (zoom !== undefined) camera.zoom = sanitizeZoom(zoom);
+    camera.updateProjectionMatrix();
+    this.controls.update();
+  }
+
+  update(): void {
+    this.controls.update();
+  }
+
+  saveCamera(name: string, projection: Projection, renderMode: RenderMode): CameraPreset {
+    const preset: CameraPreset = { id: newUuid(), name, ...this.currentState(projection, renderMode) };
+    this.savedCameras.push(preset);
+    return preset;
+  }
+
+  recallCamera(id: string): CameraPreset | null {
+    const preset = this.findPreset(id);
+    if (!preset) return null;
+    this.restoreView(preset.position, preset.target, sanitizeZoom(preset.zoom), preset.projection);
+    return preset;
+  }
+
+  overwriteCamera(id: string, projection: Projection, renderMode: RenderMode): void {
+    const preset = this.findPreset(id);
+    if (preset) Object.assign(preset, this.currentState(projection, renderMode));
+  }
+
+  renameCamera(id: string, name: string): void {
+    const preset = this.findPreset(id);
+    if (preset) preset.name = name;
+  }
+
+  deleteCamera(id: string): void {
+    this.savedCameras = this.savedCameras.filter((preset) => preset.id !== id);
+  }
+
+  getCameras(): CameraPreset[] {
+    return this.savedCameras;
+  }
+
+  setCameras(presets: CameraPreset[]): void {
+    this.savedCameras = presets.map((preset) => ({
+      ...preset,
+      position: xyz(preset.position),
+      target: xyz(preset.target),
+      zoom: sanitizeZoom(preset.zoom),
+      renderMode: preset.renderMode ?? 'normal'
+    }));
+  }
+
+  private findPreset(id: string): CameraPreset | undefined {
+    return this.savedCameras.find((preset) => preset.id === id);
+  }
+
+  private currentState(projection: Projection, renderMode: RenderMode) {
+    return {
+      position: xyz(this.getPosition()),
+      target: xyz(this.getTarget()),
+      zoom: this.getZoom(),
+      projection,
+      renderMode
+    };
+  }
+
+  private resetOrthographicFrustum(): void {
+    const ortho = this.orthographicCamera;
+    const aspect = this.camera.aspect;
+    ortho.left = (-FRAME_HEIGHT * aspect) / 2;
+    ortho.right = (FRAME_HEIGHT * aspect) / 2;
+    ortho.top = FRAME_HEIGHT / 2;
+    ortho.bottom = -FRAME_HEIGHT / 2;
+    ortho.updateProjectionMatrix();
+  }
+
+  private driveActiveCamera(target: Vector3): void {
+    this.controls.object = this.getActiveCamera();
+    this.controls.target.copy(target);
+    this.controls.update();
+  }
+}

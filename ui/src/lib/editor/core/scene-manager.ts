@@ -1,0 +1,319 @@
+import { Color, Scene, type Object3D, type Vector3, type WebGLRenderer } from 'three';
+import { AlignManager } from '../managers/align-manager';
+import { ClassManager } from '../managers/class-manager';
+import { CloneManager } from '../managers/clone-manager';
+import { CommandHistory } from '../managers/command-history';
+import { EventManager } from '../managers/event-manager';
+import { FileManager } from '../managers/file-manager';
+import { GroupManager } from '../managers/group-manager';
+import { LabelManager } from '../managers/label-manager';
+import { LayerManager } from '../managers/layer-manager';
+import { MarqueeSelection } from '../managers/marquee-selection';
+import { PatchManager } from '../managers/patch-manager';
+import { PositionManager } from '../managers/position-manager';
+import { RenderModeManager } from '../managers/render-mode-manager';
+import { RiggingManager } from '../managers/rigging-manager';
+import { RulerService } from '../managers/ruler-service';
+import { RulerTool } from '../managers/ruler-tool';
+import { SelectionManager } from '../managers/selection-manager';
+import { TableSetupManager } from '../managers/table-setup-manager';
+import { TransformManager } from '../managers/transform-manager';
+import { ViewManager } from '../managers/view-manager';
+import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
+import {
+  CameraManager,
+  type CameraPreset,
+  type Projection,
+  type RenderMode,
+  type StandardView
+} from './camera-manager';
+import { SceneHelpers } from './scene-helpers';
+import { SceneSettings, type GridAxis } from './scene-settings';
+import { UIState } from './ui-state';
+import { Viewport } from './viewport';
+
+export interface SceneManagerConfig {
+  canvas: HTMLCanvasElement;
+  onSelectionChange?: (objects: Object3D[]) => void;
+  onTransformChange?: (objects: Object3D[]) => void;
+  onDoubleClick?: (object: Object3D) => void;
+  onFileLoaded?: (document: unknown, fileName: string) => void;
+  onFileSaved?: (fileName: string) => void;
+  onError?: (error: unknown, operationName: string) => void;
+  onClonesChanged?: () => void;
+  onObjectsRemoved?: (objects: Object3D[]) => void;
+  // A renderer made elsewhere; tests build a scene manager without WebGL.
+  renderer?: WebGLRenderer;
+}
+
+const BACKGROUND = 0x1a1a1a;
+
+// The open show: the scene graph itself, owning every editor manager. Operations that
+// change what is saved with the show end by marking it dirty.
+export class SceneManager extends Scene {
+  readonly config: SceneManagerConfig;
+  readonly settings = new SceneSettings();
+  readonly UI = new UIState();
+  readonly viewport: Viewport;
+  readonly selection: SelectionManager;
+  readonly helpers: SceneHelpers;
+  readonly layerManager = new LayerManager();
+  readonly classManager = new ClassManager(this);
+  readonly positionManager = new PositionManager();
+  readonly cameraManager: CameraManager;
+  readonly events = new EventManager();
+  readonly transform = new TransformManager(this);
+  readonly files = new FileManager({ onMarkDirty: () => this.notifyChanges() });
+  readonly history = new CommandHistory();
+  readonly riggingManager = new RiggingManager();
+  readonly cloneManager = new CloneManager();
+  readonly rulerTool = new RulerTool();
+  readonly alignManager = new AlignManager();
+  readonly patchManager = new PatchManager();
+  readonly tableSetupManager = new TableSetupManager();
+  readonly groupManager = new GroupManager();
+  readonly labelManager = new LabelManager();
+  readonly renderModeManager = new RenderModeManager();
+  readonly viewManager = new ViewManager();
+  readonly rulerService = new RulerService();
+  readonly marquee = new MarqueeSelection();
+  readonly changeListeners = new Set<() => void>();
+
+  constructor(config: SceneManagerConfig) {
+    super();
+    this.background = new Color(BACKGROUND);
+    this.config = config;
+    this.viewport = new Viewport({
+      canvas: config.canvas,
+      scene: this,
+      getActiveCamera: () => this.cameraManager.getActiveCamera(),
+      onBeforeRender: () => this.cameraManager.update(),
+      onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
+      getPostEffect: () => this.renderModeManager.getActiveEffect(),
+      renderer: config.renderer
+    });
+    this.selection = new SelectionManager((objects) => config.onSelectionChange?.(objects));
+    this.helpers = new SceneHelpers({ scene: this });
+    this.cameraManager = new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls });
+    this.applySettings();
+    this.syncActiveCameraConsumers();
+    this.viewport.start();
+  }
+
+  get camera() {
+    return this.viewport.camera;
+  }
+
+  get renderer(): WebGLRenderer {
+    return this.viewport.renderer;
+  }
+
+  // Puts the show's settings on the helpers and the background (a new show included).
+  applySettings(): void {
+    this.helpers.setGridSize(this.settings.get('gridSize'));
+    this.helpers.setGridSpacing(this.settings.get('gridSpacing'));
+    for (const axis of ['x', 'y', 'z'] as const) {
+      this.helpers.setGridAxisVisibility(axis, this.settings.isGridAxisVisible(axis));
+    }
+    this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
+    this.background = new Color(this.settings.get('backgroundColor'));
+  }
+
+  getSceneObjectCount(): number {
+    return this.children.filter((child) => !this.helpers.isHelper(child)).length;
+  }
+
+  getSelectedObjects(): Object3D[] {
+    return this.selection.getSelectedObjects();
+  }
+
+  clearSelection(): void {
+    this.selection.clearSelection();
+  }
+
+  getMouseWorldPosition(): Vector3 {
+    return this.viewport.getMouseWorldPosition();
+  }
+
+  resolveObjects(uuids: string[]): Object3D[] {
+    return uuids.map((uuid) => this.getObjectByProperty('uuid', uuid)).filter((found) => found !== undefined);
+  }
+
+  notifyObjectsRemoved(objects: Object3D[]): void {
+    this.config.onObjectsRemoved?.(objects);
+  }
+
+  applyColors(): void {
+    applySceneColors(this);
+  }
+
+  getColorSource(): ColorSource {
+    return this.settings.getColorSource();
+  }
+
+  setColorSource(source: ColorSource): void {
+    this.settings.set('colorSource', source);
+    this.applyColors();
+    this.files.markDirty();
+  }
+
+  // Grid, light and background are saved with the show but do not mark it dirty.
+  setGridSize(size: number): void {
+    this.settings.set('gridSize', size);
+    this.helpers.setGridSize(size);
+  }
+
+  setGridSpacing(spacing: number): void {
+    this.settings.set('gridSpacing', spacing);
+    this.helpers.setGridSpacing(spacing);
+  }
+
+  setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
+    this.settings.setGridAxisVisible(axis, visible);
+    this.helpers.setGridAxisVisibility(axis, visible);
+  }
+
+  setAmbientLightIntensity(intensity: number): void {
+    this.settings.set('ambientLightIntensity', intensity);
+    this.helpers.setAmbientLightIntensity(intensity);
+  }
+
+  setBackgroundColor(colour: string): void {
+    this.settings.set('backgroundColor', colour);
+    this.background = new Color(colour);
+  }
+
+  getBackgroundColor(): string {
+    return this.background instanceof Color ? `#${this.background.getHexString()}` : '#1a1a1a';
+  }
+
+  toggleGrids(): void {
+    this.helpers.toggleGrids();
+  }
+
+  getRenderMode(): RenderMode {
+    return this.renderModeManager.get();
+  }
+
+  setRenderMode(mode: RenderMode): void {
+    this.renderModeManager.set(mode);
+  }
+
+  setCameraProjection(projection: Projection): void {
+    this.cameraManager.setProjection(projection);
+    this.syncActiveCameraConsumers();
+  }
+
+  getCameraProjection(): Projection {
+    return this.cameraManager.getProjection();
+  }
+
+  syncActiveCameraConsumers(): void {
+    const camera = this.cameraManager.getActiveCamera();
+    this.events.setCamera(camera);
+    this.transform.setCamera(camera);
+    this.marquee.setCamera(camera);
+    this.renderModeManager.setActiveCamera(camera);
+  }
+
+  setCameraView(view: StandardView): void {
+    this.cameraManager.setView(view);
+  }
+
+  focusOnSelection(): void {
+    const selected = this.getSelectedObjects();
+    if (selected.length > 0) this.cameraManager.focusOn(selected);
+  }
+
+  getCameraPosition(): Vector3 {
+    return this.cameraManager.getPosition();
+  }
+
+  get camerasList(): CameraPreset[] {
+    return this.cameraManager.getCameras();
+  }
+
+  saveCamera(name: string): CameraPreset {
+    const preset = this.cameraManager.saveCamera(name, this.getCameraProjection(), this.getRenderMode());
+    this.files.markDirty();
+    return preset;
+  }
+
+  overwriteCamera(id: string): void {
+    this.cameraManager.overwriteCamera(id, this.getCameraProjection(), this.getRenderMode());
+    this.files.markDirty();
+  }
+
+  importCameraPresets(presets: CameraPreset[]): CameraPreset[] {
+    const copies = presets.map((preset) => ({
+      ...preset,
+      position: { ...preset.position },
+      target: { ...preset.target },
+      id: newUuid()
+    }));
+    this.cameraManager.getCameras().push(...copies);
+    this.files.markDirty();
+    return this.cameraManager.getCameras();
+  }
+
+  recallCamera(id: string): CameraPreset | null {
+    const preset = this.cameraManager.recallCamera(id);
+    if (preset) this.syncActiveCameraConsumers();
+    return preset;
+  }
+
+  setViewLocked(locked: boolean): void {
+    this.viewport.setControlsEnabled(!locked, 'viewLock');
+  }
+
+  // Every step of a gizmo drag.
+  handleTransformChange(objects: Object3D[]): void {
+    this.files.markDirty();
+    this.config.onTransformChange?.(objects);
+  }
+
+  handleGizmoDragging(dragging: boolean): void {
+    this.viewport.setControlsEnabled(!dragging, 'gizmoDrag');
+    if (!dragging) this.events.suppressNextClickEvent();
+  }
+
+  getCurrentFilePath(): string | null {
+    return this.files.getCurrentFilePath();
+  }
+
+  hasUnsavedChanges(): boolean {
+    return this.files.hasUnsavedChanges();
+  }
+
+  markClean(): void {
+    this.files.markClean();
+  }
+
+  subscribeToChanges(listener: () => void): () => void {
+    this.changeListeners.add(listener);
+    return () => this.changeListeners.delete(listener);
+  }
+
+  notifyChanges(): void {
+    for (const listener of [...this.changeListeners]) listener();
+  }
+
+  syncViewportSize(): void {
+    this.viewport.syncSize();
+  }
+
+  dispose(): void {
+    this.transform.dispose();
+    this.events.dispose();
+    this.helpers.dispose();
+    this.files.reset();
+    this.marquee.dispose();
+    this.history.clear();
+    this.labelManager.dispose();
+    this.renderModeManager.dispose();
+    this.viewport.dispose();
+    this.changeListeners.clear();
+    disposeObject3D(this);
+    this.clear();
+  }
+}

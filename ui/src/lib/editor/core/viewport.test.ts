@@ -1,0 +1,98 @@
+import { Scene, Vector2, type Camera } from 'three';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeDom } from '../testing/fake-dom';
+import { Viewport, type PostEffect } from './viewport';
+
+afterEach(() => vi.unstubAllGlobals());
+
+function viewport(effect: PostEffect | null = null) {
+  const dom = installFakeDom(800, 400);
+  const onBeforeRender = vi.fn();
+  const onAspectChange = vi.fn();
+  const view: Viewport = new Viewport({
+    canvas: dom.canvas,
+    scene: new Scene(),
+    getActiveCamera: (): Camera => view.camera,
+    onBeforeRender,
+    onAspectChange,
+    getPostEffect: () => effect,
+    renderer: dom.renderer
+  });
+  return { dom, view, onBeforeRender, onAspectChange };
+}
+
+describe('viewport', () => {
+  it('builds the camera and controls from the canvas', () => {
+    const { dom, view } = viewport();
+    expect([view.camera.fov, view.camera.aspect, view.camera.near, view.camera.far]).toEqual([75, 2, 0.1, 10000]);
+    expect(view.camera.position.toArray()).toEqual([0, 2, 5]);
+    expect([view.controls.enableDamping, view.controls.dampingFactor, view.controls.mouseButtons.RIGHT]).toEqual([true, 0.25, null]);
+    expect(dom.renderer.setPixelRatio).toHaveBeenCalledWith(2);
+  });
+
+  it('draws one frame per refresh once started, through the post effect when there is one', () => {
+    const effect = { render: vi.fn(), setSize: vi.fn() };
+    const { dom, view, onBeforeRender } = viewport(effect);
+    dom.nextFrame();
+    expect(onBeforeRender).not.toHaveBeenCalled();
+    view.start();
+    view.start();
+    dom.nextFrame();
+    dom.nextFrame();
+    expect(onBeforeRender).toHaveBeenCalledTimes(2);
+    expect(effect.render).toHaveBeenCalledTimes(2);
+    expect(dom.renderer.render).not.toHaveBeenCalled();
+    expect(effect.setSize).toHaveBeenLastCalledWith(800, 400);
+  });
+
+  it('a collapsed container keeps the last size; the next real size applies', () => {
+    const { dom, view, onAspectChange } = viewport();
+    view.start();
+    dom.renderer.setSize.mockClear();
+    dom.resizeContainer(0, 300);
+    expect([view.camera.aspect, dom.renderer.setSize.mock.calls.length]).toEqual([2, 0]);
+    dom.resizeContainer(300, 300);
+    expect(view.camera.aspect).toBe(1);
+    expect(dom.renderer.setSize).toHaveBeenLastCalledWith(300, 300, false);
+    expect(onAspectChange).toHaveBeenLastCalledWith(1);
+  });
+
+  it('after dispose no frame is drawn and resizes do nothing', () => {
+    const { dom, view } = viewport();
+    view.start();
+    view.dispose();
+    dom.nextFrame();
+    dom.container.clientWidth = 100;
+    dom.window.dispatchEvent(new Event('resize'));
+    dom.resizeContainer(100, 100);
+    expect(dom.renderer.render).not.toHaveBeenCalled();
+    expect(view.camera.aspect).toBe(2);
+    expect(dom.renderer.dispose).toHaveBeenCalled();
+  });
+
+  it('finds the ground point under the pointer, or the origin when the ray misses', () => {
+    const { view } = viewport();
+    const round = (n: number) => Math.round(n * 1e3) / 1e3 + 0;
+    view.camera.position.set(2, 5, 6);
+    view.camera.lookAt(2, 0, 1);
+    view.camera.updateMatrixWorld();
+    view.updateMouseNDC(new Vector2(0, 0));
+    expect(view.getMouseWorldPosition().toArray().map(round)).toEqual([2, 0, 1]);
+    view.camera.lookAt(2, 10, 1);
+    view.camera.updateMatrixWorld();
+    expect(view.getMouseWorldPosition().toArray()).toEqual([0, 0, 0]);
+    view.camera.lookAt(10, 5, 6);
+    view.camera.updateMatrixWorld();
+    expect(view.getMouseWorldPosition().toArray()).toEqual([0, 0, 0]);
+  });
+
+  it('orbiting stays off while any reason holds it off', () => {
+    const { view } = viewport();
+    view.setControlsEnabled(false, 'viewLock');
+    view.setControlsEnabled(false, 'gizmoDrag');
+    view.setControlsEnabled(true, 'gizmoDrag');
+    expect(view.controls.enabled).toBe(false);
+    view.setControlsEnabled(true, 'viewLock');
+    expect(view.controls.enabled).toBe(true);
+  });
+});

@@ -1,0 +1,139 @@
+import {
+  ACESFilmicToneMapping,
+  PerspectiveCamera,
+  Plane,
+  Raycaster,
+  Vector2,
+  Vector3,
+  WebGLRenderer,
+  type Camera,
+  type Scene
+} from 'three';
+import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
+
+export interface PostEffect {
+  render(): void;
+  setSize(width: number, height: number): void;
+}
+
+// What may switch orbiting off; the controls work only while no reason holds.
+export type ControlsLock = 'gizmoDrag' | 'marquee' | 'viewLock' | 'ruler';
+
+export interface ViewportOptions {
+  canvas: HTMLCanvasElement;
+  scene: Scene;
+  getActiveCamera: () => Camera;
+  onBeforeRender: () => void;
+  onAspectChange: (aspect: number) => void;
+  getPostEffect: () => PostEffect | null;
+  // A renderer made elsewhere (tests run without WebGL); else a WebGL renderer on the canvas.
+  renderer?: WebGLRenderer;
+}
+
+const GROUND = new Plane(new Vector3(0, 1, 0), 0);
+
+function createRenderer(canvas: HTMLCanvasElement): WebGLRenderer {
+  return new WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+}
+
+// Draws the scene on the canvas once per display refresh while started.
+export class Viewport {
+  readonly camera: PerspectiveCamera;
+  readonly renderer: WebGLRenderer;
+  readonly controls: OrbitControls;
+  readonly canvas: HTMLCanvasElement;
+  readonly scene: Scene;
+  animationFrameId: number | null = null;
+  resizeSyncFrameId: number | null = null;
+  readonly mouseNDC = new Vector2(0, 0);
+  readonly resizeObserver: ResizeObserver;
+  private readonly options: ViewportOptions;
+  private readonly controlsLocks = new Set<ControlsLock>();
+
+  constructor(options: ViewportOptions) {
+    this.options = options;
+    this.canvas = options.canvas;
+    this.scene = options.scene;
+    const { clientWidth: width, clientHeight: height } = this.canvas;
+    this.camera = new PerspectiveCamera(75, width > 0 && height > 0 ? width / height : 1, 0.1, 10000);
+    this.camera.position.set(0, 2, 5);
+
+    this.renderer = options.renderer ?? createRenderer(this.canvas);
+    this.renderer.setSize(width, height, false);
+    this.renderer.setPixelRatio(window.devicePixelRatio);
+    this.renderer.toneMapping = ACESFilmicToneMapping;
+    this.renderer.toneMappingExposure = 1;
+
+    this.controls = new OrbitControls(this.camera, this.renderer.domElement);
+    this.controls.enableDamping = true;
+    this.controls.dampingFactor = 0.25;
+    this.controls.mouseButtons.RIGHT = null;
+
+    window.addEventListener('resize', this.resize);
+    this.resizeObserver = new ResizeObserver(this.resize);
+    this.resizeObserver.observe(this.canvas.parentElement ?? this.canvas);
+  }
+
+  start(): void {
+    if (this.animationFrameId !== null) return;
+    this.resize();
+    this.resizeSyncFrameId = requestAnimationFrame(() => {
+      this.resizeSyncFrameId = null;
+      this.resize();
+    });
+    this.animationFrameId = requestAnimationFrame(this.frame);
+  }
+
+  setControlsEnabled(enabled: boolean, reason: ControlsLock): void {
+    if (enabled) this.controlsLocks.delete(reason);
+    else this.controlsLocks.add(reason);
+    this.controls.enabled = this.controlsLocks.size === 0;
+  }
+
+  syncSize(): void {
+    this.resize();
+  }
+
+  updateMouseNDC(vector: Vector2): void {
+    this.mouseNDC.copy(vector);
+  }
+
+  // The ground point (y = 0) under the last pointer position, or the origin when the ray misses.
+  getMouseWorldPosition(): Vector3 {
+    const raycaster = new Raycaster();
+    raycaster.setFromCamera(this.mouseNDC, this.options.getActiveCamera());
+    return raycaster.ray.intersectPlane(GROUND, new Vector3()) ?? new Vector3();
+  }
+
+  dispose(): void {
+    if (this.animationFrameId !== null) cancelAnimationFrame(this.animationFrameId);
+    if (this.resizeSyncFrameId !== null) cancelAnimationFrame(this.resizeSyncFrameId);
+    this.animationFrameId = null;
+    this.resizeSyncFrameId = null;
+    this.resizeObserver.disconnect();
+    window.removeEventListener('resize', this.resize);
+    this.controls.dispose();
+    this.renderer.dispose();
+  }
+
+  private readonly resize = (): void => {
+    const parent = this.canvas.parentElement;
+    const width = parent ? parent.clientWidth : window.innerWidth;
+    const height = parent ? parent.clientHeight : window.innerHeight;
+    if (width <= 0 || height <= 0) return;
+    const aspect = width / height;
+    this.camera.aspect = aspect;
+    this.camera.updateProjectionMatrix();
+    this.options.onAspectChange(aspect);
+    this.renderer.setSize(width, height, false);
+    this.options.getPostEffect()?.setSize(width, height);
+  };
+
+  private readonly frame = (): void => {
+    this.animationFrameId = requestAnimationFrame(this.frame);
+    this.options.onBeforeRender();
+    const effect = this.options.getPostEffect();
+    if (effect) effect.render();
+    else this.renderer.render(this.scene, this.options.getActiveCamera());
+  };
+}

@@ -1,0 +1,4 @@
+import { Manager } from './manager';
+
+// Alignment of the selection.
+export class AlignManager extends Manager {}

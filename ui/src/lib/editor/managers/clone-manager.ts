@@ -1,0 +1,4 @@
+import { Manager } from './manager';
+
+// Copies of the selection.
+export class CloneManager extends Manager {}

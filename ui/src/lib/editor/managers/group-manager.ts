@@ -1,0 +1,4 @@
+import { Manager } from './manager';
+
+// The show's groups.
+export class GroupManager extends Manager {}

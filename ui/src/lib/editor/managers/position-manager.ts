@@ -1,0 +1,4 @@
+import { Manager } from './manager';
+
+// The show's positions.
+export class PositionManager extends Manager {}

@@ -1,0 +1,4 @@
+import { Manager } from './manager';
+
+// The ruler drawing tool.
+export class RulerTool extends Manager {}

@@ -1,0 +1,4 @@
+import { Manager } from './manager';
+
+// Saved views.
+export class ViewManager extends Manager {}

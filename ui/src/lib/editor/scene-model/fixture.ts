@@ -1,0 +1,77 @@
+import { MVRDeviceObject } from './device-object';
+import { copyFields } from './node-common';
+import type { DmxAddress, FixturePhysical, NodeRecord, XyY } from './records';
+
+export class MVRFixture extends MVRDeviceObject {
+  override readonly type: string = 'MVRFixture';
+  override readonly mvrType: string = 'Fixture';
+  shortName: string | undefined = undefined;
+  focus: string | undefined = undefined;
+  dmxInvertPan = false;
+  dmxInvertTilt = false;
+  mvrPosition: string | undefined = undefined;
+  function: string | undefined = undefined;
+  override unitNumber: number | undefined = 0;
+  childPosition: string | undefined = undefined;
+  color: XyY | undefined = undefined;
+  addresses: DmxAddress[] = [];
+  fixturePhysical: FixturePhysical | null | undefined = undefined;
+
+  setMVRPosition(uuid: string | undefined): void {
+    this.mvrPosition = uuid;
+  }
+
+  setFocus(uuid: string | undefined): void {
+    this.focus = uuid;
+  }
+
+  setDMXInversion(pan: boolean, tilt: boolean): void {
+    this.dmxInvertPan = pan;
+    this.dmxInvertTilt = tilt;
+  }
+
+  setColor(x: number, y: number, Y: number): void {
+    this.color = { x, y, Y };
+  }
+
+  protected override adoptCopy(source: this): void {
+    super.adoptCopy(source);
+    copyFields<MVRFixture>(this, source, [
+      'shortName',
+      'focus',
+      'dmxInvertPan',
+      'dmxInvertTilt',
+      'mvrPosition',
+      'function',
+      'childPosition',
+      'color',
+      'addresses',
+      'fixturePhysical'
+    ]);
+  }
+
+  override toMVR(): NodeRecord {
+    return {
+      ...this.baseRecord(),
+      multipatch: this.multipatch,
+      gdtfSpec: this.gdtfSpec,
+      gdtfMode: this.gdtfMode,
+      shortName: this.shortName,
+      focus: this.focus,
+      dmxInvertPan: this.dmxInvertPan,
+      dmxInvertTilt: this.dmxInvertTilt,
+      position: this.mvrPosition,
+      function: this.function,
+      fixtureID: this.fixtureID,
+      fixtureIDNumeric: this.fixtureIDNumeric,
+      unitNumber: this.unitNumber,
+      childPosition: this.childPosition,
+      customId: this.customId,
+      customIdType: this.customIdType,
+      color: this.color,
+      addresses: this.addresses,
+      fixturePhysical: this.fixturePhysical,
+      children: this.childRecords()
+    };
+  }
+}

@@ -1,0 +1,64 @@
+import type { Object3D } from 'three';
+
+export type ParentOf = (node: Object3D) => Object3D | null | undefined;
+export type ChildrenOf = (node: Object3D) => Object3D[];
+
+export const rawParent: ParentOf = (node) => node.parent;
+export const rawChildren: ChildrenOf = (node) => node.children;
+
+export function isMVRObject(node: Object3D | null | undefined): boolean {
+  return typeof node?.type === 'string' && node.type.startsWith('MVR');
+}
+
+export function isContainerObject(node: Object3D): boolean {
+  return node.type === 'MVRLayer' || node.type === 'MVRGroupObject';
+}
+
+// The node itself, then its parents; ends when parentOf gives nothing or the node itself.
+export function* lineage(node: Object3D, parentOf: ParentOf): Generator<Object3D> {
+  let current: Object3D | null | undefined = node;
+  while (current) {
+    yield current;
+    const next = parentOf(current);
+    if (next === current) return;
+    current = next;
+  }
+}
+
+export function findGroupAncestor(node: Object3D, parentOf: ParentOf = rawParent): Object3D | null {
+  for (const visited of lineage(node, parentOf)) {
+    if (visited.type === 'MVRGroupObject') return visited;
+    if (visited.type === 'MVRLayer') return null;
+  }
+  return null;
+}
+
+export function findLayerAncestor(node: Object3D, parentOf: ParentOf = rawParent): Object3D | null {
+  for (const visited of lineage(node, parentOf)) if (visited.type === 'MVRLayer') return visited;
+  return null;
+}
+
+export function getLayerUuid(node: Object3D, parentOf: ParentOf = rawParent): string | undefined {
+  return findLayerAncestor(node, parentOf)?.uuid;
+}
+
+export function findMVRAncestor(node: Object3D, parentOf: ParentOf = rawParent): Object3D | null {
+  for (const visited of lineage(node, parentOf)) if (isMVRObject(visited)) return visited;
+  return null;
+}
+
+// Every group object met depth first, descending only through scene objects.
+export function collectGroups(roots: Object3D[], childrenOf: ChildrenOf = rawChildren): Object3D[] {
+  const groups: Object3D[] = [];
+  const visit = (node: Object3D): void => {
+    if (!isMVRObject(node)) return;
+    if (node.type === 'MVRGroupObject') groups.push(node);
+    for (const child of childrenOf(node)) visit(child);
+  };
+  for (const root of roots) visit(root);
+  return groups;
+}
+
+export function getGroupDisplayName(group: Object3D): string {
+  return group.name?.trim() || 'Unnamed Group';
+}

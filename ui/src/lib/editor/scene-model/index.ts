@@ -1,0 +1,23 @@
+// Scene-graph nodes of a show and the helpers that walk, colour and free them.
+export { MVRObject } from './mvr-object';
+export { MVRDeviceObject } from './device-object';
+export { MVRLayer, LAYER_COLOR_CYCLE } from './layer';
+export { MVRClass } from './class';
+export { MVRPosition } from './position';
+export { MVRGroupObject } from './group-object';
+export { MVRSceneObject } from './scene-object';
+export { MVRFocusPoint } from './focus-point';
+export { MVRFixture } from './fixture';
+export { MVRTruss, DEFAULT_TRUSS_LENGTH, TRUSS_SECTIONS, type RigRails, type TrussRecord, type TrussSource } from './truss';
+export { TRUSS_COLOR, TRUSS_PANEL_OPACITY, type Chord, type ChordSpan, type TrussSection } from './truss-geometry';
+export { MVRSupport } from './support';
+export { MVRVideoScreen } from './video-screen';
+export { MVRProjector } from './projector';
+export * from './hierarchy';
+export * from './records';
+export { disposeObject3D } from './dispose';
+export { TrueParentView, TRANSFORM_GROUP_NAME } from './true-parent';
+export { newUuid } from './uuid';
+export { hexToXyY, xyYToHex } from './color-space';
+export { tintObject, tintMaterial, cloneTintMaterial, applySketchyEmissive } from './tint';
+export * from './object-colors';

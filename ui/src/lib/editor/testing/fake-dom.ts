@@ -1,0 +1,84 @@
+import type { WebGLRenderer } from 'three';
+import { vi } from 'vitest';
+
+// Just enough of a browser for the viewport and orbit controls under Node.
+export class FakeElement extends EventTarget {
+  clientWidth = 0;
+  clientHeight = 0;
+  style: Record<string, string> = {};
+  parentElement: FakeElement | null = null;
+
+  getRootNode(): EventTarget {
+    return this;
+  }
+}
+
+export interface FakeDom {
+  window: EventTarget & { innerWidth: number; innerHeight: number; devicePixelRatio: number };
+  container: FakeElement;
+  canvas: HTMLCanvasElement;
+  renderer: WebGLRenderer & { setSize: ReturnType<typeof vi.fn>; render: ReturnType<typeof vi.fn> };
+  // Runs the callbacks waiting for the next animation frame.
+  nextFrame(): void;
+  pendingFrames(): number;
+  // Calls the size observers, as the browser does after a layout change.
+  resizeContainer(width: number, height: number): void;
+}
+
+export function installFakeDom(width = 800, height = 600): FakeDom {
+  const frames = new Map<number, FrameRequestCallback>();
+  let frameId = 0;
+  const observers = new Set<() => void>();
+  const window = Object.assign(new EventTarget(), { innerWidth: 1024, innerHeight: 768, devicePixelRatio: 2 });
+  const container = Object.assign(new FakeElement(), { clientWidth: width, clientHeight: height });
+  const canvasElement = Object.assign(new FakeElement(), { clientWidth: width, clientHeight: height });
+  canvasElement.parentElement = container;
+  const canvas = canvasElement as unknown as HTMLCanvasElement;
+
+  vi.stubGlobal('window', window);
+  vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
+    frames.set(++frameId, callback);
+    return frameId;
+  });
+  vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      constructor(private readonly callback: () => void) {}
+      observe() {
+        observers.add(this.callback);
+      }
+      disconnect() {
+        observers.delete(this.callback);
+      }
+    }
+  );
+
+  const renderer = {
+    domElement: canvas,
+    setSize: vi.fn(),
+    setPixelRatio: vi.fn(),
+    render: vi.fn(),
+    dispose: vi.fn(),
+    toneMapping: 0,
+    toneMappingExposure: 1
+  } as unknown as FakeDom['renderer'];
+
+  return {
+    window,
+    container,
+    canvas,
+    renderer,
+    nextFrame() {
+      const due = [...frames.values()];
+      frames.clear();
+      for (const callback of due) callback(0);
+    },
+    pendingFrames: () => frames.size,
+    resizeContainer(w, h) {
+      container.clientWidth = w;
+      container.clientHeight = h;
+      for (const observer of observers) observer();
+    }
+  };
+}
