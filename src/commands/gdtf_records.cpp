@@ -1,5 +1,6 @@
 #include "commands/gdtf_records.h"
 
+#include "commands/optional_json.h"
 #include "json/descriptions.h"
 #include "json/strict_reader.h"
 
@@ -139,16 +140,6 @@ auto readBody(std::string_view body, Read read) {
   auto record = read(in);
   in.finish();
   return record;
-}
-
-template <class T>
-void putIfSet(Json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
-
-template <class T>
-Json valueOrNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
 }
 
 Json toJson(const GdtfMode& mode) {
