@@ -4,27 +4,10 @@
 #include <limits>
 
 #include "json/descriptions.h"
+#include "text/utf8_append.h"
 
 namespace kalverin::json {
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -193,7 +176,7 @@ void StrictReader::appendEscape(std::string& out) {
     if (low < 0xDC00 || low > 0xDFFF) fail("lone leading surrogate in hex escape");
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
-  appendUtf8(out, code);
+  text::appendUtf8(out, code);
 }
 
 // Copies one well-formed UTF-8 sequence of two to four bytes, or refuses.
