@@ -5,6 +5,7 @@
 
 #include "json/descriptions.h"
 #include "text/utf8_append.h"
+#include "text/utf8_sequence.h"
 
 namespace kalverin::json {
 namespace {
@@ -179,19 +180,12 @@ void StrictReader::appendEscape(std::string& out) {
   text::appendUtf8(out, code);
 }
 
-// Copies one well-formed UTF-8 sequence of two to four bytes, or refuses.
+// Copies one well-formed UTF-8 sequence, or refuses.
 void StrictReader::appendUtf8Sequence(std::string& out) {
-  auto byte = [&](std::size_t at) { return at < text_.size() ? static_cast<unsigned char>(text_[at]) : 0u; };
-  const unsigned lead = byte(pos_);
-  const std::size_t length =
-      lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-  const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  bool valid = length != 0 && byte(pos_ + 1) >= low && byte(pos_ + 1) <= high;
-  for (std::size_t i = 2; valid && i < length; ++i) valid = byte(pos_ + i) >= 0x80 && byte(pos_ + i) <= 0xBF;
-  if (!valid) failHere("invalid unicode code point");
-  out.append(text_.substr(pos_, length));
-  pos_ += length;
+  const text::Utf8Sequence sequence = text::utf8SequenceAt(text_, pos_);
+  if (!sequence.valid) failHere("invalid unicode code point");
+  out.append(text_.substr(pos_, sequence.length));
+  pos_ += sequence.length;
 }
 
 std::string StrictReader::readStringToken() {

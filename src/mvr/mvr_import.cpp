@@ -9,6 +9,7 @@
 #include <map>
 
 #include "mvr/file_bytes.h"
+#include "text/utf8_sequence.h"
 #include "zip/zip_reader.h"
 
 namespace kalverin::mvr {
@@ -24,45 +25,13 @@ ImportMvrResult failure(std::string error) {
   return result;
 }
 
-// The length of the valid UTF-8 sequence at `p`, or 0.
-std::size_t utf8Length(const std::uint8_t* p, std::size_t remaining) {
-  const std::uint8_t lead = p[0];
-  const std::size_t length = lead < 0x80                  ? 1
-                             : lead >= 0xC2 && lead < 0xE0 ? 2
-                             : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                           : 0;
-  if (length == 0 || length > remaining) return 0;
-  for (std::size_t k = 1; k < length; ++k)
-    if ((p[k] & 0xC0) != 0x80) return 0;
-  if (length == 3) {
-    const std::uint32_t code = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6);
-    if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  }
-  if (length == 4) {
-    const std::uint32_t code = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12);
-    if (code < 0x10000 || code > 0x10FFFF) return 0;
-  }
-  return length;
-}
-
-bool isUtf8(const Bytes& bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8Length(bytes.data() + i, bytes.size() - i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 // Each byte that starts no valid sequence becomes U+FFFD.
 std::string withValidUtf8(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8Length(bytes + i, text.size() - i);
-    out += length == 0 ? std::string("\xEF\xBF\xBD") : text.substr(i, length);
-    i += length == 0 ? 1 : length;
+    const text::Utf8Sequence sequence = text::utf8SequenceAt(text, i);
+    out += sequence.valid ? text.substr(i, sequence.length) : std::string("\xEF\xBF\xBD");
+    i += sequence.valid ? sequence.length : 1;
   }
   return out;
 }
@@ -198,8 +167,8 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   auto read = description->readAll(limits.sceneDescription);
   if (auto* error = std::get_if<std::string>(&read)) return failure("Cannot read XML: " + *error);
   const Bytes& xmlBytes = std::get<Bytes>(read);
-  if (!isUtf8(xmlBytes)) return failure("Cannot read XML: stream did not contain valid UTF-8");
   const std::string_view xml(reinterpret_cast<const char*>(xmlBytes.data()), xmlBytes.size());
+  if (!text::isValidUtf8(xml)) return failure("Cannot read XML: stream did not contain valid UTF-8");
 
   progress("extracting", std::nullopt, std::nullopt);
   if (folders.gdtf) unpackFixtureTypes(*archive, *folders.gdtf, limits.unpackedFile);
