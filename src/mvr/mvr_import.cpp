@@ -72,21 +72,33 @@ bool endsWithGdtf(std::string name) {
   return name.size() >= 5 && name.compare(name.size() - 5, 5, ".gdtf") == 0;
 }
 
+struct PlainMember {
+  std::string fileName;
+  Bytes bytes;
+};
+
+// A member to unpack into `folder`, which is made for it: its file name without
+// folders and its bytes; nothing for a name with folders or a member that cannot be read.
+std::optional<PlainMember> memberToUnpack(const ZipReader& archive, const std::string& name, const std::string& folder,
+                                          std::uint64_t limit) {
+  auto fileName = plainFileName(name);
+  if (!fileName) return std::nullopt;
+  auto bytes = readMember(archive, name, limit);
+  if (!bytes) return std::nullopt;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return PlainMember{std::move(*fileName), std::move(*bytes)};
+}
+
 void unpackFixtureTypes(const ZipReader& archive, const std::string& folder, std::uint64_t limit) {
   std::vector<std::string> names;
   for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
     const std::string name = archive.memberName(i);
     if (std::holds_alternative<zip::ZipMember>(archive.openMember(i)) && endsWithGdtf(name)) names.push_back(name);
   }
-  for (const auto& name : names) {
-    const auto fileName = plainFileName(name);
-    if (!fileName) continue;
-    const auto bytes = readMember(archive, name, limit);
-    if (!bytes) continue;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    writeRegularFile(fs::path(folder) / *fileName, *bytes);
-  }
+  for (const auto& name : names)
+    if (const auto member = memberToUnpack(archive, name, folder, limit))
+      writeRegularFile(fs::path(folder) / member->fileName, member->bytes);
 }
 
 bool sameBytes(const fs::path& path, const Bytes& bytes) {
@@ -116,16 +128,12 @@ std::map<std::string, std::string> unpackModels(const ZipReader& archive, const 
                                                 const std::string& folder, std::uint64_t limit) {
   std::map<std::string, std::string> renamed;
   for (const auto& reference : referenced) {
-    const auto fileName = plainFileName(reference);
-    if (!fileName) continue;
-    const auto bytes = readMember(archive, reference, limit);
-    if (!bytes) continue;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const auto target = modelFileName(folder, *fileName, *bytes);
+    const auto member = memberToUnpack(archive, reference, folder, limit);
+    if (!member) continue;
+    const auto target = modelFileName(folder, member->fileName, member->bytes);
     if (!target) continue;
-    if ((sameBytes(fs::path(folder) / *target, *bytes) || writeRegularFile(fs::path(folder) / *target, *bytes)) &&
-        *target != *fileName)
+    const fs::path path = fs::path(folder) / *target;
+    if ((sameBytes(path, member->bytes) || writeRegularFile(path, member->bytes)) && *target != member->fileName)
       renamed[reference] = *target;
   }
   return renamed;
