@@ -120,7 +120,7 @@ describe('scene manager', () => {
     manager.handleGizmoDragging(true);
     manager.handleGizmoDragging(false);
     expect(manager.viewport.controls.enabled).toBe(false);
-    expect(manager.events.clickSuppressed).toBe(true);
+    expect(manager.events.suppressNextClick).toBe(true);
     manager.setViewLocked(false);
     expect(manager.viewport.controls.enabled).toBe(true);
   });

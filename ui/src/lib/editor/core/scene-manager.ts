@@ -1,4 +1,4 @@
-import { Color, Scene, type Object3D, type Vector3, type WebGLRenderer } from 'three';
+import { Color, Scene, type Intersection, type Object3D, type Vector2, type Vector3, type WebGLRenderer } from 'three';
 import { AlignManager } from '../managers/align-manager';
 import { ClassManager } from '../managers/class-manager';
 import { CloneManager } from '../managers/clone-manager';
@@ -17,7 +17,7 @@ import { RulerService } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
 import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
-import { TransformManager } from '../managers/transform-manager';
+import { TransformManager, type TransformMode } from '../managers/transform-manager';
 import { ViewManager } from '../managers/view-manager';
 import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
 import {
@@ -27,7 +27,9 @@ import {
   type RenderMode,
   type StandardView
 } from './camera-manager';
+import { isEditableTarget } from './editable-target';
 import { SceneHelpers } from './scene-helpers';
+import * as picking from './scene-picking';
 import { SceneSettings, type GridAxis } from './scene-settings';
 import { UIState } from './ui-state';
 import { Viewport } from './viewport';
@@ -37,6 +39,8 @@ export interface SceneManagerConfig {
   onSelectionChange?: (objects: Object3D[]) => void;
   onTransformChange?: (objects: Object3D[]) => void;
   onDoubleClick?: (object: Object3D) => void;
+  // The editor's scene key handler; keys aimed at editable fields never reach it.
+  onKeyDown?: (event: KeyboardEvent) => void;
   onFileLoaded?: (document: unknown, fileName: string) => void;
   onFileSaved?: (fileName: string) => void;
   onError?: (error: unknown, operationName: string) => void;
@@ -61,8 +65,8 @@ export class SceneManager extends Scene {
   readonly classManager = new ClassManager(this);
   readonly positionManager = new PositionManager(this);
   readonly cameraManager: CameraManager;
-  readonly events = new EventManager();
-  readonly transform = new TransformManager(this);
+  readonly events: EventManager;
+  readonly transform: TransformManager;
   readonly files = new FileManager({ onMarkDirty: () => this.notifyChanges() });
   readonly history = new CommandHistory();
   readonly riggingManager = new RiggingManager(this);
@@ -76,7 +80,7 @@ export class SceneManager extends Scene {
   readonly renderModeManager = new RenderModeManager();
   readonly viewManager: ViewManager;
   readonly rulerService = new RulerService();
-  readonly marquee = new MarqueeSelection();
+  readonly marquee: MarqueeSelection;
   readonly changeListeners = new Set<() => void>();
 
   constructor(config: SceneManagerConfig) {
@@ -92,7 +96,13 @@ export class SceneManager extends Scene {
       getPostEffect: () => this.renderModeManager.getActiveEffect(),
       renderer: config.renderer
     });
-    this.selection = new SelectionManager((objects) => config.onSelectionChange?.(objects));
+    this.selection = new SelectionManager({
+      scene: this,
+      onSelectionChange: (objects) => {
+        this.transform.updateFromSelection();
+        config.onSelectionChange?.(objects);
+      }
+    });
     this.helpers = new SceneHelpers({ scene: this });
     this.cameraManager = new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls });
     this.viewManager = new ViewManager({
@@ -102,6 +112,36 @@ export class SceneManager extends Scene {
       classes: this.classManager,
       labels: this.labelManager
     });
+    this.events = new EventManager({
+      canvas: config.canvas,
+      camera: this.viewport.camera,
+      getCamera: () => this.cameraManager.getActiveCamera(),
+      scene: this,
+      onPointerMove: (pointer, intersections) => this.handlePointerMove(pointer, intersections),
+      onClick: (intersections, event) => this.handleSceneClick(intersections, event),
+      onDoubleClick: (intersections) => this.handleSceneDoubleClick(intersections),
+      onKeyDown: config.onKeyDown,
+      shouldInterceptEvent: (target) => !isEditableTarget(target)
+    });
+    this.transform = new TransformManager({
+      camera: this.viewport.camera,
+      canvas: this.renderer.domElement,
+      scene: this,
+      selectionManager: this.selection,
+      onTransformChange: (objects) => this.handleTransformChange(objects),
+      onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging)
+    });
+    this.marquee = new MarqueeSelection(
+      this.viewport.camera,
+      this,
+      config.canvas,
+      this.events,
+      (objects, additive) => this.handleMarqueeSelect(objects, additive),
+      (dragging) => this.viewport.setControlsEnabled(!dragging, 'marquee'),
+      () => this.selection.clearSelection(),
+      (clientX, clientY) => this.pickFirstSelectableAt(clientX, clientY)
+    );
+    this.configureEventExclusions();
     this.applySettings();
     this.syncActiveCameraConsumers();
     this.viewport.start();
@@ -128,6 +168,43 @@ export class SceneManager extends Scene {
 
   getSceneObjectCount(): number {
     return this.children.filter((child) => !this.helpers.isHelper(child)).length;
+  }
+
+  configureEventExclusions(): void {
+    this.events.excludeObject(this.transform.getTransformHelper());
+    for (const fragment of ['Grid', 'Helper', 'SelectionBoxHelper']) this.events.excludeName(fragment);
+  }
+
+  handlePointerMove(pointer: Vector2, _intersections: Intersection[]): void {
+    this.viewport.updateMouseNDC(pointer);
+  }
+
+  handleSceneClick(intersections: Intersection[], event: MouseEvent): void {
+    picking.handleSceneClick(this, intersections, event);
+  }
+
+  // Reaches inside groups: the innermost scene object under the pointer alone.
+  handleSceneDoubleClick(intersections: Intersection[]): void {
+    const object = this.pickFirstDrillable(intersections);
+    if (!object) return;
+    this.selection.selectObject(object);
+    this.config.onDoubleClick?.(object);
+  }
+
+  pickFirstSelectable(intersections: Intersection[]): Object3D | null {
+    return picking.pickFirstSelectable(this, intersections);
+  }
+
+  pickFirstDrillable(intersections: Intersection[]): Object3D | null {
+    return picking.pickFirstDrillable(this, intersections);
+  }
+
+  pickFirstSelectableAt(clientX: number, clientY: number): Object3D | null {
+    return this.pickFirstSelectable(this.events.intersectionsAt(clientX, clientY));
+  }
+
+  handleMarqueeSelect(objects: Object3D[], additive: boolean): void {
+    picking.handleMarqueeSelect(this, objects, additive);
   }
 
   getSelectedObjects(): Object3D[] {
@@ -271,6 +348,14 @@ export class SceneManager extends Scene {
 
   setViewLocked(locked: boolean): void {
     this.viewport.setControlsEnabled(!locked, 'viewLock');
+  }
+
+  setTransformMode(mode: TransformMode): void {
+    this.transform.setMode(mode);
+  }
+
+  getTransformMode(): TransformMode {
+    return this.transform.getMode();
   }
 
   // Every step of a gizmo drag.

@@ -1,6 +1,14 @@
-import type { Object3D } from 'three';
+import { Box3, Group, Matrix4, Vector3, type Object3D } from 'three';
 
 export const TRANSFORM_GROUP_NAME = 'TransformGroup';
+
+// Gives the object the local transform that puts it at the world matrix within the parent.
+function placeUnder(object: Object3D, parent: Object3D, world: Matrix4): void {
+  parent.updateWorldMatrix(true, false);
+  const local = new Matrix4().copy(parent.matrixWorld).invert().multiply(world);
+  local.decompose(object.position, object.quaternion, object.scale);
+  parent.add(object);
+}
 
 // The show's own hierarchy as seen through the gizmo's temporary multi-selection group:
 // members of that group report the parent they had before they entered it.
@@ -27,5 +35,50 @@ export class TrueParentView {
 
   forgetTransformGroupParents(objects: Object3D[]): void {
     for (const object of objects) this.previousParents.delete(object.uuid);
+  }
+
+  // Moves the objects, without moving them on screen, into the temporary group placed at
+  // the centre of their origins with no rotation and unit scale.
+  gather(objects: Object3D[]): Object3D {
+    const entries = objects.map((object) => {
+      object.updateWorldMatrix(true, false);
+      return { object, world: object.matrixWorld.clone(), parent: object.parent ?? this.scene };
+    });
+    const origins = new Box3().setFromPoints(entries.map(({ world }) => new Vector3().setFromMatrixPosition(world)));
+    const group = this.transformGroup ?? this.createGroup();
+    group.position.copy(origins.getCenter(new Vector3()));
+    group.quaternion.identity();
+    group.scale.set(1, 1, 1);
+    group.updateMatrixWorld(true);
+    for (const { object, world, parent } of entries) {
+      this.previousParents.set(object.uuid, parent);
+      parent.remove(object);
+      placeUnder(object, group, world);
+    }
+    return group;
+  }
+
+  // Returns every member to its previous parent (the scene when it has none), keeping
+  // where the group put it, and removes the group.
+  release(): void {
+    const group = this.transformGroup;
+    if (!group) return;
+    for (const member of [...group.children]) {
+      member.updateWorldMatrix(true, false);
+      const world = member.matrixWorld.clone();
+      group.remove(member);
+      placeUnder(member, this.previousParents.get(member.uuid) ?? this.scene, world);
+    }
+    this.previousParents.clear();
+    this.scene.remove(group);
+    this.transformGroup = null;
+  }
+
+  private createGroup(): Object3D {
+    const group = new Group();
+    group.name = TRANSFORM_GROUP_NAME;
+    this.scene.add(group);
+    this.transformGroup = group;
+    return group;
   }
 }

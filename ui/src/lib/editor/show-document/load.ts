@@ -1,4 +1,3 @@
-import type { Object3D } from 'three';
 import { notifications } from '$lib/services/app-environment';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { clearScaleReview } from '$lib/services/scale-review';
@@ -18,13 +17,10 @@ import { resetTrussRigSummary } from './truss-rig-summary';
 
 const plural = (n: number, one: string, many: string) => (n > 1 ? many : one);
 
-// The transform gizmo's own helper, when the gizmo has one.
-function gizmoHelper(sceneManager: SceneManager): Object3D | null {
-  return (sceneManager.transform as Partial<{ getHelper(): Object3D | null }>).getHelper?.() ?? null;
-}
-
 function clearShow(sceneManager: SceneManager): void {
-  const keep = gizmoHelper(sceneManager);
+  // Members held by the gizmo's group go back to their parents first.
+  sceneManager.selection.clearSelection();
+  const keep = sceneManager.transform.getTransformHelper();
   for (const child of [...sceneManager.children]) {
     if (child === keep || isHelper(child)) continue;
     sceneManager.remove(child);

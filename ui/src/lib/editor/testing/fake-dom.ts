@@ -7,15 +7,42 @@ export class FakeElement extends EventTarget {
   clientHeight = 0;
   style: Record<string, string> = {};
   parentElement: FakeElement | null = null;
+  readonly childElements: FakeElement[] = [];
+  readonly ownerDocument = { pointerLockElement: null };
 
   getRootNode(): EventTarget {
     return this;
   }
+
+  getBoundingClientRect() {
+    return { left: 0, top: 0, width: this.clientWidth, height: this.clientHeight };
+  }
+
+  appendChild(child: FakeElement): void {
+    child.parentElement = this;
+    this.childElements.push(child);
+  }
+
+  remove(): void {
+    const siblings = this.parentElement?.childElements ?? [];
+    if (siblings.includes(this)) siblings.splice(siblings.indexOf(this), 1);
+    this.parentElement = null;
+  }
+
+  setPointerCapture(): void {}
+
+  releasePointerCapture(): void {}
+}
+
+// A pointer, mouse or key event as the browser would deliver it.
+export function inputEvent(type: string, fields: Record<string, unknown> = {}): Event {
+  return Object.assign(new Event(type, { bubbles: true }), { pointerId: 1, pointerType: 'mouse', button: type === 'pointermove' ? -1 : 0, buttons: 0, ...fields });
 }
 
 export interface FakeDom {
   window: EventTarget & { innerWidth: number; innerHeight: number; devicePixelRatio: number };
   container: FakeElement;
+  body: FakeElement;
   canvas: HTMLCanvasElement;
   renderer: WebGLRenderer & { setSize: ReturnType<typeof vi.fn>; render: ReturnType<typeof vi.fn> };
   // Runs the callbacks waiting for the next animation frame.
@@ -35,7 +62,9 @@ export function installFakeDom(width = 800, height = 600): FakeDom {
   canvasElement.parentElement = container;
   const canvas = canvasElement as unknown as HTMLCanvasElement;
 
+  const body = new FakeElement();
   vi.stubGlobal('window', window);
+  vi.stubGlobal('document', { body, pointerLockElement: null, createElement: () => new FakeElement() });
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
     frames.set(++frameId, callback);
     return frameId;
@@ -67,6 +96,7 @@ export function installFakeDom(width = 800, height = 600): FakeDom {
   return {
     window,
     container,
+    body,
     canvas,
     renderer,
     nextFrame() {

@@ -1,0 +1,78 @@
+import type { Intersection, Object3D } from 'three';
+import type { EventManager } from '../managers/event-manager';
+import type { SelectionManager } from '../managers/selection-manager';
+import type { TransformManager } from '../managers/transform-manager';
+import { findMVRAncestor, lineage, type ParentOf } from '../scene-model';
+import { isHelper } from './scene-helpers';
+
+// What the pick rules read of the scene manager.
+export interface PickContext {
+  events: EventManager;
+  selection: SelectionManager;
+  transform: TransformManager;
+}
+
+interface ModifierKeys {
+  ctrlKey: boolean;
+  metaKey: boolean;
+}
+
+export function isEffectivelyHidden(object: Object3D, parentOf: ParentOf): boolean {
+  for (const visited of lineage(object, parentOf)) if (!visited.visible) return true;
+  return false;
+}
+
+export function isInLockedLayer(object: Object3D, parentOf: ParentOf): boolean {
+  for (const visited of lineage(object, parentOf)) {
+    if (visited.type === 'MVRLayer' && visited.userData.locked === true) return true;
+  }
+  return false;
+}
+
+// Neither a helper, nor in a locked layer, nor hidden by itself or an ancestor.
+export function isSelectable(object: Object3D, parentOf: ParentOf): boolean {
+  return !isHelper(object) && !isInLockedLayer(object, parentOf) && !isEffectivelyHidden(object, parentOf);
+}
+
+export function pickFirstSelectable({ events, transform }: PickContext, intersections: Intersection[]): Object3D | null {
+  for (const hit of intersections) {
+    const top = events.getTopParent(hit.object);
+    if (isSelectable(top, transform.getTrueParent)) return top;
+  }
+  return null;
+}
+
+// The innermost scene object under the pointer, inside groups too.
+export function pickFirstDrillable({ transform }: PickContext, intersections: Intersection[]): Object3D | null {
+  for (const hit of intersections) {
+    const object = findMVRAncestor(hit.object, transform.getTrueParent);
+    if (object && isSelectable(object, transform.getTrueParent)) return object;
+  }
+  return null;
+}
+
+export function handleSceneClick(context: PickContext, intersections: Intersection[], keys: ModifierKeys): void {
+  const { selection, transform } = context;
+  const toggle = keys.ctrlKey || keys.metaKey;
+  const picked = pickFirstSelectable(context, intersections);
+  if (!picked) {
+    if (!toggle) selection.clearSelection();
+    return;
+  }
+  if (picked === transform.getTransformGroup()) return;
+  if (picked.type === 'MVRGroupObject') {
+    const members = transform.getDisplayChildren(picked);
+    selection.selectMultiple(toggle ? [...selection.getSelectedObjects(), ...members] : members);
+    return;
+  }
+  selection.handleClick(picked, keys.ctrlKey, keys.metaKey);
+}
+
+export function handleMarqueeSelect({ selection, transform }: PickContext, objects: Object3D[], additive: boolean): void {
+  const group = transform.getTransformGroup();
+  const expanded = objects.flatMap((object) => (object === group ? [...object.children] : [object]));
+  const kept = expanded.filter(
+    (object) => !isInLockedLayer(object, transform.getTrueParent) && !isEffectivelyHidden(object, transform.getTrueParent)
+  );
+  selection.selectMultiple(additive ? [...selection.getSelectedObjects(), ...kept] : kept);
+}
