@@ -172,6 +172,17 @@ export class SceneManager extends Scene {
     this.background = new Color(this.settings.get('backgroundColor'));
   }
 
+  createLayer(name: string, colour?: string): Object3D {
+    const layer = this.layerManager.createLayer(name, colour);
+    this.files.markDirty();
+    return layer;
+  }
+
+  setActiveLayer(uuid: string | null): void {
+    this.layerManager.setActiveLayer(uuid);
+    this.files.markDirty();
+  }
+
   getSceneObjectCount(): number {
     return this.children.filter((child) => !this.helpers.isHelper(child)).length;
   }
