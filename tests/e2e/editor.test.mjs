@@ -117,3 +117,33 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     await second.quit();
   }
 });
+
+test('a show whose file is gone refuses saving, and an unknown show is not found', async () => {
+  const home = makeHome();
+  const data = join(home, 'lighting');
+  const missing = join(data, 'KALVERIN_data', 'shows', 'json', 'gone.json');
+  const app = await App.start({ home });
+  try {
+    await prepareDataFolder(app, data);
+    const id = await openEditorOfNewShow(app);
+    const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
+    const index = JSON.parse(readFileSync(indexPath, 'utf8'));
+    index.shows.find((show) => show.id === id).jsonUrl = missing;
+    writeFileSync(indexPath, JSON.stringify(index));
+
+    await app.execute(() => location.reload());
+    await app.waitFor(() => document.body.innerText.includes('Failed to load show'));
+    assert.match(await app.text(), /Could not read the show file — it may be missing or corrupt\./);
+    await keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
+    await app.waitFor(() =>
+      document.body.innerText.includes('Show failed to load — saving is disabled to protect the file on disk.')
+    );
+    assert.ok(!existsSync(missing), 'nothing is written');
+
+    await app.navigate('/shows/no-such-show');
+    await app.waitFor(() => document.body.innerText.includes('Show not found'));
+    assert.match(await app.text(), /Back to shows list/);
+  } finally {
+    await app.quit();
+  }
+});
