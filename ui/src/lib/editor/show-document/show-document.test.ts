@@ -16,9 +16,12 @@ import {
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
+// Model files stay pending: the documents compare what the records hold.
+vi.mock('$lib/services/model-file-loaders', () => ({ loadModelFile: () => new Promise(() => {}) }));
 
 beforeEach(() => {
   silenceConsole();
+  vi.stubGlobal('localStorage', { getItem: () => JSON.stringify({ dataDirectory: '/home/u/plans' }) });
   bridge.loadFixture.mockImplementation(async () => spotLoadResult());
 });
 
