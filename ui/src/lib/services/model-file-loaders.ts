@@ -1,7 +1,7 @@
 // Reads a model file through the local-file scheme with the three.js loader of its format.
 import { Mesh, MeshStandardMaterial, type BufferGeometry, type Object3D } from 'three';
 import { localFileUrl } from '$lib/shell';
-import { installExternalTextureReplacement } from './external-textures';
+import { installTextureRewrite } from './external-textures';
 
 type FormatLoader = (url: string) => Promise<Object3D>;
 
@@ -51,6 +51,6 @@ const LOADERS: Readonly<Record<string, FormatLoader>> = {
 export async function loadModelFile(path: string, format: string): Promise<Object3D> {
   const loader = Object.hasOwn(LOADERS, format) ? LOADERS[format] : undefined;
   if (!loader) throw new Error(`Unsupported model format: ${format}`);
-  installExternalTextureReplacement();
+  installTextureRewrite();
   return loader(localFileUrl(path));
 }

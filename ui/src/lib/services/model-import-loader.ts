@@ -7,7 +7,8 @@ import { createModelFailurePlaceholder } from './fixture-placeholders';
 import type { GeometryRecord, ImportScaleReport, ModelCallbacks, ResolvePath } from './geometry-records';
 import { currentLoadGeneration } from './load-generation';
 import { modelLoadFailures } from './model-load-failures';
-import { cloneTemplate, loadModelTemplate } from './model-templates';
+import { loadModelTemplate } from './imported-model-cache';
+import { cloneTemplate } from './model-templates';
 import { hasExplicitScale, isPlausibleSize, resolveImportScale, suggestScale } from './unit-scale';
 
 const targetName = (target: Object3D, relativePath: string) => target.name || relativePath;

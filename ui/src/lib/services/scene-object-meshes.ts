@@ -7,7 +7,7 @@ import { modelLoadFailures } from './model-load-failures';
 import { createPrimitiveMesh } from './primitive-meshes';
 
 export type { GeometryRecord, ImportScaleReport, ModelCallback, ResolvePath } from './geometry-records';
-export { clearModelTemplateCache } from './model-templates';
+export { clearModelTemplateCache } from './imported-model-cache';
 
 type OnFailed = (name: string) => void;
 type OnScaleReport = (report: ImportScaleReport) => void;
