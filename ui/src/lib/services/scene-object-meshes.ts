@@ -2,6 +2,7 @@
 // until they are in place every model shows the failure placeholder.
 import { Group, Matrix4, type Object3D } from 'three';
 import { createModelFailurePlaceholder } from './fixture-placeholders';
+import { modelLoadFailures } from './model-load-failures';
 import type { ScaleReviewItem } from './scale-review';
 
 export interface GeometryRecord {
@@ -76,4 +77,6 @@ export function createSceneObjectParts(
 // Nothing is cached before the model services are in place.
 export function clearModelTemplateCache(): void {}
 
-export function clearModelLoadFailures(): void {}
+export function clearModelLoadFailures(): void {
+  modelLoadFailures.clear();
+}
