@@ -2,15 +2,13 @@
 import { Mesh, MeshStandardMaterial, type BufferGeometry, type Object3D } from 'three';
 import { localFileUrl } from '$lib/shell';
 import { installTextureRewrite } from './external-textures';
+import { gltfLoader, tdsLoader } from './model-bytes';
 
 type FormatLoader = (url: string) => Promise<Object3D>;
 
 const greyMesh = (geometry: BufferGeometry) => new Mesh(geometry, new MeshStandardMaterial({ color: 0xcccccc }));
 
-const gltfScene: FormatLoader = async (url) => {
-  const { GLTFLoader } = await import('three/examples/jsm/loaders/GLTFLoader.js');
-  return (await new GLTFLoader().loadAsync(url)).scene;
-};
+const gltfScene: FormatLoader = async (url) => (await gltfLoader.loadAsync(url)).scene;
 
 const LOADERS: Readonly<Record<string, FormatLoader>> = {
   gltf: gltfScene,
@@ -34,8 +32,7 @@ const LOADERS: Readonly<Record<string, FormatLoader>> = {
     return greyMesh(geometry);
   },
   async '3ds'(url) {
-    const { TDSLoader } = await import('three/examples/jsm/loaders/TDSLoader.js');
-    const group = await new TDSLoader().loadAsync(url);
+    const group = await tdsLoader.loadAsync(url);
     group.rotation.x = -Math.PI / 2;
     return group;
   },

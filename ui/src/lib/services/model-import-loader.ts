@@ -8,7 +8,7 @@ import type { GeometryRecord, ImportScaleReport, ModelCallbacks, ResolvePath } f
 import { currentLoadGeneration } from './load-generation';
 import { modelLoadFailures } from './model-load-failures';
 import { loadModelTemplate } from './imported-model-cache';
-import { cloneTemplate } from './model-templates';
+import { cloneTemplate, errorText } from './model-templates';
 import { hasExplicitScale, isPlausibleSize, resolveImportScale, suggestScale } from './unit-scale';
 
 const targetName = (target: Object3D, relativePath: string) => target.name || relativePath;
@@ -46,7 +46,7 @@ export function scaleReport(
   };
 }
 
-function placeModel(target: Object3D, record: GeometryRecord, template: Object3D, callbacks: ModelCallbacks): void {
+function placeModel(target: Object3D, record: GeometryRecord, template: Group, callbacks: ModelCallbacks): void {
   const clone = cloneTemplate(template);
   const detectedMaxDim = largestSide(clone);
   const factor = resolveImportScale(record);
@@ -59,8 +59,6 @@ function placeModel(target: Object3D, record: GeometryRecord, template: Object3D
   if (report) callbacks.onScaleReport?.(report);
   callbacks.onLoaded?.(target);
 }
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function loadImportInto(
   target: Object3D,
@@ -89,7 +87,7 @@ export function loadImportInto(
       placeModel(target, record, template, callbacks);
     },
     (error: unknown) => {
-      const message = messageOf(error);
+      const message = errorText(error);
       const isNewReason = modelLoadFailures.recordFailure(path, message);
       if (generation !== currentLoadGeneration()) return;
       if (isNewReason) {

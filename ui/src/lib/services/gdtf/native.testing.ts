@@ -1,0 +1,71 @@
+import { readFileSync } from 'node:fs';
+import { BoxGeometry } from 'three';
+import { setTransport, type ShellMessage } from '$lib/shell';
+
+export type Handler = (args: Record<string, unknown>) => unknown;
+
+// Stands in for the native side: each command answers through its handler; calls are kept.
+export function fakeNative(handlers: Record<string, Handler>) {
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  setTransport(async (message: ShellMessage) => {
+    if (message.kind !== 'invoke') throw `unexpected ${message.op}`;
+    calls.push({ cmd: message.cmd, args: message.args });
+    const handler = handlers[message.cmd];
+    if (!handler) throw `no handler for ${message.cmd}`;
+    return handler(message.args);
+  });
+  return { calls, callsOf: (cmd: string) => calls.filter((call) => call.cmd === cmd) };
+}
+
+export const fileResponse = (bytes: Uint8Array) => ({ success: true, data: Array.from(bytes), error: null });
+
+const PRIMITIVES = new URL('../../../../../resources/gdtf-primitives/', import.meta.url);
+
+// The shipped primitive model as `read_primitive_model` serves it.
+export const primitiveBytes = (name: string) => new Uint8Array(readFileSync(new URL(name, PRIMITIVES)));
+
+function padded(bytes: Uint8Array, fill: number): Uint8Array {
+  const out = new Uint8Array(Math.ceil(bytes.length / 4) * 4).fill(fill);
+  out.set(bytes);
+  return out;
+}
+
+// A binary glTF file holding one box mesh of the given size, centred on the origin.
+export function glbBox(x: number, y: number, z: number): Uint8Array {
+  const box = new BoxGeometry(x, y, z);
+  const positions = new Float32Array(box.getAttribute('position').array);
+  const indices = new Uint16Array(box.getIndex()!.array);
+  const bin = padded(new Uint8Array([...new Uint8Array(positions.buffer), ...new Uint8Array(indices.buffer)]), 0);
+  const json = {
+    asset: { version: '2.0' },
+    scene: 0,
+    scenes: [{ nodes: [0] }],
+    nodes: [{ mesh: 0, name: 'Box' }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0 }, indices: 1 }] }],
+    buffers: [{ byteLength: bin.length }],
+    bufferViews: [
+      { buffer: 0, byteOffset: 0, byteLength: positions.byteLength },
+      { buffer: 0, byteOffset: positions.byteLength, byteLength: indices.byteLength }
+    ],
+    accessors: [
+      { bufferView: 0, componentType: 5126, count: positions.length / 3, type: 'VEC3', min: [-x / 2, -y / 2, -z / 2], max: [x / 2, y / 2, z / 2] },
+      { bufferView: 1, componentType: 5123, count: indices.length, type: 'SCALAR' }
+    ]
+  };
+  const text = padded(new TextEncoder().encode(JSON.stringify(json)), 0x20);
+  const out = new Uint8Array(12 + 8 + text.length + 8 + bin.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, 0x46546c67, true);
+  view.setUint32(4, 2, true);
+  view.setUint32(8, out.length, true);
+  view.setUint32(12, text.length, true);
+  view.setUint32(16, 0x4e4f534a, true);
+  out.set(text, 20);
+  view.setUint32(20 + text.length, bin.length, true);
+  view.setUint32(24 + text.length, 0x004e4942, true);
+  out.set(bin, 28 + text.length);
+  return out;
+}
+
+// Lets every pending promise callback run.
+export const settle = () => new Promise((resolve) => setImmediate(resolve));
