@@ -44,6 +44,11 @@ export function answerSaveDialog(app, path) {
   }, path);
 }
 
-export const canvasReady = (name) => () =>
-  document.querySelector(`canvas[aria-label="3D scene — ${name}"]`) &&
-  !document.querySelector('canvas').classList.contains('invisible');
+// Waits until the editor shows the named show's scene.
+export const waitForCanvas = (app, name) =>
+  app.waitFor(
+    (title) =>
+      document.querySelector(`canvas[aria-label="3D scene — ${title}"]`) &&
+      !document.querySelector('canvas').classList.contains('invisible'),
+    { args: [name], timeout: 30000 }
+  );

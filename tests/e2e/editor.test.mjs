@@ -3,7 +3,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, canvasReady, keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
+import { answerSaveDialog, waitForCanvas, keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_NAME = 'E2E Show';
@@ -34,7 +34,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
   try {
     await prepareDataFolder(first, data);
     id = await openEditorOfNewShow(first);
-    await first.waitFor(canvasReady(SHOW_NAME));
+    await waitForCanvas(first, SHOW_NAME);
 
     await keys(first, ...press('2'));
     await first.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
@@ -64,7 +64,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
   const second = await App.start({ home });
   try {
     await second.navigate(`/shows/${encodeURIComponent(id)}`);
-    await second.waitFor(canvasReady(SHOW_NAME));
+    await waitForCanvas(second, SHOW_NAME);
     await keys(second, ...press('2'));
     await second.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
 

@@ -3,7 +3,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, canvasReady, keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
+import { answerSaveDialog, waitForCanvas, keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
 import { App, makeHome, projectRoot } from './harness.mjs';
 import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
 
@@ -69,7 +69,7 @@ test('an MVR archive picked on the home page is imported with progress, saved an
     assert.match(progress, PROGRESS_TEXTS);
     await first.waitFor(() => document.body.innerText.includes('MVR imported — 3 fixtures, 1 layers'));
     id = await first.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
-    await first.waitFor(canvasReady('rig'));
+    await waitForCanvas(first, 'rig');
     count = await settledCount(first);
     await first.screenshot('mvr-import-scene');
 
@@ -97,7 +97,7 @@ test('an MVR archive picked on the home page is imported with progress, saved an
   const second = await App.start({ home });
   try {
     await second.navigate(`/shows/${encodeURIComponent(id)}`);
-    await second.waitFor(canvasReady('rig'));
+    await waitForCanvas(second, 'rig');
     assert.equal(await settledCount(second), count);
     await second.screenshot('mvr-import-reopened');
   } finally {
