@@ -3,10 +3,51 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, waitForCanvas, keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_NAME = 'E2E Show';
+
+// The data folder as the set-up leaves it: the settings record and the folder tree.
+async function prepareDataFolder(app, folder) {
+  await app.execute((root) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: root })), folder);
+  await app.executeAsync(
+    (root) =>
+      window.webkit.messageHandlers.kalverin.postMessage({
+        kind: 'invoke',
+        cmd: 'create_data_directory_structure',
+        args: { rootPath: root }
+      }),
+    folder
+  );
+  await app.execute(() => location.reload());
+}
+
+function keys(app, ...actions) {
+  return app.request('POST', app.session('/actions'), {
+    actions: [{ type: 'key', id: 'keyboard', actions }]
+  });
+}
+
+const CONTROL = '\uE009';
+const press = (value) => [
+  { type: 'keyDown', value },
+  { type: 'keyUp', value }
+];
+
+// The save dialog cannot be clicked under Xvfb: it answers with `path` and records what it was asked.
+function answerSaveDialog(app, path) {
+  return app.execute((answer) => {
+    const handler = window.webkit.messageHandlers.kalverin;
+    const post = handler.postMessage.bind(handler);
+    window.saveDialogCalls = [];
+    handler.postMessage = (message) => {
+      if (message.kind !== 'plugin' || message.op !== 'dialog.save') return post(message);
+      window.saveDialogCalls.push(message.args);
+      return Promise.resolve(answer);
+    };
+    return true;
+  }, path);
+}
 
 async function openEditorOfNewShow(app) {
   await app.navigate('/shows');
@@ -23,6 +64,10 @@ async function openEditorOfNewShow(app) {
   return app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
 }
 
+const canvasReady = (name) => () =>
+  document.querySelector(`canvas[aria-label="3D scene — ${name}"]`) &&
+  !document.querySelector('canvas').classList.contains('invisible');
+
 test('a new show is saved with Ctrl+S, reopens after a restart and asks before leaving with changes', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
@@ -34,7 +79,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
   try {
     await prepareDataFolder(first, data);
     id = await openEditorOfNewShow(first);
-    await waitForCanvas(first, SHOW_NAME);
+    await first.waitFor(canvasReady(SHOW_NAME));
 
     await keys(first, ...press('2'));
     await first.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
@@ -42,7 +87,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     await first.screenshot('editor-new-show');
 
     await answerSaveDialog(first, documentPath);
-    await saveKeys(first);
+    await keys(first, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
     await first.waitFor(() => document.body.innerText.includes('Show saved'));
     const [dialog] = await first.execute(() => window.saveDialogCalls);
     assert.equal(dialog.defaultPath, documentPath);
@@ -64,7 +109,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
   const second = await App.start({ home });
   try {
     await second.navigate(`/shows/${encodeURIComponent(id)}`);
-    await waitForCanvas(second, SHOW_NAME);
+    await second.waitFor(canvasReady(SHOW_NAME));
     await keys(second, ...press('2'));
     await second.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
 
