@@ -1,10 +1,10 @@
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, waitForCanvas, keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
-import { App, makeHome, projectRoot } from './harness.mjs';
+import { answerSaveDialog, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
+import { App, makeHome, projectRoot, sleep } from './harness.mjs';
 import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
 
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
@@ -28,25 +28,26 @@ function writeRig(folder) {
   return path;
 }
 
-const objectCount = (app) => app.execute(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText);
-
 async function clickButton(app, label) {
   await app.waitFor((text) => [...document.querySelectorAll('button')].some((b) => (b.innerText.trim() || b.ariaLabel) === text), { args: [label] });
   await app.execute((text) => [...document.querySelectorAll('button')].find((b) => (b.innerText.trim() || b.ariaLabel) === text).click(), label);
 }
 
-// Models arrive after the scene is built: the count settles once they are in.
-async function settledCount(app) {
-  await keys(app, ...press('2'));
-  let last = null;
-  for (let i = 0; i < 40; i++) {
-    const now = await objectCount(app);
-    if (now && now === last) return now;
-    last = now;
-    await new Promise((resolve) => setTimeout(resolve, 500));
-  }
-  return last;
-}
+// What a reload must give back: each object's identity, place and model.
+const savedObjects = (path) =>
+  JSON.parse(readFileSync(path, 'utf8')).objects.map(({ id, parentId, name, type, position, rotation, scale, userData }) => ({
+    id,
+    parentId,
+    name,
+    type,
+    position,
+    rotation,
+    scale,
+    geometry: userData.geometry
+  }));
+
+// Model files load after the scene is built; give them a moment before a picture is taken.
+const modelsSettle = () => sleep(1500);
 
 test('an MVR archive picked on the home page is imported with progress, saved and reopened', async () => {
   const home = makeHome();
@@ -58,7 +59,7 @@ test('an MVR archive picked on the home page is imported with progress, saved an
   const documentPath = join(kalverinData, 'shows', 'json', 'rig.json');
   const env = { KALVERIN_TEST_DIALOG_ANSWERS: answers };
   let id;
-  let count;
+  let firstSave;
 
   const first = await App.start({ home, env });
   try {
@@ -70,7 +71,7 @@ test('an MVR archive picked on the home page is imported with progress, saved an
     await first.waitFor(() => document.body.innerText.includes('MVR imported — 3 fixtures, 1 layers'));
     id = await first.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
     await waitForCanvas(first, 'rig');
-    count = await settledCount(first);
+    await modelsSettle();
     await first.screenshot('mvr-import-scene');
 
     assert.ok(existsSync(join(kalverinData, 'fixture library', 'gdtf-files', BLADE)), 'the fixture type is in the library');
@@ -90,6 +91,7 @@ test('an MVR archive picked on the home page is imported with progress, saved an
       saved.gdtfFixtures.map((fixture) => fixture.filePath),
       Array(3).fill(join(kalverinData, 'fixture library', 'gdtf-files', BLADE))
     );
+    firstSave = savedObjects(documentPath);
   } finally {
     await first.quit();
   }
@@ -98,8 +100,13 @@ test('an MVR archive picked on the home page is imported with progress, saved an
   try {
     await second.navigate(`/shows/${encodeURIComponent(id)}`);
     await waitForCanvas(second, 'rig');
-    assert.equal(await settledCount(second), count);
+    await modelsSettle();
     await second.screenshot('mvr-import-reopened');
+    // The reopened scene writes the document anew.
+    rmSync(documentPath);
+    await saveKeys(second);
+    await second.waitFor(() => document.body.innerText.includes('Show saved'));
+    assert.deepEqual(savedObjects(documentPath), firstSave);
   } finally {
     await second.quit();
   }
