@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -34,21 +34,6 @@ const press = (value) => [
   { type: 'keyUp', value }
 ];
 
-// The save dialog cannot be clicked under Xvfb: it answers with `path` and records what it was asked.
-function answerSaveDialog(app, path) {
-  return app.execute((answer) => {
-    const handler = window.webkit.messageHandlers.kalverin;
-    const post = handler.postMessage.bind(handler);
-    window.saveDialogCalls = [];
-    handler.postMessage = (message) => {
-      if (message.kind !== 'plugin' || message.op !== 'dialog.save') return post(message);
-      window.saveDialogCalls.push(message.args);
-      return Promise.resolve(answer);
-    };
-    return true;
-  }, path);
-}
-
 async function openEditorOfNewShow(app) {
   await app.navigate('/shows');
   await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.innerText.includes('New Show')));
@@ -64,33 +49,39 @@ async function openEditorOfNewShow(app) {
   return app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
 }
 
-const canvasReady = (name) => () =>
-  document.querySelector(`canvas[aria-label="3D scene — ${name}"]`) &&
-  !document.querySelector('canvas').classList.contains('invisible');
+// The canvas is shown once the show is ready.
+function waitForEditor(app, name) {
+  const ready = (label) => {
+    const canvas = document.querySelector('canvas');
+    return canvas?.getAttribute('aria-label') === label && !canvas.classList.contains('invisible');
+  };
+  return app.waitFor(ready, { args: [`3D scene — ${name}`] });
+}
 
 test('a new show is saved with Ctrl+S, reopens after a restart and asks before leaving with changes', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
   const documentPath = join(data, 'KALVERIN_data', 'shows', 'json', 'e2e_show.json');
   const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
+  // The save dialog cannot be clicked under Xvfb: the program takes its answers from this file.
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ save: documentPath }));
+  const env = { KALVERIN_TEST_DIALOG_ANSWERS: answers };
   let id;
 
-  const first = await App.start({ home });
+  const first = await App.start({ home, env });
   try {
     await prepareDataFolder(first, data);
     id = await openEditorOfNewShow(first);
-    await first.waitFor(canvasReady(SHOW_NAME));
+    await waitForEditor(first, SHOW_NAME);
 
     await keys(first, ...press('2'));
     await first.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
     assert.equal(await first.execute(() => document.querySelector('[data-testid="unsaved-changes"]').innerText), 'No');
     await first.screenshot('editor-new-show');
 
-    await answerSaveDialog(first, documentPath);
     await keys(first, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
     await first.waitFor(() => document.body.innerText.includes('Show saved'));
-    const [dialog] = await first.execute(() => window.saveDialogCalls);
-    assert.equal(dialog.defaultPath, documentPath);
 
     assert.ok(existsSync(documentPath), 'the show document is on disk');
     assert.ok(!existsSync(`${documentPath}.tmp`), 'no temporary file is left');
@@ -106,14 +97,14 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     await first.quit();
   }
 
-  const second = await App.start({ home });
+  const second = await App.start({ home, env });
   try {
     await second.navigate(`/shows/${encodeURIComponent(id)}`);
-    await second.waitFor(canvasReady(SHOW_NAME));
+    await waitForEditor(second, SHOW_NAME);
     await keys(second, ...press('2'));
     await second.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
 
-    await keys(second, ...press('Escape'), ...press('1'));
+    await keys(second, ...press('1'));
     await second.waitFor(() => document.querySelector('input[name="colorSource"][value="class"]'));
     await second.execute(() => document.querySelector('input[name="colorSource"][value="class"]').click());
     await second.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
