@@ -7,4 +7,7 @@ namespace kalverin {
 // The build-time configuration with the packed front-end files.
 ShellContext generateContext();
 
+// The permissions granted to the window "main": operations, file scopes, opener addresses.
+AccessList applicationAccess();
+
 }  // namespace kalverin

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/grant.h"
 #include "shell/packed_files.h"
 
 namespace kalverin {
@@ -30,6 +31,7 @@ struct ShellContext {
   Identity identity;
   std::vector<WindowConfig> windows;
   PackedFiles packedFiles;
+  AccessList access;
 };
 
 }  // namespace kalverin

@@ -80,6 +80,15 @@ std::string contentTypeFor(std::string_view path) {
       {".ttf", "font/ttf"},
       {".txt", "text/plain; charset=utf-8"},
       {".wasm", "application/wasm"},
+      {".gif", "image/gif"},
+      {".tga", "image/x-tga"},
+      {".pdf", "application/pdf"},
+      {".glb", "model/gltf-binary"},
+      {".gltf", "model/gltf+json"},
+      {".obj", "model/obj"},
+      {".stl", "model/stl"},
+      {".dae", "model/vnd.collada+xml"},
+      {".3ds", "application/x-3ds"},
   };
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');

@@ -74,6 +74,9 @@ void Shell::buildWebContext() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext_);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  plugins_ = std::make_unique<Plugins>(
+      context_.access, id, [this](const std::string& label) { return window(label); }, automation_);
+  plugins_->registerSchemes(webContext_);
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(webContext_, TRUE);
@@ -98,9 +101,9 @@ void Shell::createWindow(const WindowConfig& config) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
   g_signal_connect(content, "script-message-with-reply-received",
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                  gpointer self) -> gboolean {
-                     static_cast<Shell*>(self)->onScriptMessage(message, reply);
+                   G_CALLBACK(+[](WebKitUserContentManager* content, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                     static_cast<Shell*>(self)->onScriptMessage(content, message, reply);
                      return TRUE;
                    }),
                    this);
@@ -108,6 +111,7 @@ void Shell::createWindow(const WindowConfig& config) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_,
                                             "user-content-manager", content, "is-controlled-by-automation",
                                             automation_ ? TRUE : FALSE, nullptr));
+  plugins_->attach(view, content, config.label);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);
@@ -164,9 +168,14 @@ void Shell::serveAppRequest(WebKitURISchemeRequest* request) {
   g_object_unref(stream);
 }
 
-void Shell::onScriptMessage(JSCValue* message, WebKitScriptMessageReply* reply) {
+void Shell::onScriptMessage(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply) {
   JSCContext* js = jsc_value_get_context(message);
   auto answer = std::make_shared<ScriptReply>(js, reply);
+  const auto window = plugins_->appPageLabel(content);
+  if (!window) {
+    answer->reject("Messages are answered for the application's own pages only");
+    return;
+  }
   g_autofree char* text = jsc_value_to_json(message, 0);
   Json request;
   try {
@@ -182,6 +191,10 @@ void Shell::onScriptMessage(JSCValue* message, WebKitScriptMessageReply* reply) 
   const std::string kind = request["kind"];
   if (kind == "invoke" && request.contains("cmd") && request["cmd"].is_string() && dispatcher_) {
     dispatcher_->dispatch(request["cmd"].get<std::string>(), request.value("args", Json::object()), answer);
+    return;
+  }
+  if (kind == "plugin") {
+    plugins_->call(*window, request, answer);
     return;
   }
   answer->reject("Unknown message kind " + kind);

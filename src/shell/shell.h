@@ -14,6 +14,8 @@
 
 #include "lib/dispatcher.h"
 #include "shell/context.h"
+#include "shell/origins.h"
+#include "shell/plugins.h"
 
 namespace kalverin {
 
@@ -49,19 +51,20 @@ class Shell {
     return it == state_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
-  static constexpr const char* kScheme = "kalverin";
-  static constexpr const char* kOrigin = "kalverin://app";
+  static constexpr const char* kScheme = kAppScheme;
+  static constexpr const char* kOrigin = kAppOrigin;
 
  private:
   void buildWebContext();
   void createWindow(const WindowConfig& config);
   void serveAppRequest(WebKitURISchemeRequest* request);
-  void onScriptMessage(JSCValue* message, WebKitScriptMessageReply* reply);
+  void onScriptMessage(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply);
 
   bool automation_ = false;
   ShellContext context_;
   StartupHook startupHook_;
   std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<Plugins> plugins_;
   WebKitWebContext* webContext_ = nullptr;
   WebKitWebView* automationView_ = nullptr;
   std::map<std::string, GtkWindow*> windows_;

@@ -52,7 +52,7 @@ test('closing the window ends the process with status 0', async () => {
   let window = '';
   for (let i = 0; i < 100 && !window; i++) {
     await sleep(100);
-    window = (await xcommand('xdotool', ['search', '--onlyvisible', '--pid', String(child.pid), '--name', '^kalverin$']).catch(() => '')).trim();
+    window = (await xcommand('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^kalverin$']).catch(() => '')).trim();
   }
   assert.ok(window, 'the window "main" appears');
   const geometry = await xcommand('xdotool', ['getwindowgeometry', window.split('\n')[0]]);

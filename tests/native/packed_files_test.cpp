@@ -50,6 +50,8 @@ TEST(PackedFiles, ContentTypes) {
   EXPECT_EQ(contentTypeFor("/x/y.CSS"), "text/css; charset=utf-8");
   EXPECT_EQ(contentTypeFor("/favicon.png"), "image/png");
   EXPECT_EQ(contentTypeFor("/a.b/noext"), "application/octet-stream");
+  EXPECT_EQ(contentTypeFor("/home/ann/3d files/Truss.GLB"), "model/gltf-binary");
+  EXPECT_EQ(contentTypeFor("/home/ann/3d files/stage.obj"), "model/obj");
 }
 
 }  // namespace

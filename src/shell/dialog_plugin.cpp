@@ -1,0 +1,221 @@
+#include "shell/dialog_plugin.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "shell/plugin_args.h"
+#include "commands/utf8.h"
+
+namespace kalverin {
+
+namespace {
+
+enum class Pick { Open, OpenFolder, Save };
+
+// Answers a file dialog: picked paths join the scopes (a folder with everything below it).
+void settlePick(FileScopes& scopes, Pick pick, const Json& answer, Reply& reply) {
+  for (const Json& path : answer.is_array() ? answer : Json::array({answer})) {
+    if (path.is_null()) continue;
+    if (!path.is_string() || !isValidUtf8(path.get<std::string>())) {
+      reply.reject("The picked path cannot be used: it is not valid UTF-8");
+      return;
+    }
+    scopes.allowPick(path.get<std::string>(), pick == Pick::OpenFolder);
+  }
+  reply.resolve(answer);
+}
+
+std::optional<Json> scriptedAnswer(const std::optional<std::string>& file, const std::string& dialog) {
+  if (!file) return std::nullopt;
+  std::ifstream in(*file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const Json answers = Json::parse(text.str(), nullptr, false);
+  if (!answers.is_object() || !answers.contains(dialog)) {
+    throw OpError("No scripted answer for dialog." + dialog + " in " + *file);
+  }
+  return answers[dialog];
+}
+
+// Extensions match in any letter case: "mvr" becomes "*.[mM][vV][rR]".
+std::string extensionPattern(const std::string& extension) {
+  if (extension == "*") return "*";
+  std::string pattern = "*.";
+  for (const char c : extension) {
+    const char lower = static_cast<char>(g_ascii_tolower(c));
+    const char upper = static_cast<char>(g_ascii_toupper(c));
+    pattern += lower == upper ? std::string(1, c) : std::string{'[', lower, upper, ']'};
+  }
+  return pattern;
+}
+
+void addFilters(GtkFileChooser* chooser, const OpArgs& args) {
+  const Json& filters = args.raw("filters");
+  if (filters.is_null()) return;
+  if (!filters.is_array()) args.fail("filters", "expected a list of filters");
+  for (const Json& filter : filters) {
+    if (!filter.is_object()) args.fail("filters", "expected a list of filters");
+    const OpArgs fields(filter, "filters");
+    GtkFileFilter* gtkFilter = gtk_file_filter_new();
+    gtk_file_filter_set_name(gtkFilter, fields.text("name").c_str());
+    for (const auto& extension : fields.textList("extensions")) {
+      gtk_file_filter_add_pattern(gtkFilter, extensionPattern(extension).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, gtkFilter);
+  }
+}
+
+void applyDefaultPath(GtkFileChooser* chooser, Pick pick, const std::string& path) {
+  if (pick == Pick::Save) {
+    g_autofree char* folder = g_path_get_dirname(path.c_str());
+    g_autofree char* name = g_path_get_basename(path.c_str());
+    if (path.find('/') != std::string::npos) gtk_file_chooser_set_current_folder(chooser, folder);
+    gtk_file_chooser_set_current_name(chooser, name);
+  } else if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+    gtk_file_chooser_set_current_folder(chooser, path.c_str());
+  } else {
+    gtk_file_chooser_set_filename(chooser, path.c_str());
+  }
+}
+
+struct PendingPick {
+  FileScopes& scopes;
+  Pick pick;
+  bool multiple;
+  std::shared_ptr<Reply> reply;
+};
+
+void onChooserResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<PendingPick> pending(static_cast<PendingPick*>(data));
+  Json answer = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    Json paths = Json::array();
+    for (GSList* item = files; item; item = item->next) paths.push_back(static_cast<const char*>(item->data));
+    g_slist_free_full(files, g_free);
+    if (pending->multiple) {
+      answer = std::move(paths);
+    } else if (!paths.empty()) {
+      answer = paths.front();
+    }
+  }
+  g_object_unref(dialog);
+  settlePick(pending->scopes, pending->pick, answer, *pending->reply);
+}
+
+void showChooser(const DialogSetup& setup, const OpCall& call, Pick pick, std::shared_ptr<Reply> reply) {
+  const OpArgs args(call.args, pick == Pick::Save ? "dialog.save" : "dialog.open");
+  const bool multiple = pick != Pick::Save && args.flag("multiple", false);
+  const auto title = args.optionalText("title");
+  const auto defaultPath = args.optionalText("defaultPath");
+  const GtkFileChooserAction action = pick == Pick::Save         ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : pick == Pick::OpenFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                                 : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(title ? title->c_str() : nullptr, setup.parentFor(call.window), action, nullptr,
+                                  nullptr);
+  auto* files = GTK_FILE_CHOOSER(chooser);
+  try {
+    addFilters(files, args);
+  } catch (...) {
+    g_object_unref(chooser);
+    throw;
+  }
+  gtk_file_chooser_set_select_multiple(files, multiple);
+  gtk_file_chooser_set_do_overwrite_confirmation(files, pick == Pick::Save);
+  if (defaultPath) applyDefaultPath(files, pick, *defaultPath);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  auto* pending = new PendingPick{setup.scopes, pick, multiple, std::move(reply)};
+  g_signal_connect(chooser, "response", G_CALLBACK(onChooserResponse), pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void pickFiles(const DialogSetup& setup, const OpCall& call, bool save, std::shared_ptr<Reply> reply) {
+  const OpArgs args(call.args, save ? "dialog.save" : "dialog.open");
+  const Pick pick = save ? Pick::Save : args.flag("directory", false) ? Pick::OpenFolder : Pick::Open;
+  if (auto answer = scriptedAnswer(setup.scriptedAnswers, save ? "save" : "open")) {
+    settlePick(setup.scopes, pick, *answer, *reply);
+    return;
+  }
+  showChooser(setup, call, pick, std::move(reply));
+}
+
+GtkMessageType messageType(const OpArgs& args, GtkMessageType fallback) {
+  const auto kind = args.optionalText("kind");
+  if (!kind) return fallback;
+  if (*kind == "info") return GTK_MESSAGE_INFO;
+  if (*kind == "warning") return GTK_MESSAGE_WARNING;
+  if (*kind == "error") return GTK_MESSAGE_ERROR;
+  args.fail("kind", "expected \"info\", \"warning\" or \"error\"");
+}
+
+// A modal message box; `cancelLabel` empty gives a single button. Answers true for the main button.
+void showMessage(const DialogSetup& setup, const OpCall& call, const char* op, GtkMessageType fallback,
+                 const std::string& cancelLabel, std::shared_ptr<Reply> reply, bool answerChoice) {
+  const OpArgs args(call.args, op);
+  const std::string text = args.text("message");
+  const GtkMessageType type = messageType(args, fallback);
+  const std::string okLabel = args.optionalText("okLabel").value_or("OK");
+  const std::string cancel = args.optionalText("cancelLabel").value_or(cancelLabel);
+  GtkWindow* parent = setup.parentFor(call.window);
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  const auto title = args.optionalText("title");
+  const char* parentTitle = parent ? gtk_window_get_title(parent) : nullptr;
+  gtk_window_set_title(GTK_WINDOW(dialog), title ? title->c_str() : parentTitle ? parentTitle : "");
+  if (!cancel.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), okLabel.c_str(), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  struct Pending {
+    std::shared_ptr<Reply> reply;
+    bool answerChoice;
+  };
+  auto* pending = new Pending{std::move(reply), answerChoice};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                     std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+                     gtk_widget_destroy(GTK_WIDGET(dialog));
+                     pending->reply->resolve(pending->answerChoice ? Json(response == GTK_RESPONSE_OK) : Json());
+                   }),
+                   pending);
+  gtk_widget_show(dialog);
+}
+
+}  // namespace
+
+void addDialogOperations(PluginRouter& router, DialogSetup setup) {
+  auto shared = std::make_shared<DialogSetup>(std::move(setup));
+  router.add("dialog.open", [shared](const OpCall& call, std::shared_ptr<Reply> reply) {
+    pickFiles(*shared, call, false, std::move(reply));
+  });
+  router.add("dialog.save", [shared](const OpCall& call, std::shared_ptr<Reply> reply) {
+    pickFiles(*shared, call, true, std::move(reply));
+  });
+  router.add("dialog.confirm", [shared](const OpCall& call, std::shared_ptr<Reply> reply) {
+    if (auto answer = scriptedAnswer(shared->scriptedAnswers, "confirm")) {
+      OpArgs(call.args, "dialog.confirm").text("message");
+      reply->resolve(answer->is_boolean() && answer->get<bool>());
+      return;
+    }
+    showMessage(*shared, call, "dialog.confirm", GTK_MESSAGE_QUESTION, "Cancel", std::move(reply), true);
+  });
+  router.add("dialog.message", [shared](const OpCall& call, std::shared_ptr<Reply> reply) {
+    if (shared->scriptedAnswers) {
+      OpArgs(call.args, "dialog.message").text("message");
+      reply->resolve(nullptr);
+      return;
+    }
+    showMessage(*shared, call, "dialog.message", GTK_MESSAGE_INFO, "", std::move(reply), false);
+  });
+}
+
+const char* const kDialogStartupScript = R"js((() => {
+  const ask = (op, text) =>
+    window.webkit.messageHandlers.kalverin.postMessage({ kind: 'plugin', op, args: { message: String(text) } });
+  window.alert = (text = '') => {
+    ask('dialog.message', text).catch((error) => console.error('[dialog] alert failed:', error));
+  };
+  window.confirm = (text = '') => ask('dialog.confirm', text);
+})();)js";
+
+}  // namespace kalverin

@@ -1,0 +1,192 @@
+#include "shell/fs_plugin.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "shell/plugin_args.h"
+#include "commands/utf8.h"
+
+namespace kalverin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Place {
+  std::string given;
+  fs::path real;
+};
+
+[[noreturn]] void fail(const std::string& phrase, const std::string& reason) { throw OpError(phrase + ": " + reason); }
+
+std::string systemText(int error) { return std::strerror(error); }
+
+Place place(const ScopeSet& scope, const OpArgs& args, const char* key, Resolve mode = Resolve::Target) {
+  Place place{args.text(key), {}};
+  auto real = scope.admit(place.given, mode);
+  if (!real) throw OpError(pathNotAllowed(place.given));
+  place.real = std::move(*real);
+  return place;
+}
+
+// Both return 0 or the errno of the failure.
+int readAll(const fs::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (got == 0) break;
+    out.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return 0;
+}
+
+int writeAll(const fs::path& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    data.remove_prefix(static_cast<size_t>(put));
+  }
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+std::string readFile(const Place& file) {
+  std::string bytes;
+  if (const int error = readAll(file.real, bytes)) fail("Failed to read file " + file.given, systemText(error));
+  return bytes;
+}
+
+void writeFile(const Place& file, std::string_view bytes) {
+  if (const int error = writeAll(file.real, bytes)) fail("Failed to write file " + file.given, systemText(error));
+}
+
+Json readDir(const Place& folder) {
+  std::error_code error;
+  fs::directory_iterator it(folder.real, error);
+  std::vector<Json> entries;
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().native();
+    if (!isValidUtf8(name)) fail("Failed to read directory " + folder.given, "a file name is not valid UTF-8");
+    const fs::file_type type = it->symlink_status().type();
+    entries.push_back(Json{{"name", name},
+                           {"isFile", type == fs::file_type::regular},
+                           {"isDirectory", type == fs::file_type::directory},
+                           {"isSymlink", type == fs::file_type::symlink}});
+  }
+  if (error) fail("Failed to read directory " + folder.given, error.message());
+  std::sort(entries.begin(), entries.end(),
+            [](const Json& a, const Json& b) { return a["name"].get<std::string>() < b["name"].get<std::string>(); });
+  return Json(std::move(entries));
+}
+
+Json statFile(const Place& file) {
+  struct stat info;
+  if (::stat(file.real.c_str(), &info) != 0) fail("Failed to get file info " + file.given, systemText(errno));
+  const auto mtime = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+  return Json{{"isFile", S_ISREG(info.st_mode)},
+              {"isDirectory", S_ISDIR(info.st_mode)},
+              {"isSymlink", false},  // the resolved path is never a link
+              {"size", static_cast<std::uint64_t>(info.st_size)},
+              {"mtime", mtime}};
+}
+
+void makeDir(const Place& folder, bool recursive) {
+  std::error_code error;
+  const bool made = recursive ? fs::create_directories(folder.real, error) : fs::create_directory(folder.real, error);
+  if (!error && !made && !recursive) error = std::make_error_code(std::errc::file_exists);
+  if (error) fail("Failed to create directory " + folder.given, error.message());
+}
+
+void removeEntry(const Place& entry, bool recursive) {
+  struct stat info;
+  if (::lstat(entry.real.c_str(), &info) != 0) fail("Failed to remove " + entry.given, systemText(errno));
+  std::error_code error;
+  if (recursive) {
+    fs::remove_all(entry.real, error);
+  } else {
+    fs::remove(entry.real, error);
+  }
+  if (error) fail("Failed to remove " + entry.given, error.message());
+}
+
+void renameEntry(const Place& from, const Place& to) {
+  std::error_code error;
+  fs::rename(from.real, to.real, error);
+  if (error) fail("Failed to rename " + from.given + " to " + to.given, error.message());
+}
+
+}  // namespace
+
+std::string pathNotAllowed(const std::string& path) { return "Path not allowed: " + path; }
+
+void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
+  const auto op = [&router, &scope](const std::string& name, auto run) {
+    router.addSync(name, [name, run, &scope](const Json& json) -> Json { return run(scope, OpArgs(json, name)); });
+  };
+  op("fs.read_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    const Place file = place(scope, args, "path");
+    std::string text = readFile(file);
+    if (!isValidUtf8(text)) fail("Failed to read file " + file.given, "the file is not valid UTF-8");
+    return text;
+  });
+  op("fs.write_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    const Place file = place(scope, args, "path");
+    writeFile(file, args.text("contents"));
+    return nullptr;
+  });
+  op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    const std::string bytes = readFile(place(scope, args, "path"));
+    Json out = Json::array();
+    for (const char c : bytes) out.push_back(static_cast<unsigned char>(c));
+    return out;
+  });
+  op("fs.write_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    const Place file = place(scope, args, "path");
+    const auto bytes = args.bytes("data");
+    writeFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return nullptr;
+  });
+  op("fs.read_dir",
+     [](const ScopeSet& scope, const OpArgs& args) -> Json { return readDir(place(scope, args, "path")); });
+  op("fs.stat", [](const ScopeSet& scope, const OpArgs& args) -> Json { return statFile(place(scope, args, "path")); });
+  op("fs.exists", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    struct stat info;
+    return ::stat(place(scope, args, "path").real.c_str(), &info) == 0;
+  });
+  op("fs.mkdir", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    makeDir(place(scope, args, "path"), args.flag("recursive", false));
+    return nullptr;
+  });
+  op("fs.remove", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    removeEntry(place(scope, args, "path", Resolve::Entry), args.flag("recursive", false));
+    return nullptr;
+  });
+  op("fs.rename", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    renameEntry(place(scope, args, "oldPath", Resolve::Entry), place(scope, args, "newPath", Resolve::Entry));
+    return nullptr;
+  });
+}
+
+}  // namespace kalverin

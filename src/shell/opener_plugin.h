@@ -1,0 +1,36 @@
+// The opener plug-in: hands links and folders to the desktop's default handler.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/plugin_router.h"
+#include "shell/scope.h"
+
+namespace kalverin {
+
+class Opener {
+ public:
+  Opener(std::vector<std::string> urlPatterns, const ScopeSet& paths)
+      : urlPatterns_(std::move(urlPatterns)), paths_(paths) {}
+
+  bool urlAllowed(const std::string& url) const;
+  // Both throw OpError when refused or when the opener cannot be started.
+  void openUrl(const std::string& url) const;
+  void openPath(const std::string& path) const;
+
+ private:
+  std::vector<std::string> urlPatterns_;
+  const ScopeSet& paths_;
+};
+
+// Starts "xdg-open", found on PATH, with `target` as its only argument; not waited for.
+void startDesktopOpener(const std::string& target);
+
+// Adds opener.open_url and opener.open_path.
+void addOpenerOperations(PluginRouter& router, const Opener& opener);
+
+// Installed into every page: links asking for a new window go to opener.open_url.
+extern const char* const kOpenerStartupScript;
+
+}  // namespace kalverin

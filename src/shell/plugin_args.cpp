@@ -1,0 +1,57 @@
+#include "shell/plugin_args.h"
+
+namespace kalverin {
+
+const Json& OpArgs::raw(const char* key) const {
+  static const Json none;
+  auto it = args_.find(key);
+  return it == args_.end() ? none : *it;
+}
+
+void OpArgs::fail(const char* key, const std::string& reason) const {
+  throw OpError("invalid args `" + std::string(key) + "` for operation `" + op_ + "`: " + reason);
+}
+
+std::string OpArgs::text(const char* key) const {
+  const Json& value = raw(key);
+  if (value.is_null()) fail(key, "missing required key");
+  if (!value.is_string()) fail(key, "expected a string");
+  return value.get<std::string>();
+}
+
+std::optional<std::string> OpArgs::optionalText(const char* key) const {
+  if (raw(key).is_null()) return std::nullopt;
+  return text(key);
+}
+
+bool OpArgs::flag(const char* key, bool fallback) const {
+  const Json& value = raw(key);
+  if (value.is_null()) return fallback;
+  if (!value.is_boolean()) fail(key, "expected a boolean");
+  return value.get<bool>();
+}
+
+std::vector<std::string> OpArgs::textList(const char* key) const {
+  const Json& value = raw(key);
+  if (!value.is_array()) fail(key, "expected a list of strings");
+  std::vector<std::string> out;
+  for (const auto& item : value) {
+    if (!item.is_string()) fail(key, "expected a list of strings");
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> OpArgs::bytes(const char* key) const {
+  const Json& value = raw(key);
+  if (!value.is_array()) fail(key, "expected a list of bytes");
+  std::vector<std::uint8_t> out;
+  out.reserve(value.size());
+  for (const auto& item : value) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) fail(key, "expected a list of bytes");
+    out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+  }
+  return out;
+}
+
+}  // namespace kalverin

@@ -1,0 +1,84 @@
+#include "shell/plugins.h"
+
+#include <cstdlib>
+
+#include "shell/dialog_plugin.h"
+#include "shell/fs_plugin.h"
+#include "shell/local_file_scheme.h"
+#include "shell/navigation_policy.h"
+#include "shell/origins.h"
+#include "shell/path_plugin.h"
+#include "shell/secret_plugin.h"
+
+namespace kalverin {
+
+namespace {
+
+// Honoured only when the WebDriver started us.
+std::optional<std::string> scriptedDialogAnswers(bool automation) {
+  const char* file = automation ? std::getenv("KALVERIN_TEST_DIALOG_ANSWERS") : nullptr;
+  if (!file || !*file) return std::nullopt;
+  return std::string(file);
+}
+
+void addScript(WebKitUserContentManager* content, const char* source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                             nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+Plugins::Plugins(const AccessList& access, const std::string& identifier,
+                 std::function<GtkWindow*(const std::string&)> windowFor, bool automation)
+    : scopes_{ScopeSet(access.fileScope, g_get_home_dir()), ScopeSet(access.localFileScope, g_get_home_dir())},
+      opener_(access.openUrls, scopes_.files),
+      router_(GrantChecker(access.grants)) {
+  addDialogOperations(router_, DialogSetup{std::move(windowFor), scopes_, scriptedDialogAnswers(automation)});
+  addFsOperations(router_, scopes_.files);
+  addOpenerOperations(router_, opener_);
+  addPathOperations(router_);
+  addSecretOperations(router_, identifier);
+}
+
+void Plugins::registerSchemes(WebKitWebContext* context) { registerLocalFileScheme(context, scopes_.localFiles); }
+
+void Plugins::attach(WebKitWebView* view, WebKitUserContentManager* content, const std::string& label) {
+  addScript(content, kDialogStartupScript);
+  addScript(content, kOpenerStartupScript);
+  guardNavigation(view, [this, label](const std::string& uri) { openNewWindow(label, uri); });
+  pages_[content] = Page{view, label};
+}
+
+std::optional<std::string> Plugins::appPageLabel(WebKitUserContentManager* content) const {
+  auto it = pages_.find(content);
+  if (it == pages_.end()) return std::nullopt;
+  const char* uri = webkit_web_view_get_uri(it->second.view);
+  if (!uri || !isAppUri(uri)) return std::nullopt;
+  return it->second.label;
+}
+
+void Plugins::call(const std::string& label, const Json& request, const std::shared_ptr<Reply>& reply) const {
+  if (!request.contains("op") || !request["op"].is_string()) {
+    reply->reject("Malformed message");
+    return;
+  }
+  router_.call(label, request["op"].get<std::string>(), request.value("args", Json::object()), reply);
+}
+
+// A page's request for a new window follows the opener's rules and opens no window.
+void Plugins::openNewWindow(const std::string& label, const std::string& uri) const {
+  if (auto refused = router_.grants().refusal(label, "opener.open_url")) {
+    g_warning("%s", refused->c_str());
+    return;
+  }
+  try {
+    opener_.openUrl(uri);
+  } catch (const OpError& error) {
+    g_warning("%s", error.what());
+  }
+}
+
+}  // namespace kalverin

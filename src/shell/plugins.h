@@ -1,0 +1,49 @@
+// The shell's plug-ins with their grants and scopes: dialogs, file access,
+// opener, paths and secrets, the local-file scheme and the start-up scripts.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/grant.h"
+#include "shell/opener_plugin.h"
+#include "shell/plugin_router.h"
+#include "shell/scope.h"
+
+namespace kalverin {
+
+class Plugins {
+ public:
+  Plugins(const AccessList& access, const std::string& identifier,
+          std::function<GtkWindow*(const std::string& label)> windowFor, bool automation);
+  Plugins(const Plugins&) = delete;
+  Plugins& operator=(const Plugins&) = delete;
+
+  void registerSchemes(WebKitWebContext* context);
+  // Puts the start-up scripts into the view's pages and keeps it on the app's origin.
+  void attach(WebKitWebView* view, WebKitUserContentManager* content, const std::string& label);
+  // The window label of the page behind a content manager, when that page is one of the app's own.
+  std::optional<std::string> appPageLabel(WebKitUserContentManager* content) const;
+  // Runs {"op": ..., "args": {...}} for the window `label`.
+  void call(const std::string& label, const Json& request, const std::shared_ptr<Reply>& reply) const;
+
+ private:
+  struct Page {
+    WebKitWebView* view;
+    std::string label;
+  };
+  void openNewWindow(const std::string& label, const std::string& uri) const;
+
+  FileScopes scopes_;
+  Opener opener_;
+  PluginRouter router_;
+  std::map<WebKitUserContentManager*, Page> pages_;
+};
+
+}  // namespace kalverin

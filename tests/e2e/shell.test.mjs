@@ -1,0 +1,215 @@
+// The shell layer in the real web view: file scopes, the local-file scheme,
+// dialog picks, grants, the opener's link rules and the secret store.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+import { test } from 'node:test';
+
+import { App, appTest, makeHome, sleep } from './harness.mjs';
+
+// Calls a plug-in operation from the page: {value} or {error} with the rejection's text.
+function plugin(app, op, args) {
+  return app.executeAsync(
+    (op, args) =>
+      window.webkit.messageHandlers.kalverin
+        .postMessage({ kind: 'plugin', op, args })
+        .then((value) => ({ value }), (error) => ({ error: String(error?.message ?? error) })),
+    op,
+    args
+  );
+}
+
+// Fetches a local file from the page: status, content type and text.
+function fetchLocal(app, path) {
+  return app.executeAsync(async (path) => {
+    const url = `kalverin-file://localhost${path.split('/').map(encodeURIComponent).join('/')}`;
+    const response = await fetch(url);
+    return { status: response.status, type: response.headers.get('content-type'), text: await response.text() };
+  }, path);
+}
+
+function outsideFolder() {
+  const folder = mkdtempSync(join(tmpdir(), 'kalverin-outside-'));
+  writeFileSync(join(folder, 'secret.txt'), 'outside');
+  return folder;
+}
+
+async function until(check, what) {
+  for (let i = 0; i < 150; i++) {
+    if (check()) return;
+    await sleep(100);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+test('files under HOME are read through fs and the local-file scheme; outside ones are refused by both', async () => {
+  const home = makeHome();
+  const outside = outsideFolder();
+  mkdirSync(join(home, 'KALVERIN_data', '3d files'), { recursive: true });
+  writeFileSync(join(home, 'KALVERIN_data', '3d files', 'truss 1.obj'), 'o truss');
+  symlinkSync(outside, join(home, 'escape'));
+  const app = await App.start({ home });
+  try {
+    const inside = join(home, 'KALVERIN_data', '3d files', 'truss 1.obj');
+    assert.deepEqual(await plugin(app, 'fs.read_text_file', { path: inside }), { value: 'o truss' });
+    assert.deepEqual(await fetchLocal(app, inside), { status: 200, type: 'model/obj', text: 'o truss' });
+
+    for (const path of [join(outside, 'secret.txt'), join(home, 'escape', 'secret.txt'), `${home}/../${basename(outside)}/secret.txt`]) {
+      assert.deepEqual(await plugin(app, 'fs.read_text_file', { path }), { error: `Path not allowed: ${path}` }, path);
+      const served = await fetchLocal(app, path);
+      assert.equal(served.status, 403, path);
+      assert.notEqual(served.text, 'outside', path);
+    }
+    const encoded = await app.executeAsync(
+      async (home) => (await fetch(`kalverin-file://localhost${home}/%2e%2e%2F%2e%2e/etc/hostname`)).status,
+      home
+    );
+    assert.equal(encoded, 403);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a file or folder picked in the open dialog becomes readable', async () => {
+  const outside = outsideFolder();
+  mkdirSync(join(outside, 'shows'));
+  writeFileSync(join(outside, 'shows', 'show.json'), '{"name":"picked"}');
+  const answers = join(outside, 'answers.json');
+  const app = await App.start({ env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    const file = join(outside, 'secret.txt');
+    const show = join(outside, 'shows', 'show.json');
+    assert.deepEqual(await plugin(app, 'fs.read_text_file', { path: file }), { error: `Path not allowed: ${file}` });
+
+    writeFileSync(answers, JSON.stringify({ open: file }));
+    assert.deepEqual(await plugin(app, 'dialog.open', { multiple: false }), { value: file });
+    assert.deepEqual(await plugin(app, 'fs.read_text_file', { path: file }), { value: 'outside' });
+    assert.equal((await fetchLocal(app, file)).status, 200);
+    assert.deepEqual(await plugin(app, 'fs.read_text_file', { path: show }), { error: `Path not allowed: ${show}` });
+
+    writeFileSync(answers, JSON.stringify({ open: join(outside, 'shows') }));
+    await plugin(app, 'dialog.open', { directory: true });
+    assert.deepEqual(await plugin(app, 'fs.read_text_file', { path: show }), { value: '{"name":"picked"}' });
+  } finally {
+    await app.quit();
+  }
+});
+
+test('the start-up scripts make alert and confirm native dialogs; confirm answers a promise', async () => {
+  const answers = join(outsideFolder(), 'answers.json');
+  writeFileSync(answers, JSON.stringify({ confirm: true }));
+  const app = await App.start({ env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    const answer = await app.executeAsync(async () => {
+      const pending = window.confirm('Are you sure you want to delete this show?');
+      return { promise: pending instanceof Promise, value: await pending, alert: window.alert('done') };
+    });
+    assert.deepEqual(answer, { promise: true, value: true, alert: null });
+  } finally {
+    await app.quit();
+  }
+});
+
+appTest('an operation outside the grant is refused', async (app) => {
+  assert.deepEqual(await plugin(app, 'window.set_title', { title: 'other' }), {
+    error: 'Operation window.set_title is not allowed for window "main"'
+  });
+  assert.equal(await app.execute(() => document.title), 'kalverin');
+});
+
+test('links asking for a new window go to the opener for web, mail and telephone addresses only', async () => {
+  const stubs = mkdtempSync(join(tmpdir(), 'kalverin-stubs-'));
+  const log = join(stubs, 'opened.log');
+  writeFileSync(join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${log}'\n`);
+  chmodSync(join(stubs, 'xdg-open'), 0o755);
+  const app = await App.start({ env: { PATH: `${stubs}:${process.env.PATH}` } });
+  try {
+    const links = [
+      { href: 'https://example.com/a', target: '_blank', opened: true },
+      { href: 'http://example.com/b', ctrlKey: true, opened: true },
+      { href: 'mailto:ann@example.com', shiftKey: true, opened: true },
+      { href: 'tel:+4930123', target: '_blank', opened: true },
+      { href: 'file:///etc/hostname', target: '_blank', opened: false },
+      { href: 'https://example.com/plain', opened: false },
+      { href: 'https://example.com/handled', target: '_blank', handled: true, opened: false },
+      { href: 'https://example.com/meta', target: '_blank', metaKey: true, opened: false }
+    ];
+    await app.execute((links) => {
+      for (const { href, target, handled, ...keys } of links) {
+        const link = Object.assign(document.createElement('a'), { href, textContent: href });
+        if (target) link.target = target;
+        if (handled) link.addEventListener('click', (event) => event.preventDefault());
+        document.body.append(link);
+        link.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...keys }));
+      }
+    }, links.map(({ opened, ...link }) => link));
+    const expected = links.filter((link) => link.opened).map((link) => link.href);
+    await until(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= expected.length, 'the opener');
+    await sleep(500);
+    assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n').sort(), expected.sort());
+    assert.match(await app.url(), /^kalverin:\/\/app\//);
+  } finally {
+    await app.quit();
+  }
+});
+
+appTest('neither a plain link nor a dropped file replaces the app', async (app) => {
+  await app.execute(() => {
+    location.href = 'file:///etc/hostname';
+  });
+  await sleep(500);
+  await app.execute(() => {
+    location.href = 'https://example.com/';
+  });
+  await sleep(500);
+  assert.match(await app.url(), /^kalverin:\/\/app\//);
+  assert.ok((await app.text()).includes('My Shows'));
+});
+
+// A private D-Bus session with a Secret Service, until the test ends.
+async function startSecretService(home) {
+  const session = spawn(
+    'dbus-run-session',
+    ['--', 'sh', '-c', 'printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && echo "$DBUS_SESSION_BUS_ADDRESS" && exec sleep 600'],
+    { env: { PATH: process.env.PATH, HOME: home, XDG_DATA_HOME: join(home, '.local', 'share') }, stdio: ['ignore', 'pipe', 'ignore'], detached: true }
+  );
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    session.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    session.on('exit', (code) => reject(new Error(`the D-Bus session ended with ${code}`)));
+  });
+  return { address, stop: () => process.kill(-session.pid) };
+}
+
+function secretTool(address, args) {
+  return new Promise((resolve) => {
+    const child = spawn('secret-tool', args, { env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: address } });
+    let out = '';
+    child.stdout.on('data', (chunk) => (out += chunk));
+    child.on('exit', () => resolve(out));
+  });
+}
+
+test('a secret is stored, read back and deleted through the Secret Service', async () => {
+  const home = makeHome();
+  const service = await startSecretService(home);
+  const app = await App.start({ home, env: { DBUS_SESSION_BUS_ADDRESS: service.address } });
+  try {
+    const lookup = () => secretTool(service.address, ['lookup', 'xdg:schema', 'com.tavel.kalve', 'key', 'gdtfPassword']);
+    assert.deepEqual(await plugin(app, 'secret.get', { key: 'gdtfPassword' }), { value: null });
+    assert.deepEqual(await plugin(app, 'secret.set', { key: 'gdtfPassword', value: 'pä ss' }), { value: null });
+    assert.deepEqual(await plugin(app, 'secret.get', { key: 'gdtfPassword' }), { value: 'pä ss' });
+    assert.equal(await lookup(), 'pä ss');
+    assert.deepEqual(await plugin(app, 'secret.delete', { key: 'gdtfPassword' }), { value: null });
+    assert.deepEqual(await plugin(app, 'secret.get', { key: 'gdtfPassword' }), { value: null });
+    assert.equal(await lookup(), '');
+  } finally {
+    await app.quit();
+    service.stop();
+  }
+});

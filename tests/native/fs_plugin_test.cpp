@@ -1,0 +1,123 @@
+#include "shell/fs_plugin.h"
+
+#include "lib/context.h"
+#include "recording_reply.h"
+#include "temp_home.h"
+
+namespace kalverin {
+namespace {
+
+class FsPluginTest : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    scope_.emplace(applicationAccess().fileScope, home_.string());
+    router_.emplace(GrantChecker(applicationAccess().grants));
+    addFsOperations(*router_, *scope_);
+    writeText(root_ / "outside" / "secret.txt", "s");
+  }
+
+  // The answer as JSON text, or "error: " and the rejection.
+  std::string call(const std::string& op, const std::string& argsTemplate) {
+    auto reply = std::make_shared<RecordingReply>();
+    router_->call("main", op, Json::parse(expand(argsTemplate)), reply);
+    if (reply->error) return "error: " + *reply->error;
+    return reply->value ? reply->value->dump() : "<no answer>";
+  }
+
+  std::optional<ScopeSet> scope_;
+  std::optional<PluginRouter> router_;
+};
+
+TEST_F(FsPluginTest, WorksInsideTheHomeFolder) {
+  const struct {
+    const char* op;
+    const char* args;
+    const char* answer;
+  } steps[] = {
+      {"fs.mkdir", R"({"path": "{home}/KALVERIN_data/shows/json", "recursive": true})", "null"},
+      {"fs.write_text_file", R"({"path": "{home}/KALVERIN_data/shows/json/a.json", "contents": "{\"n\":\"é\"}"})",
+       "null"},
+      {"fs.read_text_file", R"({"path": "{home}/KALVERIN_data/shows/json/a.json"})", R"("{\"n\":\"é\"}")"},
+      {"fs.exists", R"({"path": "{home}/KALVERIN_data/shows/json/a.json"})", "true"},
+      {"fs.exists", R"({"path": "{home}/KALVERIN_data/shows/json/b.json"})", "false"},
+      {"fs.write_file", R"({"path": "{home}/KALVERIN_data/b.bin", "data": [0, 255, 10]})", "null"},
+      {"fs.read_file", R"({"path": "{home}/KALVERIN_data/b.bin"})", "[0,255,10]"},
+      {"fs.read_dir", R"({"path": "{home}/KALVERIN_data"})",
+       R"([{"name":"b.bin","isFile":true,"isDirectory":false,"isSymlink":false},)"
+       R"({"name":"shows","isFile":false,"isDirectory":true,"isSymlink":false}])"},
+      {"fs.rename", R"({"oldPath": "{home}/KALVERIN_data/b.bin", "newPath": "{home}/KALVERIN_data/c.bin"})", "null"},
+      {"fs.exists", R"({"path": "{home}/KALVERIN_data/b.bin"})", "false"},
+      {"fs.remove", R"({"path": "{home}/KALVERIN_data/c.bin"})", "null"},
+      {"fs.remove", R"({"path": "{home}/KALVERIN_data/c.bin"})",
+       "error: Failed to remove {home}/KALVERIN_data/c.bin: No such file or directory"},
+      {"fs.remove", R"({"path": "{home}/KALVERIN_data"})",
+       "error: Failed to remove {home}/KALVERIN_data: Directory not empty"},
+      {"fs.remove", R"({"path": "{home}/KALVERIN_data", "recursive": true})", "null"},
+      {"fs.mkdir", R"({"path": "{home}/a/b"})", "error: Failed to create directory {home}/a/b: No such file or directory"},
+      {"fs.mkdir", R"({"path": "{home}"})", "error: Failed to create directory {home}: File exists"},
+      {"fs.read_text_file", R"({"path": "{home}/missing.json"})",
+       "error: Failed to read file {home}/missing.json: No such file or directory"},
+      {"fs.write_text_file", R"({"path": "{home}/no/such/dir.json", "contents": ""})",
+       "error: Failed to write file {home}/no/such/dir.json: No such file or directory"},
+      {"fs.write_file", R"({"path": "{home}/bad.bin", "data": [256]})",
+       "error: invalid args `data` for operation `fs.write_file`: expected a list of bytes"},
+      {"fs.read_text_file", R"({})", "error: invalid args `path` for operation `fs.read_text_file`: missing required key"},
+      {"fs.read_text_file", R"({"path": 3})", "error: invalid args `path` for operation `fs.read_text_file`: expected a string"},
+  };
+  for (const auto& step : steps) EXPECT_EQ(call(step.op, step.args), expand(step.answer)) << step.op << " " << step.args;
+}
+
+TEST_F(FsPluginTest, RefusesPathsOutsideTheScopeForEveryOperation) {
+  std::filesystem::create_directory_symlink(root_ / "outside", home_ / "out");
+  const struct {
+    const char* op;
+    const char* args;
+    const char* refused;
+  } cases[] = {
+      {"fs.read_text_file", R"({"path": "{root}/outside/secret.txt"})", "{root}/outside/secret.txt"},
+      {"fs.read_file", R"({"path": "{home}/../../outside/secret.txt"})", "{home}/../../outside/secret.txt"},
+      {"fs.read_text_file", R"({"path": "{home}/out/secret.txt"})", "{home}/out/secret.txt"},
+      {"fs.write_text_file", R"({"path": "{home}/out/new.txt", "contents": "x"})", "{home}/out/new.txt"},
+      {"fs.write_file", R"({"path": "{root}/outside/new.bin", "data": []})", "{root}/outside/new.bin"},
+      {"fs.read_dir", R"({"path": "{root}/outside"})", "{root}/outside"},
+      {"fs.stat", R"({"path": "{root}/outside/secret.txt"})", "{root}/outside/secret.txt"},
+      {"fs.exists", R"({"path": "{root}/outside/secret.txt"})", "{root}/outside/secret.txt"},
+      {"fs.mkdir", R"({"path": "{root}/outside/x", "recursive": true})", "{root}/outside/x"},
+      {"fs.remove", R"({"path": "{root}/outside/secret.txt"})", "{root}/outside/secret.txt"},
+      {"fs.rename", R"({"oldPath": "{root}/outside/secret.txt", "newPath": "{home}/s.txt"})",
+       "{root}/outside/secret.txt"},
+      {"fs.rename", R"({"oldPath": "{home}/out", "newPath": "{root}/moved"})", "{root}/moved"},
+      {"fs.read_text_file", R"({"path": "outside/secret.txt"})", "outside/secret.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(c.op, c.args), "error: Path not allowed: " + expand(c.refused)) << c.op << " " << c.args;
+  }
+  EXPECT_EQ(call("fs.remove", R"({"path": "{home}/out"})"), "null") << "removing the link leaves its target";
+  EXPECT_TRUE(std::filesystem::exists(root_ / "outside" / "secret.txt"));
+}
+
+TEST_F(FsPluginTest, TellsGrantsMissingOperationsAndBadTextApart) {
+  writeText(home_ / "latin1.txt", "caf\xE9");
+  EXPECT_EQ(call("window.set_title", R"({"title": "x"})"),
+            "error: Operation window.set_title is not allowed for window \"main\"");
+  EXPECT_EQ(call("fs.copy_file", R"({})"), "error: fs.copy_file(): Not Implemented");
+  EXPECT_EQ(call("fs.read_text_file", R"({"path": "{home}/latin1.txt"})"),
+            expand("error: Failed to read file {home}/latin1.txt: the file is not valid UTF-8"));
+  EXPECT_EQ(call("fs.read_file", R"({"path": "{home}/latin1.txt"})"), "[99,97,102,233]");
+}
+
+TEST_F(FsPluginTest, StatReportsKindAndSize) {
+  writeText(home_ / "docs" / "a.txt", "12345");
+  auto reply = std::make_shared<RecordingReply>();
+  router_->call("main", "fs.stat", Json{{"path", (home_ / "docs" / "a.txt").string()}}, reply);
+  ASSERT_TRUE(reply->value) << reply->error.value_or("");
+  EXPECT_EQ((*reply->value)["isFile"], true);
+  EXPECT_EQ((*reply->value)["isDirectory"], false);
+  EXPECT_EQ((*reply->value)["size"], 5);
+  EXPECT_GT((*reply->value)["mtime"].get<std::int64_t>(), 0);
+  EXPECT_EQ(call("fs.stat", R"({"path": "{home}/docs"})").find("\"isDirectory\":true") != std::string::npos, true);
+}
+
+}  // namespace
+}  // namespace kalverin
