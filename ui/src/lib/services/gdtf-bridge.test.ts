@@ -67,9 +67,9 @@ describe('model resolution', () => {
       { read_gdtf_file: ({ filePath }) => fileResponse(String(filePath).endsWith('.3ds') ? primitiveBytes('1.0/primitivetype_head.3ds') : glbBox(1, 2, 4)) }
     );
     const object = await load();
-    const modelReads = native.calls
-      .filter((call) => call.cmd.startsWith('read_'))
-      .map((call) => `${call.cmd} ${call.args.filePath ?? call.args.name}`);
+    const modelReads = native.messages.flatMap((message) =>
+      message.kind === 'invoke' && message.cmd.startsWith('read_') ? [`${message.cmd} ${message.args.filePath ?? message.args.name}`] : []
+    );
     expect(modelReads).toEqual(reads);
     expect(object.userData.usedPlaceholderGeometry).toBe(placeholder);
     expect(sizeOf(object)).toEqual([0.4, 0.3, 0.2]);
@@ -164,7 +164,7 @@ describe('model file loads', () => {
     });
     const loads = Object.keys(files).map((path) => GDTFBridgeService.loadFixture(path));
     await settle();
-    const readPaths = () => native.callsOf('read_gdtf_file').map((call) => call.args.gdtfPath);
+    const readPaths = () => native.invocations('read_gdtf_file').map((args) => args.gdtfPath);
     expect(readPaths()).toEqual(['type0.gdtf', 'type1.gdtf', 'type2.gdtf', 'type3.gdtf', 'type4.gdtf', 'type5.gdtf']);
     answers[2]();
     await settle();
@@ -186,18 +186,18 @@ describe('model file loads', () => {
       read_gdtf_file: () => Promise.reject(failing.shift())
     });
     for (let i = 0; i < 4; i += 1) await load();
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(3);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(3);
     expect(warn.mock.calls.map(([text]) => text)).toEqual(reported.slice(0, 3).map((reason) => `Failed to load model models/gltf/body.glb: ${reason}`));
     expect(toast).toHaveBeenCalledTimes(reported.slice(0, 3).length);
     clearModelLoadFailures();
     await load();
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(4);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(4);
   });
 
   it('reads a member once and shares its template until the cache is cleared', async () => {
     const native = nativeFor({ 'spot.gdtf': { models: [modelRecord({ file: 'body' })], listing: ['models/gltf/body.glb'] } });
     const [first, second] = await Promise.all([load(), load()]);
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(1);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(1);
     const meshOf = (object: Object3D) => object.getObjectByProperty('isMesh', true) as Mesh;
     expect(meshOf(first).geometry).toBe(meshOf(second).geometry);
     expect(meshOf(first).userData.sharedGeometry).toBe(true);
@@ -207,14 +207,14 @@ describe('model file loads', () => {
     await settle();
     expect(disposed).toHaveBeenCalledOnce();
     await load();
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(2);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(2);
   });
 
   it('keeps one primitive template when two reads overlap and disposes the other', async () => {
     const dispose = vi.spyOn(BufferGeometry.prototype, 'dispose');
     const native = nativeFor({ 'spot.gdtf': { models: [modelRecord({ primitiveType: 'Head' })] } });
     const [first, second] = await Promise.all([load(), load()]);
-    expect(native.callsOf('read_primitive_model')).toHaveLength(2);
+    expect(native.invocations('read_primitive_model')).toHaveLength(2);
     const template = GDTF3DService.primitiveCache.get('1.0/primitivetype_head.3ds')!;
     const geometries = (object: Object3D) => {
       const found: BufferGeometry[] = [];
@@ -226,7 +226,7 @@ describe('model file loads', () => {
     expect(dispose.mock.contexts.some((geometry) => geometries(template).includes(geometry as BufferGeometry))).toBe(false);
     expect(dispose.mock.contexts).toHaveLength(geometries(template).length);
     await load();
-    expect(native.callsOf('read_primitive_model')).toHaveLength(2);
+    expect(native.invocations('read_primitive_model')).toHaveLength(2);
   });
 });
 

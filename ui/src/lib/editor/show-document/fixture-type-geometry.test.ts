@@ -58,7 +58,7 @@ describe('fixture types in a show load', () => {
     );
     const sceneManager = newSceneManager();
     await loadShowDocument(sceneManager, spotShow(['f1', 'f2']));
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(1);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(1);
     for (const id of ['f1', 'f2']) {
       const model = modelOf(sceneManager, id);
       expect(model?.userData.gdtfFilePath).toBe(FILE);
@@ -74,6 +74,6 @@ describe('fixture types in a show load', () => {
       { read_settings_file: () => ({ success: true, content: null }), read_gdtf_file: () => Promise.reject('broken') }
     );
     for (let i = 0; i < 4; i += 1) await loadShowDocument(newSceneManager(), spotShow(['f1']));
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(4);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(4);
   });
 });
