@@ -1,0 +1,168 @@
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { appTest, sleep, xcommand } from './harness.mjs';
+
+// Page helpers: the page's own controls, found by what a user reads on them
+// (inside the open dialog when there is one, as the rest of the page is then out of reach).
+const clickButton = (label) => {
+  const scope = document.querySelector('dialog[open]') ?? document;
+  const button = [...scope.querySelectorAll('button, a')].find(
+    (element) => element.innerText.trim() === label || element.getAttribute('aria-label') === label
+  );
+  if (!button || button.disabled) return false;
+  button.click();
+  return true;
+};
+
+const fill = (selector, text) => {
+  const field = document.querySelector(selector);
+  if (!field) return false;
+  field.value = text;
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+  return true;
+};
+
+const dialogTitle = () => document.querySelector('dialog[open] h3')?.innerText ?? '';
+
+const shellCall = (kind, name, args) =>
+  window.webkit.messageHandlers.kalverin
+    .postMessage(kind === 'invoke' ? { kind, cmd: name, args } : { kind, op: name, args })
+    .then((value) => ({ value }), (error) => ({ error: error.message ?? String(error) }));
+
+// True when the shell answers a plug-in operation (the native plug-ins may be missing).
+async function hasPlugin(app, op, args) {
+  const answer = await app.executeAsync(shellCall, 'plugin', op, args);
+  return !('error' in answer) || !/unknown message kind|not found/i.test(answer.error);
+}
+
+const SKELETON = ['fixture library/gdtf-files', 'fixture library/custom fixtures', '3d files', 'settings', 'shows/MVR', 'shows/json'];
+
+async function useDataFolder(app, folder) {
+  await app.execute((value) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: value })), folder);
+  await app.execute(() => location.reload());
+}
+
+// A data folder set up through the dialog, with the home page shown after the reload.
+async function setUpDataFolder(app) {
+  const folder = mkdtempSync(join(app.home, 'plans-'));
+  await useDataFolder(app, folder);
+  await app.waitFor(() => document.querySelector('dialog[open] h3')?.innerText === 'Data Directory Configuration');
+  await confirmAndWaitForReload(app, 'Validate and create structure');
+  return folder;
+}
+
+// Confirms the set-up and waits for the new document that the set-up loads.
+async function confirmAndWaitForReload(app, label) {
+  await app.execute(() => (window.__beforeSetUp = true));
+  await app.waitFor(clickButton, { args: [label] });
+  await app.waitFor(() => document.body.innerText.includes('✓ Structure created successfully!'));
+  await app.waitFor(() => !window.__beforeSetUp && document.body.innerText.includes('My Shows') && !document.querySelector('dialog[open]'));
+}
+
+const readIndex = (folder) => JSON.parse(readFileSync(join(folder, 'KALVERIN_data', 'shows', 'shows-index.json'), 'utf8'));
+
+appTest('a fresh home opens the set-up dialog, which Escape does not close', async (app) => {
+  await app.waitFor(() => document.querySelector('dialog[open] h3')?.innerText === 'Initial Setup');
+  const text = await app.text();
+  assert.match(text, /First time use/);
+  assert.match(text, /My Shows/);
+  assert.equal(await app.execute(clickButton, 'Confirm and create structure'), false, 'disabled without a folder');
+  await xcommand('xdotool', ['key', 'Escape']);
+  await sleep(500);
+  assert.equal(await app.execute(dialogTitle), 'Initial Setup');
+});
+
+appTest('confirming a stored folder creates the structure, stores it and reloads onto the home page', async (app) => {
+  const folder = await setUpDataFolder(app);
+  for (const sub of SKELETON) assert.ok(statSync(join(folder, 'KALVERIN_data', sub)).isDirectory(), sub);
+  assert.equal(readFileSync(join(folder, 'KALVERIN_data', 'fixture library', 'gdtf-share-list.json'), 'utf8'), '[]');
+  assert.deepEqual(JSON.parse(await app.execute(() => localStorage.getItem('kalverin_settings'))), { dataDirectory: folder });
+  const text = await app.text();
+  assert.match(text, /Kalverin/);
+  assert.match(text, /No shows yet — hit \+ to create one/);
+  assert.equal(await app.execute(() => document.querySelector('header nav a[href="/"]')?.className.includes('violet')), true);
+});
+
+appTest('an unreadable settings record is replaced when the set-up stores the folder', async (app) => {
+  const folder = mkdtempSync(join(app.home, 'plans-'));
+  await useDataFolder(app, folder);
+  await app.waitFor(() => document.querySelector('dialog[open] h3')?.innerText === 'Data Directory Configuration');
+  await app.execute(() => localStorage.setItem('kalverin_settings', '{broken'));
+  await confirmAndWaitForReload(app, 'Validate and create structure');
+  assert.deepEqual(JSON.parse(await app.execute(() => localStorage.getItem('kalverin_settings'))), { dataDirectory: folder });
+});
+
+appTest('the about page shows its sections and highlights only its link', async (app) => {
+  await app.navigate('/about');
+  await app.waitFor(() => document.body.innerText.includes('Version 0.1.0 - In active development'));
+  const text = await app.text();
+  for (const heading of ['What it does', 'Standards & Philosophy', 'MVR (My Virtual Rig)']) assert.ok(text.includes(heading), heading);
+  const highlighted = await app.execute(() =>
+    [...document.querySelectorAll('header nav a')].filter((link) => link.className.includes('violet')).map((link) => link.innerText)
+  );
+  assert.deepEqual(highlighted, ['About']);
+});
+
+appTest('shows are created, found, renamed and deleted, and the index on disk follows', async (app, t) => {
+  const folder = await setUpDataFolder(app);
+
+  await app.navigate('/shows');
+  await app.waitFor(() => document.body.innerText.includes('No shows yet.'));
+  await app.waitFor(clickButton, { args: ['New Show'] });
+  await app.waitFor(fill, { args: ['#show-name', '  Main Stage  '] });
+  await app.execute(fill, '#show-description', 'Summer festival');
+  await app.waitFor(clickButton, { args: ['Create Show'] });
+  await app.waitFor(() => document.body.innerText.includes('Total: 1 show'));
+  let index = readIndex(folder);
+  assert.deepEqual(index.shows.map((show) => [show.name, show.description, show.provider]), [['Main Stage', 'Summer festival', 'KALVERIN']]);
+  assert.ok(index.lastUpdate > 0);
+
+  await app.navigate('/');
+  await app.waitFor(() => document.querySelector('input[type="search"]'));
+  await app.execute(fill, 'input[type="search"]', 'festival');
+  await app.waitFor(() => document.querySelector('table')?.innerText.includes('Main Stage'));
+  await app.execute(fill, 'input[type="search"]', 'arena');
+  await app.waitFor(() => document.body.innerText.includes('No shows match "arena"'));
+
+  await app.navigate('/shows');
+  await app.waitFor(clickButton, { args: ['Edit info'] });
+  await app.waitFor(fill, { args: ['input[placeholder="Show name"]', 'Arena Tour'] });
+  await app.waitFor(clickButton, { args: ['Save'] });
+  await app.waitFor(() => document.querySelector('table a')?.innerText === 'Arena Tour');
+  const renamed = readIndex(folder);
+  assert.equal(renamed.shows[0].name, 'Arena Tour');
+  assert.equal(renamed.shows[0].id, index.shows[0].id);
+  assert.ok(renamed.lastUpdate >= index.lastUpdate);
+  index = renamed;
+
+  if (!(await hasPlugin(app, 'path.join', { paths: ['a', 'b'] }))) {
+    t.diagnostic('deletion not checked: the shell has no dialog plug-in yet');
+    return;
+  }
+  await app.waitFor(clickButton, { args: ['Delete'] });
+  await sleep(1000);
+  await xcommand('xdotool', ['key', 'Return']);
+  await app.waitFor(() => document.body.innerText.includes('No shows yet.'));
+  assert.deepEqual(readIndex(folder).shows, []);
+});
+
+appTest('the settings panel keeps the password in the secret store, not in local storage', async (app, t) => {
+  await setUpDataFolder(app);
+  if (!(await hasPlugin(app, 'secret.get', { key: 'gdtf-share-password' }))) {
+    t.skip('the shell has no secret plug-in yet');
+    return;
+  }
+  await app.waitFor(clickButton, { args: ['Open settings'] });
+  await app.waitFor(() => document.querySelector('#gdtf-password'));
+  await app.execute(fill, '#gdtf-email', 'me@example.org');
+  await app.execute(fill, '#gdtf-password', 'e2e-secret-pw');
+  await app.waitFor(clickButton, { args: ['save config'] });
+  await app.waitFor(() => document.body.innerText.includes('Configuration saved'));
+  const record = await app.execute(() => localStorage.getItem('kalverin_settings'));
+  assert.equal(JSON.parse(record).gdtfName, 'me@example.org');
+  assert.ok(!record.includes('e2e-secret-pw'));
+  const stored = await app.executeAsync(shellCall, 'plugin', 'secret.get', { key: 'gdtf-share-password' });
+  assert.deepEqual(stored, { value: 'e2e-secret-pw' });
+});

@@ -1,0 +1,60 @@
+// What the settings panel reads, saves and tests.
+import { invoke } from '$lib/shell';
+import { errorText } from './errors';
+import { loadGdtfPassword, migrateLegacyGdtfPassword, saveGdtfPassword } from './gdtf_password';
+import { DEFAULT_SETTINGS, readStoredSettings, writeSettings, type AppSettings } from './settings';
+
+export interface SettingsForm {
+  record: AppSettings;
+  password: string;
+}
+
+// A stored record replaces the defaults whole; the password comes from the secret store.
+export async function loadSettingsForm(): Promise<SettingsForm> {
+  await migrateLegacyGdtfPassword();
+  const stored = readStoredSettings();
+  if (stored.state === 'invalid') console.error('Error loading settings from localStorage:', stored.error);
+  const { gdtfPassword: legacy, ...record } = stored.state === 'valid' ? stored.record : { ...DEFAULT_SETTINGS };
+  if (typeof legacy === 'string' && legacy !== '') return { record, password: legacy };
+  try {
+    return { record, password: await loadGdtfPassword() };
+  } catch (error) {
+    console.error('Could not read the password from the secret store:', errorText(error));
+    return { record, password: '' };
+  }
+}
+
+// Writes the record without any password; gives the secret store's failure text, or null.
+export async function saveSettingsForm({ record, password }: SettingsForm): Promise<string | null> {
+  let failure: string | null = null;
+  try {
+    await saveGdtfPassword(password);
+  } catch (error) {
+    failure = errorText(error);
+  }
+  const { gdtfPassword: _dropped, ...clean } = record;
+  writeSettings(clean);
+  return failure;
+}
+
+interface GdtfLoginResponse {
+  result: boolean;
+  notice?: string;
+  error?: string;
+}
+
+export interface ConnectionTestResult {
+  failed: boolean;
+  text: string;
+}
+
+export async function testGdtfConnection(email: string, password: string): Promise<ConnectionTestResult> {
+  try {
+    const answer = await invoke<GdtfLoginResponse>('test_gdtf_connection', { email, password });
+    if (answer.result) return { failed: false, text: `✓ Connection successful!: ${answer.notice ?? ''}` };
+    return { failed: true, text: answer.error || 'Connection failed. Please check your credentials.' };
+  } catch (error) {
+    console.error('GDTF connection test error:', errorText(error));
+    return { failed: true, text: 'Error: Unknown error occurred' };
+  }
+}

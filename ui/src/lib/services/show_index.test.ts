@@ -1,0 +1,190 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setTransport } from '$lib/shell';
+import { SETTINGS_KEY } from './settings';
+import {
+  addShow,
+  copyShowRecord,
+  createShowRecord,
+  deleteShow,
+  loadShowIndex,
+  saveShowIndex,
+  updateShow,
+  type ShowRecord
+} from './show_index';
+import { fakeShell, memoryStorage, type ShellCall } from './test_support';
+
+const INDEX = '/home/u/plans/KALVERIN_data/shows/shows-index.json';
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+let files: Map<string, string>;
+let calls: ShellCall[];
+let failWrites: boolean;
+
+// The index commands and file removal over an in-memory folder.
+function useDisk(initial: Record<string, string> = {}) {
+  files = new Map(Object.entries(initial));
+  failWrites = false;
+  calls = fakeShell({
+    read_show_index: ({ indexPath }) => files.get(indexPath as string) ?? '{"shows":[],"lastUpdate":0}',
+    write_show_index: ({ indexPath, content }) => {
+      if (failWrites) return Promise.reject('Failed to write show index: No space left on device');
+      files.set(indexPath as string, content as string);
+      return null;
+    },
+    'fs.remove': ({ path }) => (files.delete(path as string) ? null : Promise.reject('No such file or directory'))
+  });
+}
+
+const stored = () => JSON.parse(files.get(INDEX) ?? 'null');
+const STAMP = '2025-01-05T14:07:00.123Z';
+const record = (id: string, extra: Partial<ShowRecord> = {}): ShowRecord => ({
+  id, name: id, description: '', created: STAMP, modified: STAMP, jsonUrl: '', provider: 'KALVERIN', providerVersion: '0.1.0', ...extra
+});
+const indexText = (shows: ShowRecord[]) => JSON.stringify({ shows, lastUpdate: 1 });
+
+beforeEach(() => {
+  vi.stubGlobal('localStorage', memoryStorage({ [SETTINGS_KEY]: '{"dataDirectory":"/home/u/plans"}' }));
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(new Date(STAMP));
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  setTransport(null);
+});
+
+describe('records', () => {
+  it('creates a record with the fixed metadata', () => {
+    const show = createShowRecord('Main Stage', 'Summer');
+    expect(show.id).toMatch(UUID);
+    expect(Object.keys(show)).toEqual([
+      'id', 'name', 'description', 'created', 'modified', 'jsonUrl', 'provider', 'providerVersion', 'mvr'
+    ]);
+    expect(show).toMatchObject({
+      name: 'Main Stage',
+      description: 'Summer',
+      created: '2025-01-05T14:07:00.123Z',
+      modified: '2025-01-05T14:07:00.123Z',
+      jsonUrl: '',
+      provider: 'KALVERIN',
+      providerVersion: '0.1.0',
+      mvr: { verMajor: 1, verMinor: 6, provider: 'KALVERIN', providerVersion: '0.1.0' }
+    });
+  });
+
+  it('copies every key but identity, name, description, times and document', () => {
+    const mvr = { verMajor: 1, verMinor: 5, provider: 'Other', providerVersion: '2.0' };
+    const original = record('a', { jsonUrl: '/x.json', created: 'old', modified: 'old', provider: 'Other', venue: 'Hall', mvr });
+    const copy = copyShowRecord(original, 'Copy', 'Second');
+    expect(copy.id).toMatch(UUID);
+    expect(copy.id).not.toBe('a');
+    expect(copy).toMatchObject({
+      name: 'Copy', description: 'Second', created: '2025-01-05T14:07:00.123Z', modified: '2025-01-05T14:07:00.123Z',
+      jsonUrl: '', provider: 'Other', venue: 'Hall', mvr
+    });
+  });
+});
+
+describe('loadShowIndex', () => {
+  it.each([
+    ['no file yet', undefined, []],
+    ['an empty file', '', []],
+    ['an object without shows', '{"lastUpdate":5}', []],
+    ['a list', indexText([record('a')]), [record('a')]]
+  ])('%s', async (_name, text, expected) => {
+    useDisk(text === undefined ? {} : { [INDEX]: text });
+    expect(await loadShowIndex()).toEqual(expected);
+  });
+
+  it('passes on a damaged file and a failed read', async () => {
+    useDisk({ [INDEX]: '{"shows":[' });
+    await expect(loadShowIndex()).rejects.toThrow(SyntaxError);
+    fakeShell({ read_show_index: () => Promise.reject('Failed to read show index: Is a directory') });
+    await expect(loadShowIndex()).rejects.toBe('Failed to read show index: Is a directory');
+  });
+
+  it('calls nothing without a data folder', async () => {
+    useDisk();
+    vi.stubGlobal('localStorage', memoryStorage());
+    expect(await loadShowIndex()).toEqual([]);
+    expect(await addShow(record('a'))).toBe(false);
+    expect(calls).toEqual([]);
+  });
+});
+
+describe('changing the index', () => {
+  it('writes two-space JSON with a fresh lastUpdate at every write', async () => {
+    useDisk();
+    expect(await addShow(record('a'))).toBe(true);
+    expect(files.get(INDEX)).toBe(JSON.stringify({ shows: [record('a')], lastUpdate: Date.parse('2025-01-05T14:07:00.123Z') }, null, 2));
+    vi.setSystemTime(new Date('2025-01-06T00:00:00Z'));
+    expect(await saveShowIndex(stored().shows)).toBe(true);
+    expect(stored()).toEqual({ shows: [record('a')], lastUpdate: Date.parse('2025-01-06T00:00:00Z') });
+  });
+
+  it('updates a record in its place and stamps modified; an unknown id writes nothing', async () => {
+    useDisk({ [INDEX]: indexText([record('a'), record('b'), record('c')]) });
+    vi.setSystemTime(new Date('2025-02-01T10:00:00.000Z'));
+    expect(await updateShow({ ...record('b'), name: 'Renamed', modified: 'ignored' })).toBe(true);
+    expect(stored().shows.map((show: ShowRecord) => [show.id, show.name, show.modified])).toEqual([
+      ['a', 'a', '2025-01-05T14:07:00.123Z'],
+      ['b', 'Renamed', '2025-02-01T10:00:00.000Z'],
+      ['c', 'c', '2025-01-05T14:07:00.123Z']
+    ]);
+    const before = files.get(INDEX);
+    expect(await updateShow(record('zzz'))).toBe(false);
+    expect(files.get(INDEX)).toBe(before);
+  });
+
+  it('keeps every change of quick overlapping calls', async () => {
+    useDisk();
+    const done = await Promise.all([addShow(record('a')), addShow(record('b')), updateShow({ ...record('a'), name: 'A' })]);
+    expect(done).toEqual([true, true, true]);
+    expect(stored().shows.map((show: ShowRecord) => show.name)).toEqual(['A', 'b']);
+  });
+
+  it('reports a failed write as false', async () => {
+    useDisk();
+    failWrites = true;
+    expect(await addShow(record('a'))).toBe(false);
+    expect(console.error).toHaveBeenCalledWith('Failed to save shows index:', 'Failed to write show index: No space left on device');
+  });
+});
+
+describe('deleteShow', () => {
+  const saved = record('a', { jsonUrl: '/home/u/plans/KALVERIN_data/shows/json/a.json' });
+
+  it.each([
+    ['a saved show: the record and its document go', [saved, record('b')], 'a', true, { success: true }, ['b'], false],
+    ['a never saved show: only the index changes', [record('a'), record('b')], 'a', false, { success: true }, ['b'], false],
+    ['a document already removed by hand', [saved], 'a', false, { success: true }, [], false],
+    ['an unknown id', [saved], 'x', true, { success: false, error: 'Show not found' }, ['a'], true]
+  ])('%s', async (_name, shows, id, documentOnDisk, result, left, documentKept) => {
+    useDisk({ [INDEX]: indexText(shows), ...(documentOnDisk ? { [saved.jsonUrl]: '{}' } : {}) });
+    expect(await deleteShow(id)).toEqual(result);
+    expect(stored().shows.map((show: ShowRecord) => show.id)).toEqual(left);
+    expect(files.has(saved.jsonUrl)).toBe(documentKept);
+  });
+
+  it('keeps the document when the index cannot be written', async () => {
+    useDisk({ [INDEX]: indexText([saved]), [saved.jsonUrl]: '{}' });
+    failWrites = true;
+    expect(await deleteShow('a')).toEqual({ success: false, error: 'Failed to save changes' });
+    expect(files.has(saved.jsonUrl)).toBe(true);
+    expect(calls.map((call) => call.name)).not.toContain('fs.remove');
+  });
+
+  it.each([
+    ['a damaged index gives the parse error', () => ({ [INDEX]: '{"shows":' }), /JSON/],
+    ['a rejected read hides its text', () => ({}), /^Unknown error$/]
+  ])('%s', async (_name, disk, error) => {
+    useDisk(disk());
+    if (!files.size) fakeShell({ read_show_index: () => Promise.reject('Failed to read show index: denied') });
+    const result = await deleteShow('a');
+    expect(result.success).toBe(false);
+    expect(result.success === false && result.error).toMatch(error);
+  });
+});

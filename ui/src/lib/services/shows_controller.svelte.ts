@@ -1,0 +1,107 @@
+// The state of a show page over the show index.
+import { dialog } from '$lib/shell';
+import { errorText } from './errors';
+import { pendingMvrPath, pickMvrFile, showNameFromMvrPath } from './mvr_file';
+import { notifications } from './notifications.svelte';
+import { addShow, createShowRecord, deleteShow, loadShowIndex, saveShowIndex, type ShowRecord } from './show_index';
+
+export type ShowsController = ReturnType<typeof createShowsController>;
+
+export const editorRoute = (id: string) => `/shows/${encodeURIComponent(id)}`;
+
+export function createShowsController() {
+  let shows = $state<ShowRecord[]>([]);
+  let isLoading = $state(true);
+
+  async function load(): Promise<void> {
+    isLoading = true;
+    try {
+      shows = await loadShowIndex();
+    } catch (error) {
+      notifications.error(`Could not read shows list: ${errorText(error)}`);
+    } finally {
+      isLoading = false;
+    }
+  }
+
+  // Adds a new record; gives it when written, or null after the toast.
+  async function addNew(name: string, description: string): Promise<ShowRecord | null> {
+    try {
+      const record = createShowRecord(name, description);
+      if (await addShow(record)) return record;
+      notifications.error('Error creating show');
+    } catch (error) {
+      notifications.error(`Error creating show: ${errorText(error)}`);
+    }
+    return null;
+  }
+
+  async function create(name: string, description: string): Promise<void> {
+    if (await addNew(name, description)) await load();
+  }
+
+  // Opens the new show's editor as a new document, after the optional step.
+  async function createAndNavigate(name: string, description: string, beforeLeave?: () => void): Promise<void> {
+    const record = await addNew(name, description);
+    if (!record) return;
+    await load();
+    beforeLeave?.();
+    window.location.assign(editorRoute(record.id));
+  }
+
+  async function update(id: string, changes: Partial<ShowRecord>): Promise<boolean> {
+    const place = shows.findIndex((show) => show.id === id);
+    if (place < 0) return false;
+    shows[place] = { ...shows[place], ...changes, modified: new Date().toISOString() };
+    if (await saveShowIndex($state.snapshot(shows) as ShowRecord[])) {
+      await load();
+      return true;
+    }
+    notifications.error('Error saving changes');
+    return false;
+  }
+
+  async function remove(id: string): Promise<void> {
+    try {
+      const confirmed = await dialog.confirm('Are you sure you want to delete this show?', {
+        title: 'Delete Show',
+        kind: 'warning'
+      });
+      if (!confirmed) return;
+      const result = await deleteShow(id);
+      if (result.success) await load();
+      else notifications.error(`Error deleting show: ${result.error || 'unknown error'}`);
+    } catch (error) {
+      notifications.error(`Error deleting show: ${errorText(error)}`);
+    }
+  }
+
+  return {
+    get shows(): readonly ShowRecord[] {
+      return shows;
+    },
+    get isLoading(): boolean {
+      return isLoading;
+    },
+    load,
+    create,
+    createAndNavigate,
+    update,
+    remove
+  };
+}
+
+// "Import MVR": a new show named after the picked archive, whose editor imports it.
+export async function importMvrAsNewShow(controller: ShowsController): Promise<void> {
+  let path: string | null;
+  try {
+    path = await pickMvrFile();
+  } catch (error) {
+    console.error('[mvrImport] open dialog failed:', errorText(error));
+    notifications.error(`Error creating show: ${errorText(error)}`);
+    return;
+  }
+  if (path === null) return;
+  const picked = path;
+  await controller.createAndNavigate(showNameFromMvrPath(picked), 'Imported from MVR', () => pendingMvrPath.set(picked));
+}

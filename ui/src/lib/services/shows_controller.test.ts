@@ -1,0 +1,121 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setTransport } from '$lib/shell';
+import { PENDING_MVR_KEY } from './mvr_file';
+import { notifications } from './notifications.svelte';
+import { SETTINGS_KEY } from './settings';
+import { createShowsController, importMvrAsNewShow } from './shows_controller.svelte';
+import { fakeShell, memoryStorage, type FakeHandler, type ShellCall } from './test_support';
+
+const INDEX = '/d/KALVERIN_data/shows/shows-index.json';
+const show = { id: 's1', name: 'Main Stage', description: '', created: 'c', modified: 'm', jsonUrl: '', provider: 'KALVERIN', providerVersion: '0.1.0' };
+
+let files: Map<string, string>;
+let calls: ShellCall[];
+let session: Storage;
+let assign: ReturnType<typeof vi.fn>;
+
+function useShell(extra: Record<string, FakeHandler> = {}) {
+  calls = fakeShell({
+    read_show_index: ({ indexPath }) => files.get(indexPath as string) ?? '{"shows":[],"lastUpdate":0}',
+    write_show_index: ({ indexPath, content }) => {
+      files.set(indexPath as string, content as string);
+      return null;
+    },
+    ...extra
+  });
+}
+
+const storedShows = () => JSON.parse(files.get(INDEX) ?? '{"shows":[]}').shows;
+const messages = () => notifications.toasts.map((toast) => toast.message);
+
+beforeEach(() => {
+  files = new Map([[INDEX, JSON.stringify({ shows: [show], lastUpdate: 1 })]]);
+  session = memoryStorage();
+  assign = vi.fn();
+  vi.stubGlobal('localStorage', memoryStorage({ [SETTINGS_KEY]: '{"dataDirectory":"/d"}' }));
+  vi.stubGlobal('sessionStorage', session);
+  vi.stubGlobal('window', { location: { assign } });
+  for (const toast of notifications.toasts) notifications.dismiss(toast.id);
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  setTransport(null);
+});
+
+describe('remove', () => {
+  it.each([
+    ['declined: nothing happens', false, [show.id], []],
+    ['confirmed: the show goes', true, [], []]
+  ])('%s', async (_name, confirmed, left, toasts) => {
+    useShell({ 'dialog.confirm': () => confirmed });
+    const controller = createShowsController();
+    await controller.load();
+    await controller.remove(show.id);
+    expect(calls[1]).toEqual({
+      name: 'dialog.confirm',
+      args: { message: 'Are you sure you want to delete this show?', title: 'Delete Show', kind: 'warning' }
+    });
+    expect(storedShows().map((s: { id: string }) => s.id)).toEqual(left);
+    expect(controller.shows.map((s) => s.id)).toEqual(left);
+    expect(messages()).toEqual(toasts);
+  });
+
+  it('reports an unknown show', async () => {
+    useShell({ 'dialog.confirm': () => true });
+    await createShowsController().remove('nope');
+    expect(messages()).toEqual(['Error deleting show: Show not found']);
+  });
+});
+
+describe('update', () => {
+  it('changes the record held in memory and writes the whole list', async () => {
+    useShell();
+    const controller = createShowsController();
+    await controller.load();
+    expect(await controller.update(show.id, { name: 'Arena' })).toBe(true);
+    expect(storedShows()[0]).toMatchObject({ id: show.id, name: 'Arena' });
+    expect(storedShows()[0].modified).not.toBe('m');
+    expect(await controller.update('nope', { name: 'x' })).toBe(false);
+  });
+
+  it('keeps a change that could not be written until the next load', async () => {
+    useShell({ write_show_index: () => Promise.reject('Failed to write show index: denied') });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const controller = createShowsController();
+    await controller.load();
+    expect(await controller.update(show.id, { name: 'Arena' })).toBe(false);
+    expect(messages()).toEqual(['Error saving changes']);
+    expect(controller.shows[0].name).toBe('Arena');
+    await controller.load();
+    expect(controller.shows[0].name).toBe('Main Stage');
+  });
+});
+
+describe('importMvrAsNewShow', () => {
+  it('creates nothing when the dialog is cancelled', async () => {
+    useShell({ 'dialog.open': () => null });
+    await importMvrAsNewShow(createShowsController());
+    expect(calls.map((call) => call.name)).toEqual(['dialog.open']);
+    expect(session.getItem(PENDING_MVR_KEY)).toBeNull();
+    expect(assign).not.toHaveBeenCalled();
+  });
+
+  it('adds a show named after the archive, hands over its path and opens its editor', async () => {
+    useShell({ 'dialog.open': () => '/home/u/rigs/Festival.MVR' });
+    await importMvrAsNewShow(createShowsController());
+    const added = storedShows()[1];
+    expect(added).toMatchObject({ name: 'Festival', description: 'Imported from MVR' });
+    expect(session.getItem(PENDING_MVR_KEY)).toBe('/home/u/rigs/Festival.MVR');
+    expect(assign).toHaveBeenCalledWith(`/shows/${added.id}`);
+  });
+
+  it('opens nothing when the show cannot be added', async () => {
+    useShell({ 'dialog.open': () => '/x/Festival.mvr' });
+    vi.stubGlobal('localStorage', memoryStorage());
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await importMvrAsNewShow(createShowsController());
+    expect(messages()).toEqual(['Error creating show']);
+    expect(session.getItem(PENDING_MVR_KEY)).toBeNull();
+    expect(assign).not.toHaveBeenCalled();
+  });
+});
