@@ -3,49 +3,13 @@ import { Box3, BufferGeometry, Group, Mesh, MeshBasicMaterial, MeshPhongMaterial
 import { setTransport } from '$lib/shell';
 import { notifications } from './app-environment';
 import { rewriteTextureAddress, WHITE_PIXEL } from './external-textures';
-import type { GdtfDocumentNode, GdtfModelRecord } from './gdtf/document';
 import { parseGeometryTree } from './gdtf/geometry-tree';
-import { fakeNative, fileResponse, glbBox, primitiveBytes, settle, type Handler } from './gdtf/native.testing';
+import { at, fileResponse, glbBox, modelRecord, nativeFor, primitiveBytes, settle } from './gdtf/native.testing';
 import { GDTF3DService } from './gdtf-3d';
 import { GDTFBridgeService } from './gdtf-bridge';
 import { modelLoadFailures } from './model-load-failures';
 import { normalizeModelMaterials } from './model-materials';
 import { clearModelLoadFailures } from './scene-object-meshes';
-
-const at = (x: number, y: number, z: number) => `{1,0,0,${x}}{0,1,0,${y}}{0,0,1,${z}}{0,0,0,1}`;
-
-const record = (fields: Partial<GdtfModelRecord>): GdtfModelRecord => ({
-  name: 'Body',
-  file: '',
-  primitiveType: '',
-  length: null,
-  width: null,
-  height: null,
-  ...fields
-});
-
-interface FixtureFile {
-  models: GdtfModelRecord[];
-  geometries?: GdtfDocumentNode[];
-  listing?: string[];
-}
-
-const oneNode = (model: string): GdtfDocumentNode[] => [{ name: 'Base', model, position: at(0, 0, 0) }];
-
-// The native side for fixture-type files by path; `overrides` replace its commands.
-function nativeFor(files: Record<string, FixtureFile>, overrides: Record<string, Handler> = {}) {
-  return fakeNative({
-    extract_gdtf_resources: ({ path }) => ({ success: true, resources: { models: files[path as string].listing ?? [] } }),
-    parse_gdtf_file: ({ path }) => {
-      const { models, geometries } = files[path as string];
-      const fixtureType = { name: 'Spot', models: { models }, geometries: { geometries: geometries ?? oneNode(models[0].name) } };
-      return { success: true, data: JSON.stringify({ dataVersion: '1.2', fixtureType }) };
-    },
-    read_gdtf_file: () => fileResponse(glbBox(1, 2, 4)),
-    read_primitive_model: ({ name }) => fileResponse(primitiveBytes(name as string)),
-    ...overrides
-  });
-}
 
 function sizeOf(object: Object3D): number[] {
   object.updateMatrixWorld(true);
@@ -91,21 +55,21 @@ describe('findModelPath', () => {
 describe('model resolution', () => {
   const dims = { length: 0.4, width: 0.2, height: 0.3 };
   it.each([
-    ['an exact member before a longer name', record({ file: 'head', ...dims }), ['models/gltf/yokehead.glb', 'models/3ds/head.3ds'], ['read_gdtf_file models/3ds/head.3ds'], false],
-    ['a member found by substring', record({ file: 'head', ...dims }), ['models/gltf/yokehead.glb'], ['read_gdtf_file models/gltf/yokehead.glb'], false],
-    ['the shipped primitive when no member matches', record({ file: 'lens', primitiveType: 'Head', ...dims }), ['models/gltf/body.glb'], ['read_primitive_model 1.0/primitivetype_head.3ds'], false],
-    ['a primitive named by the model name', record({ name: ' YOKE ', ...dims }), [], ['read_primitive_model 1.0/primitivetype_yoke.3ds'], false],
-    ['a procedural box for a cube name', record({ name: ' Cube ', primitiveType: 'Pigtail', ...dims }), [], [], false],
-    ['a placeholder for anything else', record({ name: 'Lens', primitiveType: 'Pigtail', ...dims }), [], [], true]
+    ['an exact member before a longer name', modelRecord({ file: 'head', ...dims }), ['models/gltf/yokehead.glb', 'models/3ds/head.3ds'], ['read_gdtf_file models/3ds/head.3ds'], false],
+    ['a member found by substring', modelRecord({ file: 'head', ...dims }), ['models/gltf/yokehead.glb'], ['read_gdtf_file models/gltf/yokehead.glb'], false],
+    ['the shipped primitive when no member matches', modelRecord({ file: 'lens', primitiveType: 'Head', ...dims }), ['models/gltf/body.glb'], ['read_primitive_model 1.0/primitivetype_head.3ds'], false],
+    ['a primitive named by the model name', modelRecord({ name: ' YOKE ', ...dims }), [], ['read_primitive_model 1.0/primitivetype_yoke.3ds'], false],
+    ['a procedural box for a cube name', modelRecord({ name: ' Cube ', primitiveType: 'Pigtail', ...dims }), [], [], false],
+    ['a placeholder for anything else', modelRecord({ name: 'Lens', primitiveType: 'Pigtail', ...dims }), [], [], true]
   ])('%s', async (_, model, listing, reads, placeholder) => {
     const native = nativeFor(
       { 'spot.gdtf': { models: [model], listing } },
       { read_gdtf_file: ({ filePath }) => fileResponse(String(filePath).endsWith('.3ds') ? primitiveBytes('1.0/primitivetype_head.3ds') : glbBox(1, 2, 4)) }
     );
     const object = await load();
-    const modelReads = native.calls
-      .filter((call) => call.cmd.startsWith('read_'))
-      .map((call) => `${call.cmd} ${call.args.filePath ?? call.args.name}`);
+    const modelReads = native.messages.flatMap((message) =>
+      message.kind === 'invoke' && message.cmd.startsWith('read_') ? [`${message.cmd} ${message.args.filePath ?? message.args.name}`] : []
+    );
     expect(modelReads).toEqual(reads);
     expect(object.userData.usedPlaceholderGeometry).toBe(placeholder);
     expect(sizeOf(object)).toEqual([0.4, 0.3, 0.2]);
@@ -119,7 +83,7 @@ describe('fitting', () => {
     ['one dimension zero: largest side 0.3', { length: 0.4, width: 0.2, height: 0 }, [0.075, 0.15, 0.3]],
     ['no dimensions: largest side 0.3', {}, [0.075, 0.15, 0.3]]
   ])('%s', async (_, dims, expected) => {
-    nativeFor({ 'spot.gdtf': { models: [record({ file: 'body', ...dims })], listing: ['models/gltf/body.glb'] } });
+    nativeFor({ 'spot.gdtf': { models: [modelRecord({ file: 'body', ...dims })], listing: ['models/gltf/body.glb'] } });
     expect(sizeOf(await load())).toEqual(expected);
   });
 
@@ -144,9 +108,9 @@ describe('fitting', () => {
 describe('placeholders', () => {
   const fitted = { length: 0.4, width: 0.2, height: 0.3 };
   it.each([
-    ['a model file that fails, fitted like the model', record({ file: 'body', ...fitted }), { read_gdtf_file: () => Promise.reject('File not found in GDTF: no entry') }],
-    ['a model file answered without data', record({ file: 'body', ...fitted }), { read_gdtf_file: () => ({ success: false, data: null, error: null }) }],
-    ['a primitive that cannot be read', record({ primitiveType: 'Base', ...fitted }), { read_primitive_model: () => Promise.reject('Failed to read primitive model') }]
+    ['a model file that fails, fitted like the model', modelRecord({ file: 'body', ...fitted }), { read_gdtf_file: () => Promise.reject('File not found in GDTF: no entry') }],
+    ['a model file answered without data', modelRecord({ file: 'body', ...fitted }), { read_gdtf_file: () => ({ success: false, data: null, error: null }) }],
+    ['a primitive that cannot be read', modelRecord({ primitiveType: 'Base', ...fitted }), { read_primitive_model: () => Promise.reject('Failed to read primitive model') }]
   ])('counts %s', async (_, model, overrides) => {
     vi.spyOn(notifications, 'error').mockImplementation(() => {});
     vi.spyOn(console, 'warn').mockImplementation(() => {});
@@ -163,7 +127,7 @@ describe('placeholders', () => {
       name: `L${i}`,
       geometryReferences: i < 19 ? [reference(i), reference(i), reference(i)] : []
     }));
-    nativeFor({ 'spot.gdtf': { models: [record({})], geometries } });
+    nativeFor({ 'spot.gdtf': { models: [modelRecord({})], geometries } });
     const object = await load();
     expect(object.userData.usedPlaceholderGeometry).toBe(true);
     expect(object.getObjectByProperty('isPlaceholder', true)).toBeUndefined();
@@ -181,7 +145,7 @@ describe('placeholders', () => {
 
   it('builds without members when the listing fails', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    nativeFor({ 'spot.gdtf': { models: [record({ file: 'body', primitiveType: 'Head' })] } }, { extract_gdtf_resources: () => Promise.reject('Failed to open GDTF file: gone') });
+    nativeFor({ 'spot.gdtf': { models: [modelRecord({ file: 'body', primitiveType: 'Head' })] } }, { extract_gdtf_resources: () => Promise.reject('Failed to open GDTF file: gone') });
     const result = await GDTFBridgeService.loadFixture('spot.gdtf');
     expect(result?.resourcePaths).toEqual([]);
     expect(result?.extractedResources).toEqual({ success: false, error: 'Failed to open GDTF file: gone' });
@@ -192,7 +156,7 @@ describe('placeholders', () => {
 describe('model file loads', () => {
   it('lets the seventh of seven fixture types wait for a free slot', async () => {
     const files = Object.fromEntries(
-      Array.from({ length: 7 }, (_, i) => [`type${i}.gdtf`, { models: [record({ file: 'body' })], listing: ['models/gltf/body.glb'] }])
+      Array.from({ length: 7 }, (_, i) => [`type${i}.gdtf`, { models: [modelRecord({ file: 'body' })], listing: ['models/gltf/body.glb'] }])
     );
     const answers: (() => void)[] = [];
     const native = nativeFor(files, {
@@ -200,7 +164,7 @@ describe('model file loads', () => {
     });
     const loads = Object.keys(files).map((path) => GDTFBridgeService.loadFixture(path));
     await settle();
-    const readPaths = () => native.callsOf('read_gdtf_file').map((call) => call.args.gdtfPath);
+    const readPaths = () => native.invocations('read_gdtf_file').map((args) => args.gdtfPath);
     expect(readPaths()).toEqual(['type0.gdtf', 'type1.gdtf', 'type2.gdtf', 'type3.gdtf', 'type4.gdtf', 'type5.gdtf']);
     answers[2]();
     await settle();
@@ -218,22 +182,22 @@ describe('model file loads', () => {
     const toast = vi.spyOn(notifications, 'error').mockImplementation(() => {});
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const failing = [...reasons];
-    const native = nativeFor({ 'spot.gdtf': { models: [record({ file: 'body' })], listing: ['models/gltf/body.glb'] } }, {
+    const native = nativeFor({ 'spot.gdtf': { models: [modelRecord({ file: 'body' })], listing: ['models/gltf/body.glb'] } }, {
       read_gdtf_file: () => Promise.reject(failing.shift())
     });
     for (let i = 0; i < 4; i += 1) await load();
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(3);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(3);
     expect(warn.mock.calls.map(([text]) => text)).toEqual(reported.slice(0, 3).map((reason) => `Failed to load model models/gltf/body.glb: ${reason}`));
     expect(toast).toHaveBeenCalledTimes(reported.slice(0, 3).length);
     clearModelLoadFailures();
     await load();
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(4);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(4);
   });
 
   it('reads a member once and shares its template until the cache is cleared', async () => {
-    const native = nativeFor({ 'spot.gdtf': { models: [record({ file: 'body' })], listing: ['models/gltf/body.glb'] } });
+    const native = nativeFor({ 'spot.gdtf': { models: [modelRecord({ file: 'body' })], listing: ['models/gltf/body.glb'] } });
     const [first, second] = await Promise.all([load(), load()]);
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(1);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(1);
     const meshOf = (object: Object3D) => object.getObjectByProperty('isMesh', true) as Mesh;
     expect(meshOf(first).geometry).toBe(meshOf(second).geometry);
     expect(meshOf(first).userData.sharedGeometry).toBe(true);
@@ -243,14 +207,14 @@ describe('model file loads', () => {
     await settle();
     expect(disposed).toHaveBeenCalledOnce();
     await load();
-    expect(native.callsOf('read_gdtf_file')).toHaveLength(2);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(2);
   });
 
   it('keeps one primitive template when two reads overlap and disposes the other', async () => {
     const dispose = vi.spyOn(BufferGeometry.prototype, 'dispose');
-    const native = nativeFor({ 'spot.gdtf': { models: [record({ primitiveType: 'Head' })] } });
+    const native = nativeFor({ 'spot.gdtf': { models: [modelRecord({ primitiveType: 'Head' })] } });
     const [first, second] = await Promise.all([load(), load()]);
-    expect(native.callsOf('read_primitive_model')).toHaveLength(2);
+    expect(native.invocations('read_primitive_model')).toHaveLength(2);
     const template = GDTF3DService.primitiveCache.get('1.0/primitivetype_head.3ds')!;
     const geometries = (object: Object3D) => {
       const found: BufferGeometry[] = [];
@@ -262,7 +226,7 @@ describe('model file loads', () => {
     expect(dispose.mock.contexts.some((geometry) => geometries(template).includes(geometry as BufferGeometry))).toBe(false);
     expect(dispose.mock.contexts).toHaveLength(geometries(template).length);
     await load();
-    expect(native.callsOf('read_primitive_model')).toHaveLength(2);
+    expect(native.invocations('read_primitive_model')).toHaveLength(2);
   });
 });
 

@@ -162,3 +162,28 @@ describe('modes and physical summary', () => {
     expect(buildFixtureModel(documentOf([])).physical).toBeNull();
   });
 });
+
+describe('tree dump', () => {
+  it('indents children by four blanks per level', () => {
+    const model = buildFixtureModel({
+      fixtureType: {
+        models: { models: [{ name: 'Body', file: 'body', primitiveType: '', length: 1, width: 1, height: 1 }] },
+        geometries: { geometries: [{ name: 'Base', model: 'Body', position: at(0, 0, 1), axes: [{ name: 'Yoke', beams: [{ name: 'Beam', type: 'Beam' }] }] }] }
+      }
+    });
+    expect(GDTFParserService.buildGeometryTree(model.geometries).split('\n')).toEqual([
+      'Base (Geometry) → Model: Body',
+      '  Position: [0, 0, 0]',
+      '  Rotation: [0, 0, 0]',
+      '  Children:',
+      '    Yoke (Axis)',
+      '      Position: [0, 0, 0]',
+      '      Rotation: [0, 0, 0]',
+      '      Children:',
+      '        Beam (Beam)',
+      '          Position: [0, 0, 0]',
+      '          Rotation: [0, 0, 0]'
+    ]);
+    expect(GDTFParserService.createFixtureSummary(model)).toMatchObject({ modelCount: 1, geometryCount: 3, beamCount: 1, axisCount: 1 });
+  });
+});

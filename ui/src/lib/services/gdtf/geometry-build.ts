@@ -66,13 +66,6 @@ function placeNode(group: Group, node: GDTFGeometryNode, system: CoordinateSyste
   group.rotation.set(...(zUp ? ([r0, r2, r1] as const) : ([r0, r1, r2] as const)));
 }
 
-// The node's model: its record's geometry, or a placeholder for a subtree cut off at parse time.
-async function nodeModel(node: GDTFGeometryNode, models: GdtfModelRecord[], gdtfPath: string, resourcePaths?: string[]) {
-  const record = node.model && models.find((entry) => entry.name === node.model?.name);
-  if (!record && !node.truncated) return null;
-  return record ? await resolveModelGeometry(record, gdtfPath, resourcePaths) : placeholderOf();
-}
-
 function wrapModel(nodeName: string, resolved: ResolvedGeometry, record?: GdtfModelRecord): Group {
   normalizeModelMaterials(resolved.group);
   const wrapper = new Group();
@@ -80,6 +73,15 @@ function wrapModel(nodeName: string, resolved: ResolvedGeometry, record?: GdtfMo
   wrapper.add(resolved.group);
   if (!resolved.prescaled && record) applyModelDimensions(wrapper, record);
   return wrapper;
+}
+
+// The node's model in its wrapper: its record's geometry, or a placeholder for a subtree
+// cut off at parse time.
+async function nodeModel(node: GDTFGeometryNode, models: GdtfModelRecord[], gdtfPath: string, resourcePaths?: string[]) {
+  const record = node.model && models.find((entry) => entry.name === node.model?.name);
+  if (!record && !node.truncated) return null;
+  const resolved = record ? await resolveModelGeometry(record, gdtfPath, resourcePaths) : placeholderOf();
+  return { wrapper: wrapModel(node.name, resolved, record || undefined), isPlaceholder: resolved.isPlaceholder };
 }
 
 // One group per node, nested like the tree; children are built one after another.
@@ -96,9 +98,9 @@ export async function buildGeometryHierarchy(
   try {
     group.name = node.name;
     placeNode(group, node, coordinateSystem);
-    const resolved = await nodeModel(node, models, gdtfPath, resourcePaths);
-    if (resolved) group.add(wrapModel(node.name, resolved, node.model));
-    if (resolved?.isPlaceholder) counter.count += 1;
+    const model = await nodeModel(node, models, gdtfPath, resourcePaths);
+    if (model) group.add(model.wrapper);
+    if (model?.isPlaceholder) counter.count += 1;
     parent.add(group);
   } catch (error) {
     console.error('Error building geometry hierarchy:', error);

@@ -1,21 +1,9 @@
 import { readFileSync } from 'node:fs';
 import { BoxGeometry } from 'three';
-import { setTransport, type ShellMessage } from '$lib/shell';
+import { installShellDouble } from '$lib/shell/testing';
+import type { GdtfDocumentNode, GdtfModelRecord } from './document';
 
 export type Handler = (args: Record<string, unknown>) => unknown;
-
-// Stands in for the native side: each command answers through its handler; calls are kept.
-export function fakeNative(handlers: Record<string, Handler>) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  setTransport(async (message: ShellMessage) => {
-    if (message.kind !== 'invoke') throw `unexpected ${message.op}`;
-    calls.push({ cmd: message.cmd, args: message.args });
-    const handler = handlers[message.cmd];
-    if (!handler) throw `no handler for ${message.cmd}`;
-    return handler(message.args);
-  });
-  return { calls, callsOf: (cmd: string) => calls.filter((call) => call.cmd === cmd) };
-}
 
 export const fileResponse = (bytes: Uint8Array) => ({ success: true, data: Array.from(bytes), error: null });
 
@@ -69,3 +57,42 @@ export function glbBox(x: number, y: number, z: number): Uint8Array {
 
 // Lets every pending promise callback run.
 export const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+// A position text moving by (x, y, z).
+export const at = (x: number, y: number, z: number) => `{1,0,0,${x}}{0,1,0,${y}}{0,0,1,${z}}{0,0,0,1}`;
+
+export const modelRecord = (fields: Partial<GdtfModelRecord>): GdtfModelRecord => ({
+  name: 'Body',
+  file: '',
+  primitiveType: '',
+  length: null,
+  width: null,
+  height: null,
+  ...fields
+});
+
+export interface FixtureFile {
+  models: GdtfModelRecord[];
+  geometries?: GdtfDocumentNode[];
+  listing?: string[];
+}
+
+const oneNode = (model: string): GdtfDocumentNode[] => [{ name: 'Base', model, position: at(0, 0, 0) }];
+
+// The native side for fixture-type files by path; `overrides` replace its commands.
+export function nativeFor(files: Record<string, FixtureFile>, overrides: Record<string, Handler> = {}) {
+  return installShellDouble({
+    commands: {
+      extract_gdtf_resources: ({ path }) => ({ success: true, resources: { models: files[path as string].listing ?? [] } }),
+      parse_gdtf_file: ({ path }) => {
+        const { models, geometries } = files[path as string];
+        const fixtureType = { name: 'Spot', models: { models }, geometries: { geometries: geometries ?? oneNode(models[0].name) } };
+        return { success: true, data: JSON.stringify({ dataVersion: '1.2', fixtureType }) };
+      },
+      read_gdtf_file: () => fileResponse(glbBox(1, 2, 4)),
+      read_primitive_model: ({ name }) => fileResponse(primitiveBytes(name as string)),
+      ...overrides
+    }
+  });
+}
+
