@@ -28,10 +28,16 @@ function writeRig(folder) {
   return path;
 }
 
-async function clickButton(app, label) {
-  await app.waitFor((text) => [...document.querySelectorAll('button')].some((b) => (b.innerText.trim() || b.ariaLabel) === text), { args: [label] });
-  await app.execute((text) => [...document.querySelectorAll('button')].find((b) => (b.innerText.trim() || b.ariaLabel) === text).click(), label);
-}
+// Finds and clicks in one step, so a page that reloads in between is simply tried again.
+const clickButton = (app, label) =>
+  app.waitFor(
+    (text) => {
+      const button = [...document.querySelectorAll('button')].find((b) => (b.innerText.trim() || b.ariaLabel) === text);
+      button?.click();
+      return Boolean(button);
+    },
+    { args: [label] }
+  );
 
 // What a reload must give back: each object's identity, place and model.
 const savedObjects = (path) =>
