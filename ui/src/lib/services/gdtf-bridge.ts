@@ -1,38 +1,37 @@
-// Fixture types as the editor uses them. Reading and building them is the fixture-type
-// services' work; until they are in place no fixture type loads and fixtures keep their
-// placeholder.
-import type { Mesh, Object3D } from 'three';
-import { DoubleSide, type Material } from 'three';
-import type { FixturePhysical } from '$lib/editor/scene-model';
-import type { GDTFDmxMode } from './gdtf-modes';
+// Fixture types as the editor uses them: a fixture-type file in, its model and 3D object out.
+import type { Object3D } from 'three';
+import type { GDTFFixtureModel } from './gdtf/fixture-model';
+import { GDTF3DService } from './gdtf-3d';
+import { GDTFParserService, type ExtractedGdtfResources } from './gdtf-parser';
 
-export interface GDTFFixtureModel {
-  dmxModes: GDTFDmxMode[];
-  physical: FixturePhysical | null;
-  shortName?: string;
-}
+export type { GDTFFixtureModel } from './gdtf/fixture-model';
 
 export interface GDTFFixtureLoadResult {
   fixture: GDTFFixtureModel;
   sceneObject: Object3D;
   resourcePaths: string[];
-  extractedResources: unknown;
+  extractedResources: ExtractedGdtfResources;
 }
 
 export class GDTFBridgeService {
-  static async loadFixture(gdtfPath: string, _modeName?: string): Promise<GDTFFixtureLoadResult | null> {
-    console.error('GDTFBridge: failed to parse fixture', gdtfPath);
-    return null;
+  static async loadFixture(gdtfPath: string, modeName?: string): Promise<GDTFFixtureLoadResult | null> {
+    const extractedResources = await GDTFParserService.extractGDTFResources(gdtfPath);
+    if (!extractedResources.success) console.warn('GDTFBridge: failed to list resources', extractedResources.error);
+    const resourcePaths = extractedResources.resources?.models ?? [];
+    const fixture = await GDTFParserService.parseGDTFFile(gdtfPath);
+    if (!fixture) {
+      console.error('GDTFBridge: failed to parse fixture', gdtfPath);
+      return null;
+    }
+    const sceneObject = await GDTF3DService.loadFixtureObject(fixture, gdtfPath, resourcePaths, modeName);
+    return { fixture, sceneObject, resourcePaths, extractedResources };
   }
 
   static configureLighting(object: Object3D): void {
-    object.traverse((node) => {
-      const mesh = node as Mesh;
-      if (!mesh.isMesh) return;
-      mesh.castShadow = true;
-      mesh.receiveShadow = true;
-      const materials: Material[] = Array.isArray(mesh.material) ? mesh.material : [mesh.material];
-      for (const material of materials) material.side = DoubleSide;
-    });
+    GDTF3DService.configureLighting(object);
+  }
+
+  static debugHierarchy(object: Object3D): void {
+    GDTF3DService.debugHierarchy(object);
   }
 }

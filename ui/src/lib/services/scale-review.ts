@@ -1,21 +1,108 @@
-import { writable } from 'svelte/store';
+// Imported model files whose rendered size looks wrong, one item per file, and the
+// corrections that the user can apply to every object using the file.
+import { get, writable } from 'svelte/store';
 import type { Object3D } from 'three';
+import { reanalyseTrussRails } from '$lib/editor/show-document/restore-truss';
+import { isImportRecord, type ImportRecord, type ImportScaleReport } from './geometry-records';
+import { resolveImportScale, SOURCE_UNITS, UNIT_FACTORS, type SourceUnit } from './unit-scale';
 
 export interface ScaleReviewItem {
   relativePath: string;
+  name: string;
   objects: Object3D[];
+  detectedMaxDim: number;
+  renderedMaxDim: number;
+  suggestedUnit?: SourceUnit;
+  suggestedOverride?: number;
 }
 
-// Imported models whose size looks wrong, one item per model file.
+export type OnApplied = () => void;
+
 export const scaleReviewItems = writable<ScaleReviewItem[]>([]);
 
-export function reportScaleIssue(item: ScaleReviewItem): void {
+export function reportScaleIssue(report: ImportScaleReport): void {
   scaleReviewItems.update((items) => {
-    const known = items.find((present) => present.relativePath === item.relativePath);
-    if (!known) return [...items, { relativePath: item.relativePath, objects: [...item.objects] }];
-    known.objects.push(...item.objects.filter((object) => !known.objects.includes(object)));
-    return [...items];
+    const known = items.find((item) => item.relativePath === report.relativePath);
+    if (known) {
+      if (!known.objects.includes(report.object)) known.objects.push(report.object);
+      return [...items];
+    }
+    const { relativePath, name, object, detectedMaxDim, renderedMaxDim, suggestedUnit, suggestedOverride } = report;
+    const item: ScaleReviewItem = { relativePath, name, objects: [object], detectedMaxDim, renderedMaxDim };
+    if (suggestedUnit !== undefined) item.suggestedUnit = suggestedUnit;
+    if (suggestedOverride !== undefined) item.suggestedOverride = suggestedOverride;
+    return [...items, item];
   });
+}
+
+const importWrapperOf = (object: Object3D) => object.children.find((child) => child.userData.isImportWrapper);
+
+// Changes the record of every object of the item, rescales its model and drops the item.
+function applyToItem(item: ScaleReviewItem, change: (record: ImportRecord) => void, onApplied?: OnApplied): boolean {
+  const changed: Object3D[] = [];
+  for (const object of item.objects) {
+    const record = object.userData.geometry;
+    if (!isImportRecord(record)) continue;
+    change(record);
+    importWrapperOf(object)?.scale.setScalar(resolveImportScale(record));
+    changed.push(object);
+  }
+  for (const object of changed) reanalyseTrussRails(object);
+  if (changed.length === 0) {
+    console.warn(`[scaleReview] no import geometry on any object of ${item.relativePath} — nothing applied`);
+  }
+  scaleReviewItems.update((items) => items.filter((present) => present !== item));
+  if (changed.length === 0) return false;
+  onApplied?.();
+  return true;
+}
+
+const setSourceUnit = (unit: SourceUnit) => (record: ImportRecord) => {
+  delete record.scaleOverride;
+  record.sourceUnit = unit;
+};
+
+const setScaleOverride = (factor: number) => (record: ImportRecord) => {
+  delete record.sourceUnit;
+  record.scaleOverride = factor;
+};
+
+// The current factor kept as an explicit unit when one matches exactly, else as an override.
+const pinCurrentScale = (record: ImportRecord) => {
+  const factor = resolveImportScale(record);
+  delete record.sourceUnit;
+  delete record.scaleOverride;
+  const unit = SOURCE_UNITS.find((candidate) => UNIT_FACTORS[candidate] === factor);
+  if (unit) record.sourceUnit = unit;
+  else record.scaleOverride = factor;
+};
+
+export const applySourceUnit = (item: ScaleReviewItem, unit: SourceUnit, onApplied?: OnApplied) =>
+  applyToItem(item, setSourceUnit(unit), onApplied);
+
+export const applyScaleOverride = (item: ScaleReviewItem, factor: number, onApplied?: OnApplied) =>
+  applyToItem(item, setScaleOverride(factor), onApplied);
+
+export const acceptRenderedScale = (item: ScaleReviewItem, onApplied?: OnApplied) =>
+  applyToItem(item, pinCurrentScale, onApplied);
+
+export function applySourceUnitToAll(unit: SourceUnit, onApplied?: OnApplied): boolean {
+  let changed = false;
+  for (const item of get(scaleReviewItems)) changed = applySourceUnit(item, unit) || changed;
+  if (changed) onApplied?.();
+  return changed;
+}
+
+export function forgetScaleReviewObjects(objects: Object3D[]): void {
+  const ids = new Set<string>();
+  for (const object of objects) object.traverse((node) => void ids.add(node.uuid));
+  const items = get(scaleReviewItems);
+  if (!items.some((item) => item.objects.some((object) => ids.has(object.uuid)))) return;
+  scaleReviewItems.set(
+    items
+      .map((item) => ({ ...item, objects: item.objects.filter((object) => !ids.has(object.uuid)) }))
+      .filter((item) => item.objects.length > 0)
+  );
 }
 
 export function clearScaleReview(): void {

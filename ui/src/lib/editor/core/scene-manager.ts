@@ -19,6 +19,7 @@ import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
 import { TransformManager, type TransformMode } from '../managers/transform-manager';
 import { ViewManager } from '../managers/view-manager';
+import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
@@ -438,5 +439,6 @@ export class SceneManager extends Scene {
     this.changeListeners.clear();
     disposeObject3D(this);
     this.clear();
+    GDTF3DService.clearModelCache();
   }
 }

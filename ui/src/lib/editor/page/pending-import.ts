@@ -1,9 +1,9 @@
 import { pendingMvrPath } from '$lib/services/mvr_file';
 
-// Takes the MVR archive the show list left for this editor and hands it to the import step.
-// The import step is not wired in yet: the path is read and cleared.
-export function takePendingMvrImport(): void {
+// Takes the MVR archive the show list left for this editor, once.
+export function takePendingMvrImport(): string | null {
   const path = pendingMvrPath.get();
-  if (path === null) return;
+  if (path === null) return null;
   pendingMvrPath.clear();
+  return path;
 }

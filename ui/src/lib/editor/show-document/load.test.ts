@@ -210,26 +210,4 @@ describe('show loader', () => {
     expect(pole('Motor').parameters.height).toBe(5);
     expect(pole('Hoist').parameters.height).toBe(2);
   });
-
-  it('loads only model files named plainly inside 3d files', async () => {
-    const model = (relativePath: string) => ({ userData: { geometry: { kind: 'import', relativePath, format: 'glb' } } });
-    const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([
-      record('MVRSceneObject', 'Good', 'o1', null, model('riser_1.glb')),
-      record('MVRSceneObject', 'Up', 'o2', null, model('../../.ssh/id_rsa')),
-      record('MVRSceneObject', 'Absolute', 'o3', null, model('/etc/passwd')),
-      record('MVRSceneObject', 'Parts', 'o4', null, { userData: { geometries: [{ relativePath: 'a.glb' }, { relativePath: 'x/b.glb' }] } }),
-      record('MVRTruss', 'Truss', 't1', null, model('..'))
-    ]));
-    expect(meshes.createSceneObjectMesh.mock.calls.map((call) => call[0].name)).toEqual(['Good']);
-    expect(meshes.createSceneObjectParts).not.toHaveBeenCalled();
-    for (const name of ['Up', 'Absolute', 'Parts']) expect(placeholders(sceneManager.getObjectByName(name)!)).toBe(1);
-    expect(placeholders(sceneManager.getObjectByName('truss geometry')!)).toBe(1);
-    expect(warnings()).toEqual([
-      '[showLoader] model not loaded, not a file name inside 3d files: ../../.ssh/id_rsa',
-      '[showLoader] model not loaded, not a file name inside 3d files: /etc/passwd',
-      '[showLoader] model not loaded, not a file name inside 3d files: x/b.glb',
-      '[showLoader] model not loaded, not a file name inside 3d files: ..'
-    ]);
-  });
 });

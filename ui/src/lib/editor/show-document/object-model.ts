@@ -1,6 +1,5 @@
 import type { Object3D } from 'three';
-import { isPlainAssetName, resolveAssetPath } from '$lib/services/asset-paths';
-import { createModelFailurePlaceholder } from '$lib/services/fixture-placeholders';
+import { resolveAssetPath } from '$lib/services/asset-paths';
 import { reportScaleIssue } from '$lib/services/scale-review';
 import {
   createSceneObjectMesh,
@@ -18,25 +17,8 @@ export function objectModel(userData: Record<string, unknown>): ObjectModel | un
   return userData.geometry ? { single: userData.geometry as GeometryRecord } : undefined;
 }
 
-// Parts always load a file; a single record does unless it is a primitive.
-function modelFiles(model: ObjectModel): unknown[] {
-  if ('parts' in model) return model.parts.map((part) => part.relativePath);
-  return model.single.kind === 'primitive' ? [] : [model.single.relativePath];
-}
-
-// Model files named by a show must lie in `3d files`: a model that names anything but a
-// plain file name is not loaded; the object shows the failure placeholder instead.
-function modelIsSafe(object: Object3D, model: ObjectModel): boolean {
-  const rejected = modelFiles(model).filter((path) => !isPlainAssetName(path));
-  if (rejected.length === 0) return true;
-  console.warn(`[showLoader] model not loaded, not a file name inside 3d files: ${rejected.join(', ')}`);
-  object.add(createModelFailurePlaceholder());
-  return false;
-}
-
 // Starts loading the model into the object; onLoaded runs for each model or part that arrives.
 export function loadObjectModel(object: Object3D, model: ObjectModel, generation: number, onLoaded?: ModelCallback): void {
-  if (!modelIsSafe(object, model)) return;
   if ('parts' in model) {
     createSceneObjectParts(object, model.parts, resolveAssetPath, generation, undefined, onLoaded, reportScaleIssue);
   } else {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { memoryStorage } from '$lib/services/test_support';
 import { Group } from 'three';
 import { TRANSFORM_GROUP_NAME, type TrueParentView } from '../scene-model';
 import { loadShowDocument } from './load';
@@ -10,17 +11,18 @@ import {
   buildFixtureShow,
   newSceneManager,
   silenceConsole,
-  stubEmptyStorage,
   spotLoadResult,
   withoutSaveStamps
 } from './show-fixture.testing';
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
+// Model files stay pending: the documents compare what the records hold.
+vi.mock('$lib/services/model-file-loaders', () => ({ loadModelFile: () => new Promise(() => {}) }));
 
 beforeEach(() => {
   silenceConsole();
-  stubEmptyStorage();
+  vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/home/u/plans' }) }));
   bridge.loadFixture.mockImplementation(async () => spotLoadResult());
 });
 

@@ -1,0 +1,54 @@
+// Steps that several editor cases share: the data folder, keys, the save dialog.
+
+// The data folder as the set-up leaves it: the settings record and the folder tree.
+export async function prepareDataFolder(app, folder) {
+  await app.execute((root) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: root })), folder);
+  await app.executeAsync(
+    (root) =>
+      window.webkit.messageHandlers.kalverin.postMessage({
+        kind: 'invoke',
+        cmd: 'create_data_directory_structure',
+        args: { rootPath: root }
+      }),
+    folder
+  );
+  await app.execute(() => location.reload());
+}
+
+export function keys(app, ...actions) {
+  return app.request('POST', app.session('/actions'), {
+    actions: [{ type: 'key', id: 'keyboard', actions }]
+  });
+}
+
+export const CONTROL = '\uE009';
+export const press = (value) => [
+  { type: 'keyDown', value },
+  { type: 'keyUp', value }
+];
+
+export const saveKeys = (app) => keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
+
+// The save dialog cannot be clicked under Xvfb: it answers with `path` and records what it was asked.
+export function answerSaveDialog(app, path) {
+  return app.execute((answer) => {
+    const handler = window.webkit.messageHandlers.kalverin;
+    const post = handler.postMessage.bind(handler);
+    window.saveDialogCalls = [];
+    handler.postMessage = (message) => {
+      if (message.kind !== 'plugin' || message.op !== 'dialog.save') return post(message);
+      window.saveDialogCalls.push(message.args);
+      return Promise.resolve(answer);
+    };
+    return true;
+  }, path);
+}
+
+// Waits until the editor shows the named show's scene.
+export const waitForCanvas = (app, name) =>
+  app.waitFor(
+    (title) =>
+      document.querySelector(`canvas[aria-label="3D scene — ${title}"]`) &&
+      !document.querySelector('canvas').classList.contains('invisible'),
+    { args: [name], timeout: 30000 }
+  );

@@ -1,0 +1,119 @@
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { answerSaveDialog, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
+import { App, makeHome, projectRoot, sleep } from './harness.mjs';
+import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
+
+const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
+const TESTDATA = join(projectRoot, '..', 'shared', 'testdata');
+const PROGRESS_TEXTS = /^(Importing MVR…|Preparing import…|Extracting resources…|Parsing scene|Building geometry)/;
+
+// A rig of three fixtures of one type, a truss and a riser, each with a glTF model.
+function writeRig(folder) {
+  mkdirSync(folder, { recursive: true });
+  const path = join(folder, 'rig.mvr');
+  const scene = sceneDescription({ spec: BLADE, mode: 'Mode 1 - Standard', fixtures: 3 });
+  writeFileSync(
+    path,
+    storedZip([
+      { name: 'GeneralSceneDescription.xml', data: Buffer.from(scene) },
+      { name: BLADE, data: readFileSync(join(TESTDATA, 'gdtf', BLADE)) },
+      { name: 'models/truss.gltf', data: boxGltf([6, 0.3, 0.3], [0.75, 0.75, 0.75]) },
+      { name: 'models\\riser.gltf', data: boxGltf([2, 0.4, 1], [0.2, 0.4, 0.9]) }
+    ])
+  );
+  return path;
+}
+
+// Finds and clicks in one step, so a page that reloads in between is simply tried again.
+const clickButton = (app, label) =>
+  app.waitFor(
+    (text) => {
+      const button = [...document.querySelectorAll('button')].find((b) => (b.innerText.trim() || b.ariaLabel) === text);
+      button?.click();
+      return Boolean(button);
+    },
+    { args: [label] }
+  );
+
+// What a reload must give back: each object's identity, place and model.
+const savedObjects = (path) =>
+  JSON.parse(readFileSync(path, 'utf8')).objects.map(({ id, parentId, name, type, position, rotation, scale, userData }) => ({
+    id,
+    parentId,
+    name,
+    type,
+    position,
+    rotation,
+    scale,
+    geometry: userData.geometry
+  }));
+
+// Model files load after the scene is built; give them a moment before a picture is taken.
+const modelsSettle = () => sleep(1500);
+
+test('an MVR archive picked on the home page is imported with progress, saved and reopened', async () => {
+  const home = makeHome();
+  const data = join(home, 'lighting');
+  const kalverinData = join(data, 'KALVERIN_data');
+  const mvrPath = writeRig(join(home, 'rigs'));
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ open: mvrPath }));
+  const documentPath = join(kalverinData, 'shows', 'json', 'rig.json');
+  const env = { KALVERIN_TEST_DIALOG_ANSWERS: answers };
+  let id;
+  let firstSave;
+
+  const first = await App.start({ home, env });
+  try {
+    await prepareDataFolder(first, data);
+    await clickButton(first, 'Create or import');
+    await clickButton(first, 'Import MVR');
+    const progress = await first.waitFor(() => document.querySelector('[data-testid="mvr-import-progress"]')?.innerText);
+    assert.match(progress, PROGRESS_TEXTS);
+    await first.waitFor(() => document.body.innerText.includes('MVR imported — 3 fixtures, 1 layers'));
+    id = await first.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
+    await waitForCanvas(first, 'rig');
+    await modelsSettle();
+    await first.screenshot('mvr-import-scene');
+
+    assert.ok(existsSync(join(kalverinData, 'fixture library', 'gdtf-files', BLADE)), 'the fixture type is in the library');
+    for (const model of ['truss.gltf', 'riser.gltf']) assert.ok(existsSync(join(kalverinData, '3d files', model)), model);
+    assert.ok(existsSync(join(kalverinData, 'shows', 'MVR', 'rig.mvr')), 'the archive is kept');
+
+    await answerSaveDialog(first, documentPath);
+    await saveKeys(first);
+    await first.waitFor(() => document.body.innerText.includes('Show saved'));
+    const saved = JSON.parse(readFileSync(documentPath, 'utf8'));
+    const byType = (type) => saved.objects.filter((object) => object.type === type);
+    assert.deepEqual(byType('MVRFixture').map((fixture) => fixture.name), ['Blade 1', 'Blade 2', 'Blade 3']);
+    assert.deepEqual(byType('MVRFixture')[0].position, [-2, 3, 0]);
+    assert.deepEqual(byType('MVRTruss')[0].userData.geometry, { kind: 'import', relativePath: 'truss.gltf', format: 'gltf' });
+    assert.deepEqual(byType('MVRSceneObject')[0].userData.geometry, { kind: 'import', relativePath: 'riser.gltf', format: 'gltf' });
+    assert.deepEqual(
+      saved.gdtfFixtures.map((fixture) => fixture.filePath),
+      Array(3).fill(join(kalverinData, 'fixture library', 'gdtf-files', BLADE))
+    );
+    firstSave = savedObjects(documentPath);
+  } finally {
+    await first.quit();
+  }
+
+  const second = await App.start({ home });
+  try {
+    await second.navigate(`/shows/${encodeURIComponent(id)}`);
+    await waitForCanvas(second, 'rig');
+    await modelsSettle();
+    await second.screenshot('mvr-import-reopened');
+    // The reopened scene writes the document anew.
+    rmSync(documentPath);
+    await saveKeys(second);
+    await second.waitFor(() => document.body.innerText.includes('Show saved'));
+    assert.deepEqual(savedObjects(documentPath), firstSave);
+  } finally {
+    await second.quit();
+  }
+});

@@ -1,0 +1,48 @@
+// The model reference that a scene object or truss keeps in its userData.
+import type { Object3D } from 'three';
+import type { SourceUnit } from './unit-scale';
+
+export type Triple = [number, number, number];
+
+export interface GeometryRecord {
+  kind?: 'primitive' | 'import';
+  primitive?: string;
+  params?: Record<string, number>;
+  color?: string;
+  relativePath?: string;
+  format?: string;
+  sourceUnit?: SourceUnit | string;
+  scaleOverride?: unknown;
+  matrix?: number[];
+  position?: Triple;
+  rotation?: Triple;
+  scale?: Triple;
+  instanceKey?: string;
+  sourceSymbolUuid?: string;
+  sourceSymdefUuid?: string;
+}
+
+export type ImportRecord = GeometryRecord & { kind: 'import'; relativePath: string; format: string };
+
+export const isImportRecord = (record: unknown): record is ImportRecord =>
+  typeof record === 'object' && record !== null && (record as GeometryRecord).kind === 'import';
+
+export type ResolvePath = (relativePath: string) => string;
+export type ModelCallback = (object: Object3D) => void;
+
+export interface ImportScaleReport {
+  objectId: string;
+  relativePath: string;
+  name: string;
+  object: Object3D;
+  detectedMaxDim: number;
+  renderedMaxDim: number;
+  suggestedUnit?: SourceUnit;
+  suggestedOverride?: number;
+}
+
+export interface ModelCallbacks {
+  onFailed?: (name: string) => void;
+  onLoaded?: ModelCallback;
+  onScaleReport?: (report: ImportScaleReport) => void;
+}

@@ -1,0 +1,96 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { SceneManager } from '$lib/editor/core';
+import { notifications } from '../notifications.svelte';
+import { runEditorImport, warningToasts } from './editor-import';
+import type { ImportMvrResult } from './records';
+
+const importer = vi.hoisted(() => ({ importMvr: vi.fn() }));
+vi.mock('./import', () => importer);
+
+const answer = (extra: Partial<ImportMvrResult>): ImportMvrResult => ({
+  success: true,
+  objects: [],
+  positions: [],
+  fixtureCount: 0,
+  layerCount: 0,
+  warnings: [],
+  skippedTypes: [],
+  ...extra
+});
+
+let toasts: [string, string, unknown][];
+
+function run(result: ImportMvrResult | Error) {
+  importer.importMvr.mockImplementation(async () => {
+    if (result instanceof Error) throw result;
+    return result;
+  });
+  const markDirty = vi.fn();
+  const context = {
+    sceneManager: { files: { markDirty } } as unknown as SceneManager,
+    showName: 'Festival',
+    onImported: vi.fn(),
+    openLibrary: vi.fn()
+  };
+  return { context, markDirty, done: runEditorImport('/home/u/rig.mvr', context) };
+}
+
+beforeEach(() => {
+  toasts = [];
+  for (const variant of ['success', 'error', 'info'] as const) {
+    vi.spyOn(notifications, variant).mockImplementation((message, options) => void toasts.push([variant, message, options]));
+  }
+  vi.stubGlobal('localStorage', { getItem: () => JSON.stringify({ dataDirectory: '/home/u/plans' }) });
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+describe('the editor import step', () => {
+  it('imports into the data folder, tells the counts, skipped kinds and warnings, and marks the show changed', async () => {
+    const { context, markDirty, done } = run(
+      answer({ fixtureCount: 12, layerCount: 2, skippedTypes: ['VideoScreen', 'Projector'], warnings: ['w1', 'w2'] })
+    );
+    await done;
+    const data = '/home/u/plans/KALVERIN_data';
+    expect(importer.importMvr).toHaveBeenCalledWith(
+      '/home/u/rig.mvr',
+      context.sceneManager,
+      `${data}/fixture library/gdtf-files`,
+      'Festival',
+      `${data}/shows/MVR`,
+      `${data}/3d files`
+    );
+    expect(toasts.map(([variant, message]) => [variant, message])).toEqual([
+      ['success', 'MVR imported — 12 fixtures, 2 layers'],
+      ['info', 'Skipped unsupported node types: VideoScreen, Projector'],
+      ['info', 'w1'],
+      ['info', 'w2'],
+      ['info', '12 fixtures loaded with placeholder geometry — open Library to load GDTF models']
+    ]);
+    const { action } = toasts[4][2] as { action: { label: string; fn: () => void } };
+    expect(action.label).toBe('Open Library');
+    action.fn();
+    expect(context.openLibrary).toHaveBeenCalled();
+    expect(context.onImported).toHaveBeenCalled();
+    expect(markDirty).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a failure answer', answer({ success: false, error: 'Failed to open MVR archive' }), 'Import failed: Failed to open MVR archive'],
+    ['a failure answer without a text', answer({ success: false }), 'Import failed: unknown error'],
+    ['a rejection', new Error('scene gone'), 'Import failed: scene gone']
+  ])('reports %s and leaves the show as it was', async (_, result, message) => {
+    const { markDirty, done } = run(result);
+    await done;
+    expect(toasts.map(([variant, text]) => [variant, text])).toEqual([['error', message]]);
+    expect(markDirty).not.toHaveBeenCalled();
+  });
+
+  it('shows up to three warnings one by one, more as one summary', () => {
+    expect(warningToasts(['a', 'b', 'c'])).toEqual(['a', 'b', 'c']);
+    expect(warningToasts(['a', 'b', 'c', 'd'])).toEqual(['a … and 3 more deviations']);
+  });
+});

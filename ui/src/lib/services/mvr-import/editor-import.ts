@@ -1,0 +1,55 @@
+// The editor's import step: runs the import into the open show and tells the user how it went.
+import type { SceneManager } from '$lib/editor/core';
+import { getDataLayout } from '../data_layout';
+import { errorText } from '../errors';
+import { notifications } from '../notifications.svelte';
+import { clearScaleReview } from '../scale-review';
+import { getDataDirectory } from '../settings';
+import { importMvr } from './import';
+import type { ImportMvrResult } from './records';
+
+export interface EditorImportContext {
+  sceneManager: SceneManager;
+  showName: string;
+  // Re-reads the page's lists (layers, classes, positions, groups, cameras, patch, views).
+  onImported(): void;
+  openLibrary(): void;
+}
+
+const MAX_SINGLE_WARNINGS = 3;
+
+export function warningToasts(warnings: string[]): string[] {
+  if (warnings.length <= MAX_SINGLE_WARNINGS) return warnings;
+  return [`${warnings[0]} … and ${warnings.length - 1} more deviations`];
+}
+
+function reportImport(result: ImportMvrResult, context: EditorImportContext): void {
+  notifications.success(`MVR imported — ${result.fixtureCount} fixtures, ${result.layerCount} layers`);
+  if (result.skippedTypes.length > 0) {
+    notifications.info(`Skipped unsupported node types: ${result.skippedTypes.join(', ')}`);
+  }
+  for (const warning of warningToasts(result.warnings)) notifications.info(warning);
+  if (result.fixtureCount > 0) {
+    notifications.info(`${result.fixtureCount} fixtures loaded with placeholder geometry — open Library to load GDTF models`, {
+      action: { label: 'Open Library', fn: context.openLibrary }
+    });
+  }
+}
+
+export async function runEditorImport(path: string, context: EditorImportContext): Promise<void> {
+  const { sceneManager, showName } = context;
+  clearScaleReview();
+  const layout = getDataLayout(getDataDirectory());
+  try {
+    const result = await importMvr(path, sceneManager, layout.gdtfFiles, showName, layout.showsMVR, layout.files3d);
+    if (!result.success) {
+      notifications.error(`Import failed: ${result.error || 'unknown error'}`);
+      return;
+    }
+    context.onImported();
+    reportImport(result, context);
+    sceneManager.files.markDirty();
+  } catch (error) {
+    notifications.error(`Import failed: ${errorText(error)}`);
+  }
+}

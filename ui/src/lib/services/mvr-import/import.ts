@@ -1,0 +1,49 @@
+// Brings an MVR archive into the open show: the native import with live progress, the
+// fixture types looked up, and the scene rebuilt from the resulting show document.
+import type { SceneManager } from '$lib/editor/core';
+import { loadShowDocument } from '$lib/editor/show-document/load';
+import { Channel, invoke } from '$lib/shell';
+import { mvrImportProgress } from './progress.svelte';
+import type { ImportMvrResult, MvrImportProgress } from './records';
+import { buildShowDocument, distinctFixtureSpecs, type SpecTable } from './show-document';
+
+async function resolveSpecs(specs: string[], dir: string | undefined): Promise<SpecTable> {
+  if (specs.length === 0 || !dir) return {};
+  try {
+    return await invoke<SpecTable>('resolve_gdtf_specs', { dir, specs });
+  } catch (error) {
+    console.warn('[mvrImport] GDTF spec resolution failed; using literal paths:', error);
+    return {};
+  }
+}
+
+export async function importMvr(
+  filePath: string,
+  sceneManager: SceneManager,
+  gdtfOutputDir?: string,
+  showName = 'Imported Show',
+  mvrOutputDir?: string,
+  modelsOutputDir?: string
+): Promise<ImportMvrResult> {
+  const onProgress = new Channel<MvrImportProgress>();
+  onProgress.onmessage = (message) => mvrImportProgress.set(message);
+  try {
+    const result = await invoke<ImportMvrResult>('import_mvr', {
+      filePath,
+      gdtfOutputDir,
+      mvrOutputDir: mvrOutputDir ?? null,
+      modelsOutputDir: modelsOutputDir ?? null,
+      onProgress
+    });
+    if (!result.success) return result;
+    const table = await resolveSpecs(distinctFixtureSpecs(result.objects ?? []), gdtfOutputDir);
+    const document = buildShowDocument(result, showName, { gdtfOutputDir, modelsOutputDir }, table);
+    await loadShowDocument(sceneManager, document, (completed, total) =>
+      mvrImportProgress.set({ stage: 'building', completed, total })
+    );
+    return result;
+  } finally {
+    onProgress.close();
+    mvrImportProgress.clear();
+  }
+}

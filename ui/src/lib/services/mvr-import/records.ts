@@ -1,0 +1,68 @@
+// The answer of `import_mvr`: flat scene records with MVR matrices as text.
+export interface ImportedAddress {
+  universe: number;
+  address: number;
+  breakId: number;
+}
+
+export interface ImportedColor {
+  x: number;
+  y: number;
+  Y: number;
+}
+
+export interface ImportedGeometryInstance {
+  fileName: string;
+  matrix: string;
+  instanceKey: string;
+  sourceSymbolUuid?: string;
+  sourceSymdefUuid?: string;
+}
+
+export interface ImportedObject {
+  id: string;
+  parentId: string | null;
+  name: string;
+  type: string;
+  matrix: string;
+  gdtfSpec?: string;
+  gdtfMode?: string;
+  fixtureId?: string;
+  fixtureIdNumeric: number;
+  addresses: ImportedAddress[];
+  classing?: string;
+  geometryFile?: string;
+  geometries: ImportedGeometryInstance[];
+  geometrySourceName?: string;
+  unitNumber?: number;
+  focusUuid?: string;
+  positionUuid?: string;
+  color?: ImportedColor;
+  dmxInvertPan?: boolean;
+  dmxInvertTilt?: boolean;
+  function?: string;
+  customId?: number;
+  multipatch?: string;
+}
+
+export interface ImportedPositionGroup {
+  uuid: string;
+  name: string;
+}
+
+export interface ImportMvrResult {
+  success: boolean;
+  objects: ImportedObject[];
+  positions: ImportedPositionGroup[];
+  fixtureCount: number;
+  layerCount: number;
+  warnings: string[];
+  skippedTypes: string[];
+  error?: string;
+}
+
+export interface MvrImportProgress {
+  stage: string;
+  completed?: number;
+  total?: number;
+}
