@@ -1,6 +1,5 @@
-// What the show document and the anchors need of the application frame: the chosen data
-// folder and the toasts. Stand-ins of the frame's own settings and toast services, which
-// take their place here once they exist.
+// What the show document, the anchors and the fixture types need of the application frame:
+// the chosen data folder, read from the stored settings record, and the toast store.
 
 const SETTINGS_KEY = 'kalverin_settings';
 
@@ -14,14 +13,4 @@ export function getDataDirectory(): string {
   }
 }
 
-export interface Toasts {
-  success(message: string): void;
-  error(message: string): void;
-  info(message: string): void;
-}
-
-export const notifications: Toasts = {
-  success: (message) => console.info('[toast]', message),
-  error: (message) => console.error('[toast]', message),
-  info: (message) => console.info('[toast]', message)
-};
+export { notifications } from './notifications.svelte';
