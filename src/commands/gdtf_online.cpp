@@ -6,7 +6,7 @@
 #include "commands/gdtf_records.h"
 #include "commands/gdtf_session.h"
 #include "commands/no_follow_file.h"
-#include "commands/strict_json_reader.h"
+#include "json/strict_reader.h"
 #include "net/http_client.h"
 
 namespace kalverin {
@@ -49,7 +49,7 @@ decltype(auto) fromBody(const HttpResponse& response, Read read, const char* fai
     return read(response.body());
   } catch (const HttpError& e) {
     throw Rejection{failure + std::string(e.what())};
-  } catch (const JsonRefusal& e) {
+  } catch (const json::Refusal& e) {
     throw Rejection{failure + response.decodeError(e.what())};
   }
 }

@@ -1,15 +1,16 @@
 #include "commands/gdtf_records.h"
 
-#include <limits>
-
-#include "commands/strict_json_reader.h"
+#include "commands/optional_json.h"
+#include "json/descriptions.h"
+#include "json/strict_reader.h"
 
 namespace kalverin {
 
 namespace {
 
-constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+using json::StrictReader;
+
+constexpr json::ReaderRules kReplyRules{128, "lone leading surrogate in hex escape"};
 
 // One listed key of a record while its object is read.
 template <class T>
@@ -19,56 +20,59 @@ struct Slot {
   bool seen = false;
 
   // True when `name` is this slot's key; its second occurrence refuses the reply.
-  bool takes(const std::string& name, const StrictJsonReader& in) {
+  bool takes(const std::string& name, const StrictReader& in) {
     if (name != key) return false;
-    if (seen) in.refuse(std::string("duplicate field `") + key + "`");
+    if (seen) in.fail(json::duplicateField(key));
     seen = true;
     return true;
   }
-  T required(const StrictJsonReader& in) {
-    if (!value) in.refuse(std::string("missing field `") + key + "`");
+  T required(const StrictReader& in) {
+    if (!value) in.fail(json::missingField(key));
     return std::move(*value);
   }
 };
 
-std::uint32_t readU32(StrictJsonReader& in) { return static_cast<std::uint32_t>(in.unsignedInt(kU32Max, "u32")); }
-
-std::uint64_t readU64(StrictJsonReader& in) { return in.unsignedInt(kU64Max, "u64"); }
+// Gives the value that `read` takes from the reader, or nothing for a null.
+template <class Read>
+auto optionalValue(StrictReader& in, Read read) -> std::optional<decltype(read())> {
+  if (in.skipNull()) return std::nullopt;
+  return read();
+}
 
 template <class T, class ReadElement>
-std::vector<T> readArray(StrictJsonReader& in, ReadElement readElement) {
+std::vector<T> readArray(StrictReader& in, ReadElement readElement) {
   std::vector<T> elements;
-  in.beginArray();
+  in.beginArray("a sequence");
   while (in.nextElement()) elements.push_back(readElement(in));
   return elements;
 }
 
-GdtfMode readMode(StrictJsonReader& in) {
+GdtfMode readMode(StrictReader& in) {
   Slot<std::string> name{"name"};
   Slot<std::uint32_t> dmxfootprint{"dmxfootprint"};
   in.beginObject("struct GdtfMode");
   while (auto key = in.nextKey()) {
-    if (name.takes(*key, in)) name.value = in.string();
-    else if (dmxfootprint.takes(*key, in)) dmxfootprint.value = optionalValue(in, [&] { return readU32(in); });
+    if (name.takes(*key, in)) name.value = in.readString();
+    else if (dmxfootprint.takes(*key, in)) dmxfootprint.value = optionalValue(in, [&] { return in.readU32(); });
     else in.skipValue();
   }
   return {name.required(in), dmxfootprint.value};
 }
 
-GdtfRevision readRevision(StrictJsonReader& in) {
+GdtfRevision readRevision(StrictReader& in) {
   Slot<std::uint32_t> rid{"rid"};
   Slot<std::string> fixture{"fixture"}, manufacturer{"manufacturer"}, revision{"revision"};
   Slot<std::uint64_t> creationDate{"creationDate"}, lastModified{"lastModified"};
   Slot<std::string> uploader{"uploader"}, rating{"rating"}, version{"version"}, creator{"creator"}, uuid{"uuid"};
   Slot<std::uint64_t> filesize{"filesize"};
   Slot<std::vector<GdtfMode>> modes{"modes"};
-  auto text = [&] { return in.string(); };
+  auto text = [&] { return in.readString(); };
   auto optionalText = [&] { return optionalValue(in, text); };
-  auto optionalU64 = [&] { return optionalValue(in, [&] { return readU64(in); }); };
+  auto optionalU64 = [&] { return optionalValue(in, [&] { return in.readU64(); }); };
 
   in.beginObject("struct GdtfRevision");
   while (auto key = in.nextKey()) {
-    if (rid.takes(*key, in)) rid.value = readU32(in);
+    if (rid.takes(*key, in)) rid.value = in.readU32();
     else if (fixture.takes(*key, in)) fixture.value = text();
     else if (manufacturer.takes(*key, in)) manufacturer.value = text();
     else if (revision.takes(*key, in)) revision.value = text();
@@ -91,40 +95,40 @@ GdtfRevision readRevision(StrictJsonReader& in) {
                       std::move(modes.value)};
 }
 
-GdtfLoginResponse readLogin(StrictJsonReader& in) {
+GdtfLoginResponse readLogin(StrictReader& in) {
   Slot<bool> result{"result"};
   Slot<std::string> notice{"notice"}, error{"error"};
   in.beginObject("struct GdtfLoginResponse");
   while (auto key = in.nextKey()) {
-    if (result.takes(*key, in)) result.value = in.boolean();
-    else if (notice.takes(*key, in)) notice.value = optionalValue(in, [&] { return in.string(); });
-    else if (error.takes(*key, in)) error.value = optionalValue(in, [&] { return in.string(); });
+    if (result.takes(*key, in)) result.value = in.readBool();
+    else if (notice.takes(*key, in)) notice.value = optionalValue(in, [&] { return in.readString(); });
+    else if (error.takes(*key, in)) error.value = optionalValue(in, [&] { return in.readString(); });
     else in.skipValue();
   }
   return {result.required(in), notice.value, error.value};
 }
 
-GdtfListResponse readList(StrictJsonReader& in) {
+GdtfListResponse readList(StrictReader& in) {
   Slot<bool> result{"result"};
   Slot<std::uint64_t> timestamp{"timestamp"};
   Slot<std::vector<GdtfRevision>> list{"list"};
   Slot<std::string> error{"error"};
   in.beginObject("struct GdtfListResponse");
   while (auto key = in.nextKey()) {
-    if (result.takes(*key, in)) result.value = in.boolean();
-    else if (timestamp.takes(*key, in)) timestamp.value = optionalValue(in, [&] { return readU64(in); });
+    if (result.takes(*key, in)) result.value = in.readBool();
+    else if (timestamp.takes(*key, in)) timestamp.value = optionalValue(in, [&] { return in.readU64(); });
     else if (list.takes(*key, in)) list.value = optionalValue(in, [&] { return readArray<GdtfRevision>(in, readRevision); });
-    else if (error.takes(*key, in)) error.value = optionalValue(in, [&] { return in.string(); });
+    else if (error.takes(*key, in)) error.value = optionalValue(in, [&] { return in.readString(); });
     else in.skipValue();
   }
   return {result.required(in), timestamp.value, std::move(list.value), error.value};
 }
 
-ErrorResponse readError(StrictJsonReader& in) {
+ErrorResponse readError(StrictReader& in) {
   Slot<std::string> error{"error"};
   in.beginObject("struct ErrorResponse");
   while (auto key = in.nextKey()) {
-    if (error.takes(*key, in)) error.value = in.string();
+    if (error.takes(*key, in)) error.value = in.readString();
     else in.skipValue();
   }
   return {error.required(in)};
@@ -132,20 +136,10 @@ ErrorResponse readError(StrictJsonReader& in) {
 
 template <class Read>
 auto readBody(std::string_view body, Read read) {
-  StrictJsonReader in(body);
+  StrictReader in(body, kReplyRules);
   auto record = read(in);
   in.finish();
   return record;
-}
-
-template <class T>
-void putIfSet(Json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
-
-template <class T>
-Json valueOrNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
 }
 
 Json toJson(const GdtfMode& mode) {

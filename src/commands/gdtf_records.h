@@ -56,7 +56,7 @@ struct GdtfDownloadResponse {
   std::optional<std::string> error;
 };
 
-// Read a whole reply body; throw JsonRefusal with the fault and its place.
+// Read a whole reply body; throw json::Refusal with the fault and its place.
 GdtfLoginResponse readLoginResponse(std::string_view body);
 GdtfListResponse readListResponse(std::string_view body);
 ErrorResponse readErrorResponse(std::string_view body);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "commands/optional_json.h"
 #include "mvr/mvr_export.h"
 
 namespace kalverin {
@@ -10,9 +11,9 @@ namespace {
 Json resultJson(const mvr::ExportMvrResult& result) {
   Json json = Json::object();
   json["success"] = result.success;
-  json["filePath"] = result.filePath ? Json(*result.filePath) : Json(nullptr);
+  json["filePath"] = valueOrNull(result.filePath);
   json["missingGdtf"] = result.missingGdtf;
-  json["error"] = result.error ? Json(*result.error) : Json(nullptr);
+  json["error"] = valueOrNull(result.error);
   return json;
 }
 

@@ -1,14 +1,10 @@
 #include "commands/mvr_import.h"
 
+#include "commands/optional_json.h"
 #include "mvr/mvr_import.h"
 
 namespace kalverin {
 namespace {
-
-template <class T>
-void putIfSet(Json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
 
 Json instanceJson(const mvr::ImportedGeometryInstance& instance) {
   Json json = Json::object();
@@ -23,7 +19,7 @@ Json instanceJson(const mvr::ImportedGeometryInstance& instance) {
 Json objectJson(const mvr::ImportedObject& o) {
   Json json = Json::object();
   json["id"] = o.id;
-  json["parentId"] = o.parentId ? Json(*o.parentId) : Json(nullptr);
+  json["parentId"] = valueOrNull(o.parentId);
   json["name"] = o.name;
   json["type"] = o.type;
   json["matrix"] = o.matrix;

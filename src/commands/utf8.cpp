@@ -11,38 +11,6 @@
 namespace kalverin {
 namespace {
 
-struct Sequence {
-  std::size_t length;  // of the whole sequence, or of its longest valid start when it is broken
-  bool valid;
-};
-
-Sequence sequenceAt(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {1, true};
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return {1, false};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (pos + i >= text.size()) return {i, false};
-    const bool continues = i == 1 ? byte(1) >= low && byte(1) <= high : byte(i) >= 0x80 && byte(i) <= 0xBF;
-    if (!continues) return {i, false};
-  }
-  return {length, true};
-}
-
 // Code points with the Unicode White_Space property.
 constexpr std::array<char32_t, 25> kWhiteSpace = {
     0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
@@ -74,20 +42,11 @@ std::size_t lastSequenceStart(std::string_view text) {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Sequence sequence = sequenceAt(text, pos);
-    if (!sequence.valid) return false;
-    pos += sequence.length;
-  }
-  return true;
-}
-
 std::string replaceInvalidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const Sequence sequence = sequenceAt(text, pos);
+    const text::Utf8Sequence sequence = text::utf8SequenceAt(text, pos);
     if (sequence.valid)
       out.append(text.substr(pos, sequence.length));
     else
@@ -111,7 +70,7 @@ std::string unicodeLower(std::string_view text) {
 
 std::string_view trimWhiteSpace(std::string_view text) {
   while (!text.empty()) {
-    const Sequence first = sequenceAt(text, 0);
+    const text::Utf8Sequence first = text::utf8SequenceAt(text, 0);
     if (!isWhiteSpace(decode(text.substr(0, first.length)))) break;
     text.remove_prefix(first.length);
   }

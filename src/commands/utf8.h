@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8_sequence.h"
+
 namespace kalverin {
 
-bool isValidUtf8(std::string_view text);
+using text::isValidUtf8;
 
 // Each invalid sequence becomes U+FFFD.
 std::string replaceInvalidUtf8(std::string_view text);

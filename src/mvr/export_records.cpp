@@ -3,19 +3,25 @@
 #include <bitset>
 #include <stdexcept>
 
-#include "mvr/strict_json.h"
+#include "json/descriptions.h"
+#include "json/strict_reader.h"
 
 namespace kalverin::mvr {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using json::invalidLength;
+using json::invalidType;
+using json::StrictReader;
+
+constexpr json::ReaderRules kShowRules{127, "unexpected end of hex escape"};
 
 // One key of a record: its name, whether it must be present, and how its value is read.
 template <class T>
 struct Field {
   const char* key;
   bool required;
-  void (*read)(StrictJsonReader&, T&);
+  void (*read)(StrictReader&, T&);
 };
 
 template <class M>
@@ -28,7 +34,7 @@ template <auto Member>
 using RecordOf = typename MemberOf<decltype(Member)>::Record;
 
 template <class Read>
-auto readList(StrictJsonReader& in, Read read) {
+auto readList(StrictReader& in, Read read) {
   std::vector<decltype(read(in))> list;
   in.beginArray("a sequence");
   while (in.nextElement()) list.push_back(read(in));
@@ -36,27 +42,27 @@ auto readList(StrictJsonReader& in, Read read) {
 }
 
 template <auto Member, auto Read>
-void setValue(StrictJsonReader& in, RecordOf<Member>& record) {
+void setValue(StrictReader& in, RecordOf<Member>& record) {
   record.*Member = Read(in);
 }
 
 template <auto Member, auto Read>
-void setOptional(StrictJsonReader& in, RecordOf<Member>& record) {
+void setOptional(StrictReader& in, RecordOf<Member>& record) {
   if (!in.skipNull()) record.*Member = Read(in);
 }
 
 template <auto Member, auto Read>
-void setList(StrictJsonReader& in, RecordOf<Member>& record) {
+void setList(StrictReader& in, RecordOf<Member>& record) {
   record.*Member = readList(in, Read);
 }
 
 // A record is an object of its keys or an array of its values in key order.
 template <class T, std::size_t N>
-T readRecord(StrictJsonReader& in, const Field<T> (&fields)[N], std::string_view name) {
+T readRecord(StrictReader& in, const Field<T> (&fields)[N], std::string_view name) {
   static_assert(N <= 32);
   const std::string expected = "struct " + std::string(name);
   T record{};
-  if (in.peek() == StrictJsonReader::Kind::Array) {
+  if (in.peek() == StrictReader::Kind::Array) {
     in.beginArray(expected);
     std::size_t count = 0;
     while (in.nextElement()) {
@@ -76,22 +82,22 @@ T readRecord(StrictJsonReader& in, const Field<T> (&fields)[N], std::string_view
       in.skipValue();
       continue;
     }
-    if (seen[index]) in.fail("duplicate field `" + *key + "`");
+    if (seen[index]) in.fail(json::duplicateField(*key));
     seen[index] = true;
     fields[index].read(in, record);
   }
   for (std::size_t i = 0; i < N; ++i)
-    if (fields[i].required && !seen[i]) in.fail("missing field `" + std::string(fields[i].key) + "`");
+    if (fields[i].required && !seen[i]) in.fail(json::missingField(fields[i].key));
   return record;
 }
 
-std::string readText(StrictJsonReader& in) { return in.readString(); }
-std::int64_t readI64(StrictJsonReader& in) { return in.readI64(); }
-std::uint32_t readU32(StrictJsonReader& in) { return in.readU32(); }
-double readF64(StrictJsonReader& in) { return in.readF64(); }
-bool readBool(StrictJsonReader& in) { return in.readBool(); }
+std::string readText(StrictReader& in) { return in.readString(); }
+std::int64_t readI64(StrictReader& in) { return in.readI64(); }
+std::uint32_t readU32(StrictReader& in) { return in.readU32(); }
+double readF64(StrictReader& in) { return in.readF64(); }
+bool readBool(StrictReader& in) { return in.readBool(); }
 
-MvrColor readMvrColor(StrictJsonReader& in) {
+MvrColor readMvrColor(StrictReader& in) {
   static constexpr Field<MvrColor> fields[] = {
       {"x", true, setValue<&MvrColor::x, readF64>},
       {"y", true, setValue<&MvrColor::y, readF64>},
@@ -100,7 +106,7 @@ MvrColor readMvrColor(StrictJsonReader& in) {
   return readRecord(in, fields, "MvrColor");
 }
 
-MvrAddress readMvrAddress(StrictJsonReader& in) {
+MvrAddress readMvrAddress(StrictReader& in) {
   static constexpr Field<MvrAddress> fields[] = {
       {"universe", true, setValue<&MvrAddress::universe, readU32>},
       {"address", true, setValue<&MvrAddress::address, readU32>},
@@ -109,7 +115,7 @@ MvrAddress readMvrAddress(StrictJsonReader& in) {
   return readRecord(in, fields, "MvrAddress");
 }
 
-GeometryPart readGeometryPart(StrictJsonReader& in) {
+GeometryPart readGeometryPart(StrictReader& in) {
   static constexpr Field<GeometryPart> fields[] = {
       {"fileName", true, setValue<&GeometryPart::fileName, readText>},
       {"matrix", false, setOptional<&GeometryPart::matrix, readText>},
@@ -117,7 +123,7 @@ GeometryPart readGeometryPart(StrictJsonReader& in) {
   return readRecord(in, fields, "GeometryPart");
 }
 
-PositionEntry readPositionEntry(StrictJsonReader& in) {
+PositionEntry readPositionEntry(StrictReader& in) {
   static constexpr Field<PositionEntry> fields[] = {
       {"uuid", true, setValue<&PositionEntry::uuid, readText>},
       {"name", true, setValue<&PositionEntry::name, readText>},
@@ -125,7 +131,7 @@ PositionEntry readPositionEntry(StrictJsonReader& in) {
   return readRecord(in, fields, "PositionEntry");
 }
 
-MvrData readMvrData(StrictJsonReader& in) {
+MvrData readMvrData(StrictReader& in) {
   static constexpr Field<MvrData> fields[] = {
       {"type", true, setValue<&MvrData::type, readText>},
       {"uuid", true, setValue<&MvrData::uuid, readText>},
@@ -157,7 +163,7 @@ MvrData readMvrData(StrictJsonReader& in) {
   return readRecord(in, fields, "MvrData");
 }
 
-ShowData readShow(StrictJsonReader& in) {
+ShowData readShow(StrictReader& in) {
   static constexpr Field<ShowData> fields[] = {
       {"name", true, setValue<&ShowData::name, readText>},
       {"objects", true, setList<&ShowData::objects, readMvrData>},
@@ -172,8 +178,8 @@ std::string describe(const Json& value) {
     case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
     case Json::value_t::number_unsigned:
     case Json::value_t::number_integer: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return unexpectedFloat(value.get<double>());
-    case Json::value_t::string: return unexpectedString(value.get_ref<const std::string&>());
+    case Json::value_t::number_float: return json::unexpectedFloat(value.get<double>());
+    case Json::value_t::string: return json::unexpectedString(value.get_ref<const std::string&>());
     case Json::value_t::array: return "sequence";
     default: return "map";
   }
@@ -186,7 +192,7 @@ const std::string& embedText(const Json& value) {
 
 const Json& embedKey(const Json& entry, const char* key) {
   auto it = entry.find(key);
-  if (it == entry.end()) throw std::invalid_argument("missing field `" + std::string(key) + "`");
+  if (it == entry.end()) throw std::invalid_argument(json::missingField(key));
   return *it;
 }
 
@@ -206,7 +212,7 @@ EmbedEntry readEmbedEntry(const Json& entry) {
 }  // namespace
 
 ShowData readShowData(std::string_view text) {
-  StrictJsonReader in(text);
+  StrictReader in(text, kShowRules);
   ShowData show = readShow(in);
   in.finish();
   return show;

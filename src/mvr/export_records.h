@@ -73,7 +73,7 @@ struct EmbedEntry {
   std::string sourcePath;
 };
 
-// Reads the whole text as one ShowData; throws JsonRefusal with the placed description.
+// Reads the whole text as one ShowData; throws json::Refusal with the placed description.
 ShowData readShowData(std::string_view text);
 
 // Reads the decoded `filesToEmbed` value; throws std::invalid_argument with the reason.

@@ -4,7 +4,7 @@
 
 #include "mvr/mvr_archive.h"
 #include "mvr/scene_writer.h"
-#include "mvr/strict_json.h"
+#include "json/strict_reader.h"
 
 namespace kalverin::mvr {
 namespace {
@@ -22,7 +22,7 @@ ExportMvrResult exportMvr(std::string_view showJson, const std::string& outputPa
   ShowData show;
   try {
     show = readShowData(showJson);
-  } catch (const JsonRefusal& refusal) {
+  } catch (const json::Refusal& refusal) {
     return failed(std::string("Failed to parse show data: ") + refusal.what());
   }
   StringSink description;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "mvr/file_bytes.h"
+#include "text/utf8_sequence.h"
 #include "zip/zip_reader.h"
 
 namespace kalverin::mvr {
@@ -24,45 +25,13 @@ ImportMvrResult failure(std::string error) {
   return result;
 }
 
-// The length of the valid UTF-8 sequence at `p`, or 0.
-std::size_t utf8Length(const std::uint8_t* p, std::size_t remaining) {
-  const std::uint8_t lead = p[0];
-  const std::size_t length = lead < 0x80                  ? 1
-                             : lead >= 0xC2 && lead < 0xE0 ? 2
-                             : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                           : 0;
-  if (length == 0 || length > remaining) return 0;
-  for (std::size_t k = 1; k < length; ++k)
-    if ((p[k] & 0xC0) != 0x80) return 0;
-  if (length == 3) {
-    const std::uint32_t code = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6);
-    if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  }
-  if (length == 4) {
-    const std::uint32_t code = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12);
-    if (code < 0x10000 || code > 0x10FFFF) return 0;
-  }
-  return length;
-}
-
-bool isUtf8(const Bytes& bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8Length(bytes.data() + i, bytes.size() - i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 // Each byte that starts no valid sequence becomes U+FFFD.
 std::string withValidUtf8(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8Length(bytes + i, text.size() - i);
-    out += length == 0 ? std::string("\xEF\xBF\xBD") : text.substr(i, length);
-    i += length == 0 ? 1 : length;
+    const text::Utf8Sequence sequence = text::utf8SequenceAt(text, i);
+    out += sequence.valid ? text.substr(i, sequence.length) : std::string("\xEF\xBF\xBD");
+    i += sequence.valid ? sequence.length : 1;
   }
   return out;
 }
@@ -103,21 +72,33 @@ bool endsWithGdtf(std::string name) {
   return name.size() >= 5 && name.compare(name.size() - 5, 5, ".gdtf") == 0;
 }
 
+struct PlainMember {
+  std::string fileName;
+  Bytes bytes;
+};
+
+// A member to unpack into `folder`, which is made for it: its file name without
+// folders and its bytes; nothing for a name with folders or a member that cannot be read.
+std::optional<PlainMember> memberToUnpack(const ZipReader& archive, const std::string& name, const std::string& folder,
+                                          std::uint64_t limit) {
+  auto fileName = plainFileName(name);
+  if (!fileName) return std::nullopt;
+  auto bytes = readMember(archive, name, limit);
+  if (!bytes) return std::nullopt;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return PlainMember{std::move(*fileName), std::move(*bytes)};
+}
+
 void unpackFixtureTypes(const ZipReader& archive, const std::string& folder, std::uint64_t limit) {
   std::vector<std::string> names;
   for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
     const std::string name = archive.memberName(i);
     if (std::holds_alternative<zip::ZipMember>(archive.openMember(i)) && endsWithGdtf(name)) names.push_back(name);
   }
-  for (const auto& name : names) {
-    const auto fileName = plainFileName(name);
-    if (!fileName) continue;
-    const auto bytes = readMember(archive, name, limit);
-    if (!bytes) continue;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    writeRegularFile(fs::path(folder) / *fileName, *bytes);
-  }
+  for (const auto& name : names)
+    if (const auto member = memberToUnpack(archive, name, folder, limit))
+      writeRegularFile(fs::path(folder) / member->fileName, member->bytes);
 }
 
 bool sameBytes(const fs::path& path, const Bytes& bytes) {
@@ -147,16 +128,12 @@ std::map<std::string, std::string> unpackModels(const ZipReader& archive, const 
                                                 const std::string& folder, std::uint64_t limit) {
   std::map<std::string, std::string> renamed;
   for (const auto& reference : referenced) {
-    const auto fileName = plainFileName(reference);
-    if (!fileName) continue;
-    const auto bytes = readMember(archive, reference, limit);
-    if (!bytes) continue;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const auto target = modelFileName(folder, *fileName, *bytes);
+    const auto member = memberToUnpack(archive, reference, folder, limit);
+    if (!member) continue;
+    const auto target = modelFileName(folder, member->fileName, member->bytes);
     if (!target) continue;
-    if ((sameBytes(fs::path(folder) / *target, *bytes) || writeRegularFile(fs::path(folder) / *target, *bytes)) &&
-        *target != *fileName)
+    const fs::path path = fs::path(folder) / *target;
+    if ((sameBytes(path, member->bytes) || writeRegularFile(path, member->bytes)) && *target != member->fileName)
       renamed[reference] = *target;
   }
   return renamed;
@@ -198,8 +175,8 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   auto read = description->readAll(limits.sceneDescription);
   if (auto* error = std::get_if<std::string>(&read)) return failure("Cannot read XML: " + *error);
   const Bytes& xmlBytes = std::get<Bytes>(read);
-  if (!isUtf8(xmlBytes)) return failure("Cannot read XML: stream did not contain valid UTF-8");
   const std::string_view xml(reinterpret_cast<const char*>(xmlBytes.data()), xmlBytes.size());
+  if (!text::isValidUtf8(xml)) return failure("Cannot read XML: stream did not contain valid UTF-8");
 
   progress("extracting", std::nullopt, std::nullopt);
   if (folders.gdtf) unpackFixtureTypes(*archive, *folders.gdtf, limits.unpackedFile);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "text/utf8_append.h"
+
 namespace kalverin::xml {
 namespace {
 
@@ -28,24 +30,6 @@ std::size_t nameLength(std::string_view s) {
 bool isXmlChar(std::uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::optional<std::uint32_t> characterReference(std::string_view body) {
@@ -125,7 +109,7 @@ std::optional<XmlError> unescape(std::string_view raw, std::size_t offset, std::
       if (!code)
         return XmlError{Status::BadReference, offset + amp,
                         "invalid character reference `&" + std::string(body) + ";`"};
-      appendUtf8(out, *code);
+      text::appendUtf8(out, *code);
     } else if (const char* text = predefined(body)) {
       out += text;
     } else {

@@ -74,9 +74,8 @@ TEST(CommandsThroughTheDispatcher, ACancelledFolderChooserAnswersNull) {
 TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
   TempFolder folder;
   const std::string xml = "<GDTF><FixtureType Name=\"S\"/></GDTF>";
-  const auto path = test::writeIn(folder, "f.gdtf", test::zipArchive({test::entry("description.xml", xml),
-                                                                      test::entry("models/a.glb", "A")}))
-                        .string();
+  const auto path =
+      folder.write("f.gdtf", test::zipArchive({test::entry("description.xml", xml), test::entry("models/a.glb", "A")}));
   const std::vector<Call> calls = {
       {"extract_gdtf_resources",
        {{"path", path}},

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <stdexcept>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,15 +86,6 @@ std::vector<std::string> FakeRequest::header(const std::string& name) const {
 }
 
 FakeGdtfShare::FakeGdtfShare(Handler handler) : handler_(std::move(handler)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-    throw std::runtime_error("the fake service could not listen on 127.0.0.1");
-  port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -107,13 +95,12 @@ FakeGdtfShare::~FakeGdtfShare() {
     stopping_ = true;
   }
   changed_.notify_all();
-  ::shutdown(listener_, SHUT_RDWR);
+  listener_.stop();
   acceptor_.join();
-  ::close(listener_);
   for (auto& connection : connections_) connection.join();
 }
 
-std::string FakeGdtfShare::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FakeGdtfShare::baseUrl() const { return "http://127.0.0.1:" + std::to_string(listener_.port()); }
 
 std::vector<FakeRequest> FakeGdtfShare::requests() const {
   std::lock_guard lock(mutex_);
@@ -135,7 +122,7 @@ void FakeGdtfShare::releaseStalls() {
 
 void FakeGdtfShare::acceptLoop() {
   for (;;) {
-    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = listener_.accept();
     std::lock_guard lock(mutex_);
     if (fd < 0 || stopping_) {
       if (fd >= 0) ::close(fd);

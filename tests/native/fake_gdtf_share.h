@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "loopback_listener.h"
+
 namespace kalverin::testing {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -60,8 +62,7 @@ class FakeGdtfShare {
   void holdStall(int fd);
 
   Handler handler_;
-  int listener_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{16, "the fake service"};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<FakeRequest> requests_;

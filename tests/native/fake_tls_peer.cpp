@@ -2,12 +2,9 @@
 
 #include <stdexcept>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kalverin::testing {
@@ -37,30 +34,18 @@ struct FakeTlsPeer::Tls {
   }
 };
 
-FakeTlsPeer::FakeTlsPeer() : tls_(new Tls) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-    throw std::runtime_error("the fake TLS peer could not listen on 127.0.0.1");
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { acceptLoop(); });
-}
+FakeTlsPeer::FakeTlsPeer() : tls_(new Tls) { acceptor_ = std::thread([this] { acceptLoop(); }); }
 
 FakeTlsPeer::~FakeTlsPeer() {
-  ::shutdown(listener_, SHUT_RDWR);
+  listener_.stop();
   acceptor_.join();
-  ::close(listener_);
   delete tls_;
 }
 
-std::string FakeTlsPeer::baseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
+std::string FakeTlsPeer::baseUrl() const { return "https://127.0.0.1:" + std::to_string(listener_.port()); }
 
 void FakeTlsPeer::acceptLoop() {
-  for (int fd; (fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+  for (int fd; (fd = listener_.accept()) >= 0;) {
     SSL* ssl = SSL_new(tls_->context);
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) == 1) SSL_shutdown(ssl);

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "loopback_listener.h"
+
 namespace kalverin::testing {
 
 class FakeTlsPeer {
@@ -21,8 +23,7 @@ class FakeTlsPeer {
 
   struct Tls;
   Tls* tls_;
-  int listener_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{4, "the fake TLS peer"};
   std::thread acceptor_;
 };
 

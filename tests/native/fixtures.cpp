@@ -59,12 +59,6 @@ void putCommon(std::string& out, const ZipEntry& e) {
 
 }  // namespace
 
-std::filesystem::path writeIn(const testing::TempFolder& folder, const std::string& name, const std::string& content) {
-  auto file = folder.path() / name;
-  testing::writeAll(file, content);
-  return file;
-}
-
 std::uint32_t crcOf(const std::string& content) {
   return static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));

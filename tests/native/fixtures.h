@@ -3,18 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include "command_runner.h"
 
 namespace kalverin::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// `content` written to `name` inside `folder`; the file's path.
-std::filesystem::path writeIn(const testing::TempFolder& folder, const std::string& name, const std::string& content);
 
 // One member as it is stored: `data` already compressed with `method`.
 struct ZipEntry {

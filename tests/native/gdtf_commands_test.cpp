@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "command_runner.h"
 #include "commands/gdtf.h"
 #include "fixtures.h"
 #include "gdtf/simplified_document.h"
@@ -11,7 +12,6 @@ namespace {
 
 using test::entry;
 using test::Method;
-using test::writeIn;
 using test::zipArchive;
 using test::ZipEntry;
 using testing::TempFolder;
@@ -53,7 +53,7 @@ TEST(GdtfCommands, ExtractListsModelsWheelsAndThumbnail) {
        R"({"models":[],"wheels":[],"textures":[],"thumbnail":null})"},
   };
   for (const auto& c : cases) {
-    auto path = writeIn(dir, "f.gdtf", zipArchive(c.members)).string();
+    auto path = dir.write("f.gdtf", zipArchive(c.members));
     EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}),
               R"({"success":true,"extractDir":")" + path + R"(","resources":)" + c.resources + R"(,"error":null})");
   }
@@ -71,7 +71,7 @@ TEST(GdtfCommands, ExtractRejectsAnyUnreadableMember) {
        "!Failed to read archive entry: Compression method not supported"},
   };
   for (const auto& c : cases) {
-    auto path = writeIn(dir, "f.gdtf", zipArchive({entry("models/a.glb", "a"), c.member})).string();
+    auto path = dir.write("f.gdtf", zipArchive({entry("models/a.glb", "a"), c.member}));
     EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}), c.rejection);
   }
 }
@@ -79,7 +79,7 @@ TEST(GdtfCommands, ExtractRejectsAnyUnreadableMember) {
 TEST(GdtfCommands, ArchiveCommandsRejectFilesTheyCannotOpen) {
   TempFolder dir;
   auto absent = (dir.path() / "absent.gdtf").string();
-  auto text = writeIn(dir, "text.gdtf", "plain text, no archive").string();
+  auto text = dir.write("text.gdtf", "plain text, no archive");
   for (const auto& [name, key] : {std::pair{"extract_gdtf_resources", "path"}, std::pair{"parse_gdtf_file", "path"},
                                   std::pair{"read_gdtf_file", "gdtfPath"}}) {
     SCOPED_TRACE(name);
@@ -90,12 +90,10 @@ TEST(GdtfCommands, ArchiveCommandsRejectFilesTheyCannotOpen) {
 
 TEST(GdtfCommands, ReadGdtfFileAnswersBytesOrRejects) {
   TempFolder dir;
-  auto path = writeIn(dir, "f.gdtf",
-                      zipArchive({entry("models/a.glb", "AB\xff"), entry("models/empty.glb", ""),
-                                  entry("models/z.glb", "zz", Method::Zstd),
-                                  changed(entry("models/bad.glb", "bad"), [](ZipEntry& e) { e.crc ^= 1; }),
-                                  changed(entry("models/lock.glb", "l"), [](ZipEntry& e) { e.flags = 1; })}))
-                  .string();
+  auto path = dir.write("f.gdtf", zipArchive({entry("models/a.glb", "AB\xff"), entry("models/empty.glb", ""),
+                                              entry("models/z.glb", "zz", Method::Zstd),
+                                              changed(entry("models/bad.glb", "bad"), [](ZipEntry& e) { e.crc ^= 1; }),
+                                              changed(entry("models/lock.glb", "l"), [](ZipEntry& e) { e.flags = 1; })}));
   struct Case {
     std::string member;
     std::string answer;
@@ -135,7 +133,7 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
        "!Failed to parse GDTF XML: unknown variant `Lamp`, expected one of `Geometry`"},
   };
   for (const auto& c : cases) {
-    auto path = writeIn(dir, "f.gdtf", zipArchive(c.members)).string();
+    auto path = dir.write("f.gdtf", zipArchive(c.members));
     auto answer = call("parse_gdtf_file", {{"path", path}});
     EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer);
   }
@@ -147,8 +145,8 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
 
 TEST(GdtfCommands, PrimitiveModelsComeOnlyFromTheirFolder) {
   TempFolder dir;
-  writeIn(dir, "gdtf-primitives/1.0/cube.3ds", "MM");
-  writeIn(dir, "secret.3ds", "no");
+  dir.write("gdtf-primitives/1.0/cube.3ds", "MM");
+  dir.write("secret.3ds", "no");
   ResourceFolder app(dir.path());
   struct Case {
     std::string name;

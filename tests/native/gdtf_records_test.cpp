@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/strict_json_reader.h"
+#include "json/strict_reader.h"
 
 namespace kalverin {
 namespace {
@@ -17,7 +17,7 @@ std::string readAs(Reply reply, const std::string& body) {
       case Reply::List: return toJson(readListResponse(body)).dump();
       case Reply::Error: return "error: " + readErrorResponse(body).error;
     }
-  } catch (const JsonRefusal& refusal) {
+  } catch (const json::Refusal& refusal) {
     return std::string("refused: ") + refusal.what();
   }
   return {};

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mvr/strict_json.h"
+#include "json/strict_reader.h"
 
 namespace kalverin::mvr {
 namespace {
@@ -18,7 +18,7 @@ std::string refusal(const std::string& text) {
   try {
     readShowData(text);
     return "";
-  } catch (const JsonRefusal& e) {
+  } catch (const json::Refusal& e) {
     const std::string what = e.what();
     EXPECT_NE(what.find(" at line 1 column "), std::string::npos) << what;
     return what.substr(0, what.rfind(" at line "));
@@ -132,7 +132,7 @@ TEST(ExportRecords, PlacesARefusalByLineAndColumn) {
   try {
     readShowData("{\"name\":\"s\",\n\"objects\":[],\"positions\":[5]}");
     FAIL() << "read";
-  } catch (const JsonRefusal& e) {
+  } catch (const json::Refusal& e) {
     EXPECT_STREQ(e.what(), "invalid type: integer `5`, expected struct PositionEntry at line 2 column 27");
   }
 }

@@ -9,8 +9,8 @@ namespace kalverin {
 namespace {
 
 using kalverin::testing::readArchive;
-using kalverin::testing::readFile;
-using kalverin::testing::ScratchDir;
+using kalverin::testing::readAll;
+using kalverin::testing::TempFolder;
 using kalverin::testing::xmllint;
 
 const std::string kShow =
@@ -57,7 +57,7 @@ TEST(ExportMvr, IsAWorkerCommandThatChecksItsFiles) {
 }
 
 TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::string gdtf = dir.write("spot.gdtf", "PK fixture type bytes");
   const std::string model = dir.write("truss.glb", std::string(5000, 'm'));
   std::filesystem::create_directory(dir.path() / "folder");
@@ -107,7 +107,7 @@ TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {
 }
 
 TEST(ExportMvr, AnswersFailuresInsideTheResult) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::string gdtf = dir.write("spot.gdtf", "bytes");
   const Json files = Json::array({Json::array({"a.gdtf", gdtf}), Json::array({"gone.gdtf", dir.file("none")})});
   std::filesystem::create_directories(dir.path() / "occupied" / "inside");
@@ -135,7 +135,7 @@ TEST(ExportMvr, AnswersFailuresInsideTheResult) {
 }
 
 TEST(ExportMvr, ReplacesAnEarlierExport) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::string output = dir.write("show.mvr", "an older file");
   const std::string empty = R"({"name":"s","objects":[]})";
   EXPECT_EQ(exportMvr(kShow, output, Json::array())["success"], true);

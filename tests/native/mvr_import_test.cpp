@@ -11,8 +11,8 @@ namespace kalverin {
 namespace {
 
 namespace fs = std::filesystem;
-using kalverin::testing::readFile;
-using kalverin::testing::ScratchDir;
+using kalverin::testing::readAll;
+using kalverin::testing::TempFolder;
 
 class RecordingChannel : public ProgressChannel {
  public:
@@ -25,7 +25,7 @@ struct Entry {
   std::string bytes;
 };
 
-std::string writeArchive(const ScratchDir& dir, const std::string& name, const std::vector<Entry>& entries) {
+std::string writeArchive(const TempFolder& dir, const std::string& name, const std::vector<Entry>& entries) {
   zip::ZipWriter writer(0);
   for (const auto& entry : entries) writer.add(entry.name, entry.bytes);
   const auto bytes = writer.finish();
@@ -70,7 +70,7 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
   for (int i = 0; i < 60; ++i) fixtures += "<Fixture uuid=\"F" + std::to_string(i) + "\"><GDTFSpec>Spot</GDTFSpec></Fixture>";
   fixtures += R"(<SceneObject uuid="S"><Geometries><Geometry3D fileName="models/truss.3ds"/>
       <Geometry3D fileName="models/absent.3ds"/></Geometries></SceneObject>)";
-  ScratchDir dir;
+  TempFolder dir;
   const std::string path = writeArchive(dir, "My Show.mvr", {{"GeneralSceneDescription.xml", scene(fixtures)},
                                                              {"fixtures/Spot.GDTF", "gdtf bytes"},
                                                              {"readme.gdtf.txt", "not a fixture type"},
@@ -86,9 +86,9 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
                                       R"({"stage":"parsing","completed":50,"total":61})",
                                       R"({"stage":"parsing","completed":61,"total":61})"}));
   EXPECT_EQ(filesIn(dir.file("gdtf")), (std::vector<std::string>{"Spot.GDTF"}));
-  EXPECT_EQ(readFile(dir.file("gdtf/Spot.GDTF")), "gdtf bytes");
+  EXPECT_EQ(readAll(dir.file("gdtf/Spot.GDTF")), "gdtf bytes");
   EXPECT_EQ(filesIn(dir.file("3d")), (std::vector<std::string>{"truss.3ds"}));
-  EXPECT_EQ(readFile(dir.file("shows/My Show.mvr")), readFile(path));
+  EXPECT_EQ(readAll(dir.file("shows/My Show.mvr")), readAll(path));
 
   EXPECT_EQ(result["success"], true);
   EXPECT_EQ(result["fixtureCount"], 60);
@@ -106,7 +106,7 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
 }
 
 TEST(ImportMvr, AnswersFailuresInsideTheResult) {
-  ScratchDir dir;
+  TempFolder dir;
   const struct {
     const char* name;
     std::string path;
@@ -137,13 +137,13 @@ TEST(ImportMvr, AnswersFailuresInsideTheResult) {
         << c.name;
   }
   // Even a file that is no archive is kept, under a name in valid UTF-8.
-  EXPECT_EQ(readFile(dir.file("copies/text.mvr")), "plain text");
+  EXPECT_EQ(readAll(dir.file("copies/text.mvr")), "plain text");
   importMvr(dir.write("caf\xE9.mvr", "latin-1 name"), {std::nullopt, dir.file("copies"), std::nullopt});
-  EXPECT_EQ(readFile(dir.file("copies/caf\xEF\xBF\xBD.mvr")), "latin-1 name");
+  EXPECT_EQ(readAll(dir.file("copies/caf\xEF\xBF\xBD.mvr")), "latin-1 name");
 }
 
 TEST(ImportMvr, WritesOnlyPlainFileNamesInsideItsFolders) {
-  ScratchDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "3d");
   fs::create_directories(dir.path() / "gdtf");
   const std::string outside = dir.write("outside.3ds", "keep me");
@@ -162,12 +162,12 @@ TEST(ImportMvr, WritesOnlyPlainFileNamesInsideItsFolders) {
                                                            "3d/link.3ds",
                                                            "gdtf", "gdtf/evil.gdtf", "gdtf/folder.gdtf",
                                                            "gdtf/win.gdtf", "outside.3ds", "slip.mvr"}));
-  EXPECT_EQ(readFile(outside), "keep me");
+  EXPECT_EQ(readAll(outside), "keep me");
   EXPECT_TRUE(fs::is_directory(dir.path() / "gdtf" / "folder.gdtf"));
 }
 
 TEST(ImportMvr, KeepsModelsOfOtherShowsApart) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::string folder = dir.file("3d");
   const auto showWith = [&](const std::string& name, const std::string& bytes) {
     return writeArchive(dir, name,
@@ -195,12 +195,12 @@ TEST(ImportMvr, KeepsModelsOfOtherShowsApart) {
     EXPECT_EQ(truss["geometries"][0]["fileName"], step.fileName) << step.show;
     EXPECT_EQ(filesIn(folder), step.files) << step.show;
   }
-  EXPECT_EQ(readFile(folder + "/truss.3ds"), "first truss");
-  EXPECT_EQ(readFile(folder + "/truss-3.3ds"), "third truss");
+  EXPECT_EQ(readAll(folder + "/truss.3ds"), "first truss");
+  EXPECT_EQ(readAll(folder + "/truss-3.3ds"), "third truss");
 }
 
 TEST(ImportMvr, CapsWhatItDecompresses) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::string big(4096, 'z');
   const std::string xml = scene(R"(<Truss uuid="T"><Geometries><Geometry3D fileName="big.3ds"/>
       <Geometry3D fileName="small.3ds"/></Geometries></Truss>)");
@@ -231,7 +231,7 @@ TEST(ImportMvr, ReadsFilesWrittenByOtherPrograms) {
       {"scene_objects.mvr", 72, 7, 2, 100},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    TempFolder dir;
     const Json result = importMvr(std::string(KALVERIN_TESTDATA_DIR) + "/mvr/" + c.file,
                                   {dir.file("gdtf"), std::nullopt, dir.file("3d")});
     EXPECT_EQ(result["success"], true) << c.file;
@@ -247,7 +247,7 @@ TEST(ImportMvr, ReadsFilesWrittenByOtherPrograms) {
 }
 
 TEST(ImportMvr, GivesBackWhatWasExported) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::string gdtf = dir.write("spot.gdtf", "fixture type");
   const std::string model = dir.write("truss.glb", "model bytes");
   const std::string show =
@@ -281,8 +281,8 @@ TEST(ImportMvr, GivesBackWhatWasExported) {
   EXPECT_EQ(truss["geometries"][0]["matrix"], "{1,0,0}{0,1,0}{0,0,1}{100,0,0}");
   EXPECT_EQ(truss["matrix"], "{1,0,0}{0,1,0}{0,0,1}{0,0,5000}");
   EXPECT_EQ(result["objects"][2]["name"], "Layer & co");
-  EXPECT_EQ(readFile(dir.file("gdtf/Maker@Spot.gdtf")), "fixture type");
-  EXPECT_EQ(readFile(dir.file("3d/truss.glb")), "model bytes");
+  EXPECT_EQ(readAll(dir.file("gdtf/Maker@Spot.gdtf")), "fixture type");
+  EXPECT_EQ(readAll(dir.file("3d/truss.glb")), "model bytes");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 namespace kalverin::mvr {
 namespace {
 
-using kalverin::testing::readFile;
-using kalverin::testing::ScratchDir;
+using kalverin::testing::readAll;
+using kalverin::testing::TempFolder;
 using kalverin::testing::xmllint;
 
 std::string describeScene(const std::string& showJson) {
@@ -40,10 +40,10 @@ std::set<std::string> schemaComplaints(const std::string& output) {
 
 TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFile) {
   const std::string golden = std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/";
-  const std::string xml = describeScene(readFile(golden + "every_kind_show.json"));
-  EXPECT_EQ(xml, readFile(golden + "every_kind.xml"));
+  const std::string xml = describeScene(readAll(golden + "every_kind_show.json"));
+  EXPECT_EQ(xml, readAll(golden + "every_kind.xml"));
 
-  ScratchDir dir;
+  TempFolder dir;
   const auto wellFormed = xmllint(dir, xml);
   EXPECT_EQ(wellFormed.status, 0) << wellFormed.text;
 
@@ -86,7 +86,7 @@ TEST(SceneWriter, WritesDocumentsLineByLine) {
        "      </Layer>\n"
        "</Layers>\n</Scene>\n</GeneralSceneDescription>\n"},
   };
-  ScratchDir dir;
+  TempFolder dir;
   for (const auto& c : cases) {
     const std::string xml = describeScene(c.showJson);
     EXPECT_EQ(xml, c.xml) << c.name;

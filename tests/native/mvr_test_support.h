@@ -1,42 +1,16 @@
-// Helpers shared by the MVR tests: a scratch folder, xmllint, archives read back.
+// Helpers shared by the MVR tests: xmllint, archives read back.
 #pragma once
 
 #include <zip.h>
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace kalverin::testing {
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalverin-mvr-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return file(name);
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct CommandOutput {
   int status;
@@ -55,7 +29,7 @@ inline CommandOutput runCommand(const std::string& commandLine) {
 }
 
 // xmllint's verdict on a document: status 0 when it is well-formed (and valid, with a schema).
-inline CommandOutput xmllint(const ScratchDir& dir, const std::string& xml, const std::string& schema = {}) {
+inline CommandOutput xmllint(const TempFolder& dir, const std::string& xml, const std::string& schema = {}) {
   const std::string path = dir.write("lint.xml", xml);
   std::string commandLine = "xmllint --noout";
   if (!schema.empty()) commandLine += " --schema '" + schema + "'";

@@ -3,26 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "temp_folder.h"
 
 namespace kalverin::zip {
 namespace {
 
 using test::entry;
 using test::Method;
-using test::writeIn;
 using testing::TempFolder;
 using test::zipArchive;
 using test::ZipEntry;
 
 ZipReader openArchive(const TempFolder& dir, const std::vector<ZipEntry>& entries) {
-  auto opened = ZipReader::open(writeIn(dir, "a.zip", zipArchive(entries)));
+  auto opened = ZipReader::open(dir.write("a.zip", zipArchive(entries)));
   return std::move(std::get<ZipReader>(opened));
 }
 
 // Reads member 0 of an archive holding only `e`: the bytes as text, or the error prefixed "!".
 std::string readOnly(const ZipEntry& e, std::uint64_t limit = kMemberSizeLimit) {
   TempFolder dir;
-  auto opened = ZipReader::open(writeIn(dir, "a.zip", zipArchive({e})));
+  auto opened = ZipReader::open(dir.write("a.zip", zipArchive({e})));
   if (auto* failure = std::get_if<OpenFailure>(&opened)) return "!archive: " + failure->text;
   auto member = std::get<ZipReader>(opened).openMember(0);
   if (auto* error = std::get_if<std::string>(&member)) return "!open: " + *error;
@@ -95,7 +95,7 @@ TEST(ZipReader, OpeningReportsWhichStageFailed) {
     std::string text;
   } cases[] = {
       {dir.path() / "absent.gdtf", OpenFailure::Stage::File, "No such file or directory"},
-      {writeIn(dir, "text.gdtf", "not a zip archive at all, just some text"), OpenFailure::Stage::Directory,
+      {dir.write("text.gdtf", "not a zip archive at all, just some text"), OpenFailure::Stage::Directory,
        "Not a zip archive"},
   };
   for (const auto& c : cases) {

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "mvr_test_support.h"
 
 namespace kalverin::zip {
 namespace {
 
 using kalverin::testing::readArchive;
-using kalverin::testing::ScratchDir;
+using kalverin::testing::TempFolder;
 
 std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -30,7 +32,7 @@ TEST(ZipWriter, WritesDeflatedRegularFilesStampedInUtc) {
   EXPECT_EQ(le16(bytes, 10), (14 << 11) | (30 << 5) | (10 / 2));
   EXPECT_EQ(le16(bytes, 12), ((2024 - 1980) << 9) | (3 << 5) | 5);
 
-  ScratchDir dir;
+  TempFolder dir;
   const std::string path = dir.file("out.zip");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));

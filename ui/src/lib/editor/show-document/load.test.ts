@@ -6,7 +6,7 @@ import { technicalFileStore } from '$lib/services/technical-file';
 import type { MVRFixture, MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
 import { loadShowDocument } from './load';
-import { newSceneManager, silenceConsole, spotLoadResult } from './show-fixture.testing';
+import { newSceneManager, silenceConsole, spotLoadResult, stubEmptyStorage } from './show-fixture.testing';
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
@@ -21,6 +21,7 @@ let toasts: string[];
 
 beforeEach(() => {
   silenceConsole();
+  stubEmptyStorage();
   toasts = [];
   vi.spyOn(notifications, 'info').mockImplementation((message) => void toasts.push(message));
   bridge.loadFixture.mockImplementation(async () => spotLoadResult());

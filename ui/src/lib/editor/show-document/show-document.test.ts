@@ -10,6 +10,7 @@ import {
   buildFixtureShow,
   newSceneManager,
   silenceConsole,
+  stubEmptyStorage,
   spotLoadResult,
   withoutSaveStamps
 } from './show-fixture.testing';
@@ -19,6 +20,7 @@ vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
 
 beforeEach(() => {
   silenceConsole();
+  stubEmptyStorage();
   bridge.loadFixture.mockImplementation(async () => spotLoadResult());
 });
 

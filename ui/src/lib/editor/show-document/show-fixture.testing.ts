@@ -1,3 +1,4 @@
+import { memoryStorage } from '$lib/services/test_support';
 import { Group } from 'three';
 import { vi } from 'vitest';
 import { SceneManager } from '../core';
@@ -136,3 +137,6 @@ export function withoutSaveStamps(document: object): object {
 export const silenceConsole = () => {
   for (const level of ['info', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => {});
 };
+
+// A page with no data folder chosen yet.
+export const stubEmptyStorage = () => vi.stubGlobal('localStorage', memoryStorage());

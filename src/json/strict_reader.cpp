@@ -1,54 +1,20 @@
-#include "mvr/strict_json.h"
+#include "json/strict_reader.h"
 
 #include <charconv>
 #include <limits>
 
-namespace kalverin::mvr {
+#include "json/descriptions.h"
+#include "text/utf8_append.h"
+#include "text/utf8_sequence.h"
+
+namespace kalverin::json {
 namespace {
-
-constexpr std::size_t kMaxDepth = 127;
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string invalidType(std::string_view unexpected, std::string_view expected) {
-  return "invalid type: " + std::string(unexpected) + ", expected " + std::string(expected);
-}
-
-std::string invalidLength(std::size_t found, std::string_view expected) {
-  return "invalid length " + std::to_string(found) + ", expected " + std::string(expected);
-}
-
-std::string unexpectedFloat(double value) {
-  char buffer[64];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  std::string text(buffer, end);
-  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-  return "floating point `" + text + "`";
-}
-
-std::string unexpectedString(std::string_view value) { return "string \"" + std::string(value) + "\""; }
-
-void StrictJsonReader::fail(const std::string& description) const {
+void StrictReader::fail(const std::string& description) const {
   std::size_t line = 1;
   std::size_t lineStart = 0;
   for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) {
@@ -57,16 +23,15 @@ void StrictJsonReader::fail(const std::string& description) const {
       lineStart = i + 1;
     }
   }
-  throw JsonRefusal(description + " at line " + std::to_string(line) + " column " +
-                    std::to_string(pos_ - lineStart));
+  throw Refusal(description + " at line " + std::to_string(line) + " column " + std::to_string(pos_ - lineStart));
 }
 
-void StrictJsonReader::failHere(const std::string& description) {
+void StrictReader::failHere(const std::string& description) {
   if (pos_ < text_.size()) ++pos_;
   fail(description);
 }
 
-void StrictJsonReader::skipWhitespace() {
+void StrictReader::skipWhitespace() {
   while (pos_ < text_.size()) {
     const char c = text_[pos_];
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
@@ -74,12 +39,12 @@ void StrictJsonReader::skipWhitespace() {
   }
 }
 
-char StrictJsonReader::peekChar() {
+char StrictReader::peekChar() {
   skipWhitespace();
   return pos_ < text_.size() ? text_[pos_] : '\0';
 }
 
-StrictJsonReader::Kind StrictJsonReader::peek() {
+StrictReader::Kind StrictReader::peek() {
   skipWhitespace();
   if (pos_ >= text_.size()) fail("EOF while parsing a value");
   switch (text_[pos_]) {
@@ -95,7 +60,7 @@ StrictJsonReader::Kind StrictJsonReader::peek() {
   }
 }
 
-void StrictJsonReader::expectWord(std::string_view word) {
+void StrictReader::expectWord(std::string_view word) {
   for (char c : word) {
     if (pos_ >= text_.size()) fail("EOF while parsing a value");
     if (text_[pos_] != c) failHere("expected ident");
@@ -103,38 +68,33 @@ void StrictJsonReader::expectWord(std::string_view word) {
   }
 }
 
-bool StrictJsonReader::skipNull() {
+bool StrictReader::skipNull() {
   if (peek() != Kind::Null) return false;
   expectWord("null");
   return true;
 }
 
-std::string StrictJsonReader::describeNext() {
-  const std::size_t start = pos_;
-  std::string text;
+// Consumes a scalar, or the bracket of an array or object, and describes it.
+std::string StrictReader::takeDescription() {
   switch (peek()) {
-    case Kind::Null: text = "null"; break;
-    case Kind::Bool: text = text_[pos_] == 't' ? "boolean `true`" : "boolean `false`"; break;
-    case Kind::String: text = unexpectedString(readStringToken()); break;
-    case Kind::Array: text = "sequence"; break;
-    case Kind::Object: text = "map"; break;
-    case Kind::Number: {
-      const Number n = readNumber();
-      if (n.form == Number::Float) text = unexpectedFloat(n.f);
-      else text = "integer `" + (n.form == Number::Signed ? std::to_string(n.i) : std::to_string(n.u)) + "`";
-      break;
-    }
+    case Kind::Null: expectWord("null"); return "null";
+    case Kind::Bool: return readBool() ? "boolean `true`" : "boolean `false`";
+    case Kind::String: return unexpectedString(readStringToken());
+    case Kind::Array: ++pos_; return "sequence";
+    case Kind::Object: ++pos_; return "map";
+    case Kind::Number: break;
   }
-  pos_ = start;
-  return text;
+  const Number n = readNumber();
+  if (n.form == Number::Float) return unexpectedFloat(n.f);
+  return "integer `" + (n.form == Number::Signed ? std::to_string(n.i) : std::to_string(n.u)) + "`";
 }
 
-void StrictJsonReader::failInvalidType(std::string_view expected) {
-  std::string description = invalidType(describeNext(), expected);
-  failHere(description);
+void StrictReader::failInvalidType(std::string_view expected) {
+  std::string description = invalidType(takeDescription(), expected);
+  fail(description);
 }
 
-StrictJsonReader::Number StrictJsonReader::readNumber() {
+StrictReader::Number StrictReader::readNumber() {
   const std::size_t start = pos_;
   bool negative = false;
   bool integral = true;
@@ -177,7 +137,7 @@ StrictJsonReader::Number StrictJsonReader::readNumber() {
   return n;
 }
 
-std::uint32_t StrictJsonReader::readHex4() {
+std::uint32_t StrictReader::readHex4() {
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
     if (pos_ >= text_.size()) fail("EOF while parsing a string");
@@ -193,7 +153,7 @@ std::uint32_t StrictJsonReader::readHex4() {
   return value;
 }
 
-void StrictJsonReader::appendEscape(std::string& out) {
+void StrictReader::appendEscape(std::string& out) {
   if (pos_ >= text_.size()) fail("EOF while parsing a string");
   const char c = text_[pos_++];
   switch (c) {
@@ -211,64 +171,84 @@ void StrictJsonReader::appendEscape(std::string& out) {
   std::uint32_t code = readHex4();
   if (code >= 0xDC00 && code <= 0xDFFF) fail("lone leading surrogate in hex escape");
   if (code >= 0xD800 && code <= 0xDBFF) {
-    if (text_.substr(pos_, 2) != "\\u") fail("unexpected end of hex escape");
+    if (text_.substr(pos_, 2) != "\\u") fail(rules_.unpairedSurrogate);
     pos_ += 2;
     const std::uint32_t low = readHex4();
     if (low < 0xDC00 || low > 0xDFFF) fail("lone leading surrogate in hex escape");
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
-  appendUtf8(out, code);
+  text::appendUtf8(out, code);
 }
 
-std::string StrictJsonReader::readStringToken() {
+// Copies one well-formed UTF-8 sequence, or refuses.
+void StrictReader::appendUtf8Sequence(std::string& out) {
+  const text::Utf8Sequence sequence = text::utf8SequenceAt(text_, pos_);
+  if (!sequence.valid) failHere("invalid unicode code point");
+  out.append(text_.substr(pos_, sequence.length));
+  pos_ += sequence.length;
+}
+
+std::string StrictReader::readStringToken() {
   ++pos_;  // the opening quote
   std::string out;
   while (true) {
     if (pos_ >= text_.size()) fail("EOF while parsing a string");
-    const char c = text_[pos_++];
+    const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+    if (c >= 0x80) {
+      appendUtf8Sequence(out);
+      continue;
+    }
+    ++pos_;
     if (c == '"') return out;
     if (c == '\\') {
       appendEscape(out);
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+    } else if (c < 0x20) {
       fail("control character (\\u0000-\\u001F) found while parsing a string");
     } else {
-      out += c;
+      out += static_cast<char>(c);
     }
   }
 }
 
-std::string StrictJsonReader::readString() {
+std::string StrictReader::readString() {
   if (peek() != Kind::String) failInvalidType("a string");
   return readStringToken();
 }
 
-std::int64_t StrictJsonReader::readI64() {
+std::int64_t StrictReader::readI64() {
   if (peek() != Kind::Number) failInvalidType("i64");
   const std::size_t start = pos_;
   const Number n = readNumber();
   if (n.form == Number::Signed) return n.i;
   if (n.form == Number::Unsigned && n.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
     return static_cast<std::int64_t>(n.u);
-  pos_ = start;
-  if (n.form == Number::Float) failInvalidType("i64");
+  if (n.form == Number::Float) {
+    pos_ = start;
+    failInvalidType("i64");
+  }
   fail("invalid value: integer `" + std::to_string(n.u) + "`, expected i64");
 }
 
-std::uint32_t StrictJsonReader::readU32() {
-  if (peek() != Kind::Number) failInvalidType("u32");
+std::uint64_t StrictReader::readUnsigned(std::uint64_t max, std::string_view expected) {
+  if (peek() != Kind::Number) failInvalidType(expected);
   const std::size_t start = pos_;
   const Number n = readNumber();
-  if (n.form == Number::Unsigned && n.u <= std::numeric_limits<std::uint32_t>::max())
-    return static_cast<std::uint32_t>(n.u);
+  if (n.form == Number::Unsigned && n.u <= max) return n.u;
   if (n.form == Number::Float) {
     pos_ = start;
-    failInvalidType("u32");
+    failInvalidType(expected);
   }
   const std::string value = n.form == Number::Signed ? std::to_string(n.i) : std::to_string(n.u);
-  fail("invalid value: integer `" + value + "`, expected u32");
+  fail("invalid value: integer `" + value + "`, expected " + std::string(expected));
 }
 
-double StrictJsonReader::readF64() {
+std::uint32_t StrictReader::readU32() {
+  return static_cast<std::uint32_t>(readUnsigned(std::numeric_limits<std::uint32_t>::max(), "u32"));
+}
+
+std::uint64_t StrictReader::readU64() { return readUnsigned(std::numeric_limits<std::uint64_t>::max(), "u64"); }
+
+double StrictReader::readF64() {
   if (peek() != Kind::Number) failInvalidType("f64");
   const Number n = readNumber();
   if (n.form == Number::Unsigned) return static_cast<double>(n.u);
@@ -276,21 +256,21 @@ double StrictJsonReader::readF64() {
   return n.f;
 }
 
-bool StrictJsonReader::readBool() {
+bool StrictReader::readBool() {
   if (peek() != Kind::Bool) failInvalidType("a boolean");
   const bool value = text_[pos_] == 't';
   expectWord(value ? "true" : "false");
   return value;
 }
 
-void StrictJsonReader::enter(char open, std::string_view expected) {
+void StrictReader::enter(char open, std::string_view expected) {
   if (peekChar() != open) failInvalidType(expected);
   ++pos_;
-  if (first_.size() >= kMaxDepth) fail("recursion limit exceeded");
+  if (first_.size() >= rules_.maxDepth) fail("recursion limit exceeded");
   first_.push_back(true);
 }
 
-bool StrictJsonReader::nextMember(char close) {
+bool StrictReader::nextMember(char close) {
   const char c = peekChar();
   if (c == close) {
     ++pos_;
@@ -309,13 +289,13 @@ bool StrictJsonReader::nextMember(char close) {
   return true;
 }
 
-void StrictJsonReader::beginArray(std::string_view expected) { enter('[', expected); }
+void StrictReader::beginArray(std::string_view expected) { enter('[', expected); }
 
-bool StrictJsonReader::nextElement() { return nextMember(']'); }
+bool StrictReader::nextElement() { return nextMember(']'); }
 
-void StrictJsonReader::beginObject(std::string_view expected) { enter('{', expected); }
+void StrictReader::beginObject(std::string_view expected) { enter('{', expected); }
 
-std::optional<std::string> StrictJsonReader::nextKey() {
+std::optional<std::string> StrictReader::nextKey() {
   if (!nextMember('}')) return std::nullopt;
   if (peekChar() != '"') failHere("key must be a string");
   std::string key = readStringToken();
@@ -327,7 +307,7 @@ std::optional<std::string> StrictJsonReader::nextKey() {
   return key;
 }
 
-void StrictJsonReader::skipValue() {
+void StrictReader::skipValue() {
   switch (peek()) {
     case Kind::Null: expectWord("null"); return;
     case Kind::Bool: readBool(); return;
@@ -344,8 +324,8 @@ void StrictJsonReader::skipValue() {
   }
 }
 
-void StrictJsonReader::finish() {
+void StrictReader::finish() {
   if (peekChar() != '\0' || pos_ < text_.size()) failHere("trailing characters");
 }
 
-}  // namespace kalverin::mvr
+}  // namespace kalverin::json

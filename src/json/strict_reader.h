@@ -1,5 +1,5 @@
-// A strict pull reader over one JSON text: typed reads that refuse anything
-// else with the JSON reader's own descriptions, placed as "{} at line {} column {}".
+// A strict pull reader over one JSON text for records with fixed keys and types:
+// typed reads that refuse anything else, placed as "… at line L column C".
 #pragma once
 
 #include <cstddef>
@@ -10,24 +10,26 @@
 #include <string_view>
 #include <vector>
 
-namespace kalverin::mvr {
+namespace kalverin::json {
 
-class JsonRefusal : public std::runtime_error {
+class Refusal : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The descriptions shared with readers of already decoded JSON values.
-std::string invalidType(std::string_view unexpected, std::string_view expected);
-std::string invalidLength(std::size_t found, std::string_view expected);
-std::string unexpectedFloat(double value);
-std::string unexpectedString(std::string_view value);
+// What the formats read with this reader hold differently.
+struct ReaderRules {
+  // How many arrays and objects may be open at once.
+  std::size_t maxDepth;
+  // The description of a leading surrogate escape that no second `\u` escape follows.
+  const char* unpairedSurrogate;
+};
 
-class StrictJsonReader {
+class StrictReader {
  public:
   enum class Kind { Null, Bool, Number, String, Array, Object };
 
-  explicit StrictJsonReader(std::string_view text) : text_(text) {}
+  StrictReader(std::string_view text, ReaderRules rules) : text_(text), rules_(rules) {}
 
   // The kind of the next value; refuses the end of the text.
   Kind peek();
@@ -37,6 +39,7 @@ class StrictJsonReader {
   std::string readString();
   std::int64_t readI64();
   std::uint32_t readU32();
+  std::uint64_t readU64();
   double readF64();
   bool readBool();
 
@@ -52,7 +55,6 @@ class StrictJsonReader {
   void finish();
 
   [[noreturn]] void fail(const std::string& description) const;
-  [[noreturn]] void failInvalidType(std::string_view expected);
 
  private:
   struct Number {
@@ -68,16 +70,20 @@ class StrictJsonReader {
   void enter(char open, std::string_view expected);
   bool nextMember(char close);
   Number readNumber();
+  std::uint64_t readUnsigned(std::uint64_t max, std::string_view expected);
   std::string readStringToken();
   std::uint32_t readHex4();
   void appendEscape(std::string& out);
-  std::string describeNext();
+  void appendUtf8Sequence(std::string& out);
+  std::string takeDescription();
+  [[noreturn]] void failInvalidType(std::string_view expected);
   [[noreturn]] void failHere(const std::string& description);
 
   std::string_view text_;
+  ReaderRules rules_;
   std::size_t pos_ = 0;
   // One flag per open array or object: no member read yet.
   std::vector<bool> first_;
 };
 
-}  // namespace kalverin::mvr
+}  // namespace kalverin::json
