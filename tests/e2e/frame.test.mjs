@@ -1,8 +1,9 @@
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import { test } from 'node:test';
 
-import { appTest, sleep, xcommand } from './harness.mjs';
+import { App, appTest, makeHome, secretTool, sleep, startSecretService, xcommand } from './harness.mjs';
 
 // Page helpers: the page's own controls, found by what a user reads on them
 // (inside the open dialog when there is one, as the rest of the page is then out of reach).
@@ -32,11 +33,6 @@ const shellCall = (kind, name, args) =>
     .then((value) => ({ value }), (error) => ({ error: error.message ?? String(error) }));
 
 // True when the shell answers a plug-in operation (the native plug-ins may be missing).
-async function hasPlugin(app, op, args) {
-  const answer = await app.executeAsync(shellCall, 'plugin', op, args);
-  return !('error' in answer) || !/unknown message kind|not found/i.test(answer.error);
-}
-
 const SKELETON = ['fixture library/gdtf-files', 'fixture library/custom fixtures', '3d files', 'settings', 'shows/MVR', 'shows/json'];
 
 async function useDataFolder(app, folder) {
@@ -137,10 +133,6 @@ appTest('shows are created, found, renamed and deleted, and the index on disk fo
   assert.ok(renamed.lastUpdate >= index.lastUpdate);
   index = renamed;
 
-  if (!(await hasPlugin(app, 'path.join', { paths: ['a', 'b'] }))) {
-    t.diagnostic('deletion not checked: the shell has no dialog plug-in yet');
-    return;
-  }
   await app.waitFor(clickButton, { args: ['Delete'] });
   await sleep(1000);
   await xcommand('xdotool', ['key', 'Return']);
@@ -148,21 +140,28 @@ appTest('shows are created, found, renamed and deleted, and the index on disk fo
   assert.deepEqual(readIndex(folder).shows, []);
 });
 
-appTest('the settings panel keeps the password in the secret store, not in local storage', async (app, t) => {
-  await setUpDataFolder(app);
-  if (!(await hasPlugin(app, 'secret.get', { key: 'gdtf-share-password' }))) {
-    t.skip('the shell has no secret plug-in yet');
-    return;
+test('the settings panel keeps the password in the secret store, not in local storage', async () => {
+  const home = makeHome();
+  const service = await startSecretService(home);
+  const app = await App.start({ home, env: { DBUS_SESSION_BUS_ADDRESS: service.address } });
+  try {
+    await setUpDataFolder(app);
+    await app.waitFor(clickButton, { args: ['Open settings'] });
+    await app.waitFor(() => document.querySelector('#gdtf-password'));
+    await app.execute(fill, '#gdtf-email', 'me@example.org');
+    await app.execute(fill, '#gdtf-password', 'e2e-secret-pw');
+    await app.waitFor(clickButton, { args: ['save config'] });
+    await app.waitFor(() => document.body.innerText.includes('Configuration saved'));
+    const record = await app.execute(() => localStorage.getItem('kalverin_settings'));
+    assert.equal(JSON.parse(record).gdtfName, 'me@example.org');
+    assert.ok(!record.includes('e2e-secret-pw'));
+    const stored = await secretTool(service.address, ['lookup', 'xdg:schema', 'com.tavel.kalve', 'key', 'gdtf-share-password']);
+    assert.equal(stored, 'e2e-secret-pw');
+  } catch (error) {
+    await app.screenshot('settings password').catch(() => {});
+    throw error;
+  } finally {
+    await app.quit();
+    service.stop();
   }
-  await app.waitFor(clickButton, { args: ['Open settings'] });
-  await app.waitFor(() => document.querySelector('#gdtf-password'));
-  await app.execute(fill, '#gdtf-email', 'me@example.org');
-  await app.execute(fill, '#gdtf-password', 'e2e-secret-pw');
-  await app.waitFor(clickButton, { args: ['save config'] });
-  await app.waitFor(() => document.body.innerText.includes('Configuration saved'));
-  const record = await app.execute(() => localStorage.getItem('kalverin_settings'));
-  assert.equal(JSON.parse(record).gdtfName, 'me@example.org');
-  assert.ok(!record.includes('e2e-secret-pw'));
-  const stored = await app.executeAsync(shellCall, 'plugin', 'secret.get', { key: 'gdtf-share-password' });
-  assert.deepEqual(stored, { value: 'e2e-secret-pw' });
 });

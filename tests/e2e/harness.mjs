@@ -228,4 +228,31 @@ export async function xcommand(command, args) {
   });
 }
 
+// A private D-Bus session with a Secret Service, until the test ends.
+export async function startSecretService(home) {
+  const session = spawn(
+    'dbus-run-session',
+    ['--', 'sh', '-c', 'printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && echo "$DBUS_SESSION_BUS_ADDRESS" && exec sleep 600'],
+    { env: { PATH: process.env.PATH, HOME: home, XDG_DATA_HOME: join(home, '.local', 'share') }, stdio: ['ignore', 'pipe', 'ignore'], detached: true }
+  );
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    session.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    session.on('exit', (code) => reject(new Error(`the D-Bus session ended with ${code}`)));
+  });
+  return { address, stop: () => process.kill(-session.pid) };
+}
+
+export function secretTool(address, args) {
+  return new Promise((resolve) => {
+    const child = spawn('secret-tool', args, { env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: address } });
+    let out = '';
+    child.stdout.on('data', (chunk) => (out += chunk));
+    child.on('exit', () => resolve(out));
+  });
+}
+
 export { sleep };

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 
-import { App, appTest, makeHome, sleep } from './harness.mjs';
+import { App, appTest, makeHome, secretTool, sleep, startSecretService } from './harness.mjs';
 
 // Calls a plug-in operation from the page: {value} or {error} with the rejection's text.
 function plugin(app, op, args) {
@@ -167,33 +167,6 @@ appTest('neither a plain link nor a dropped file replaces the app', async (app) 
   assert.match(await app.url(), /^kalverin:\/\/app\//);
   assert.ok((await app.text()).includes('My Shows'));
 });
-
-// A private D-Bus session with a Secret Service, until the test ends.
-async function startSecretService(home) {
-  const session = spawn(
-    'dbus-run-session',
-    ['--', 'sh', '-c', 'printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && echo "$DBUS_SESSION_BUS_ADDRESS" && exec sleep 600'],
-    { env: { PATH: process.env.PATH, HOME: home, XDG_DATA_HOME: join(home, '.local', 'share') }, stdio: ['ignore', 'pipe', 'ignore'], detached: true }
-  );
-  const address = await new Promise((resolve, reject) => {
-    let text = '';
-    session.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(text.trim());
-    });
-    session.on('exit', (code) => reject(new Error(`the D-Bus session ended with ${code}`)));
-  });
-  return { address, stop: () => process.kill(-session.pid) };
-}
-
-function secretTool(address, args) {
-  return new Promise((resolve) => {
-    const child = spawn('secret-tool', args, { env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: address } });
-    let out = '';
-    child.stdout.on('data', (chunk) => (out += chunk));
-    child.on('exit', () => resolve(out));
-  });
-}
 
 test('a secret is stored, read back and deleted through the Secret Service', async () => {
   const home = makeHome();

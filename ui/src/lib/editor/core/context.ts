@@ -3,13 +3,18 @@ import type { SceneManager } from './scene-manager';
 
 const KEY = 'sceneManager';
 
-// Set once by the editor page; every editor component reads it.
-export function createSceneManagerContext(sceneManager: SceneManager): SceneManager {
-  return setContext(KEY, sceneManager);
+interface SceneManagerRef {
+  get(): SceneManager | null;
+}
+
+// Set once by the editor page; `get` answers the current scene manager, none before it
+// exists and after the page is gone.
+export function createSceneManagerContext(get: () => SceneManager | null): SceneManagerRef {
+  return setContext(KEY, { get });
 }
 
 export function useSceneManager(): SceneManager {
-  const sceneManager = getContext<SceneManager | undefined>(KEY);
+  const sceneManager = getContext<SceneManagerRef | undefined>(KEY)?.get();
   if (!sceneManager) throw new Error('useSceneManager: no scene manager; call it inside the show editor');
   return sceneManager;
 }

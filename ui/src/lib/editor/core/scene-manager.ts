@@ -32,6 +32,7 @@ import { isEditableTarget } from './editable-target';
 import { SceneHelpers } from './scene-helpers';
 import * as picking from './scene-picking';
 import { SceneSettings, type GridAxis } from './scene-settings';
+import type { ShowDocument } from '../show-document/format';
 import { UIState } from './ui-state';
 import { Viewport } from './viewport';
 
@@ -68,7 +69,12 @@ export class SceneManager extends Scene {
   readonly cameraManager: CameraManager;
   readonly events: EventManager;
   readonly transform: TransformManager;
-  readonly files = new FileManager({ onMarkDirty: () => this.notifyChanges() });
+  readonly files = new FileManager({
+    onFileLoaded: (document, fileName) => this.config.onFileLoaded?.(document, fileName),
+    onFileSaved: (fileName) => this.config.onFileSaved?.(fileName),
+    onError: (error, operationName) => this.config.onError?.(error, operationName),
+    onMarkDirty: () => this.notifyChanges()
+  });
   readonly history = new CommandHistory();
   readonly riggingManager = new RiggingManager(this);
   readonly cloneManager = new CloneManager();
@@ -165,6 +171,17 @@ export class SceneManager extends Scene {
     }
     this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
     this.background = new Color(this.settings.get('backgroundColor'));
+  }
+
+  createLayer(name: string, colour?: string): Object3D {
+    const layer = this.layerManager.createLayer(name, colour);
+    this.files.markDirty();
+    return layer;
+  }
+
+  setActiveLayer(uuid: string | null): void {
+    this.layerManager.setActiveLayer(uuid);
+    this.files.markDirty();
   }
 
   getSceneObjectCount(): number {
@@ -368,6 +385,20 @@ export class SceneManager extends Scene {
   handleGizmoDragging(dragging: boolean): void {
     this.viewport.setControlsEnabled(!dragging, 'gizmoDrag');
     if (!dragging) this.events.suppressNextClickEvent();
+  }
+
+  loadShow(path: string): Promise<unknown> {
+    return this.files.loadFromJSON(path);
+  }
+
+  // To the show's own file, or through the save dialog for a show never saved.
+  saveShow(document: ShowDocument): Promise<boolean> {
+    return this.files.save(document);
+  }
+
+  // A copy through the save dialog; answers its path and leaves the show's own file current.
+  saveShowAs(document: ShowDocument): Promise<string | null> {
+    return this.files.saveCopy(document);
   }
 
   getCurrentFilePath(): string | null {

@@ -1,4 +1,5 @@
 import type { Object3D } from 'three';
+import { MVRLayer } from '../scene-model';
 import { Manager } from './manager';
 
 // The show's layers and the active layer.
@@ -19,6 +20,15 @@ export class LayerManager extends Manager {
 
   getActiveLayer(): Object3D | null {
     return this.getLayers().find((layer) => layer.uuid === this.activeLayerId) ?? null;
+  }
+
+  // A new last child of the scene; it becomes the active layer when none is active.
+  createLayer(name: string, colour?: string): MVRLayer {
+    const layer = new MVRLayer(name);
+    if (colour !== undefined) layer.userData.layerColor = colour;
+    this.scene.add(layer);
+    if (!this.getActiveLayer()) this.activeLayerId = layer.uuid;
+    return layer;
   }
 
   setActiveLayer(uuid: string | null): void {

@@ -1,0 +1,149 @@
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { App, makeHome } from './harness.mjs';
+
+const SHOW_NAME = 'E2E Show';
+
+// The data folder as the set-up leaves it: the settings record and the folder tree.
+async function prepareDataFolder(app, folder) {
+  await app.execute((root) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: root })), folder);
+  await app.executeAsync(
+    (root) =>
+      window.webkit.messageHandlers.kalverin.postMessage({
+        kind: 'invoke',
+        cmd: 'create_data_directory_structure',
+        args: { rootPath: root }
+      }),
+    folder
+  );
+  await app.execute(() => location.reload());
+}
+
+function keys(app, ...actions) {
+  return app.request('POST', app.session('/actions'), {
+    actions: [{ type: 'key', id: 'keyboard', actions }]
+  });
+}
+
+const CONTROL = '\uE009';
+const press = (value) => [
+  { type: 'keyDown', value },
+  { type: 'keyUp', value }
+];
+
+async function openEditorOfNewShow(app) {
+  await app.navigate('/shows');
+  await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.innerText.includes('New Show')));
+  await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.includes('New Show')).click());
+  await app.waitFor(() => document.getElementById('show-name'));
+  await app.execute((name) => {
+    const field = document.getElementById('show-name');
+    field.value = name;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  }, SHOW_NAME);
+  await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.includes('Create & Edit')).click());
+  await app.waitFor(() => location.pathname.startsWith('/shows/') && document.querySelector('canvas[aria-label]'));
+  return app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
+}
+
+// The canvas is shown once the show is ready.
+function waitForEditor(app, name) {
+  const ready = (label) => {
+    const canvas = document.querySelector('canvas');
+    return canvas?.getAttribute('aria-label') === label && !canvas.classList.contains('invisible');
+  };
+  return app.waitFor(ready, { args: [`3D scene — ${name}`] });
+}
+
+test('a new show is saved with Ctrl+S, reopens after a restart and asks before leaving with changes', async () => {
+  const home = makeHome();
+  const data = join(home, 'lighting');
+  const documentPath = join(data, 'KALVERIN_data', 'shows', 'json', 'e2e_show.json');
+  const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
+  // The save dialog cannot be clicked under Xvfb: the program takes its answers from this file.
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ save: documentPath }));
+  const env = { KALVERIN_TEST_DIALOG_ANSWERS: answers };
+  let id;
+
+  const first = await App.start({ home, env });
+  try {
+    await prepareDataFolder(first, data);
+    id = await openEditorOfNewShow(first);
+    await waitForEditor(first, SHOW_NAME);
+
+    await keys(first, ...press('2'));
+    await first.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
+    assert.equal(await first.execute(() => document.querySelector('[data-testid="unsaved-changes"]').innerText), 'No');
+    await first.screenshot('editor-new-show');
+
+    await keys(first, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
+    await first.waitFor(() => document.body.innerText.includes('Show saved'));
+
+    assert.ok(existsSync(documentPath), 'the show document is on disk');
+    assert.ok(!existsSync(`${documentPath}.tmp`), 'no temporary file is left');
+    const document = JSON.parse(readFileSync(documentPath, 'utf8'));
+    assert.equal(document.name, SHOW_NAME);
+    assert.deepEqual(
+      document.objects.filter((object) => object.type === 'MVRLayer').map((layer) => layer.name),
+      ['Main Layer']
+    );
+    const record = JSON.parse(readFileSync(indexPath, 'utf8')).shows.find((show) => show.id === id);
+    assert.equal(record.jsonUrl, documentPath);
+  } finally {
+    await first.quit();
+  }
+
+  const second = await App.start({ home, env });
+  try {
+    await second.navigate(`/shows/${encodeURIComponent(id)}`);
+    await waitForEditor(second, SHOW_NAME);
+    await keys(second, ...press('2'));
+    await second.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
+
+    await keys(second, ...press('1'));
+    await second.waitFor(() => document.querySelector('input[name="colorSource"][value="class"]'));
+    await second.execute(() => document.querySelector('input[name="colorSource"][value="class"]').click());
+    await second.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
+
+    await second.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Exit').click());
+    await second.waitFor(() => document.body.innerText.includes('Unsaved changes — Save before leaving?'));
+    assert.match(await second.url(), /\/shows\/[^/]+$/);
+    await second.screenshot('editor-exit-question');
+  } finally {
+    await second.quit();
+  }
+});
+
+test('a show whose file is gone refuses saving, and an unknown show is not found', async () => {
+  const home = makeHome();
+  const data = join(home, 'lighting');
+  const missing = join(data, 'KALVERIN_data', 'shows', 'json', 'gone.json');
+  const app = await App.start({ home });
+  try {
+    await prepareDataFolder(app, data);
+    const id = await openEditorOfNewShow(app);
+    const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
+    const index = JSON.parse(readFileSync(indexPath, 'utf8'));
+    index.shows.find((show) => show.id === id).jsonUrl = missing;
+    writeFileSync(indexPath, JSON.stringify(index));
+
+    await app.execute(() => location.reload());
+    await app.waitFor(() => document.body.innerText.includes('Failed to load show'));
+    assert.match(await app.text(), /Could not read the show file — it may be missing or corrupt\./);
+    await keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
+    await app.waitFor(() =>
+      document.body.innerText.includes('Show failed to load — saving is disabled to protect the file on disk.')
+    );
+    assert.ok(!existsSync(missing), 'nothing is written');
+
+    await app.navigate('/shows/no-such-show');
+    await app.waitFor(() => document.body.innerText.includes('Show not found'));
+    assert.match(await app.text(), /Back to shows list/);
+  } finally {
+    await app.quit();
+  }
+});

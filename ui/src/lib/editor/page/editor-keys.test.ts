@@ -1,0 +1,78 @@
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { handleEditorKeyDown, nextLayerIndex, type EditorKeyTargets } from './editor-keys';
+
+function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> {
+  return {
+    drawerIds: ['properties', 'info'],
+    hasSceneManager: true,
+    save: vi.fn(),
+    saveAs: vi.fn(),
+    toggleDrawer: vi.fn(),
+    cycleActiveLayer: vi.fn(),
+    setTransformMode: vi.fn()
+  } as never;
+}
+
+class FakeHTMLElement extends EventTarget {
+  readonly tagName = 'INPUT';
+  readonly isContentEditable = false;
+}
+
+beforeAll(() => vi.stubGlobal('HTMLElement', FakeHTMLElement));
+afterAll(() => vi.unstubAllGlobals());
+
+function press(key: string, options: Partial<KeyboardEvent> & { inField?: boolean } = {}) {
+  const { inField, ...modifiers } = options;
+  const event = {
+    key,
+    code: /^\d$/.test(key) ? `Digit${key}` : '',
+    ctrlKey: false,
+    metaKey: false,
+    altKey: false,
+    shiftKey: false,
+    target: inField ? new FakeHTMLElement() : null,
+    preventDefault: vi.fn(),
+    ...modifiers
+  } as unknown as KeyboardEvent & { preventDefault: ReturnType<typeof vi.fn> };
+  return event;
+}
+
+describe('editor keys', () => {
+  it.each([
+    ['Ctrl+S', press('s', { ctrlKey: true }), 'save', undefined],
+    ['Ctrl+S typed in a field', press('s', { ctrlKey: true, inField: true }), 'save', undefined],
+    ['Ctrl+Shift+S', press('S', { ctrlKey: true, shiftKey: true }), 'saveAs', undefined],
+    ['2', press('2'), 'toggleDrawer', 'info'],
+    ['[', press('['), 'cycleActiveLayer', -1],
+    [']', press(']'), 'cycleActiveLayer', 1],
+    ['Ctrl+R', press('r', { ctrlKey: true }), 'setTransformMode', 'rotate'],
+    ['T', press('T', { shiftKey: true }), 'setTransformMode', 'translate']
+  ])('%s', (_, event, action, argument) => {
+    const target = targets();
+    handleEditorKeyDown(event, target);
+    expect(target[action]).toHaveBeenCalledTimes(1);
+    if (argument !== undefined) expect(target[action]).toHaveBeenCalledWith(argument);
+    expect(event.preventDefault).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['t typed in a field', press('t', { inField: true })],
+    ['3 with two drawers', press('3')],
+    ['Ctrl+1', press('1', { ctrlKey: true })]
+  ])('%s does nothing', (_, event) => {
+    const target = targets();
+    handleEditorKeyDown(event, target);
+    for (const action of ['save', 'saveAs', 'toggleDrawer', 'cycleActiveLayer', 'setTransformMode']) {
+      expect(target[action]).not.toHaveBeenCalled();
+    }
+  });
+
+  it.each([
+    ['B active, [', 1, -1, 0],
+    ['C active, ]', 2, 1, 0],
+    ['none active, ]', -1, 1, 0],
+    ['none active, [', -1, -1, 1]
+  ])('with the layers A, B, C: %s', (_, active, step, next) => {
+    expect(nextLayerIndex(active, step as -1 | 1, 3)).toBe(next);
+  });
+});

@@ -1,0 +1,216 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setTransport } from '$lib/shell';
+import { notifications, toastButtons } from '$lib/services/notifications.svelte';
+import { createShowRecord, type ShowRecord } from '$lib/services/show_index';
+import { fakeShell, memoryStorage } from '$lib/services/test_support';
+import { SceneManager } from '../core';
+import { installFakeDom } from '../testing/fake-dom';
+import { createSaveFlows, SAVING_DISABLED, type EditorPageState } from './save-flows';
+
+const INDEX = '/data/KALVERIN_data/shows/shows-index.json';
+
+interface World {
+  disk: Map<string, string>;
+  dialogAnswers: (string | null)[];
+  indexWorks: boolean;
+  dialogs: number;
+}
+
+function fakeNative(world: World) {
+  fakeShell({
+    'dialog.save': () => {
+      world.dialogs += 1;
+      return world.dialogAnswers.shift() ?? null;
+    },
+    'fs.write_text_file': ({ path, contents }) => {
+      world.disk.set(path as string, contents as string);
+      return null;
+    },
+    'fs.rename': ({ oldPath, newPath }) => {
+      world.disk.set(newPath as string, world.disk.get(oldPath as string)!);
+      world.disk.delete(oldPath as string);
+      return null;
+    },
+    read_show_index: () => world.disk.get(INDEX) ?? '',
+    write_show_index: ({ content }) => {
+      if (!world.indexWorks) throw 'Failed to write show index: Permission denied';
+      world.disk.set(INDEX, content as string);
+      return null;
+    }
+  });
+}
+
+const indexed = (world: World): ShowRecord[] => JSON.parse(world.disk.get(INDEX) ?? '{"shows":[]}').shows;
+const lastToast = () => notifications.toasts.at(-1)!;
+
+function editor(options: { jsonUrl?: string; loadError?: string } = {}) {
+  const world: World = { disk: new Map(), dialogAnswers: [], indexWorks: true, dialogs: 0 };
+  fakeNative(world);
+  const record = { ...createShowRecord('Main Rig', ''), jsonUrl: options.jsonUrl ?? '' };
+  world.disk.set(INDEX, JSON.stringify({ shows: [record], lastUpdate: 0 }));
+  const dom = installFakeDom();
+  const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+  if (options.jsonUrl) sceneManager.files.useFile(options.jsonUrl);
+  let unsaved = false;
+  let modalOpen = false;
+  const loaded: string[] = [];
+  const page: EditorPageState = {
+    sceneManager: () => sceneManager,
+    record: () => record,
+    loadError: () => options.loadError ?? null,
+    busy: () => false,
+    unsaved: () => unsaved,
+    setUnsaved: (value) => (unsaved = value),
+    openSaveAsModal: () => (modalOpen = true),
+    isSaveAsModalOpen: () => modalOpen,
+    loadPage: (url) => void loaded.push(url)
+  };
+  const change = () => {
+    sceneManager.files.markDirty();
+    unsaved = true;
+  };
+  return { world, record, sceneManager, flows: createSaveFlows(page), loaded, change, unsaved: () => unsaved, modalOpen: () => modalOpen };
+}
+
+beforeEach(() => {
+  vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/data' }) }));
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
+});
+
+afterEach(() => {
+  setTransport(null);
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('handleSave', () => {
+  it('writes the document, then the index with its path, and clears the indicator', async () => {
+    const { world, flows, change, unsaved, sceneManager } = editor();
+    world.dialogAnswers = ['/data/KALVERIN_data/shows/json/main_rig.json'];
+    change();
+
+    expect(await flows.handleSave()).toBe(true);
+    expect(JSON.parse(world.disk.get('/data/KALVERIN_data/shows/json/main_rig.json')!).name).toBe('Main Rig');
+    expect(indexed(world)[0].jsonUrl).toBe('/data/KALVERIN_data/shows/json/main_rig.json');
+    expect([unsaved(), sceneManager.hasUnsavedChanges()]).toEqual([false, false]);
+    expect(lastToast().message).toBe('Show saved');
+  });
+
+  it('keeps a never-saved show unsaved while the index lacks its path, and Retry writes both again', async () => {
+    const { world, flows, change, unsaved, sceneManager } = editor();
+    world.dialogAnswers = ['/shows/rig.json'];
+    world.indexWorks = false;
+    change();
+
+    expect(await flows.handleSave()).toBe(false);
+    expect(world.disk.has('/shows/rig.json')).toBe(true);
+    expect(indexed(world)[0].jsonUrl).toBe('');
+    expect([unsaved(), sceneManager.hasUnsavedChanges()]).toEqual([true, true]);
+    const toast = lastToast();
+    expect(toast.message).toBe('Scene saved, but the shows index could not be updated — retry saving.');
+
+    world.disk.delete('/shows/rig.json');
+    world.indexWorks = true;
+    await toastButtons(toast).find((button) => button.label === 'Retry')!.fn();
+    expect(world.disk.has('/shows/rig.json')).toBe(true);
+    expect(indexed(world)[0].jsonUrl).toBe('/shows/rig.json');
+    expect([unsaved(), sceneManager.hasUnsavedChanges(), world.dialogs]).toEqual([false, false, 1]);
+  });
+
+  it.each([
+    ['a cancelled dialog', {}, null],
+    ['a failed load', { loadError: 'Could not read the show file — it may be missing or corrupt.' }, SAVING_DISABLED]
+  ])('writes nothing after %s', async (_, options, toast) => {
+    const { world, flows, change, unsaved } = editor(options);
+    const before = world.disk.get(INDEX);
+    change();
+
+    expect(await flows.handleSave()).toBe(false);
+    expect([...world.disk.keys()]).toEqual([INDEX]);
+    expect(world.disk.get(INDEX)).toBe(before);
+    expect(unsaved()).toBe(true);
+    expect(notifications.toasts.at(-1)?.message ?? null).toBe(toast);
+  });
+
+  it('drops a save asked for while one runs', async () => {
+    const { world, flows, change } = editor({ jsonUrl: '/shows/rig.json' });
+    change();
+    const [first, second] = await Promise.all([flows.handleSave(), flows.handleSave()]);
+    expect([first, second]).toEqual([true, false]);
+    expect(world.disk.has('/shows/rig.json')).toBe(true);
+  });
+});
+
+describe('save as', () => {
+  it('asks a never-saved show for its own file first; cancelling opens no modal', async () => {
+    const { world, flows, modalOpen } = editor();
+    await flows.openSaveAs();
+    expect([world.dialogs, modalOpen()]).toEqual([1, false]);
+  });
+
+  it('switches to the copy only once the index holds it', async () => {
+    const { world, flows, record, sceneManager, loaded } = editor({ jsonUrl: '/shows/rig.json' });
+    world.dialogAnswers = ['/shows/rig_copy.json'];
+    world.indexWorks = false;
+
+    await flows.confirmSaveAs('Rig copy', 'B stage');
+    expect(world.disk.has('/shows/rig_copy.json')).toBe(true);
+    expect(sceneManager.getCurrentFilePath()).toBe('/shows/rig.json');
+    expect(loaded).toEqual([]);
+    const toast = lastToast();
+    expect(toast.message).toBe('Variant saved to disk, but it could not be added to the shows index — retry adding it.');
+
+    world.indexWorks = true;
+    await toastButtons(toast)[0].fn();
+    const copy = indexed(world).find((show) => show.name === 'Rig copy')!;
+    expect(copy).toMatchObject({ description: 'B stage', jsonUrl: '/shows/rig_copy.json' });
+    expect(copy.id).not.toBe(record.id);
+    expect(loaded).toEqual([`/shows/${copy.id}`]);
+    expect(indexed(world).find((show) => show.id === record.id)!.jsonUrl).toBe('/shows/rig.json');
+  });
+});
+
+describe('auto-save', () => {
+  it.each([
+    ['a never-saved show', undefined, 0, false],
+    ['a show with a file', '/shows/rig.json', 0, true]
+  ])('on %s', async (_, jsonUrl, dialogs, written) => {
+    const { world, flows, change } = editor({ jsonUrl });
+    change();
+    await flows.autoSaveTick();
+    expect(world.dialogs).toBe(dialogs);
+    expect(world.disk.has('/shows/rig.json')).toBe(written);
+  });
+
+  it('writes nothing when only the indicator is on', async () => {
+    const { world, flows, sceneManager } = editor({ jsonUrl: '/shows/rig.json' });
+    expect(sceneManager.hasUnsavedChanges()).toBe(false);
+    await flows.autoSaveTick();
+    expect(world.disk.has('/shows/rig.json')).toBe(false);
+  });
+});
+
+describe('handleExit', () => {
+  it('leaves at once without changes', () => {
+    const { flows, loaded } = editor();
+    flows.handleExit();
+    expect(loaded).toEqual(['/shows']);
+  });
+
+  it.each([
+    ['Save, when the save succeeds', 'Save', ['/rig.json'], ['/shows']],
+    ['Save, when the dialog is cancelled', 'Save', [null], []],
+    ['Leave anyway', 'Leave anyway', [], ['/shows']]
+  ])('asks with changes, and %s', async (_, label, answers, expected) => {
+    const { world, flows, loaded, change } = editor();
+    world.dialogAnswers = answers;
+    change();
+    flows.handleExit();
+    const toast = lastToast();
+    expect(toast.message).toBe('Unsaved changes — Save before leaving?');
+    expect(loaded).toEqual([]);
+    await toastButtons(toast).find((button) => button.label === label)!.fn();
+    expect(loaded).toEqual(expected);
+  });
+});

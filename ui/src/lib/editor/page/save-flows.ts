@@ -1,0 +1,139 @@
+// Saving the open show, saving a copy of it, the auto-save tick and leaving the editor.
+import { errorText } from '$lib/services/errors';
+import { notifications } from '$lib/services/notifications.svelte';
+import { addShow, copyShowRecord, updateShow, type ShowRecord } from '$lib/services/show_index';
+import { editorRoute } from '$lib/services/shows_controller.svelte';
+import type { SceneManager } from '../core';
+import { serializeShow } from '../show-document';
+
+// What the flows read of the editor page and hand back to it.
+export interface EditorPageState {
+  sceneManager(): SceneManager | null;
+  record(): ShowRecord | null;
+  loadError(): string | null;
+  busy(): boolean; // an import or a show load runs
+  unsaved(): boolean;
+  setUnsaved(unsaved: boolean): void;
+  openSaveAsModal(): void;
+  isSaveAsModalOpen(): boolean;
+  loadPage(url: string): void;
+}
+
+export const SAVING_DISABLED = 'Show failed to load — saving is disabled to protect the file on disk.';
+
+export function createSaveFlows(page: EditorPageState) {
+  let saving = false;
+
+  function refusedAfterFailedLoad(): boolean {
+    if (page.loadError() === null) return false;
+    notifications.error(SAVING_DISABLED);
+    return true;
+  }
+
+  async function handleSave(): Promise<boolean> {
+    const sceneManager = page.sceneManager();
+    const record = page.record();
+    if (!sceneManager || !record || refusedAfterFailedLoad() || saving) return false;
+    saving = true;
+    try {
+      if (!(await sceneManager.saveShow(serializeShow(sceneManager, record)))) return false;
+      const path = sceneManager.getCurrentFilePath();
+      if (path) record.jsonUrl = path;
+      record.modified = new Date().toISOString();
+      if (await updateShow(record)) {
+        page.setUnsaved(false);
+        notifications.success('Show saved');
+        return true;
+      }
+      // Until the index holds the file's path, reopening the show would not find its file.
+      sceneManager.files.markDirty();
+      page.setUnsaved(true);
+      notifications.error('Scene saved, but the shows index could not be updated — retry saving.', {
+        action: { label: 'Retry', fn: handleSave }
+      });
+      return false;
+    } catch (error) {
+      console.error('[handleSave] Save failed:', error);
+      notifications.error(`Save failed: ${errorText(error)}`, { action: { label: 'Retry', fn: handleSave } });
+      return false;
+    } finally {
+      saving = false;
+    }
+  }
+
+  async function openSaveAs(): Promise<void> {
+    if (!page.sceneManager() || !page.record() || refusedAfterFailedLoad() || page.isSaveAsModalOpen()) return;
+    if (await handleSave()) page.openSaveAsModal();
+  }
+
+  async function confirmSaveAs(name: string, description: string): Promise<void> {
+    const sceneManager = page.sceneManager();
+    const record = page.record();
+    if (!sceneManager || !record || saving) return;
+    saving = true;
+    let copy: ShowRecord;
+    let path: string | null;
+    try {
+      copy = copyShowRecord(record, name, description);
+      path = await sceneManager.saveShowAs(serializeShow(sceneManager, copy));
+      if (path === null) return;
+      copy.jsonUrl = path;
+    } catch (error) {
+      console.error('[confirmSaveAs] Save As failed:', error);
+      notifications.error(`Save As failed: ${errorText(error)}`);
+      return;
+    } finally {
+      saving = false;
+    }
+    await addVariantToIndex(copy);
+  }
+
+  async function addVariantToIndex(copy: ShowRecord): Promise<void> {
+    if (saving) return;
+    saving = true;
+    const retry = { label: 'Retry', fn: () => addVariantToIndex(copy) };
+    try {
+      if (await addShow(copy)) {
+        // Only a copy the index knows becomes the show's file.
+        page.sceneManager()?.files.useFile(copy.jsonUrl);
+        page.loadPage(editorRoute(copy.id));
+      } else {
+        notifications.error('Variant saved to disk, but it could not be added to the shows index — retry adding it.', {
+          action: retry
+        });
+      }
+    } catch (error) {
+      console.error('[confirmSaveAs] Index update failed:', error);
+      notifications.error(`Variant saved to disk, but the shows index could not be updated: ${errorText(error)}`, {
+        action: retry
+      });
+    } finally {
+      saving = false;
+    }
+  }
+
+  // Saves only a show that has a file: a new one waits for its first save.
+  async function autoSaveTick(): Promise<void> {
+    const sceneManager = page.sceneManager();
+    if (!sceneManager || page.loadError() !== null || page.busy()) return;
+    if (sceneManager.getCurrentFilePath() === null || !sceneManager.hasUnsavedChanges()) return;
+    await handleSave();
+  }
+
+  function handleExit(): void {
+    if (!page.unsaved()) {
+      page.loadPage('/shows');
+      return;
+    }
+    notifications.info('Unsaved changes — Save before leaving?', {
+      actions: [
+        { label: 'Save', fn: async () => (await handleSave()) && page.loadPage('/shows') },
+        { label: 'Leave anyway', fn: () => page.loadPage('/shows') }
+      ]
+    });
+  }
+
+  return { handleSave, openSaveAs, confirmSaveAs, addVariantToIndex, autoSaveTick, handleExit };
+}
+
+export type SaveFlows = ReturnType<typeof createSaveFlows>;

@@ -1,0 +1,66 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { SceneManager } from '../core';
+import { MVRFixture } from '../scene-model';
+import { installFakeDom } from '../testing/fake-dom';
+import { handleSceneKeyDown } from './scene-keys';
+
+afterEach(() => vi.unstubAllGlobals());
+
+function editorWithTwoFixtures() {
+  const dom = installFakeDom();
+  const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+  const layer = sceneManager.createLayer('Main Layer');
+  const spots = [new MVRFixture('Spot 1'), new MVRFixture('Spot 2')];
+  layer.add(...spots);
+  sceneManager.markClean();
+  sceneManager.selection.selectMultiple(spots);
+  const onMode = vi.fn();
+  const press = (key: string, modifiers: Partial<KeyboardEvent> = {}) =>
+    handleSceneKeyDown(
+      { key, ctrlKey: false, metaKey: false, shiftKey: false, target: null, preventDefault: vi.fn(), ...modifiers } as never,
+      sceneManager,
+      onMode
+    );
+  return { sceneManager, layer, spots, press, onMode };
+}
+
+describe('scene keys', () => {
+  it.each([
+    ['r', 'rotate'],
+    ['S', 'scale'],
+    ['t', 'translate']
+  ])('%s sets the gizmo mode %s', (key, mode) => {
+    const { sceneManager, press, onMode } = editorWithTwoFixtures();
+    press('r');
+    press(key);
+    expect(sceneManager.getTransformMode()).toBe(mode);
+    expect(onMode).toHaveBeenLastCalledWith(mode);
+  });
+
+  it('Ctrl+R leaves the gizmo mode to the page', () => {
+    const { sceneManager, press, onMode } = editorWithTwoFixtures();
+    press('r', { ctrlKey: true });
+    expect(sceneManager.getTransformMode()).toBe('translate');
+    expect(onMode).not.toHaveBeenCalled();
+  });
+
+  it.each(['Delete', 'Backspace'])('%s removes the selection, marks the show and Ctrl+Z brings it back', (key) => {
+    const { sceneManager, layer, spots, press } = editorWithTwoFixtures();
+    press(key);
+    expect(layer.children).toEqual([]);
+    expect(sceneManager.getSelectedObjects()).toEqual([]);
+    expect(sceneManager.hasUnsavedChanges()).toBe(true);
+    press('z', { ctrlKey: true });
+    expect(layer.children).toEqual(spots);
+    press('z', { ctrlKey: true, shiftKey: true });
+    expect(layer.children).toEqual([]);
+  });
+
+  it('Escape clears the selection and keeps the objects', () => {
+    const { sceneManager, layer, press } = editorWithTwoFixtures();
+    press('Escape');
+    expect(sceneManager.getSelectedObjects()).toEqual([]);
+    expect(layer.children).toHaveLength(2);
+    expect(sceneManager.hasUnsavedChanges()).toBe(false);
+  });
+});
