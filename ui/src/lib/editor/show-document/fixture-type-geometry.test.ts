@@ -3,6 +3,7 @@ import type { Object3D } from 'three';
 import { setTransport } from '$lib/shell';
 import { notifications } from '$lib/services/app-environment';
 import { modelRecord, nativeFor } from '$lib/services/gdtf/native.testing';
+import { memoryStorage } from '$lib/services/test_support';
 import type { MVRFixture } from '../scene-model';
 import type { RotationRecord, ShowDocument, Triple } from './format';
 import { loadShowDocument } from './load';
@@ -33,6 +34,7 @@ function spotShow(fixtureIds: string[]): ShowDocument {
 let toasts: string[];
 
 beforeEach(() => {
+  vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/data' }) }));
   silenceConsole();
   stubEmptyStorage();
   toasts = [];
@@ -41,6 +43,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.unstubAllGlobals();
   setTransport(null);
   vi.restoreAllMocks();
 });
