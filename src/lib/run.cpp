@@ -66,7 +66,7 @@ void run(int argc, char** argv) {
   Shell shell(argc, argv);
   shell.manage(session);
   shell.setStartupHook(startupHook);
-  ShellAppHandle app([&shell] { return shell.window(kMainWindow); });
+  ShellAppHandle app([&shell] { return shell.window(kMainWindow); }, shell.scriptedDialogAnswers());
   shell.setDispatcher(std::make_unique<Dispatcher>(
       allCommands(), DispatcherServices{
                          .postToGui = onMainLoop,

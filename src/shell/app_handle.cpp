@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
 
 namespace kalverin {
@@ -54,12 +55,16 @@ void openChooser(GtkWindow* parent, std::shared_ptr<FolderPromise> result) {
 
 }  // namespace
 
-ShellAppHandle::ShellAppHandle(std::function<GtkWindow*()> parent)
-    : parent_(std::move(parent)), resourceDir_(findResourceDir()) {}
+ShellAppHandle::ShellAppHandle(std::function<GtkWindow*()> parent, std::optional<std::string> scriptedAnswers)
+    : parent_(std::move(parent)), scriptedAnswers_(std::move(scriptedAnswers)), resourceDir_(findResourceDir()) {}
 
 std::filesystem::path ShellAppHandle::resourceDir() const { return resourceDir_; }
 
 std::optional<std::string> ShellAppHandle::pickFolder() {
+  if (auto answer = scriptedAnswer(scriptedAnswers_, "folder")) {
+    if (answer->is_string()) return answer->get<std::string>();
+    return std::nullopt;
+  }
   auto result = std::make_shared<FolderPromise>();
   auto answer = result->get_future();
   onMainLoop([parent = parent_, result = std::move(result)]() mutable { openChooser(parent(), std::move(result)); });

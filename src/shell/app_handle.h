@@ -15,8 +15,9 @@ namespace kalverin {
 
 class ShellAppHandle : public AppHandle {
  public:
-  // `parent` gives the window the chooser belongs to (may give null).
-  explicit ShellAppHandle(std::function<GtkWindow*()> parent);
+  // `parent` gives the window the chooser belongs to (may give null); `scriptedAnswers`
+  // (end-to-end tests only) answers the chooser from a file instead of showing it.
+  ShellAppHandle(std::function<GtkWindow*()> parent, std::optional<std::string> scriptedAnswers);
 
   std::filesystem::path resourceDir() const override;
   // Runs the chooser on the GUI thread and waits for it; never call it from the GUI thread.
@@ -24,6 +25,7 @@ class ShellAppHandle : public AppHandle {
 
  private:
   std::function<GtkWindow*()> parent_;
+  std::optional<std::string> scriptedAnswers_;
   std::filesystem::path resourceDir_;
 };
 

@@ -1,9 +1,8 @@
 #include "shell/dialog_plugin.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "shell/dialog_answers.h"
 #include "shell/plugin_args.h"
 #include "commands/utf8.h"
 
@@ -24,18 +23,6 @@ void settlePick(FileScopes& scopes, Pick pick, const Json& answer, Reply& reply)
     scopes.allowPick(path.get<std::string>(), pick == Pick::OpenFolder);
   }
   reply.resolve(answer);
-}
-
-std::optional<Json> scriptedAnswer(const std::optional<std::string>& file, const std::string& dialog) {
-  if (!file) return std::nullopt;
-  std::ifstream in(*file);
-  std::stringstream text;
-  text << in.rdbuf();
-  const Json answers = Json::parse(text.str(), nullptr, false);
-  if (!answers.is_object() || !answers.contains(dialog)) {
-    throw OpError("No scripted answer for dialog." + dialog + " in " + *file);
-  }
-  return answers[dialog];
 }
 
 // Extensions match in any letter case: "mvr" becomes "*.[mM][vV][rR]".

@@ -1,7 +1,6 @@
 #include "shell/plugins.h"
 
-#include <cstdlib>
-
+#include "shell/dialog_answers.h"
 #include "shell/dialog_plugin.h"
 #include "shell/fs_plugin.h"
 #include "shell/local_file_scheme.h"
@@ -13,13 +12,6 @@
 namespace kalverin {
 
 namespace {
-
-// Honoured only when the WebDriver started us.
-std::optional<std::string> scriptedDialogAnswers(bool automation) {
-  const char* file = automation ? std::getenv("KALVERIN_TEST_DIALOG_ANSWERS") : nullptr;
-  if (!file || !*file) return std::nullopt;
-  return std::string(file);
-}
 
 void addScript(WebKitUserContentManager* content, const char* source) {
   WebKitUserScript* script =

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
 #include "shell/page_channel.h"
 #include "shell/script_reply.h"
@@ -42,6 +43,8 @@ int Shell::run(ShellContext context) {
   if (openWindows_ > 0) gtk_main();
   return 0;
 }
+
+std::optional<std::string> Shell::scriptedDialogAnswers() const { return kalverin::scriptedDialogAnswers(automation_); }
 
 GtkWindow* Shell::window(const std::string& label) const {
   auto it = windows_.find(label);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 
@@ -34,6 +35,9 @@ class Shell {
   int run(ShellContext context);
 
   GtkWindow* window(const std::string& label) const;
+
+  // The dialog answers file of an end-to-end run, honoured only under the WebDriver.
+  std::optional<std::string> scriptedDialogAnswers() const;
 
   // The sending end of message channel `id` of the page in window `label`.
   std::shared_ptr<ProgressChannel> pageChannel(const std::string& label, std::uint64_t id);

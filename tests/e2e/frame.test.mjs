@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -68,6 +68,28 @@ appTest('a fresh home opens the set-up dialog, which Escape does not close', asy
   await xcommand('xdotool', ['key', 'Escape']);
   await sleep(500);
   assert.equal(await app.execute(dialogTitle), 'Initial Setup');
+});
+
+test('a folder picked in the folder chooser becomes the data folder', async () => {
+  const home = makeHome();
+  const folder = join(home, 'Lighting Plans');
+  mkdirSync(folder);
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ folder }));
+  const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    await app.waitFor(() => document.querySelector('dialog[open] h3')?.innerText === 'Initial Setup');
+    await app.waitFor(clickButton, { args: ['Select a directory'] });
+    await app.waitFor((path) => document.body.innerText.includes(path), { args: [folder] });
+    await confirmAndWaitForReload(app, 'Confirm and create structure');
+    for (const sub of SKELETON) assert.ok(statSync(join(folder, 'KALVERIN_data', sub)).isDirectory(), sub);
+    assert.equal(JSON.parse(await app.execute(() => localStorage.getItem('kalverin_settings'))).dataDirectory, folder);
+  } catch (error) {
+    await app.screenshot('folder chooser').catch(() => {});
+    throw error;
+  } finally {
+    await app.quit();
+  }
 });
 
 appTest('confirming a stored folder creates the structure, stores it and reloads onto the home page', async (app) => {

@@ -243,6 +243,9 @@ export async function startSecretService(home) {
     });
     session.on('exit', (code) => reject(new Error(`the D-Bus session ended with ${code}`)));
   });
+  // Its daemons may keep the pipe open; the test process must not wait for them.
+  session.stdout.destroy();
+  session.unref();
   return { address, stop: () => process.kill(-session.pid) };
 }
 
