@@ -77,6 +77,7 @@ test('a fixture built from a GDTF archive renders in its show', async () => {
     await app.waitFor(ready, { args: [`3D scene — ${SHOW_NAME}`], timeout: 60000 });
     // The fixture type's Pigtail has no model of its own, so the show reports one placeholder.
     await app.waitFor(() => document.body.innerText.includes('1 fixture loaded with placeholder geometry — GDTF model not found'));
+    await app.waitFor(() => !document.body.innerText.includes('Loading show'), { timeout: 60000 });
     const text = await app.text();
     assert.doesNotMatch(text, /Model failed to load|Failed to load show/);
     await app.screenshot('fixture-in-scene');
