@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Object3D } from 'three';
 import { setTransport } from '$lib/shell';
-import { notifications } from '$lib/services/app-environment';
+import { notifications } from '$lib/services/notifications.svelte';
 import { modelRecord, nativeFor } from '$lib/services/gdtf/native.testing';
 import type { MVRFixture } from '../scene-model';
 import type { RotationRecord, ShowDocument, Triple } from './format';

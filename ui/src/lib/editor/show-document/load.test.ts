@@ -1,7 +1,7 @@
 import type { CylinderGeometry, Mesh } from 'three';
 import { get } from 'svelte/store';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { notifications } from '$lib/services/app-environment';
+import { notifications } from '$lib/services/notifications.svelte';
 import { technicalFileStore } from '$lib/services/technical-file';
 import type { MVRFixture, MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
