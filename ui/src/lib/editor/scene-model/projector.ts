@@ -31,11 +31,7 @@ export class MVRProjector extends MVRDeviceObject {
       gdtfSpec: this.gdtfSpec,
       gdtfMode: this.gdtfMode,
       projections: this.projections,
-      fixtureID: this.fixtureID,
-      fixtureIDNumeric: this.fixtureIDNumeric,
-      unitNumber: this.unitNumber,
-      customIdType: this.customIdType,
-      customId: this.customId,
+      ...this.numberingRecord(),
       children: this.childRecords()
     };
   }

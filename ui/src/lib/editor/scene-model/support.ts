@@ -34,11 +34,7 @@ export class MVRSupport extends MVRDeviceObject {
       gdtfSpec: this.gdtfSpec,
       gdtfMode: this.gdtfMode,
       childPosition: this.childPosition,
-      fixtureID: this.fixtureID,
-      fixtureIDNumeric: this.fixtureIDNumeric,
-      unitNumber: this.unitNumber,
-      customIdType: this.customIdType,
-      customId: this.customId,
+      ...this.numberingRecord(),
       children: this.childRecords()
     };
   }

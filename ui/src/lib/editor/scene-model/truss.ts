@@ -179,11 +179,7 @@ export class MVRTruss extends MVRDeviceObject {
       gdtfSpec: this.gdtfSpec,
       gdtfMode: this.gdtfMode,
       childPosition: this.childPosition,
-      fixtureID: this.fixtureID,
-      fixtureIDNumeric: this.fixtureIDNumeric,
-      unitNumber: this.unitNumber,
-      customIdType: this.customIdType,
-      customId: this.customId,
+      ...this.numberingRecord(),
       trussLength: this.length,
       userData: { kalverin: this._kalverinData() },
       children: this.childRecords()
