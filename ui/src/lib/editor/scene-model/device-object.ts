@@ -50,6 +50,16 @@ export class MVRDeviceObject extends MVRObject {
     this.fixtureID = text;
   }
 
+  // The base record and the patch and GDTF fields, as fixtures, projectors and scene objects open theirs.
+  protected deviceRecord(): NodeRecord {
+    return {
+      ...this.baseRecord(),
+      multipatch: this.multipatch,
+      gdtfSpec: this.gdtfSpec,
+      gdtfMode: this.gdtfMode
+    };
+  }
+
   // The numbering fields of the record, in the order trusses, supports, screens and projectors write them.
   protected numberingRecord(): NodeRecord {
     return {

@@ -42,10 +42,7 @@ export class MVRFixture extends MVRPositionedDevice {
 
   override toMVR(): NodeRecord {
     return {
-      ...this.baseRecord(),
-      multipatch: this.multipatch,
-      gdtfSpec: this.gdtfSpec,
-      gdtfMode: this.gdtfMode,
+      ...this.deviceRecord(),
       shortName: this.shortName,
       focus: this.focus,
       dmxInvertPan: this.dmxInvertPan,

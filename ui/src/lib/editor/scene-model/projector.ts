@@ -26,10 +26,7 @@ export class MVRProjector extends MVRDeviceObject {
 
   override toMVR(): NodeRecord {
     return {
-      ...this.baseRecord(),
-      multipatch: this.multipatch,
-      gdtfSpec: this.gdtfSpec,
-      gdtfMode: this.gdtfMode,
+      ...this.deviceRecord(),
       projections: this.projections,
       ...this.numberingRecord(),
       children: this.childRecords()
