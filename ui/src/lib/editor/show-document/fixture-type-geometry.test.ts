@@ -6,7 +6,7 @@ import { modelRecord, nativeFor } from '$lib/services/gdtf/native.testing';
 import type { MVRFixture } from '../scene-model';
 import type { RotationRecord, ShowDocument, Triple } from './format';
 import { loadShowDocument } from './load';
-import { newSceneManager, silenceConsole, stubEmptyStorage } from './show-fixture.testing';
+import { captureInfoToasts, newSceneManager, silenceConsole, stubEmptyStorage } from './show-fixture.testing';
 
 const FILE = '/data/Maker@Spot.gdtf';
 
@@ -35,8 +35,7 @@ let toasts: string[];
 beforeEach(() => {
   silenceConsole();
   stubEmptyStorage();
-  toasts = [];
-  vi.spyOn(notifications, 'info').mockImplementation((message) => void toasts.push(message));
+  toasts = captureInfoToasts();
   vi.spyOn(notifications, 'error').mockImplementation(() => {});
 });
 
