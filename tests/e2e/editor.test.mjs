@@ -3,36 +3,10 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
+import { keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_NAME = 'E2E Show';
-
-// The data folder as the set-up leaves it: the settings record and the folder tree.
-async function prepareDataFolder(app, folder) {
-  await app.execute((root) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: root })), folder);
-  await app.executeAsync(
-    (root) =>
-      window.webkit.messageHandlers.kalverin.postMessage({
-        kind: 'invoke',
-        cmd: 'create_data_directory_structure',
-        args: { rootPath: root }
-      }),
-    folder
-  );
-  await app.execute(() => location.reload());
-}
-
-function keys(app, ...actions) {
-  return app.request('POST', app.session('/actions'), {
-    actions: [{ type: 'key', id: 'keyboard', actions }]
-  });
-}
-
-const CONTROL = '\uE009';
-const press = (value) => [
-  { type: 'keyDown', value },
-  { type: 'keyUp', value }
-];
 
 async function openEditorOfNewShow(app) {
   await app.navigate('/shows');
@@ -80,7 +54,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     assert.equal(await first.execute(() => document.querySelector('[data-testid="unsaved-changes"]').innerText), 'No');
     await first.screenshot('editor-new-show');
 
-    await keys(first, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
+    await saveKeys(first);
     await first.waitFor(() => document.body.innerText.includes('Show saved'));
 
     assert.ok(existsSync(documentPath), 'the show document is on disk');
@@ -134,7 +108,7 @@ test('a show whose file is gone refuses saving, and an unknown show is not found
     await app.execute(() => location.reload());
     await app.waitFor(() => document.body.innerText.includes('Failed to load show'));
     assert.match(await app.text(), /Could not read the show file — it may be missing or corrupt\./);
-    await keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
+    await saveKeys(app);
     await app.waitFor(() =>
       document.body.innerText.includes('Show failed to load — saving is disabled to protect the file on disk.')
     );

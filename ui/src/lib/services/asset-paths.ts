@@ -1,4 +1,4 @@
-import { getDataDirectory } from './app-environment';
+import { getDataDirectory } from './settings';
 
 // A model file of a show is a plain file name inside `3d files`: no folder part, no "." or "..".
 export function isPlainAssetName(name: unknown): name is string {

@@ -2,7 +2,7 @@
 // whole application, read once per run and never overwritten after a failed read.
 import type { Object3D } from 'three';
 import { invoke } from '$lib/shell';
-import { getDataDirectory } from './app-environment';
+import { getDataDirectory } from './settings';
 
 export interface FixtureAnchor {
   x: number;

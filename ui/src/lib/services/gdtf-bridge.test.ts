@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Box3, BufferGeometry, Group, Mesh, MeshBasicMaterial, MeshPhongMaterial, MeshStandardMaterial, Vector3, type Object3D } from 'three';
 import { setTransport } from '$lib/shell';
-import { notifications } from './app-environment';
+import { notifications } from './notifications.svelte';
 import { rewriteTextureAddress, WHITE_PIXEL } from './external-textures';
 import { parseGeometryTree } from './gdtf/geometry-tree';
 import { at, fileResponse, glbBox, modelRecord, nativeFor, primitiveBytes, settle } from './gdtf/native.testing';

@@ -1,6 +1,6 @@
 // Brings a model file chosen by the user into `3d files` and answers the record that names it.
 import { dialog, invoke } from '$lib/shell';
-import { getDataDirectory } from './app-environment';
+import { getDataDirectory } from './settings';
 import { formatFromExtension, MODEL_EXTENSIONS } from './model-formats';
 
 interface AssetCopyResponse {

@@ -1,7 +1,7 @@
 // Loads an imported model file into a target (an object or one of its part groups): one
 // clone of the file's template, wrapped in a group that carries the unit scale.
 import { Box3, Group, Vector3, type Object3D } from 'three';
-import { notifications } from './app-environment';
+import { notifications } from './notifications.svelte';
 import { isPlainAssetName } from './asset-paths';
 import { createModelFailurePlaceholder } from './fixture-placeholders';
 import type { GeometryRecord, ImportScaleReport, ModelCallbacks, ResolvePath } from './geometry-records';

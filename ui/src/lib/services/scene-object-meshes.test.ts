@@ -1,6 +1,6 @@
 import { BoxGeometry, Group, Matrix4, Mesh, MeshPhongMaterial, MeshStandardMaterial, type Object3D } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { notifications } from './app-environment';
+import { notifications } from './notifications.svelte';
 import type { GeometryRecord, ImportScaleReport } from './geometry-records';
 import { nextLoadGeneration } from './load-generation';
 import { clearModelLoadFailures, clearModelTemplateCache, createSceneObjectMesh, createSceneObjectParts } from './scene-object-meshes';

@@ -28,7 +28,7 @@ import {
   type RenderMode,
   type StandardView
 } from './camera-manager';
-import { isEditableTarget } from './editable-target';
+import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
 import * as picking from './scene-picking';
 import { SceneSettings, type GridAxis } from './scene-settings';

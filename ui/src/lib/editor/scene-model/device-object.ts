@@ -1,5 +1,6 @@
 import { MVRObject } from './mvr-object';
 import { copyFields } from './node-common';
+import type { NodeRecord } from './records';
 
 // The leading decimal integer of a text (blanks skipped, optional sign), or null.
 function leadingInteger(text: string): number | null {
@@ -47,6 +48,27 @@ export class MVRDeviceObject extends MVRObject {
   setFixtureID(text: string | undefined, number: number | undefined): void {
     this.fixtureIDNumeric = number;
     this.fixtureID = text;
+  }
+
+  // The base record and the patch and GDTF fields, as fixtures, projectors and scene objects open theirs.
+  protected deviceRecord(): NodeRecord {
+    return {
+      ...this.baseRecord(),
+      multipatch: this.multipatch,
+      gdtfSpec: this.gdtfSpec,
+      gdtfMode: this.gdtfMode
+    };
+  }
+
+  // The numbering fields of the record, in the order trusses, supports, screens and projectors write them.
+  protected numberingRecord(): NodeRecord {
+    return {
+      fixtureID: this.fixtureID,
+      fixtureIDNumeric: this.fixtureIDNumeric,
+      unitNumber: this.unitNumber,
+      customIdType: this.customIdType,
+      customId: this.customId
+    };
   }
 
   protected override adoptCopy(source: this): void {

@@ -1,25 +1,18 @@
-import { MVRDeviceObject } from './device-object';
 import { copyFields } from './node-common';
+import { MVRPositionedDevice } from './positioned-device';
 import type { DmxAddress, FixturePhysical, NodeRecord, XyY } from './records';
 
-export class MVRFixture extends MVRDeviceObject {
+export class MVRFixture extends MVRPositionedDevice {
   override readonly type: string = 'MVRFixture';
   override readonly mvrType: string = 'Fixture';
   shortName: string | undefined = undefined;
   focus: string | undefined = undefined;
   dmxInvertPan = false;
   dmxInvertTilt = false;
-  mvrPosition: string | undefined = undefined;
-  function: string | undefined = undefined;
   override unitNumber: number | undefined = 0;
-  childPosition: string | undefined = undefined;
   color: XyY | undefined = undefined;
   addresses: DmxAddress[] = [];
   fixturePhysical: FixturePhysical | null | undefined = undefined;
-
-  setMVRPosition(uuid: string | undefined): void {
-    this.mvrPosition = uuid;
-  }
 
   setFocus(uuid: string | undefined): void {
     this.focus = uuid;
@@ -41,9 +34,6 @@ export class MVRFixture extends MVRDeviceObject {
       'focus',
       'dmxInvertPan',
       'dmxInvertTilt',
-      'mvrPosition',
-      'function',
-      'childPosition',
       'color',
       'addresses',
       'fixturePhysical'
@@ -52,10 +42,7 @@ export class MVRFixture extends MVRDeviceObject {
 
   override toMVR(): NodeRecord {
     return {
-      ...this.baseRecord(),
-      multipatch: this.multipatch,
-      gdtfSpec: this.gdtfSpec,
-      gdtfMode: this.gdtfMode,
+      ...this.deviceRecord(),
       shortName: this.shortName,
       focus: this.focus,
       dmxInvertPan: this.dmxInvertPan,

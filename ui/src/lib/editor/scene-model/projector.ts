@@ -26,16 +26,9 @@ export class MVRProjector extends MVRDeviceObject {
 
   override toMVR(): NodeRecord {
     return {
-      ...this.baseRecord(),
-      multipatch: this.multipatch,
-      gdtfSpec: this.gdtfSpec,
-      gdtfMode: this.gdtfMode,
+      ...this.deviceRecord(),
       projections: this.projections,
-      fixtureID: this.fixtureID,
-      fixtureIDNumeric: this.fixtureIDNumeric,
-      unitNumber: this.unitNumber,
-      customIdType: this.customIdType,
-      customId: this.customId,
+      ...this.numberingRecord(),
       children: this.childRecords()
     };
   }

@@ -20,10 +20,7 @@ export class MVRSceneObject extends MVRDeviceObject {
 
   override toMVR(): NodeRecord {
     return {
-      ...this.baseRecord(),
-      multipatch: this.multipatch,
-      gdtfSpec: this.gdtfSpec,
-      gdtfMode: this.gdtfMode,
+      ...this.deviceRecord(),
       fixtureID: this.fixtureID,
       fixtureIDNumeric: this.fixtureIDNumeric,
       unitNumber: this.unitNumber,

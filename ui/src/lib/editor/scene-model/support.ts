@@ -1,19 +1,12 @@
-import { MVRDeviceObject } from './device-object';
 import { copyFields } from './node-common';
+import { MVRPositionedDevice } from './positioned-device';
 import type { NodeRecord } from './records';
 
-export class MVRSupport extends MVRDeviceObject {
+export class MVRSupport extends MVRPositionedDevice {
   override readonly type: string = 'MVRSupport';
   override readonly mvrType: string = 'Support';
-  mvrPosition: string | undefined = undefined;
-  function: string | undefined = undefined;
   // Metres.
   chainLength = 0;
-  childPosition: string | undefined = undefined;
-
-  setMVRPosition(uuid: string | undefined): void {
-    this.mvrPosition = uuid;
-  }
 
   setChainLength(metres: number): void {
     this.chainLength = metres;
@@ -21,7 +14,7 @@ export class MVRSupport extends MVRDeviceObject {
 
   protected override adoptCopy(source: this): void {
     super.adoptCopy(source);
-    copyFields<MVRSupport>(this, source, ['mvrPosition', 'function', 'chainLength', 'childPosition']);
+    copyFields<MVRSupport>(this, source, ['chainLength']);
   }
 
   override toMVR(): NodeRecord {
@@ -34,11 +27,7 @@ export class MVRSupport extends MVRDeviceObject {
       gdtfSpec: this.gdtfSpec,
       gdtfMode: this.gdtfMode,
       childPosition: this.childPosition,
-      fixtureID: this.fixtureID,
-      fixtureIDNumeric: this.fixtureIDNumeric,
-      unitNumber: this.unitNumber,
-      customIdType: this.customIdType,
-      customId: this.customId,
+      ...this.numberingRecord(),
       children: this.childRecords()
     };
   }

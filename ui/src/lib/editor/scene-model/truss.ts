@@ -1,8 +1,8 @@
 import type { Group, Object3D } from 'three';
-import { MVRDeviceObject } from './device-object';
 import { disposeObject3D } from './dispose';
 import { MVRObject } from './mvr-object';
 import { copyFields, type Props } from './node-common';
+import { MVRPositionedDevice } from './positioned-device';
 import type { NodeRecord } from './records';
 import {
   buildRigRails,
@@ -56,12 +56,9 @@ function removeFlagged(node: Object3D, flag: string, dispose: boolean): void {
 
 // A truss: drawn from shape, section and length, or from an imported model; either way
 // carrying its rig rails. Its local X axis is the length axis, centred on the origin.
-export class MVRTruss extends MVRDeviceObject {
+export class MVRTruss extends MVRPositionedDevice {
   override readonly type: string = 'MVRTruss';
   override readonly mvrType: string = 'Truss';
-  mvrPosition: string | undefined = undefined;
-  function: string | undefined = undefined;
-  childPosition: string | undefined = undefined;
   length = DEFAULT_TRUSS_LENGTH;
   shape = 'rectangular';
   section: TrussSection = { ...TRUSS_SECTIONS.F34 };
@@ -90,10 +87,6 @@ export class MVRTruss extends MVRDeviceObject {
 
   static buildRigRails(chords: Chord[], radius: number, span: ChordSpan): Group {
     return buildRigRails(chords, radius, span);
-  }
-
-  setMVRPosition(uuid: string | undefined): void {
-    this.mvrPosition = uuid;
   }
 
   rebuildMesh(): void {
@@ -153,9 +146,6 @@ export class MVRTruss extends MVRDeviceObject {
     removeFlagged(this, 'isTrussMesh', false);
     super.adoptCopy(source);
     copyFields<MVRTruss>(this, source, [
-      'mvrPosition',
-      'function',
-      'childPosition',
       'length',
       'shape',
       'section',
@@ -179,11 +169,7 @@ export class MVRTruss extends MVRDeviceObject {
       gdtfSpec: this.gdtfSpec,
       gdtfMode: this.gdtfMode,
       childPosition: this.childPosition,
-      fixtureID: this.fixtureID,
-      fixtureIDNumeric: this.fixtureIDNumeric,
-      unitNumber: this.unitNumber,
-      customIdType: this.customIdType,
-      customId: this.customId,
+      ...this.numberingRecord(),
       trussLength: this.length,
       userData: { kalverin: this._kalverinData() },
       children: this.childRecords()

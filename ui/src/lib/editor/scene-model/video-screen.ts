@@ -33,11 +33,7 @@ export class MVRVideoScreen extends MVRDeviceObject {
       gdtfSpec: this.gdtfSpec,
       gdtfMode: this.gdtfMode,
       sources: this.sources,
-      fixtureID: this.fixtureID,
-      fixtureIDNumeric: this.fixtureIDNumeric,
-      unitNumber: this.unitNumber,
-      customIdType: this.customIdType,
-      customId: this.customId,
+      ...this.numberingRecord(),
       children: this.childRecords()
     };
   }

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Object3D } from 'three';
 import { setTransport } from '$lib/shell';
-import { notifications } from '$lib/services/app-environment';
+import { notifications } from '$lib/services/notifications.svelte';
 import { modelRecord, nativeFor } from '$lib/services/gdtf/native.testing';
 import { memoryStorage } from '$lib/services/test_support';
 import type { MVRFixture } from '../scene-model';
 import type { RotationRecord, ShowDocument, Triple } from './format';
 import { loadShowDocument } from './load';
-import { newSceneManager, silenceConsole, stubEmptyStorage } from './show-fixture.testing';
+import { captureInfoToasts, newSceneManager, silenceConsole, stubEmptyStorage } from './show-fixture.testing';
 
 const FILE = '/data/Maker@Spot.gdtf';
 
@@ -37,8 +37,7 @@ beforeEach(() => {
   vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/data' }) }));
   silenceConsole();
   stubEmptyStorage();
-  toasts = [];
-  vi.spyOn(notifications, 'info').mockImplementation((message) => void toasts.push(message));
+  toasts = captureInfoToasts();
   vi.spyOn(notifications, 'error').mockImplementation(() => {});
 });
 

@@ -1,12 +1,11 @@
 import type { CylinderGeometry, Mesh } from 'three';
 import { get } from 'svelte/store';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { notifications } from '$lib/services/app-environment';
 import { technicalFileStore } from '$lib/services/technical-file';
 import type { MVRFixture, MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
 import { loadShowDocument } from './load';
-import { newSceneManager, silenceConsole, spotLoadResult, stubEmptyStorage } from './show-fixture.testing';
+import { captureInfoToasts, newSceneManager, silenceConsole, spotLoadResult, stubEmptyStorage } from './show-fixture.testing';
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
@@ -22,8 +21,7 @@ let toasts: string[];
 beforeEach(() => {
   silenceConsole();
   stubEmptyStorage();
-  toasts = [];
-  vi.spyOn(notifications, 'info').mockImplementation((message) => void toasts.push(message));
+  toasts = captureInfoToasts();
   bridge.loadFixture.mockImplementation(async () => spotLoadResult());
   meshes.createSceneObjectMesh.mockReset();
 });

@@ -1,4 +1,4 @@
-import { notifications } from '$lib/services/app-environment';
+import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { clearScaleReview } from '$lib/services/scale-review';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';

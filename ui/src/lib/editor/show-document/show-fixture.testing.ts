@@ -1,3 +1,4 @@
+import { notifications } from '$lib/services/notifications.svelte';
 import { memoryStorage } from '$lib/services/test_support';
 import { Group } from 'three';
 import { vi } from 'vitest';
@@ -140,3 +141,10 @@ export const silenceConsole = () => {
 
 // A page with no data folder chosen yet.
 export const stubEmptyStorage = () => vi.stubGlobal('localStorage', memoryStorage());
+
+// The texts of the info toasts shown from now on.
+export function captureInfoToasts(): string[] {
+  const toasts: string[] = [];
+  vi.spyOn(notifications, 'info').mockImplementation((message) => void toasts.push(message));
+  return toasts;
+}

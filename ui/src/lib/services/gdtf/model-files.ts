@@ -1,6 +1,6 @@
 import type { Group } from 'three';
 import { invoke } from '$lib/shell';
-import { notifications } from '../app-environment';
+import { notifications } from '../notifications.svelte';
 import { LoadGate } from '../load-gate';
 import { loadGroupFromBytes } from '../model-bytes';
 import { modelLoadFailures } from '../model-load-failures';

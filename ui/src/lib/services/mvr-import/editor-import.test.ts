@@ -2,21 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SceneManager } from '$lib/editor/core';
 import { notifications } from '../notifications.svelte';
 import { runEditorImport, warningToasts } from './editor-import';
+import { importResult } from './import-result.testing';
 import type { ImportMvrResult } from './records';
 
 const importer = vi.hoisted(() => ({ importMvr: vi.fn() }));
 vi.mock('./import', () => importer);
-
-const answer = (extra: Partial<ImportMvrResult>): ImportMvrResult => ({
-  success: true,
-  objects: [],
-  positions: [],
-  fixtureCount: 0,
-  layerCount: 0,
-  warnings: [],
-  skippedTypes: [],
-  ...extra
-});
 
 let toasts: [string, string, unknown][];
 
@@ -51,7 +41,7 @@ afterEach(() => {
 describe('the editor import step', () => {
   it('imports into the data folder, tells the counts, skipped kinds and warnings, and marks the show changed', async () => {
     const { context, markDirty, done } = run(
-      answer({ fixtureCount: 12, layerCount: 2, skippedTypes: ['VideoScreen', 'Projector'], warnings: ['w1', 'w2'] })
+      importResult([], { fixtureCount: 12, layerCount: 2, skippedTypes: ['VideoScreen', 'Projector'], warnings: ['w1', 'w2'] })
     );
     await done;
     const data = '/home/u/plans/KALVERIN_data';
@@ -79,8 +69,8 @@ describe('the editor import step', () => {
   });
 
   it.each([
-    ['a failure answer', answer({ success: false, error: 'Failed to open MVR archive' }), 'Import failed: Failed to open MVR archive'],
-    ['a failure answer without a text', answer({ success: false }), 'Import failed: unknown error'],
+    ['a failure answer', importResult([], { success: false, error: 'Failed to open MVR archive' }), 'Import failed: Failed to open MVR archive'],
+    ['a failure answer without a text', importResult([], { success: false }), 'Import failed: unknown error'],
     ['a rejection', new Error('scene gone'), 'Import failed: scene gone']
   ])('reports %s and leaves the show as it was', async (_, result, message) => {
     const { markDirty, done } = run(result);

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flattenSingleChildGroups } from './group-flattening';
-import type { ImportedObject, ImportMvrResult } from './records';
+import { importResult } from './import-result.testing';
+import type { ImportedObject } from './records';
 import { buildShowDocument } from './show-document';
 
 const IDENTITY = '{1,0,0}{0,1,0}{0,0,1}{0,0,0}';
@@ -9,17 +10,6 @@ const at = (x: number, y: number, z: number) => `{1,0,0}{0,1,0}{0,0,1}{${x},${y}
 function object(type: string, id: string, parentId: string | null, extra: Partial<ImportedObject> = {}): ImportedObject {
   return { id, parentId, name: id, type, matrix: IDENTITY, fixtureIdNumeric: 0, addresses: [], geometries: [], ...extra };
 }
-
-const result = (objects: ImportedObject[], extra: Partial<ImportMvrResult> = {}): ImportMvrResult => ({
-  success: true,
-  objects,
-  positions: [],
-  fixtureCount: 0,
-  layerCount: 0,
-  warnings: [],
-  skippedTypes: [],
-  ...extra
-});
 
 const GDTF = '/home/u/plans/KALVERIN_data/fixture library/gdtf-files';
 const MODELS = '/home/u/plans/KALVERIN_data/3d files';
@@ -75,7 +65,7 @@ describe('group flattening', () => {
 describe('imported show document', () => {
   it('builds object records in metres with Y up and the fixture types of the scene', () => {
     const document = buildShowDocument(
-      result(
+      importResult(
         [
           object('MVRLayer', 'layer', null, { name: 'Stage' }),
           object('MVRFixture', 'f1', 'layer', {
@@ -155,7 +145,7 @@ describe('imported show document', () => {
   });
 
   it('leaves out fixture types without a GDTF folder, and positions when there are none', () => {
-    const document = buildShowDocument(result([object('MVRFixture', 'f1', null, { gdtfSpec: 'A@B.gdtf' })]), 'Show', {}, {}, NOW);
+    const document = buildShowDocument(importResult([object('MVRFixture', 'f1', null, { gdtfSpec: 'A@B.gdtf' })]), 'Show', {}, {}, NOW);
     expect(Object.keys(document)).toEqual(['name', 'version', 'createdAt', 'modifiedAt', 'objects']);
   });
 
@@ -200,20 +190,20 @@ describe('imported show document', () => {
     ]
   ])('gives a scene object with %s its geometry records', (_, geometries, geometryFile, userData) => {
     const objects = [object('MVRSceneObject', 'riser', null, { geometries, geometryFile, geometrySourceName: 'Symbol 1' })];
-    const [record] = buildShowDocument(result(objects), 'Show', { modelsOutputDir: MODELS }, {}, NOW).objects;
+    const [record] = buildShowDocument(importResult(objects), 'Show', { modelsOutputDir: MODELS }, {}, NOW).objects;
     expect(record.userData).toEqual({ ...userData, geometrySourceName: 'Symbol 1' });
   });
 
   it('gives no geometry records without a models folder, nor to other kinds', () => {
     const geometryFile = 'riser.3ds';
-    const noFolder = buildShowDocument(result([object('MVRTruss', 't', null, { geometryFile })]), 'Show', {}, {}, NOW);
-    const fixture = buildShowDocument(result([object('MVRFixture', 'f', null, { geometryFile })]), 'Show', { modelsOutputDir: MODELS }, {}, NOW);
+    const noFolder = buildShowDocument(importResult([object('MVRTruss', 't', null, { geometryFile })]), 'Show', {}, {}, NOW);
+    const fixture = buildShowDocument(importResult([object('MVRFixture', 'f', null, { geometryFile })]), 'Show', { modelsOutputDir: MODELS }, {}, NOW);
     expect([noFolder.objects[0].userData, fixture.objects[0].userData]).toEqual([{}, {}]);
   });
 
   it('places an object whose matrix is not made of numbers at the origin, with a warning', () => {
     const objects = [object('MVRTruss', 't', null, { name: 'Truss 1', matrix: '{1,0,0}{0,1,0}{0,0,1}{abc,0,0}' })];
-    const [record] = buildShowDocument(result(objects), 'Show', {}, {}, NOW).objects;
+    const [record] = buildShowDocument(importResult(objects), 'Show', {}, {}, NOW).objects;
     expect([record.position, record.rotation, record.scale]).toEqual([[0, 0, 0], [0, 0, 0], [1, 1, 1]]);
     expect(warnings()).toEqual(['[mvrImport] matrix of "Truss 1" gives no usable transform — using the identity: {1,0,0}{0,1,0}{0,0,1}{abc,0,0}']);
   });
