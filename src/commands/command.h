@@ -61,7 +61,7 @@ enum class ArgKind {
   TextList,      // a JSON array of strings
   Bytes,         // a JSON array of integers 0..255
   U32,           // a whole JSON number 0..4294967295
-  Record,        // any JSON value, checked by the spec's own decoder
+  Record,        // any JSON value, checked by the argument's own `check`
   Channel,       // a per-call progress channel
   App,           // filled by the shell: the application handle
   GdtfSession,   // filled by the shell: the online library session
