@@ -61,13 +61,13 @@ ShellContext generateContext() {
       .authors = "Ostrane",
       .description = "An app for lighting plans",
   };
+  // The window takes no drags over of its own: the web view hands them to the page.
   context.windows.push_back(WindowConfig{
       .label = "main",
       .url = "/",
       .title = "kalverin",
       .width = 1200,
       .height = 800,
-      .dragDropHandler = false,
   });
   context.packedFiles = PackedFiles::fromResources();
   context.access = applicationAccess();

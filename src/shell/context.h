@@ -24,7 +24,6 @@ struct WindowConfig {
   std::string title;
   int width = 0;
   int height = 0;
-  bool dragDropHandler = false;
 };
 
 struct ShellContext {
