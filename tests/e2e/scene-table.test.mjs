@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
-import { App, makeHome } from './harness.mjs';
+import { App, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'table-show';
 const SHOW_NAME = 'Table Show';
@@ -74,6 +74,7 @@ test('the scene table renames a fixture in place and numbers a Shift-click run, 
       cell('spot-4', 'ID#').dispatchEvent(new MouseEvent('click', { bubbles: true, shiftKey: true }));
     }, String(cellButton));
     await app.waitFor(() => document.body.innerText.includes('Edit 4 ID# values'));
+    await sleep(300);
     await app.screenshot('scene-table-bulk-run');
     await app.execute(() => {
       const field = document.querySelector('input[placeholder="value / value+ / start/end"]');
