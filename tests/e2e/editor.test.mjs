@@ -83,7 +83,12 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     await second.execute(() => document.querySelector('input[name="colorSource"][value="class"]').click());
     await second.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
 
-    await second.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Exit').click());
+    await second.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'File').click());
+    await second.waitFor(() => {
+      const exit = [...document.querySelectorAll('[role="menuitem"]')].find((b) => b.innerText.trim() === 'Exit');
+      exit?.click();
+      return Boolean(exit);
+    });
     await second.waitFor(() => document.body.innerText.includes('Unsaved changes — Save before leaving?'));
     assert.match(await second.url(), /\/shows\/[^/]+$/);
     await second.screenshot('editor-exit-question');
