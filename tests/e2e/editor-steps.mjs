@@ -52,3 +52,16 @@ export const waitForCanvas = (app, name) =>
       !document.querySelector('canvas').classList.contains('invisible'),
     { args: [name], timeout: 30000 }
   );
+
+// Clicks the element of the selector whose first line of text is the given text.
+function clickByText(selector, text) {
+  const element = [...document.querySelectorAll(selector)].find((candidate) => candidate.innerText.trim().split('\n')[0] === text);
+  element?.click();
+  return Boolean(element);
+}
+
+// Opens a toolbar group and runs one of its actions.
+export async function chooseToolbarAction(app, group, action) {
+  await app.waitFor(clickByText, { args: ['[role="toolbar"] button[aria-expanded]', group] });
+  await app.waitFor(clickByText, { args: ['[role="menuitem"]', action] });
+}
