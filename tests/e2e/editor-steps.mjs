@@ -53,9 +53,11 @@ export const waitForCanvas = (app, name) =>
     { args: [name], timeout: 30000 }
   );
 
-// Clicks the element of the selector whose first line of text is the given text.
+// Clicks the element of the selector with a line of text that is the given text.
 function clickByText(selector, text) {
-  const element = [...document.querySelectorAll(selector)].find((candidate) => candidate.innerText.trim().split('\n')[0] === text);
+  const element = [...document.querySelectorAll(selector)].find((candidate) =>
+    candidate.innerText.split('\n').some((line) => line.trim() === text)
+  );
   element?.click();
   return Boolean(element);
 }
