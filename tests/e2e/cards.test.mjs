@@ -32,6 +32,18 @@ test('the fixture types drawer lists the show type and a double-clicked fixture 
     await clickButton(app, 'Edit / inspect');
     await app.waitFor(() => document.body.innerText.includes('Fixture Type ID'), { timeout: 30000 });
     await app.screenshot('fixture-types-drawer');
+
+    await clickButton(app, 'View 3D model / set thumbnail');
+    await app.waitFor(() => document.body.innerText.includes('3D Preview — Robe Lighting Robin MMX Blade'));
+    await app.waitFor(() => !document.body.innerText.includes('Loading model…'), { timeout: 60000 });
+    assert.doesNotMatch(await app.text(), /Failed to load fixture model/);
+    await clickButton(app, 'front');
+    await clickButton(app, 'Set as thumbnail');
+    await app.waitFor(() => document.querySelector('img[alt="Captured thumbnail 1"]'));
+    await app.screenshot('fixture-preview');
+    await app.execute(() => document.querySelector('dialog button[aria-label="Close"]').click());
+    await app.waitFor(() => !document.body.innerText.includes('3D Preview'));
+    await app.waitFor(() => document.querySelector('button[aria-label="Clear all captured thumbnails"]')?.innerText.trim() === '✕');
     await keys(app, ...press('1'));
 
     const centre = await app.execute(() => {
