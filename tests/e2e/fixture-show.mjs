@@ -6,9 +6,9 @@ import { join } from 'node:path';
 import { prepareDataFolder } from './editor-steps.mjs';
 import { projectRoot } from './harness.mjs';
 
-const SHOW_ID = 'fixture-show';
-const SHOW_NAME = 'Fixture Show';
-const TYPE_FILE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
+export const SHOW_ID = 'fixture-show';
+export const SHOW_NAME = 'Fixture Show';
+export const TYPE_FILE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
 
 const transform = { position: [0, 0, 0], rotation: [0, 0, 0, 'XYZ'], scale: [1, 1, 1] };
 
