@@ -5,6 +5,7 @@ export interface EditorDrawer {
 }
 
 export const editorDrawers: readonly EditorDrawer[] = [
+  { id: 'hierarchy', label: 'Scene' },
   { id: 'fixture-types', label: 'Fixtures' },
   { id: 'properties', label: 'Properties' },
   { id: 'info', label: 'Info' }
