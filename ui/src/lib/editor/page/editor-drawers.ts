@@ -6,5 +6,7 @@ export interface EditorDrawer {
 
 export const editorDrawers: readonly EditorDrawer[] = [
   { id: 'properties', label: 'Properties' },
-  { id: 'info', label: 'Info' }
+  { id: 'view', label: 'View' },
+  { id: 'info', label: 'Info' },
+  { id: 'technical-file', label: 'Technical File' }
 ];
