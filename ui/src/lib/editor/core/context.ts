@@ -1,9 +1,10 @@
 import { getContext, setContext } from 'svelte';
 import type { SceneManager } from './scene-manager';
 
-const KEY = 'sceneManager';
+export const SCENE_MANAGER_CONTEXT = 'sceneManager';
+const KEY = SCENE_MANAGER_CONTEXT;
 
-interface SceneManagerRef {
+export interface SceneManagerRef {
   get(): SceneManager | null;
 }
 

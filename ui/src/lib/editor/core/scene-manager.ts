@@ -19,11 +19,12 @@ import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
 import { TransformManager, type TransformMode } from '../managers/transform-manager';
 import type { AlignAxis, AlignReference } from '../commands/align';
-import { ViewManager } from '../managers/view-manager';
+import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
+  sanitizeZoom,
   type CameraPreset,
   type Projection,
   type RenderMode,
@@ -362,6 +363,8 @@ export class SceneManager extends Scene {
       ...preset,
       position: { ...preset.position },
       target: { ...preset.target },
+      zoom: sanitizeZoom(preset.zoom),
+      renderMode: preset.renderMode ?? 'normal',
       id: newUuid()
     }));
     this.cameraManager.getCameras().push(...copies);
@@ -374,6 +377,48 @@ export class SceneManager extends Scene {
     if (preset) this.syncActiveCameraConsumers();
     return preset;
   }
+
+  saveView(name: string): SavedView {
+    const view = this.viewManager.capture(name);
+    this.files.markDirty();
+    return view;
+  }
+
+  overwriteView(id: string): void {
+    this.viewManager.overwrite(id);
+    this.files.markDirty();
+  }
+
+  recallView(id: string): void {
+    this.viewManager.recall(id);
+    this.syncActiveCameraConsumers();
+    this.refreshLabels();
+    this.files.markDirty();
+  }
+
+  setViewLabels(id: string, config: LabelConfig): void {
+    this.viewManager.setLabels(id, config);
+    if (id === this.viewManager.getActiveViewId()) {
+      this.labelManager.setConfig(config);
+      this.refreshLabels();
+    }
+    this.files.markDirty();
+  }
+
+  // The state the show was left in; restoring it is no change of the show.
+  recallLastViewState(view: SavedView): void {
+    this.viewManager.recallSnapshot(view);
+    this.syncActiveCameraConsumers();
+    this.refreshLabels();
+    this.notifyChanges();
+  }
+
+  get activeViewId(): string | null {
+    return this.viewManager.getActiveViewId();
+  }
+
+  // The 3D labels follow the label setup; the label layer hooks in here.
+  refreshLabels(): void {}
 
   setViewLocked(locked: boolean): void {
     this.viewport.setControlsEnabled(!locked, 'viewLock');
