@@ -53,6 +53,19 @@ export const waitForCanvas = (app, name) =>
     { args: [name], timeout: 30000 }
   );
 
+// Clicks the element of the selector with a line of text that is the given text.
+function clickByText(selector, text) {
+  const element = [...document.querySelectorAll(selector)].find((candidate) =>
+    candidate.innerText.split('\n').some((line) => line.trim() === text)
+  );
+  element?.click();
+  return Boolean(element);
+}
+
+// Opens a toolbar group and runs one of its actions.
+export async function chooseToolbarAction(app, group, action) {
+  await app.waitFor(clickByText, { args: ['[role="toolbar"] button[aria-expanded]', group] });
+  await app.waitFor(clickByText, { args: ['[role="menuitem"]', action] });
 export const SHIFT = '\uE008';
 
 // Presses the hot key that the tab rail shows for the drawer with this label.

@@ -3,7 +3,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
+import { chooseToolbarAction, prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_NAME = 'E2E Show';
@@ -83,7 +83,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     await second.execute(() => document.querySelector('input[name="colorSource"][value="class"]').click());
     await second.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
 
-    await second.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Exit').click());
+    await chooseToolbarAction(second, 'File', 'Exit');
     await second.waitFor(() => document.body.innerText.includes('Unsaved changes — Save before leaving?'));
     assert.match(await second.url(), /\/shows\/[^/]+$/);
     await second.screenshot('editor-exit-question');

@@ -6,6 +6,9 @@ export interface EditorDrawer {
 
 export const editorDrawers: readonly EditorDrawer[] = [
   { id: 'hierarchy', label: 'Scene' },
+  { id: 'fixture-types', label: 'Fixtures' },
   { id: 'properties', label: 'Properties' },
-  { id: 'info', label: 'Info' }
+  { id: 'view', label: 'View' },
+  { id: 'info', label: 'Info' },
+  { id: 'technical-file', label: 'Technical File' }
 ];
