@@ -1,6 +1,4 @@
 // Rules shared by the creation and rename forms of the layers, classes, positions and groups drawers.
-import type { Object3D } from 'three';
-import type { ChildrenOf } from '../scene-model';
 
 // A blank name becomes "<Kind> <n>", n being the number of existing entries plus one.
 export function nameOrDefault(text: string, kind: string, existing: number): string {
@@ -10,14 +8,4 @@ export function nameOrDefault(text: string, kind: string, existing: number): str
 // A blank new name keeps the old one.
 export function renamedTo(text: string, previous: string): string {
   return text.trim() || previous;
-}
-
-export interface GroupEntry {
-  uuid: string;
-  name: string;
-  memberCount: number;
-}
-
-export function groupEntries(groups: Object3D[], childrenOf: ChildrenOf): GroupEntry[] {
-  return groups.map((group) => ({ uuid: group.uuid, name: group.name, memberCount: childrenOf(group).length }));
 }

@@ -5,6 +5,10 @@ export interface EditorDrawer {
 }
 
 export const editorDrawers: readonly EditorDrawer[] = [
+  { id: 'layers', label: 'Layers' },
+  { id: 'classes', label: 'Classes' },
+  { id: 'positions', label: 'Positions' },
+  { id: 'groups', label: 'Groups' },
   { id: 'properties', label: 'Properties' },
   { id: 'info', label: 'Info' }
 ];
