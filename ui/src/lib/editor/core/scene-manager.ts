@@ -235,7 +235,10 @@ export class SceneManager extends Scene {
 
   deleteLayer(uuid: string): void {
     const layer = this.layerManager.deleteLayer(uuid);
-    if (layer) this.notifyObjectsRemoved([layer]);
+    if (layer) {
+      this.notifyObjectsRemoved([layer]);
+      this.refreshLabels();
+    }
     this.files.markDirty();
   }
 

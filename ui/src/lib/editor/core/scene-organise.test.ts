@@ -189,4 +189,27 @@ describe('scene manager: layers, classes, positions and groups', () => {
     manager.removeFromGroup(group.uuid, [x.uuid, y.uuid]);
     expect([group.parent, manager.transform.getTrueParent(x), world(x)]).toEqual([null, layer, [1, 1, 0]]);
   });
+
+  it('labels every fixture and truss at any depth, and drops the labels of a deleted layer', () => {
+    const { manager } = sceneManager();
+    manager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] });
+    const layer = manager.createLayer('A') as MVRLayer;
+    const group = new MVRGroupObject('G');
+    const truss = new MVRTruss('LX1');
+    layer.add(group, truss);
+    const fixture = placed(layer, 1);
+    group.attach(fixture);
+    manager.refreshLabels();
+    const labels = () => {
+      const found: string[] = [];
+      manager.traverse((node) => {
+        if (node.name === '__kalve_label__') found.push(node.parent!.name);
+      });
+      return found;
+    };
+    expect(labels().sort()).toEqual(['LX1', 'Spot']);
+    const spy = vi.spyOn(manager.labelManager, 'updateFixtures');
+    manager.deleteLayer(layer.uuid);
+    expect(spy).toHaveBeenCalledWith([], manager.cameraManager.getActiveCamera());
+  });
 });
