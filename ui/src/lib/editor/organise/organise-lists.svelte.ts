@@ -27,10 +27,21 @@ export class OrganiseLists {
 
   constructor(private readonly page: OrganisePage) {}
 
-  // The group list follows every change of the show until the returned function is called.
+  // The group list follows the changes of the show, once per frame at most (a gizmo drag
+  // changes it many times), until the returned function is called.
   attach(sceneManager: SceneManager): () => void {
     this.refreshAll();
-    return sceneManager.subscribeToChanges(() => this.refreshGroups());
+    let frame: number | null = null;
+    const unsubscribe = sceneManager.subscribeToChanges(() => {
+      frame ??= requestAnimationFrame(() => {
+        frame = null;
+        this.refreshGroups();
+      });
+    });
+    return () => {
+      unsubscribe();
+      if (frame !== null) cancelAnimationFrame(frame);
+    };
   }
 
   refreshAll(): void {

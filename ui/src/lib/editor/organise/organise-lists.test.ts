@@ -19,7 +19,7 @@ function page() {
     raiseSceneVersion: () => (state.sceneVersion += 1)
   });
   const detach = lists.attach(manager);
-  return { manager, lists, state, detach };
+  return { dom, manager, lists, state, detach };
 }
 
 describe('the editor page’s organise lists', () => {
@@ -58,12 +58,14 @@ describe('the editor page’s organise lists', () => {
   });
 
   it('groups the selection as "Group n" and follows groups changed elsewhere', () => {
-    const { manager, lists, state, detach } = page();
+    const { dom, manager, lists, state, detach } = page();
     lists.layerHandlers.onCreate('A', '#4f8ef7');
     const layer = manager.layersList[0];
     const fixture = new MVRFixture();
     layer.add(fixture, new MVRGroupObject('Imported'));
     manager.files.markDirty();
+    manager.files.markDirty();
+    dom.nextFrame();
     expect(lists.groups).toEqual([{ uuid: layer.children[1].uuid, name: 'Imported', memberCount: 0 }]);
     state.selected = [fixture.uuid];
     lists.groupHandlers.onCreateFromSelection();
@@ -73,6 +75,7 @@ describe('the editor page’s organise lists', () => {
     ]);
     detach();
     manager.ungroup(lists.groups[1].uuid);
+    dom.nextFrame();
     expect(lists.groups).toHaveLength(2);
   });
 });
