@@ -19,7 +19,7 @@ export const SketchyEdgeShader = {
     uniform vec2 resolution;
     varying vec2 vUv;
 
-    float luminance(vec3 c) {
+    float lumaOf(vec3 c) {
       return dot(c, vec3(0.299, 0.587, 0.114));
     }
 
@@ -32,7 +32,7 @@ export const SketchyEdgeShader = {
         for (int j = -1; j <= 1; j++) {
           int k = (i + 1) * 3 + (j + 1);
           c[k] = texture2D(tDiffuse, vUv + texel * vec2(float(i), float(j))).rgb;
-          l[k] = luminance(c[k]);
+          l[k] = lumaOf(c[k]);
         }
       }
       float gx = -l[0] - 2.0 * l[1] - l[2] + l[6] + 2.0 * l[7] + l[8];
