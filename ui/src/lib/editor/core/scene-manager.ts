@@ -314,6 +314,10 @@ export class SceneManager extends Scene {
     this.renderModeManager.set(mode);
   }
 
+  applyRenderModeTo(object: Object3D): void {
+    this.renderModeManager.applyTo(object);
+  }
+
   setCameraProjection(projection: Projection): void {
     this.cameraManager.setProjection(projection);
     this.syncActiveCameraConsumers();

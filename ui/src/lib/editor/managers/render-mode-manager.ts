@@ -1,4 +1,4 @@
-import type { Camera } from 'three';
+import type { Camera, Object3D } from 'three';
 import type { RenderMode } from '../core/camera-manager';
 import type { PostEffect } from '../core/viewport';
 import { Manager } from './manager';
@@ -16,6 +16,9 @@ export class RenderModeManager extends Manager {
   set(mode: RenderMode): void {
     this.mode = mode;
   }
+
+  // The current mode on the meshes of a new object; the normal mode changes nothing.
+  applyTo(_object: Object3D): void {}
 
   getActiveEffect(): PostEffect | null {
     return this.activeEffect;
