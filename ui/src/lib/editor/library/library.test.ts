@@ -72,7 +72,7 @@ describe('placing library objects', () => {
 
 describe('truss configuration', () => {
   it('falls back to 10 m and the F34 sizes for empty or zero values', () => {
-    const truss = createParametricTruss({ shape: 'triangulated', section: { width: 0, height: 0.3 }, length: null }, 'Truss_1');
+    const truss = createParametricTruss({ shape: 'triangulated', section: { width: 0, height: 0.3 }, length: undefined }, 'Truss_1');
     expect([truss.name, truss.shape, truss.length, truss.section]).toEqual(['Truss_1', 'triangulated', 10, { width: 0.29, height: 0.3 }]);
     expect(truss.userData.kalverin).toMatchObject({ trussShape: 'triangulated', length: 10 });
   });

@@ -4,7 +4,7 @@ import { disposeObject3D, DEFAULT_TRUSS_LENGTH, MVRTruss, TRUSS_SECTIONS, type T
 export interface TrussConfig {
   shape: string;
   section: TrussSection;
-  length: number | null | undefined;
+  length: number | undefined;
 }
 
 export const TRUSS_SHAPE_OPTIONS = [

@@ -6,5 +6,6 @@ export interface EditorDrawer {
 
 export const editorDrawers: readonly EditorDrawer[] = [
   { id: 'properties', label: 'Properties' },
+  { id: 'library', label: 'Library' },
   { id: 'info', label: 'Info' }
 ];
