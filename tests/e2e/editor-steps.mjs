@@ -52,3 +52,6 @@ export const waitForCanvas = (app, name) =>
       !document.querySelector('canvas').classList.contains('invisible'),
     { args: [name], timeout: 30000 }
   );
+
+// Opens a drawer through its tab, whatever its place and hot key in the rail.
+export const openDrawer = (app, id) => app.execute((tab) => document.getElementById(`drawer-tab-${tab}`).click(), id);
