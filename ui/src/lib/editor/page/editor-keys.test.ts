@@ -85,7 +85,7 @@ describe('editor keys', () => {
     expect(event.preventDefault).toHaveBeenCalled();
 
     const elsewhere = targets();
-    elsewhere.canvasHasFocus.mockReturnValue(false);
+    vi.mocked(elsewhere.canvasHasFocus).mockReturnValue(false);
     handleEditorKeyDown(press('a'), elsewhere);
     expect(elsewhere.toggleDrawer).not.toHaveBeenCalled();
   });
