@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core/scene-manager';
+import { loadShowDocument, serializeShow } from '../show-document';
+import { stubEmptyStorage } from '../show-document/show-fixture.testing';
 import { inputEvent, installFakeDom } from '../testing/fake-dom';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -88,5 +90,23 @@ describe('ruler service', () => {
     manager.startRulerMode('yz');
     manager.stopRulerMode();
     expect([manager.toolMode, manager.events.suspended, manager.rulerTool.isActive()]).toEqual(['normal', false, false]);
+  });
+
+  it('comes back from the show document with its drawing rebuilt from the record', async () => {
+    const { manager } = sceneManager();
+    const ruler = manager.createRulerFromSpec({ ...spec, origin: 'center', minorTickSpacing: null });
+    const document = serializeShow(manager, { name: 'Show', created: '2026-01-01T00:00:00.000Z' });
+    const records = document.objects.filter((record) => record.parentId === ruler.uuid);
+    expect(records).toEqual([]);
+
+    stubEmptyStorage();
+    const { manager: reopened } = sceneManager();
+    await loadShowDocument(reopened, document);
+    const loaded = reopened.getObjectByProperty('uuid', ruler.uuid)!;
+    expect(loaded.parent!.name).toBe('measurement');
+    expect(loaded.userData.kalverin).toEqual(ruler.userData.kalverin);
+    const labels = (node: typeof ruler) => node.children[0].children.filter((child) => child.name === 'RulerTickLabel').length;
+    expect(labels(loaded)).toBe(labels(ruler));
+    expect(labels(loaded)).toBe(11);
   });
 });
