@@ -57,6 +57,8 @@ test('objects placed from the library and a ruler are saved with the show; a tru
     await waitForText(app, 'Rigging & Structure');
     await clickButton(app, 'Truss…');
     await waitForText(app, 'New Truss');
+    // Drawn, not only present: a form left transparent could still be clicked by the test.
+    await app.waitFor(() => getComputedStyle(document.querySelector('dialog')).opacity === '1');
     await app.execute(() => {
       const shape = [...document.querySelectorAll('select')].find((select) => select.id.endsWith('-shape'));
       shape.value = 'triangulated';
@@ -67,6 +69,7 @@ test('objects placed from the library and a ruler are saved with the show; a tru
       length.value = '6';
       length.dispatchEvent(new Event('input', { bubbles: true }));
     });
+    await app.screenshot('library-truss-form');
     await clickButton(app, 'Place Truss');
     await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => /^Export 'Truss_\d+' to local library$/.test(b.innerText.trim())));
     await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.startsWith("Export 'Truss_")).click());
@@ -81,6 +84,7 @@ test('objects placed from the library and a ruler are saved with the show; a tru
     await clickButton(app, '📏 Add Ruler…');
     await waitForText(app, 'Add Ruler');
     await setField(app, 'ruler-distance', '4');
+    await app.screenshot('library-ruler-form');
     await clickButton(app, 'Create');
     await app.waitFor(() => !document.body.innerText.includes('Zero is on the'));
     await app.screenshot('library-scene-objects');
