@@ -75,6 +75,7 @@ test('objects placed from the library and a ruler are saved with the show; a tru
     await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.startsWith("Export 'Truss_")).click());
     await waitForText(app, 'to local library');
     await app.waitFor(() => [...document.querySelectorAll('button[title^="Place \'Truss_"]')].length === 1);
+    await app.execute(() => document.querySelector('button[title^="Place \'Truss_"]').click());
     await clickButton(app, 'Support');
     await app.screenshot('library-truss-tab');
 
@@ -95,10 +96,15 @@ test('objects placed from the library and a ruler are saved with the show; a tru
     const byType = (type) => show.objects.filter((object) => object.type === type);
     const [layer, measurement] = byType('MVRLayer');
     assert.deepEqual([layer.name, measurement.name, measurement.userData.layerColor], ['Main Layer', 'measurement', '#FFD700']);
-    const [truss] = byType('MVRTruss');
-    assert.equal(truss.parentId, layer.id);
-    assert.deepEqual(truss.position, [0, 4, 0]);
-    assert.deepEqual([truss.userData.kalverin.trussShape, truss.userData.kalverin.length], ['triangulated', 6]);
+    const trusses = byType('MVRTruss');
+    assert.equal(trusses.length, 2, 'the configured truss and the one placed from its template');
+    for (const truss of trusses) {
+      assert.equal(truss.parentId, layer.id);
+      assert.deepEqual(truss.position, [0, 4, 0]);
+      assert.deepEqual([truss.userData.kalverin.trussShape, truss.userData.kalverin.length], ['triangulated', 6]);
+    }
+    const [truss] = trusses;
+    assert.equal(trusses[1].name, truss.name);
     assert.equal(byType('MVRSupport')[0].parentId, layer.id);
     const sceneObjects = byType('MVRSceneObject');
     const box = sceneObjects.find((object) => object.userData.geometry?.primitive === 'box');

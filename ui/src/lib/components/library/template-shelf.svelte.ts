@@ -12,7 +12,8 @@ export interface TemplateShelfOptions<T extends { name: string }> {
 }
 
 export class TemplateShelf<T extends { name: string }> {
-  templates = $state<T[]>([]);
+  // Raw: templates are copied with structuredClone when placed, which a reactive proxy refuses.
+  templates = $state.raw<T[]>([]);
 
   constructor(private readonly options: TemplateShelfOptions<T>) {}
 
