@@ -13,6 +13,7 @@ export interface EditorKeyTargets {
   cycleActiveLayer(step: -1 | 1): void;
   toggleLabels(): void;
   setTransformMode(mode: TransformMode): void;
+  canvasHasFocus(): boolean;
 }
 
 const MODES: Record<string, TransformMode> = { t: 'translate', r: 'rotate', s: 'scale' };
@@ -51,6 +52,9 @@ export function handleEditorKeyDown(event: KeyboardEvent, targets: EditorKeyTarg
   if (key === '[' || key === ']') {
     event.preventDefault();
     targets.cycleActiveLayer(key === '[' ? -1 : 1);
+  } else if (key === 'a' && targets.canvasHasFocus()) {
+    event.preventDefault();
+    targets.toggleDrawer('library');
   } else if (key in MODES) {
     event.preventDefault();
     targets.setTransformMode(MODES[key]);
