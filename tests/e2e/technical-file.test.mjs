@@ -3,7 +3,7 @@ import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { prepareDataFolder, waitForCanvas } from './editor-steps.mjs';
+import { keys, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_ID = 'plot-show';
@@ -82,6 +82,16 @@ test('a saved view is placed on a technical file page and exported as a PDF', as
     await app.screenshot('technical-file-page');
     await click(app, '+ Add Block');
     await click(app, 'Text Field');
+    await app.execute(() => {
+      const hint = [...document.querySelectorAll('[data-page-id] p')].find((p) => p.innerText === 'Double-click to edit');
+      hint.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+    });
+    await app.waitFor(() => document.activeElement?.classList.contains('ProseMirror'));
+    await keys(app, ...[...'Front of house'].flatMap(press));
+    await click(app, 'Title (large + bold)');
+    await click(app, 'Save', '[role="toolbar"]');
+    await app.waitFor(() => [...document.querySelectorAll('[data-page-id] p')].some((p) => p.innerText === 'Front of house'));
+    await app.screenshot('technical-file-text');
 
     await click(app, 'Export PDF');
     await app.waitFor(() => document.body.innerText.includes('PDF exported — plot-show-'), { timeout: 60000 });
