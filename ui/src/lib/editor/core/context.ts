@@ -19,3 +19,8 @@ export function useSceneManager(): SceneManager {
   if (!sceneManager) throw new Error('useSceneManager: no scene manager; call it inside the show editor');
   return sceneManager;
 }
+
+// The current scene manager, or null outside the show editor.
+export function findSceneManager(): SceneManager | null {
+  return getContext<SceneManagerRef | undefined>(KEY)?.get() ?? null;
+}

@@ -18,6 +18,7 @@ import { RulerTool } from '../managers/ruler-tool';
 import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
 import { TransformManager, type TransformMode } from '../managers/transform-manager';
+import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
@@ -78,9 +79,9 @@ export class SceneManager extends Scene {
   });
   readonly history = new CommandHistory();
   readonly riggingManager = new RiggingManager(this);
-  readonly cloneManager = new CloneManager();
+  readonly cloneManager: CloneManager;
   readonly rulerTool = new RulerTool();
-  readonly alignManager = new AlignManager();
+  readonly alignManager = new AlignManager(this, this.history);
   readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
   readonly tableSetupManager = new TableSetupManager();
   readonly groupManager = new GroupManager();
@@ -139,6 +140,16 @@ export class SceneManager extends Scene {
       onTransformChange: (objects) => this.handleTransformChange(objects),
       onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging)
     });
+    this.cloneManager = new CloneManager(
+      this,
+      this.selection,
+      this.history,
+      () => this.files.markDirty(),
+      this.transform,
+      (object) => this.patchManager.onFixtureAdded(object),
+      this.riggingManager,
+      () => config.onClonesChanged?.()
+    );
     this.marquee = new MarqueeSelection(
       this.viewport.camera,
       this,
@@ -419,6 +430,10 @@ export class SceneManager extends Scene {
 
   getTransformMode(): TransformMode {
     return this.transform.getMode();
+  }
+
+  align(axis: AlignAxis, reference: AlignReference): void {
+    this.alignManager.align(axis, reference);
   }
 
   // Every step of a gizmo drag.

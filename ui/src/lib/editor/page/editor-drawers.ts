@@ -5,6 +5,8 @@ export interface EditorDrawer {
 }
 
 export const editorDrawers: readonly EditorDrawer[] = [
+  { id: 'hierarchy', label: 'Scene' },
+  { id: 'fixture-types', label: 'Fixtures' },
   { id: 'properties', label: 'Properties' },
   { id: 'view', label: 'View' },
   { id: 'info', label: 'Info' },

@@ -1,0 +1,257 @@
+import { BoxGeometry, Mesh, MeshBasicMaterial, Vector3, type Object3D } from 'three';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { SceneManager } from '../core';
+import { MVRFixture, MVRLayer, MVRSceneObject } from '../scene-model';
+import { installFakeDom } from '../testing/fake-dom';
+import type { MirrorDirection, MirrorPivot } from './clone-manager';
+
+afterEach(() => vi.unstubAllGlobals());
+
+function editor() {
+  const dom = installFakeDom();
+  const onClonesChanged = vi.fn();
+  const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer, onClonesChanged });
+  const layer = sceneManager.createLayer('Main Layer') as MVRLayer;
+  sceneManager.markClean();
+  return { sceneManager, layer, clones: sceneManager.cloneManager, onClonesChanged };
+}
+
+// A scene object holding a box of the given size, standing at the given place.
+function block(name: string, at: [number, number, number], size: [number, number, number] = [1, 1, 1]): MVRSceneObject {
+  const object = new MVRSceneObject(name);
+  object.add(new Mesh(new BoxGeometry(...size), new MeshBasicMaterial()));
+  object.position.set(...at);
+  return object;
+}
+
+const worldPosition = (object: Object3D) => object.getWorldPosition(new Vector3()).toArray().map((v) => Math.round(v * 1e6) / 1e6 + 0);
+const copiesIn = (parent: Object3D, sources: Object3D[]) => parent.children.filter((child) => !sources.includes(child));
+
+describe('clone manager', () => {
+  it('duplicates the selection by half a metre in X and Z, selects the copies, one undo takes all back', () => {
+    const { sceneManager, layer, clones } = editor();
+    const sources = [block('A', [0, 0, 0]), block('B', [2, 1, 0]), block('nameless', [4, 0, 1])];
+    sources[2].name = '';
+    layer.add(...sources);
+    sceneManager.selection.selectMultiple(sources);
+    clones.duplicate();
+    const copies = sceneManager.getSelectedObjects();
+    expect(copies.map((copy) => copy.name)).toEqual(['A_copy', 'B_copy', 'MVRSceneObject_copy']);
+    expect(copies.map(worldPosition)).toEqual([
+      [0.5, 0, 0.5],
+      [2.5, 1, 0.5],
+      [4.5, 0, 1.5]
+    ]);
+    expect(copies.map((copy) => sceneManager.transform.getTrueParent(copy))).toEqual([layer, layer, layer]);
+    expect(sceneManager.history.undoStack.map((command) => command.label)).toEqual(['Duplicate 3 object(s)']);
+    expect(sceneManager.hasUnsavedChanges()).toBe(true);
+    sceneManager.clearSelection();
+    sceneManager.history.undo();
+    expect(layer.children).toEqual(sources);
+  });
+
+  it('places copies under rotated parents at the world offset', () => {
+    const { sceneManager, layer, clones } = editor();
+    layer.rotation.y = Math.PI / 2;
+    layer.position.set(10, 0, 0);
+    const source = block('A', [1, 0, 0]);
+    layer.add(source);
+    sceneManager.selection.selectObject(source);
+    const before = worldPosition(source);
+    clones.duplicate();
+    const [copy] = sceneManager.getSelectedObjects();
+    expect(copy.parent).toBe(layer);
+    expect(worldPosition(copy)).toEqual([before[0] + 0.5, before[1], before[2] + 0.5]);
+    expect(copy.quaternion.angleTo(source.quaternion)).toBeCloseTo(0);
+  });
+
+  it.each([
+    ['x', [2, 0, 1], [2, 0, 0]],
+    ['y', [2, 0, 1], [0, 0.5, 0]],
+    ['z', [2, 0, 0.2], [0, 0, 0.5]]
+  ] as const)('clones on %s flush beside the selection, at least half a metre', (axis, size, offset) => {
+    const { sceneManager, layer, clones } = editor();
+    const source = block('A', [0, 0, 0], [...size]);
+    layer.add(source);
+    sceneManager.selection.selectObject(source);
+    clones.cloneOnAxis(axis);
+    expect(worldPosition(sceneManager.getSelectedObjects()[0])).toEqual(offset);
+  });
+
+  it('pastes the clipboard with the centre of its origins on the point; deleted sources land in the scene', () => {
+    const { sceneManager, layer, clones } = editor();
+    const kept = block('A', [0, 2, 0]);
+    const deleted = block('B', [4, 0, 2]);
+    layer.add(kept, deleted);
+    deleted.removeFromParent();
+    clones.pasteAtPosition([kept, deleted], new Vector3(10, 0, 10));
+    const [a, b] = sceneManager.getSelectedObjects();
+    expect([a.name, worldPosition(a)]).toEqual(['A_copy', [8, 2, 9]]);
+    expect([b.name, worldPosition(b)]).toEqual(['B_copy', [12, 0, 11]]);
+    expect(sceneManager.transform.getTrueParent(a)).toBe(layer);
+    expect(sceneManager.transform.getTrueParent(b)).toBe(sceneManager);
+  });
+
+  it('makes a linear array in selection order per step and leaves the selection', () => {
+    const { sceneManager, layer, clones, onClonesChanged } = editor();
+    const sources = [block('A', [0, 0, 0]), block('B', [0, 0, 3])];
+    layer.add(...sources);
+    sceneManager.selection.selectMultiple(sources);
+    clones.linearArray('x', 4, 2);
+    const copies = copiesIn(layer, sources);
+    expect(copies.map((copy) => [copy.name, ...worldPosition(copy)])).toEqual([
+      ['A_1', 2, 0, 0],
+      ['B_1', 2, 0, 3],
+      ['A_2', 4, 0, 0],
+      ['B_2', 4, 0, 3],
+      ['A_3', 6, 0, 0],
+      ['B_3', 6, 0, 3]
+    ]);
+    expect(sceneManager.history.undoStack.map((command) => command.label)).toEqual(['Linear array (6 copies)']);
+    expect(sceneManager.getSelectedObjects()).toEqual(sources);
+    expect(onClonesChanged).toHaveBeenCalledTimes(1);
+    sceneManager.clearSelection();
+    sceneManager.history.undo();
+    expect(layer.children).toEqual(sources);
+    sceneManager.history.redo();
+    expect(copiesIn(layer, sources)).toEqual(copies);
+  });
+
+  it('ignores arrays with a count below two or without a selection', () => {
+    const { sceneManager, layer, clones } = editor();
+    layer.add(block('A', [0, 0, 0]));
+    clones.linearArray('x', 4, 2);
+    sceneManager.selection.selectObject(layer.children[0]);
+    clones.linearArray('x', 1, 2);
+    clones.arcArray('xz', 1, 3, 0, Math.PI);
+    expect(layer.children).toHaveLength(1);
+    expect(sceneManager.history.canUndo()).toBe(false);
+  });
+
+  it('spreads an arc from the source standing at its start angle, keeping the orientation', () => {
+    const { sceneManager, layer, clones } = editor();
+    const source = block('A', [1, 0, 1]);
+    source.rotation.y = 0.3;
+    layer.add(source);
+    sceneManager.selection.selectObject(source);
+    clones.arcArray('xz', 3, 3, 0, Math.PI);
+    const copies = copiesIn(layer, [source]);
+    expect(copies.map((copy) => [copy.name, ...worldPosition(copy)])).toEqual([
+      ['A_arc1', 4, 0, -2],
+      ['A_arc2', 1, 0, -5]
+    ]);
+    for (const copy of copies) expect(copy.quaternion.angleTo(source.quaternion)).toBeCloseTo(0);
+    expect(sceneManager.history.undoStack.at(-1)?.label).toBe('Arc array (2 copies)');
+  });
+
+  it.each([
+    ['xy', [4, 0, 0]],
+    ['yz', [0, 3, -3]]
+  ] as const)('puts the quarter-arc copy of plane %s at %j from the source', (plane, offset) => {
+    const { sceneManager, layer, clones } = editor();
+    const source = block('A', [0, 0, 0]);
+    layer.add(source);
+    sceneManager.selection.selectObject(source);
+    clones.arcArray(plane, 2, 3, 0, Math.PI / 2);
+    const expected = plane === 'xy' ? [-3, 3, 0] : offset;
+    expect(worldPosition(copiesIn(layer, [source])[0])).toEqual(expected);
+  });
+
+  it.each([
+    ['extremity', 'x+', 6],
+    ['extremity', 'x-', 0],
+    ['center', 'x+', 3]
+  ] as [MirrorPivot, MirrorDirection, number][])('mirrors with pivot %s %s: the object at X = 4 lands at X = %d', (pivot, direction, x) => {
+    const { sceneManager, layer, clones } = editor();
+    const left = block('L', [2.5, 0, 0]);
+    const middle = block('M', [4, 0, 0]);
+    middle.rotation.set(0.2, 0.4, 0);
+    const right = block('R', [4.5, 0, 0]);
+    layer.add(left, middle, right);
+    sceneManager.selection.selectMultiple([left, middle, right]);
+    expect(clones.mirror(pivot, direction)).toBe(3);
+    const copy = copiesIn(layer, [left, middle, right]).find((child) => child.name === 'M_mirror')!;
+    expect(worldPosition(copy)).toEqual([x, 0, 0]);
+    expect(copy.quaternion.angleTo(middle.quaternion)).toBeCloseTo(0);
+    expect(sceneManager.history.undoStack.at(-1)?.label).toBe('Mirror (3 copies)');
+  });
+
+  it('mirrors nothing without a selection', () => {
+    const { clones, sceneManager } = editor();
+    expect(clones.mirror('extremity', 'y+')).toBe(0);
+    expect(sceneManager.history.canUndo()).toBe(false);
+  });
+
+  function duplicatedFixture(autoPatch: boolean): { source: MVRFixture; copy: MVRFixture } {
+    const { sceneManager, layer, clones } = editor();
+    sceneManager.patchManager.setAutoPatchOnAdd(autoPatch);
+    const source = new MVRFixture('Spot');
+    source.setGDTF('Maker@Type', 'Mode');
+    source.addresses = [{ break: 0, universe: 1, address: 1 }];
+    source.setFixtureID('1', 1);
+    source.unitNumber = 4;
+    layer.add(source);
+    sceneManager.selection.selectObject(source);
+    clones.duplicate();
+    return { source, copy: sceneManager.getSelectedObjects()[0] as MVRFixture };
+  }
+
+  it('patches a copied fixture at the next free place with a fresh ID while patching on add is on', () => {
+    const { source, copy } = duplicatedFixture(true);
+    expect(copy.addresses).toEqual([{ break: 0, universe: 1, address: 2 }]);
+    expect(copy.fixtureIDNumeric).toBeGreaterThan(1);
+    expect(copy.fixtureID).toBe(String(copy.fixtureIDNumeric));
+    expect(source.addresses).toEqual([{ break: 0, universe: 1, address: 1 }]);
+  });
+
+  it('leaves a copied fixture without address and ID while patching on add is off', () => {
+    const { copy } = duplicatedFixture(false);
+    expect([copy.addresses, copy.fixtureID, copy.fixtureIDNumeric, copy.unitNumber]).toEqual([[], '', 0, 0]);
+  });
+
+  it('keeps the patch of fixtures nested in a copied group', () => {
+    const { sceneManager, layer, clones } = editor();
+    const group = block('Rig', [0, 0, 0]);
+    const fixture = new MVRFixture('Spot');
+    fixture.addresses = [{ break: 0, universe: 3, address: 10 }];
+    group.add(fixture);
+    layer.add(group);
+    sceneManager.selection.selectObject(group);
+    clones.duplicate();
+    const nested = sceneManager.getSelectedObjects()[0].children.find((child) => child instanceof MVRFixture) as MVRFixture;
+    expect(nested.addresses).toEqual([{ break: 0, universe: 3, address: 10 }]);
+  });
+});
+
+describe('align manager', () => {
+  it('puts the bottoms of three boxes at the lowest bottom; undo restores all three', () => {
+    const { sceneManager, layer } = editor();
+    const objects = [block('A', [0, 1, 0]), block('B', [2, 3, 0], [1, 2, 1]), block('C', [4, -1, 0])];
+    layer.add(...objects);
+    sceneManager.selection.selectMultiple(objects);
+    sceneManager.align('y', 'min');
+    const bottoms = objects.map((object) => Math.round((object.getWorldPosition(new Vector3()).y - (object.name === 'B' ? 1 : 0.5)) * 1e6) / 1e6);
+    expect(bottoms).toEqual([-1.5, -1.5, -1.5]);
+    expect(sceneManager.history.undoStack.map((command) => command.label)).toEqual(['Align min Y']);
+    expect(sceneManager.hasUnsavedChanges()).toBe(true);
+    sceneManager.clearSelection();
+    sceneManager.history.undo();
+    expect(objects.map((object) => object.position.y)).toEqual([1, 3, -1]);
+  });
+
+  it('needs two objects with geometry; one without is left in place', () => {
+    const { sceneManager, layer } = editor();
+    const bare = new MVRFixture('Bare');
+    bare.position.set(0, 7, 0);
+    const boxes = [block('A', [0, 0, 0]), block('B', [5, 0, 0])];
+    layer.add(bare, ...boxes);
+    sceneManager.selection.selectMultiple([bare, boxes[0]]);
+    sceneManager.align('x', 'max');
+    expect(sceneManager.history.canUndo()).toBe(false);
+    sceneManager.selection.selectMultiple([bare, ...boxes]);
+    sceneManager.align('x', 'center');
+    sceneManager.clearSelection();
+    expect([bare, ...boxes].map((object) => object.position.x)).toEqual([0, 2.5, 2.5]);
+    expect(bare.position.y).toBe(7);
+  });
+});
