@@ -34,6 +34,14 @@ export class RiggingManager extends Manager {
     object.rigging = undefined;
   }
 
+  // Lets go of everything attached to the object (a truss) and of every attached object in its subtree.
+  handleObjectRemoved(object: Object3D): void {
+    object.traverse((node) => {
+      for (const attached of [...(this.index.get(node.uuid) ?? [])]) this.detach(attached);
+      this.detach(node as Rigged);
+    });
+  }
+
   rebuildIndex(): void {
     this.index.clear();
     this.scene.traverse((node) => {
