@@ -70,6 +70,8 @@ test('a saved view is placed on a technical file page and exported as a PDF', as
     await app.waitFor(() => document.getElementById('view-name-field')?.value === 'View 1');
     await click(app, 'Save', 'form');
     await app.waitFor(() => document.querySelector('[aria-label="Recall — View 1"]'));
+    await click(app, 'Render');
+    await app.waitFor(() => document.querySelector('[title^="Cycle render mode"]')?.innerText.includes('WIRE'));
     await app.screenshot('view-drawer-saved-view');
 
     await app.execute(() => document.getElementById('drawer-tab-technical-file').click());
@@ -89,7 +91,7 @@ test('a saved view is placed on a technical file page and exported as a PDF', as
     await app.waitFor(() => document.activeElement?.classList.contains('ProseMirror'));
     await keys(app, ...[...'Front of house'].flatMap(press));
     await click(app, 'Title (large + bold)');
-    await click(app, 'Save', '[role="toolbar"]');
+    await click(app, 'Save', '[data-page-id] [role="toolbar"]');
     await app.waitFor(() => [...document.querySelectorAll('[data-page-id] p')].some((p) => p.innerText === 'Front of house'));
     await app.screenshot('technical-file-text');
 
