@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeShell, memoryStorage } from './test_support';
-import { loadSceneLibrary, removeLayerTemplate, saveLayerTemplate } from './scene-library';
+import { loadSceneLibrary, removeCameraTemplate, removeLayerTemplate, saveCameraTemplate, saveLayerTemplate } from './scene-library';
 
 const PATH = '/home/u/plans/KALVERIN_data/scene library/scene-library-index.json';
 
@@ -49,5 +49,19 @@ describe('layer templates in the scene library', () => {
     const { calls } = libraryFile(null);
     expect(await saveLayerTemplate(rig('A'))).toEqual({ success: false, error: 'Scene library path is not configured' });
     expect(calls).toEqual([]);
+  });
+});
+
+describe('camera templates in the scene library', () => {
+  const camera = { name: 'FOH', position: { x: 0, y: 2, z: 9 }, target: { x: 0, y: 1, z: 0 }, zoom: 1, projection: 'perspective', renderMode: 'normal' } as const;
+
+  it('are saved by name beside the layer templates and removed by name', async () => {
+    const { file } = libraryFile(JSON.stringify({ layerTemplates: [rig('A')] }));
+    await saveCameraTemplate({ name: 'Rig', cameras: [camera] });
+    await saveCameraTemplate({ name: 'Rig', cameras: [camera, camera] });
+    const written = JSON.parse(file.content!);
+    expect([written.layerTemplates, written.cameraTemplates]).toEqual([[rig('A')], [{ name: 'Rig', cameras: [camera, camera] }]]);
+    await removeCameraTemplate('Rig');
+    expect(JSON.parse(file.content!).cameraTemplates).toEqual([]);
   });
 });

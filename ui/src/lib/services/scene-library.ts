@@ -1,5 +1,6 @@
 // The user's scene library: one index file of templates shared by every show, read and
 // written whole on each operation.
+import type { CameraPreset } from '$lib/editor/core/camera-manager';
 import { invoke } from '$lib/shell';
 import { getDataLayout } from './data_layout';
 import { errorText } from './errors';
@@ -16,10 +17,15 @@ export interface LayerTemplate {
   layers: LayerTemplateEntry[];
 }
 
+export interface CameraTemplate {
+  name: string;
+  cameras: Omit<CameraPreset, 'id'>[];
+}
+
 export interface SceneLibraryIndex {
   trusses: unknown[];
   sceneObjects: unknown[];
-  cameraTemplates: unknown[];
+  cameraTemplates: CameraTemplate[];
   layerTemplates: LayerTemplate[];
   tableSetupTemplates: unknown[];
   lastUpdate: number;
@@ -76,17 +82,25 @@ export async function saveSceneLibrary(library: SceneLibraryIndex): Promise<Libr
   }
 }
 
+type NamedTemplates = 'layerTemplates' | 'cameraTemplates';
+
 // Replaces the first template of the same name in place, else appends.
-export async function saveLayerTemplate(template: LayerTemplate): Promise<LibrarySaveResult> {
+async function saveNamedTemplate<K extends NamedTemplates>(list: K, template: SceneLibraryIndex[K][number]): Promise<LibrarySaveResult> {
   const library = await loadSceneLibrary();
-  const index = library.layerTemplates.findIndex((entry) => entry.name === template.name);
-  if (index >= 0) library.layerTemplates[index] = template;
-  else library.layerTemplates.push(template);
+  const templates = library[list] as { name: string }[];
+  const index = templates.findIndex((entry) => entry.name === template.name);
+  if (index >= 0) templates[index] = template;
+  else templates.push(template);
   return saveSceneLibrary(library);
 }
 
-export async function removeLayerTemplate(name: string): Promise<LibrarySaveResult> {
+async function removeNamedTemplate(list: NamedTemplates, name: string): Promise<LibrarySaveResult> {
   const library = await loadSceneLibrary();
-  library.layerTemplates = library.layerTemplates.filter((entry) => entry.name !== name);
+  (library[list] as { name: string }[]) = (library[list] as { name: string }[]).filter((entry) => entry.name !== name);
   return saveSceneLibrary(library);
 }
+
+export const saveLayerTemplate = (template: LayerTemplate) => saveNamedTemplate('layerTemplates', template);
+export const removeLayerTemplate = (name: string) => removeNamedTemplate('layerTemplates', name);
+export const saveCameraTemplate = (template: CameraTemplate) => saveNamedTemplate('cameraTemplates', template);
+export const removeCameraTemplate = (name: string) => removeNamedTemplate('cameraTemplates', name);

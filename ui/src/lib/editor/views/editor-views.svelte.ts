@@ -89,6 +89,11 @@ export function createEditorViews(getScene: () => SceneManager | null, markUnsav
       if (selectedCameraId === id) selectedCameraId = null;
       cameraActions.deleteCameraPreset(id);
     },
+    onImportCameras: (list: CameraPreset[]) => {
+      getScene()?.importCameraPresets(list);
+      refreshCameras();
+      markUnsaved();
+    },
     onOpenSaveModal: () => viewsState.openSaveModal(),
     onConfirmSave: () => viewsState.confirmSave(),
     onRecallView: (id: string) => {
