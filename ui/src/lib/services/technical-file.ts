@@ -105,14 +105,18 @@ export function addBlock(pageId: string, block: TechnicalFileBlock): void {
   updatePage(pageId, (page) => ({ ...page, blocks: [...page.blocks, block] }));
 }
 
+const holds = (page: TechnicalFilePage, blockId: string) => page.blocks.some((block) => block.id === blockId);
+
 export function updateBlock(pageId: string, blockId: string, patch: Partial<TechnicalFileBlock>): void {
   updatePage(pageId, (page) =>
-    page.blocks.some((block) => block.id === blockId)
+    holds(page, blockId)
       ? { ...page, blocks: page.blocks.map((block) => (block.id === blockId ? ({ ...block, ...patch } as TechnicalFileBlock) : block)) }
       : page
   );
 }
 
 export function removeBlock(pageId: string, blockId: string): void {
-  updatePage(pageId, (page) => ({ ...page, blocks: page.blocks.filter((block) => block.id !== blockId) }));
+  updatePage(pageId, (page) =>
+    holds(page, blockId) ? { ...page, blocks: page.blocks.filter((block) => block.id !== blockId) } : page
+  );
 }

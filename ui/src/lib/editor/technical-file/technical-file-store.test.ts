@@ -48,6 +48,7 @@ describe('technical file store', () => {
     const before = get(technicalFileStore);
     updateBlock('missing', 'none', { rect: { x: 1, y: 1, w: 1, h: 1 } });
     updateBlock(before.pages[0].id, 'none', { rect: { x: 1, y: 1, w: 1, h: 1 } });
+    removeBlock(before.pages[0].id, 'none');
     expect(get(technicalFileStore).pages[0]).toBe(before.pages[0]);
   });
 

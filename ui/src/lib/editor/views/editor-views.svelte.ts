@@ -2,7 +2,8 @@ import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneManager } from '../core';
 import type { CameraPreset, Projection, RenderMode, StandardView } from '../core/camera-manager';
-import type { SavedView } from '../managers/view-manager';
+import type { LabelConfig, SavedView } from '../managers/view-manager';
+import { nextRenderMode, renderModeLabels } from '../render-modes/render-modes';
 import { createCameraActionsState } from './camera-actions.svelte';
 import { createViewsState } from './views-state.svelte';
 
@@ -72,6 +73,10 @@ export function createEditorViews(getScene: () => SceneManager | null, markUnsav
       projection = projection === 'perspective' ? 'orthographic' : 'perspective';
       getScene()?.setCameraProjection(projection);
     },
+    onCycleRenderMode: () => {
+      renderMode = nextRenderMode(renderMode);
+      getScene()?.setRenderMode(renderMode);
+    },
     onToggleLock: () => cameraActions.toggleViewLock(getScene()),
     onSaveCamera: () => cameraActions.openSaveCameraModal(),
     onRecallCamera: (id: string) => {
@@ -83,6 +88,11 @@ export function createEditorViews(getScene: () => SceneManager | null, markUnsav
     onDeleteCamera: (id: string) => {
       if (selectedCameraId === id) selectedCameraId = null;
       cameraActions.deleteCameraPreset(id);
+    },
+    onImportCameras: (list: CameraPreset[]) => {
+      getScene()?.importCameraPresets(list);
+      refreshCameras();
+      markUnsaved();
     },
     onOpenSaveModal: () => viewsState.openSaveModal(),
     onConfirmSave: () => viewsState.confirmSave(),
@@ -101,7 +111,8 @@ export function createEditorViews(getScene: () => SceneManager | null, markUnsav
     onToggleViewClass: (viewId: string, classUuid: string, visible: boolean) => {
       viewsState.toggleClass(viewId, classUuid, visible);
       getScene()?.classManager.setVisibility(classUuid, visible);
-    }
+    },
+    onSetViewLabels: (viewId: string, setup: LabelConfig) => viewsState.setLabels(viewId, setup)
   };
 
   return {
@@ -114,6 +125,8 @@ export function createEditorViews(getScene: () => SceneManager | null, markUnsav
         cameras,
         selectedCameraId,
         projectionLabel: projection === 'orthographic' ? 'ORTHO' : 'PERSP',
+        renderModeLabel: renderModeLabels[renderMode],
+        renderModeLabels,
         viewLocked: cameraActions.viewLocked,
         views: viewsState.snapshots,
         activeViewId: viewsState.activeViewId,

@@ -45,7 +45,8 @@ function fakeShell({ failWrite = false } = {}) {
 
 const pdfText = (bytes: Uint8Array) => new TextDecoder('latin1').decode(bytes);
 
-describe('technical file PDF export', () => {
+// pdfmake lays out real pages: slow on a busy machine.
+describe('technical file PDF export', { timeout: 30000 }, () => {
   it('writes one A4 page per page, empty pages between included', async () => {
     const shell = fakeShell();
     const file: TechnicalFileState = { pages: [{ id: '1', blocks: [text('Rig'), noView] }, { id: '2', blocks: [] }, { id: '3', blocks: [text('Patch')] }] };

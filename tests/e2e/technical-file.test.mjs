@@ -1,0 +1,108 @@
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { keys, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
+import { App, makeHome } from './harness.mjs';
+
+const SHOW_ID = 'plot-show';
+const SHOW_NAME = 'Plot Show';
+
+const transform = { position: [0, 0.5, 0], rotation: [0, 0, 0, 'XYZ'], scale: [1, 1, 1] };
+
+// A show with one layer holding a red box.
+function showDocument() {
+  const stamp = '2026-01-01T00:00:00.000Z';
+  return {
+    name: SHOW_NAME,
+    version: '1.0',
+    createdAt: stamp,
+    modifiedAt: stamp,
+    objects: [
+      { id: 'layer', parentId: null, name: 'Main Layer', type: 'MVRLayer', ...transform, userData: {} },
+      {
+        id: 'box',
+        parentId: 'layer',
+        name: 'Riser',
+        type: 'MVRSceneObject',
+        ...transform,
+        userData: { geometry: { kind: 'primitive', primitive: 'box', params: { width: 2, height: 1, depth: 1 }, color: '#d03030' } }
+      }
+    ]
+  };
+}
+
+async function openShow(app) {
+  const data = join(app.home, 'lighting');
+  await prepareDataFolder(app, data);
+  const root = join(data, 'KALVERIN_data');
+  const documentPath = join(root, 'shows', 'json', 'plot_show.json');
+  writeFileSync(documentPath, JSON.stringify(showDocument(), null, 2));
+  const record = { id: SHOW_ID, name: SHOW_NAME, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
+  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
+  await app.navigate(`/shows/${SHOW_ID}`);
+  await waitForCanvas(app, SHOW_NAME);
+  return root;
+}
+
+// Clicks the first button whose first line of text, or accessible name, is `label`, inside `scope` when given.
+function click(app, label, scope = 'body') {
+  return app.waitFor(
+    (text, selector) => {
+      const button = [...document.querySelector(selector).querySelectorAll('button')].find(
+        (candidate) => candidate.innerText.trim().split('\n')[0] === text || candidate.getAttribute('aria-label') === text
+      );
+      button?.click();
+      return Boolean(button);
+    },
+    { args: [label, scope] }
+  );
+}
+
+test('a saved view is placed on a technical file page and exported as a PDF', async () => {
+  const app = await App.start({ home: makeHome() });
+  try {
+    const root = await openShow(app);
+
+    await app.execute(() => document.getElementById('drawer-tab-view').click());
+    await click(app, 'Save View');
+    await app.waitFor(() => document.getElementById('view-name-field')?.value === 'View 1');
+    await click(app, 'Save', 'form');
+    await app.waitFor(() => document.querySelector('[aria-label="Recall — View 1"]'));
+    await click(app, 'Render');
+    await app.waitFor(() => document.querySelector('[title^="Cycle render mode"]')?.innerText.includes('WIRE'));
+    await app.screenshot('view-drawer-saved-view');
+
+    await app.execute(() => document.getElementById('drawer-tab-technical-file').click());
+    await app.waitFor(() => document.body.innerText.includes('Click "+ Add Block" to add content'));
+    await click(app, '+ Add Block');
+    await click(app, 'Viewport Image');
+    await click(app, 'Configure view', '[data-page-id]');
+    await click(app, 'View 1', '[data-page-id]');
+    await app.waitFor(() => document.querySelector('[data-page-id] img[alt="View 1"]')?.naturalWidth === 800, { timeout: 30000 });
+    await app.screenshot('technical-file-page');
+    await click(app, '+ Add Block');
+    await click(app, 'Text Field');
+    await app.execute(() => {
+      const hint = [...document.querySelectorAll('[data-page-id] p')].find((p) => p.innerText === 'Double-click to edit');
+      hint.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+    });
+    await app.waitFor(() => document.activeElement?.classList.contains('ProseMirror'));
+    await keys(app, ...[...'Front of house'].flatMap(press));
+    await click(app, 'Title (large + bold)');
+    await click(app, 'Save', '[data-page-id] [role="toolbar"]');
+    await app.waitFor(() => [...document.querySelectorAll('[data-page-id] p')].some((p) => p.innerText === 'Front of house'));
+    await app.screenshot('technical-file-text');
+
+    await click(app, 'Export PDF');
+    await app.waitFor(() => document.body.innerText.includes('PDF exported — plot-show-'), { timeout: 60000 });
+    const [file] = readdirSync(join(root, 'exports'));
+    assert.match(file, /^plot-show-\d{4}-\d\d-\d\d\.pdf$/);
+    const pdf = readFileSync(join(root, 'exports', file));
+    assert.equal(pdf.subarray(0, 4).toString(), '%PDF');
+    assert.match(pdf.toString('latin1'), /\/Subtype \/Image/);
+  } finally {
+    await app.quit();
+  }
+});
