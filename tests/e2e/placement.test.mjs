@@ -4,7 +4,7 @@ import { test } from 'node:test';
 
 import { saveKeys } from './editor-steps.mjs';
 import { TYPE_FILE, openFixtureShow } from './fixture-show.mjs';
-import { App, makeHome } from './harness.mjs';
+import { App, makeHome, sleep } from './harness.mjs';
 
 // What dragging a mode out of the fixture library hands the 3D view.
 function dropLibraryMode(file) {
@@ -29,6 +29,8 @@ test('a library mode dropped on the floor of the 3D view becomes a saved fixture
     const typePath = before.gdtfFixtures[0].filePath;
     assert.equal(await app.execute(dropLibraryMode, typePath), '0.7');
     await app.waitFor(() => document.body.innerText.includes('placed (ground)'), { timeout: 60000 });
+    // Lets the view draw the new fixture before the picture is taken.
+    await sleep(1500);
     await app.screenshot('fixture-dropped');
     await saveKeys(app);
     await app.waitFor(() => !document.body.innerText.includes('Unsaved changes'));
