@@ -1,0 +1,67 @@
+// The editor's side of a fixture drop: the placed model becomes a new fixture of the show.
+import type { Object3D } from 'three';
+import { errorText } from '$lib/services/errors';
+import { applyFixtureAnchor } from '$lib/services/fixture-anchors';
+import { notifications } from '$lib/services/notifications.svelte';
+import { MVRFixture, getLayerColor, tintObject } from '../scene-model';
+import type { PlacedFixture } from './fixture-drop';
+
+// What placing reads of the scene manager.
+export interface PlacementScene extends Object3D {
+  layerManager: { getActiveLayer(): Object3D | null };
+  riggingManager: { attach(object: Object3D, truss: Object3D): void };
+  patchManager: { onFixtureAdded(object: Object3D): void };
+  files: { markDirty(): void };
+}
+
+const UNKNOWN = 'Unknown';
+
+const cleanName = (text: string | undefined) => text?.trim().replaceAll('@', '-') || UNKNOWN;
+
+export const baseName = (path: string) => path.split(/[/\\]/).pop() ?? '';
+
+export function droppedFixtureSpec(manufacturer: string | undefined, name: string | undefined, filePath: string): string {
+  const [maker, fixture] = [cleanName(manufacturer), cleanName(name)];
+  if (maker === UNKNOWN && fixture === UNKNOWN) return baseName(filePath) || 'Unknown.gdtf';
+  return `${maker}@${fixture}.gdtf`;
+}
+
+function placeFixture(scene: PlacementScene, model: Object3D, placed: PlacedFixture): MVRFixture {
+  const holder = model.parent;
+  const onTruss = holder?.type === 'MVRTruss' ? holder : null;
+  const maker = cleanName(placed.fixture.manufacturer);
+  const spec = droppedFixtureSpec(placed.fixture.manufacturer, placed.fixture.name, placed.filePath);
+  const fixture = new MVRFixture(`${maker} ${cleanName(placed.fixture.name)}`);
+  fixture.gdtfSpec = spec;
+  fixture.gdtfMode = placed.mode?.name ?? '';
+  if (placed.shortName) fixture.shortName = placed.shortName;
+  fixture.position.copy(model.position);
+  fixture.rotation.copy(model.rotation);
+  (holder ?? scene).add(fixture);
+  holder?.remove(model);
+  applyFixtureAnchor(model, spec);
+  model.rotation.set(0, 0, 0);
+  fixture.add(model);
+  // The fixture keeps its place in the world; a rigged one lives in its layer and
+  // follows the truss through the rigging manager.
+  (scene.layerManager.getActiveLayer() ?? scene).attach(fixture);
+  if (onTruss) scene.riggingManager.attach(fixture, onTruss);
+  tintObject(fixture, getLayerColor(fixture));
+  scene.patchManager.onFixtureAdded(fixture);
+  return fixture;
+}
+
+// The placement callback of the fixture drop; `onAdded` lets the page mark the show unsaved.
+export function createFixtureDropHandler(scene: () => PlacementScene | null, onAdded: () => void) {
+  return (model: Object3D, placed: PlacedFixture): void => {
+    const target = scene();
+    if (!target) return;
+    try {
+      placeFixture(target, model, placed);
+      target.files.markDirty();
+      onAdded();
+    } catch (error) {
+      notifications.error(`Failed to add fixture: ${errorText(error)}`);
+    }
+  };
+}
