@@ -72,7 +72,7 @@ appTest('the technical file shows the scene table and legend of the show and pri
   await app.waitFor(() => document.querySelector('canvas') && !document.body.innerText.includes('Loading show'), { timeout: 60000 });
 
   await pressDrawerKey(app, 'Technical File');
-  await app.waitFor(() => document.body.innerText.includes('Export PDF') && document.body.innerText.includes('Layer Colors'), { timeout: 30000 });
+  await app.waitFor(() => document.body.innerText.includes('Export PDF') && document.body.innerText.includes('Universe 1'), { timeout: 30000 });
   await app.execute(() => {
     const zoom = document.querySelector('input[aria-label="Zoom"]');
     zoom.value = '1';
@@ -91,5 +91,6 @@ appTest('the technical file shows the scene table and legend of the show and pri
   const [pdf] = readdirSync(exportsDir).filter((name) => name.endsWith('.pdf'));
   assert.match(pdf, /^plot-show-\d{4}-\d\d-\d\d\.pdf$/);
   const content = readFileSync(join(exportsDir, pdf)).toString('latin1');
-  assert.equal(content.match(/\/Subtype \/Image/g)?.length, 2, 'the table and the legend are printed as two pictures');
+  // Each rasterised block is one picture with its alpha mask.
+  assert.equal(content.match(/\/SMask \d+ 0 R/g)?.length, 2, 'the table and the legend are printed as two pictures');
 });
