@@ -85,6 +85,13 @@ appTest('the technical file shows the scene table and legend of the show and pri
   }
   await app.screenshot('technical-file-blocks');
 
+  await app.execute(() => document.querySelector('button[title="Configure legend sections"]').click());
+  await app.waitFor(() => document.body.innerText.includes('Legend Sections'));
+  await app.execute(() => document.querySelector('button[aria-label="Increase font size"]').click());
+  await app.waitFor(() => document.body.innerText.includes('10 pt'));
+  await app.screenshot('technical-file-legend-sections');
+  await app.execute(() => document.querySelector('button[aria-label="Close"]').click());
+
   await app.execute(() => [...document.querySelectorAll('button')].find((button) => button.innerText.trim() === 'Export PDF').click());
   await app.waitFor(() => document.body.innerText.includes('PDF exported'), { timeout: 120000 });
   const exportsDir = join(root, 'exports');
