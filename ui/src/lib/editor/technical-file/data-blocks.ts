@@ -1,5 +1,7 @@
 import type { Component } from 'svelte';
 import type { LegendBlockConfig, SceneTableConfig } from '$lib/services/technical-file';
+import LegendBlock from './LegendBlock.svelte';
+import SceneTableBlock from './SceneTableBlock.svelte';
 
 export interface DataBlockProps<C> {
   config: C;
@@ -9,11 +11,9 @@ export interface DataBlockProps<C> {
 }
 
 interface DataBlockComponents {
-  'scene-table'?: Component<DataBlockProps<SceneTableConfig>>;
-  legend?: Component<DataBlockProps<LegendBlockConfig>>;
+  'scene-table': Component<DataBlockProps<SceneTableConfig>>;
+  legend: Component<DataBlockProps<LegendBlockConfig>>;
 }
 
-// The components that draw the show's data into a block, on the page and in the PDF; a
-// block whose type has none shows its type name.
-export const dataBlockComponents: DataBlockComponents = {};
-
+// The components that draw the show's data into a block, on the page and in the PDF.
+export const dataBlockComponents: DataBlockComponents = { 'scene-table': SceneTableBlock, legend: LegendBlock };

@@ -16,6 +16,22 @@ function pictureLoaded(picture: HTMLImageElement): Promise<void> {
   });
 }
 
+const STYLE_SHEET_WAIT_MS = 5000;
+
+// The clone that html2canvas draws from may fire its load before its style sheets arrive;
+// a sheet that never comes is given up after a while.
+function styleSheetsLoaded(clone: Document): Promise<unknown> {
+  const links = [...clone.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]')].filter((link) => !link.sheet);
+  const arrived = links.map(
+    (link) =>
+      new Promise((resolve) => {
+        link.addEventListener('load', resolve, { once: true });
+        link.addEventListener('error', resolve, { once: true });
+      })
+  );
+  return Promise.race([Promise.all(arrived), new Promise((resolve) => setTimeout(resolve, STYLE_SHEET_WAIT_MS))]);
+}
+
 async function rendered(container: HTMLElement): Promise<void> {
   await tick();
   if (document.fonts) await document.fonts.ready;
@@ -56,7 +72,8 @@ export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: Sc
       windowWidth: width,
       windowHeight: height,
       logging: false,
-      useCORS: true
+      useCORS: true,
+      onclone: styleSheetsLoaded
     });
     return canvas.toDataURL('image/png');
   } catch (error) {

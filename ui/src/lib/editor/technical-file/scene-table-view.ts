@@ -1,0 +1,36 @@
+import type { SceneManager } from '../core/scene-manager';
+import { breakdownLine, computeAggregates, footerText } from '../table/aggregates';
+import { makeCellTextResolver } from '../table/cell-text';
+import { getObjectColumn, type ObjectColumn } from '../table/columns';
+import { buildSetupTable, type LayerGroup, type TableSetup } from '../table/table-setup';
+
+// What a scene-table block prints for one saved setup.
+export interface SceneTableView {
+  columns: ObjectColumn[];
+  groupedByLayer: boolean;
+  groups: LayerGroup[];
+  // One text per column, or null when the setup sums or counts nothing.
+  footers: string[] | null;
+  summary: string;
+}
+
+export function sceneTableView(sceneManager: SceneManager, setup: TableSetup): SceneTableView {
+  const { groupedByLayer, groups } = buildSetupTable(sceneManager, setup, {
+    getDisplayChildren: sceneManager.transform.getDisplayChildren,
+    isHelper: (object) => sceneManager.helpers.isHelper(object)
+  });
+  const columns = setup.visibleColumnIds.map(getObjectColumn).filter((column) => column !== undefined);
+  const objects = groups.flatMap((group) => group.items);
+  const aggregates = computeAggregates(objects, setup.aggregates?.columns ?? []);
+  const noun = objects.some((object) => object.type !== 'MVRFixture') ? 'objects' : 'fixtures';
+  const breakdown = breakdownLine(setup.aggregates?.groupByColumnId, objects, makeCellTextResolver(sceneManager, 'blank'));
+  const summary =
+    `${objects.length} ${noun}` + (groupedByLayer ? `— ${groups.length} layers` : '') + (breakdown ? `· ${breakdown}` : '');
+  return {
+    columns,
+    groupedByLayer,
+    groups,
+    footers: aggregates.length > 0 ? columns.map((column) => footerText(column, aggregates)) : null,
+    summary
+  };
+}
