@@ -77,7 +77,7 @@ export class SceneManager extends Scene {
   });
   readonly history = new CommandHistory();
   readonly riggingManager = new RiggingManager(this);
-  readonly cloneManager = new CloneManager();
+  readonly cloneManager = new CloneManager(this);
   readonly rulerTool = new RulerTool();
   readonly alignManager = new AlignManager();
   readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
@@ -378,8 +378,15 @@ export class SceneManager extends Scene {
 
   // Every step of a gizmo drag.
   handleTransformChange(objects: Object3D[]): void {
+    this.riggingManager.syncFromTransformedObjects(objects);
+    for (const object of objects) this.riggingManager.slideFromWorld(object);
     this.files.markDirty();
     this.config.onTransformChange?.(objects);
+  }
+
+  // The position an object stands at: its truss's when it is rigged.
+  getEffectivePositionUuid(object: Object3D): string | undefined {
+    return this.riggingManager.getInheritedPositionUuid(object);
   }
 
   handleGizmoDragging(dragging: boolean): void {
