@@ -9,7 +9,9 @@ function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> 
     saveAs: vi.fn(),
     toggleDrawer: vi.fn(),
     cycleActiveLayer: vi.fn(),
-    setTransformMode: vi.fn()
+    setTransformMode: vi.fn(),
+    isTrussPickArmed: vi.fn(() => false),
+    cancelTrussPicks: vi.fn()
   } as never;
 }
 
@@ -65,6 +67,15 @@ describe('editor keys', () => {
     for (const action of ['save', 'saveAs', 'toggleDrawer', 'cycleActiveLayer', 'setTransformMode']) {
       expect(target[action]).not.toHaveBeenCalled();
     }
+  });
+
+  it('Escape cancels an armed truss pick, in a field too, and only then', () => {
+    const target = targets();
+    handleEditorKeyDown(press('Escape'), target);
+    expect(target.cancelTrussPicks).not.toHaveBeenCalled();
+    vi.mocked(target.isTrussPickArmed).mockReturnValue(true);
+    handleEditorKeyDown(press('Escape', { inField: true }), target);
+    expect(target.cancelTrussPicks).toHaveBeenCalledTimes(1);
   });
 
   it.each([

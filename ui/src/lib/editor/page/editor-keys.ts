@@ -1,4 +1,4 @@
-// The editor page's own keys: saving, drawer hot keys, cycling the active layer and gizmo modes.
+// The editor page's own keys: saving, cancelling a truss pick, drawer hot keys, cycling the active layer and gizmo modes.
 import { isEditableTarget } from '../input/editable-target';
 import { drawerIndexFromKey } from '../input/drawer-keys';
 import type { TransformMode } from '../managers/transform-manager';
@@ -11,6 +11,8 @@ export interface EditorKeyTargets {
   toggleDrawer(id: string): void;
   cycleActiveLayer(step: -1 | 1): void;
   setTransformMode(mode: TransformMode): void;
+  isTrussPickArmed(): boolean;
+  cancelTrussPicks(): void;
 }
 
 const MODES: Record<string, TransformMode> = { t: 'translate', r: 'rotate', s: 'scale' };
@@ -26,6 +28,10 @@ export function handleEditorKeyDown(event: KeyboardEvent, targets: EditorKeyTarg
     event.preventDefault();
     if (event.shiftKey) targets.saveAs();
     else targets.save();
+    return;
+  }
+  if (event.key === 'Escape' && targets.isTrussPickArmed()) {
+    targets.cancelTrussPicks();
     return;
   }
   if (isEditableTarget(event.target)) return;
