@@ -5,7 +5,7 @@ export interface EditorDrawer {
 }
 
 export const editorDrawers: readonly EditorDrawer[] = [
-  { id: 'patch', label: 'Patch' },
   { id: 'properties', label: 'Properties' },
-  { id: 'info', label: 'Info' }
+  { id: 'info', label: 'Info' },
+  { id: 'patch', label: 'Patch' }
 ];
