@@ -64,21 +64,27 @@ function openContextMenu(app, { x, y }) {
   );
 }
 
-// Follows sub-menu rows by label and clicks the last item.
+// Finds the menu item by its label and hovers its row (a sub-menu opens) or clicks it.
+function menuItem(app, label, click) {
+  return app.waitFor(
+    (wanted, press) => {
+      const item = [...document.querySelectorAll('[role="menuitem"]')].find((button) => button.innerText.trim() === wanted);
+      if (!item) return false;
+      if (press) item.click();
+      else item.parentElement.dispatchEvent(new PointerEvent('pointerenter'));
+      return true;
+    },
+    { args: [label, click] }
+  );
+}
+
+async function openSubmenus(app, ...labels) {
+  for (const label of labels) await menuItem(app, label, false);
+}
+
 async function chooseFromMenu(app, ...labels) {
-  for (const [i, label] of labels.entries()) {
-    const last = i === labels.length - 1;
-    await app.waitFor(
-      (wanted, click) => {
-        const item = [...document.querySelectorAll('[role="menuitem"]')].find((button) => button.innerText.trim() === wanted);
-        if (!item) return false;
-        if (click) item.click();
-        else item.parentElement.dispatchEvent(new PointerEvent('pointerenter'));
-        return true;
-      },
-      { args: [label, last] }
-    );
-  }
+  await openSubmenus(app, ...labels.slice(0, -1));
+  await menuItem(app, labels.at(-1), true);
 }
 
 function pointerClick(app, { x, y }) {
@@ -103,7 +109,9 @@ test('fixtures distributed over the full length of a truss are saved rigged on i
     await openContextMenu(app, centre);
     await chooseFromMenu(app, 'Select', 'All');
     await openContextMenu(app, centre);
-    await chooseFromMenu(app, 'Distribute on Truss');
+    await openSubmenus(app, 'Distribute on Truss');
+    // the web view paints the menu a moment after it is laid out
+    await sleep(1500);
     await app.screenshot('rigging-context-menu');
     await chooseFromMenu(app, 'Distribute on Truss', 'Full Length');
     await app.waitFor(() => document.body.innerText.includes('Click a truss chord to distribute the selected fixtures'));
@@ -125,8 +133,10 @@ test('fixtures distributed over the full length of a truss are saved rigged on i
     assert.ok(Math.abs(Math.abs(spots[0].rigging.localPosition[2]) - 0.145) < 1e-3, 'on a chord');
 
     await keys(app, ...press('3'));
-    await app.waitFor(() => document.body.innerText.includes('Patch DMX'));
-    await sleep(400);
+    await app.waitFor(() => document.body.textContent.includes('Patch DMX') && document.querySelector('[aria-label="Channel 512"]'));
+    await app.execute(() => [...document.querySelectorAll('button')].find((button) => button.innerText === 'Auto-patch').click());
+    await app.waitFor(() => document.body.textContent.includes('Fixtures in U1 (2)'));
+    await sleep(1500);
     await app.screenshot('rigging-patch-drawer');
   } finally {
     await app.quit();
