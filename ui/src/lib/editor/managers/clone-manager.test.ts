@@ -1,4 +1,4 @@
-import { BoxGeometry, Mesh, Object3D, Scene, Vector3 } from 'three';
+import { BoxGeometry, Group, Mesh, Object3D, Scene, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
 import { MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
 import { CloneManager } from './clone-manager';
@@ -62,6 +62,22 @@ describe('distributions on a truss', () => {
     expect(two.history.undoStack).toHaveLength(0);
     expect(two.clones.distributeBetweenOnTruss(two.truss, 0, 1)).toMatchObject({ distributed: 2 });
     expect(history.undoStack).toHaveLength(1);
+  });
+
+  it('undo puts the objects back in the world after the selection group gave them back to their layer', () => {
+    const { truss, fixtures, clones, history } = show(2);
+    const layer = fixtures[0].parent!;
+    const selectionGroup = new Group();
+    selectionGroup.position.set(2.5, 0, 1);
+    layer.add(selectionGroup);
+    for (const fixture of fixtures) selectionGroup.attach(fixture);
+    clones.distributeOnTruss(truss);
+    for (const fixture of fixtures) layer.attach(fixture);
+    history.undo();
+    expect(fixtures.map((f) => f.getWorldPosition(new Vector3()).toArray())).toEqual([
+      [3, 0, 1],
+      [2, 0, 1]
+    ].map((point) => point.map((value) => expect.closeTo(value, 6))));
   });
 
   it('does nothing without a selection beside the truss', () => {

@@ -1,5 +1,5 @@
 import { Euler, MathUtils, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
-import type { RiggingRecord, Vector3Tuple } from '../scene-model';
+import { setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { Manager } from './manager';
 
 type Rigged = Object3D & { rigging?: RiggingRecord; mvrPosition?: string };
@@ -117,8 +117,7 @@ export class RiggingManager extends Manager {
     this.index.get(uuid)!.add(object);
   }
 
-  // World pose = truss × (local position, local rotation), carried into the object's parent;
-  // the object's own scale stays.
+  // World pose = truss × (local position, local rotation); the object's own scale stays.
   private place(object: Rigged): void {
     const record = object.rigging!;
     const truss = this.findTruss(record.trussUuid);
@@ -129,13 +128,6 @@ export class RiggingManager extends Manager {
       new Quaternion().setFromEuler(new Euler(...record.localRotation, 'XYZ')),
       new Vector3(1, 1, 1)
     );
-    const world = truss.matrixWorld.clone().multiply(local);
-    const parent = object.parent ?? this.scene;
-    parent.updateWorldMatrix(true, false);
-    const inParent = parent.matrixWorld.clone().invert().multiply(world);
-    const scale = object.scale.clone();
-    inParent.decompose(object.position, object.quaternion, new Vector3());
-    object.scale.copy(scale);
-    object.updateMatrixWorld(true);
+    setWorldPose(object, truss.matrixWorld.clone().multiply(local));
   }
 }
