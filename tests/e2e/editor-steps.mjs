@@ -52,3 +52,29 @@ export const waitForCanvas = (app, name) =>
       !document.querySelector('canvas').classList.contains('invisible'),
     { args: [name], timeout: 30000 }
   );
+
+// Clicks the element of the selector with a line of text that is the given text.
+function clickByText(selector, text) {
+  const element = [...document.querySelectorAll(selector)].find((candidate) =>
+    candidate.innerText.split('\n').some((line) => line.trim() === text)
+  );
+  element?.click();
+  return Boolean(element);
+}
+
+// Opens a toolbar group and runs one of its actions.
+export async function chooseToolbarAction(app, group, action) {
+  await app.waitFor(clickByText, { args: ['[role="toolbar"] button[aria-expanded]', group] });
+  await app.waitFor(clickByText, { args: ['[role="menuitem"]', action] });
+export const SHIFT = '\uE008';
+
+// Presses the hot key that the tab rail shows for the drawer with this label.
+export async function pressDrawerKey(app, label) {
+  const shortcut = await app.execute((name) => {
+    const tab = [...document.querySelectorAll('[role="tab"]')].find((t) => t.getAttribute('aria-label')?.startsWith(`${name} (`));
+    return tab?.getAttribute('aria-label').match(/\(([^)]+)\)$/)[1] ?? null;
+  }, label);
+  if (!shortcut) throw new Error(`no drawer tab with a shortcut for ${label}`);
+  if (!shortcut.startsWith('Shift+')) return keys(app, ...press(shortcut));
+  return keys(app, { type: 'keyDown', value: SHIFT }, ...press(shortcut.slice(6)), { type: 'keyUp', value: SHIFT });
+}

@@ -3,7 +3,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { keys, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
+import { chooseToolbarAction, prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_NAME = 'E2E Show';
@@ -49,7 +49,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     id = await openEditorOfNewShow(first);
     await waitForEditor(first, SHOW_NAME);
 
-    await keys(first, ...press('2'));
+    await pressDrawerKey(first, 'Info');
     await first.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
     assert.equal(await first.execute(() => document.querySelector('[data-testid="unsaved-changes"]').innerText), 'No');
     await first.screenshot('editor-new-show');
@@ -75,15 +75,15 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
   try {
     await second.navigate(`/shows/${encodeURIComponent(id)}`);
     await waitForEditor(second, SHOW_NAME);
-    await keys(second, ...press('2'));
+    await pressDrawerKey(second, 'Info');
     await second.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
 
-    await keys(second, ...press('1'));
+    await pressDrawerKey(second, 'Properties');
     await second.waitFor(() => document.querySelector('input[name="colorSource"][value="class"]'));
     await second.execute(() => document.querySelector('input[name="colorSource"][value="class"]').click());
     await second.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
 
-    await second.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Exit').click());
+    await chooseToolbarAction(second, 'File', 'Exit');
     await second.waitFor(() => document.body.innerText.includes('Unsaved changes — Save before leaving?'));
     assert.match(await second.url(), /\/shows\/[^/]+$/);
     await second.screenshot('editor-exit-question');

@@ -20,7 +20,7 @@ export interface ExtractedGdtfResources {
   error?: string | null;
 }
 
-interface ParsedGdtfResponse {
+export interface ParsedGdtfResponse {
   success: boolean;
   data?: string | null;
   error?: string | null;

@@ -1,4 +1,4 @@
-import type { Box3, Object3D, Vector3 } from 'three';
+import { Vector3, type Box3, type Object3D } from 'three';
 import type { UndoableCommand } from '../managers/command-history';
 import { worldBox } from './world-box';
 
@@ -12,7 +12,9 @@ function boxValue(box: Box3, axis: AlignAxis, reference: AlignReference): number
 }
 
 // Lines objects up on one world axis against the edge or middle of their common box,
-// fixed when the command is built.
+// fixed when the command is built. A multiple selection sits in the gizmo's temporary group
+// while it is aligned, so undo puts each object back at its remembered world place, which
+// holds under whichever parent the object has by then.
 export class AlignCommand implements UndoableCommand {
   readonly label: string;
   private readonly target: number;
@@ -25,7 +27,7 @@ export class AlignCommand implements UndoableCommand {
     private readonly onDirty: () => void
   ) {
     this.label = `Align ${reference} ${axis.toUpperCase()}`;
-    this.positions = objects.map((object) => object.position.clone());
+    this.positions = objects.map((object) => object.getWorldPosition(new Vector3()));
     this.target = boxValue(worldBox(objects), axis, reference);
   }
 
@@ -38,7 +40,12 @@ export class AlignCommand implements UndoableCommand {
   }
 
   undo(): void {
-    this.objects.forEach((object, i) => object.position.copy(this.positions[i]));
+    this.objects.forEach((object, i) => {
+      const parent = object.parent;
+      if (parent) parent.updateWorldMatrix(true, false);
+      object.position.copy(parent ? parent.worldToLocal(this.positions[i].clone()) : this.positions[i]);
+      object.updateWorldMatrix(false, true);
+    });
     this.onDirty();
   }
 }

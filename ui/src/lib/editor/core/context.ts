@@ -1,9 +1,10 @@
 import { getContext, setContext } from 'svelte';
 import type { SceneManager } from './scene-manager';
 
-const KEY = 'sceneManager';
+export const SCENE_MANAGER_CONTEXT = 'sceneManager';
+const KEY = SCENE_MANAGER_CONTEXT;
 
-interface SceneManagerRef {
+export interface SceneManagerRef {
   get(): SceneManager | null;
 }
 
@@ -17,4 +18,9 @@ export function useSceneManager(): SceneManager {
   const sceneManager = getContext<SceneManagerRef | undefined>(KEY)?.get();
   if (!sceneManager) throw new Error('useSceneManager: no scene manager; call it inside the show editor');
   return sceneManager;
+}
+
+// The current scene manager, or null outside the show editor.
+export function findSceneManager(): SceneManager | null {
+  return getContext<SceneManagerRef | undefined>(KEY)?.get() ?? null;
 }

@@ -18,11 +18,13 @@ import { RulerTool } from '../managers/ruler-tool';
 import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
 import { TransformManager, type TransformMode } from '../managers/transform-manager';
-import { ViewManager } from '../managers/view-manager';
+import type { AlignAxis, AlignReference } from '../commands/align';
+import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
+  sanitizeZoom,
   type CameraPreset,
   type Projection,
   type RenderMode,
@@ -77,9 +79,9 @@ export class SceneManager extends Scene {
   });
   readonly history = new CommandHistory();
   readonly riggingManager = new RiggingManager(this);
-  readonly cloneManager = new CloneManager(this);
+  readonly cloneManager: CloneManager;
   readonly rulerTool = new RulerTool();
-  readonly alignManager = new AlignManager();
+  readonly alignManager = new AlignManager(this, this.history);
   readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
   readonly tableSetupManager = new TableSetupManager();
   readonly groupManager = new GroupManager();
@@ -138,6 +140,16 @@ export class SceneManager extends Scene {
       onTransformChange: (objects) => this.handleTransformChange(objects),
       onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging)
     });
+    this.cloneManager = new CloneManager(
+      this,
+      this.selection,
+      this.history,
+      () => this.files.markDirty(),
+      this.transform,
+      (object) => this.patchManager.onFixtureAdded(object),
+      this.riggingManager,
+      () => config.onClonesChanged?.()
+    );
     this.marquee = new MarqueeSelection(
       this.viewport.camera,
       this,
@@ -351,6 +363,8 @@ export class SceneManager extends Scene {
       ...preset,
       position: { ...preset.position },
       target: { ...preset.target },
+      zoom: sanitizeZoom(preset.zoom),
+      renderMode: preset.renderMode ?? 'normal',
       id: newUuid()
     }));
     this.cameraManager.getCameras().push(...copies);
@@ -364,6 +378,48 @@ export class SceneManager extends Scene {
     return preset;
   }
 
+  saveView(name: string): SavedView {
+    const view = this.viewManager.capture(name);
+    this.files.markDirty();
+    return view;
+  }
+
+  overwriteView(id: string): void {
+    this.viewManager.overwrite(id);
+    this.files.markDirty();
+  }
+
+  recallView(id: string): void {
+    this.viewManager.recall(id);
+    this.syncActiveCameraConsumers();
+    this.refreshLabels();
+    this.files.markDirty();
+  }
+
+  setViewLabels(id: string, config: LabelConfig): void {
+    this.viewManager.setLabels(id, config);
+    if (id === this.viewManager.getActiveViewId()) {
+      this.labelManager.setConfig(config);
+      this.refreshLabels();
+    }
+    this.files.markDirty();
+  }
+
+  // The state the show was left in; restoring it is no change of the show.
+  recallLastViewState(view: SavedView): void {
+    this.viewManager.recallSnapshot(view);
+    this.syncActiveCameraConsumers();
+    this.refreshLabels();
+    this.notifyChanges();
+  }
+
+  get activeViewId(): string | null {
+    return this.viewManager.getActiveViewId();
+  }
+
+  // The 3D labels follow the label setup; the label layer hooks in here.
+  refreshLabels(): void {}
+
   setViewLocked(locked: boolean): void {
     this.viewport.setControlsEnabled(!locked, 'viewLock');
   }
@@ -374,6 +430,10 @@ export class SceneManager extends Scene {
 
   getTransformMode(): TransformMode {
     return this.transform.getMode();
+  }
+
+  align(axis: AlignAxis, reference: AlignReference): void {
+    this.alignManager.align(axis, reference);
   }
 
   // Every step of a gizmo drag.

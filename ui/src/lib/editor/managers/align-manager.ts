@@ -1,4 +1,27 @@
+import type { Object3D } from 'three';
+import { AlignCommand, worldBox, type AlignAxis, type AlignReference } from '../commands';
+import type { CommandHistory } from './command-history';
 import { Manager } from './manager';
 
-// Alignment of the selection.
-export class AlignManager extends Manager {}
+// What the alignment needs of the scene manager.
+export interface AlignScene {
+  getSelectedObjects(): Object3D[];
+  files: { markDirty(): void };
+}
+
+// Lines up the selection on one world axis through one undoable command. Objects without
+// geometry have no box to line up and are left where they are.
+export class AlignManager extends Manager {
+  constructor(
+    private readonly scene: AlignScene,
+    private readonly history: CommandHistory
+  ) {
+    super();
+  }
+
+  align(axis: AlignAxis, reference: AlignReference): void {
+    const objects = this.scene.getSelectedObjects().filter((object) => !worldBox([object]).isEmpty());
+    if (objects.length < 2) return;
+    this.history.do(new AlignCommand(objects, axis, reference, () => this.scene.files.markDirty()));
+  }
+}

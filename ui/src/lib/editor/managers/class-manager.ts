@@ -10,4 +10,14 @@ export class ClassManager extends Manager {
   getClasses(): Object3D[] {
     return this.scene.children.filter((child) => child.type === 'MVRClass');
   }
+
+  // Showing a class shows all its objects, also those hidden by other means.
+  setVisibility(uuid: string, visible: boolean): void {
+    const mvrClass = this.getClasses().find((node) => node.uuid === uuid);
+    if (!mvrClass) return;
+    mvrClass.userData.classVisible = visible;
+    this.scene.traverse((node) => {
+      if ((node as { classing?: string }).classing === uuid) node.visible = visible;
+    });
+  }
 }

@@ -1,6 +1,6 @@
-import type { Object3D } from 'three';
-import { DistributeOnTrussCommand, type TrussRigging } from '../commands/distribute-on-truss';
-import type { Vector3Tuple } from '../scene-model';
+import { Box3, Vector3, type Object3D } from 'three';
+import { ArcArrayCommand, DuplicateCommand, LinearArrayCommand, MirrorCommand, worldBox } from '../commands';
+import { DistributeOnTrussCommand } from '../commands/distribute-on-truss';
 import {
   betweenPointsPositions,
   distributionLength,
@@ -10,16 +10,18 @@ import {
   orderAlongTruss,
   type ChordOffset
 } from '../rigging/truss-layout';
+import type { Vector3Tuple } from '../scene-model';
 import type { CommandHistory } from './command-history';
 import { Manager } from './manager';
+import { copyWithOffset, type PlacedCopy } from './object-copy';
+import type { RiggingManager } from './rigging-manager';
+import type { SelectionManager } from './selection-manager';
+import type { TransformManager } from './transform-manager';
 
-// What the clone tools need of the scene manager.
-export interface CloneScene {
-  getSelectedObjects(): Object3D[];
-  riggingManager?: TrussRigging;
-  history: CommandHistory;
-  files: { markDirty(): void };
-}
+export type CloneAxis = 'x' | 'y' | 'z';
+export type ArcPlane = 'xz' | 'xy' | 'yz';
+export type MirrorPivot = 'extremity' | 'center';
+export type MirrorDirection = 'x+' | 'x-' | 'y+' | 'y-' | 'z+' | 'z-';
 
 export interface BetweenResult {
   distributed: number;
@@ -27,24 +29,115 @@ export interface BetweenResult {
   attempted: number;
 }
 
+const DUPLICATE_OFFSET = new Vector3(0.5, 0, 0.5);
 const ON_AXIS: ChordOffset = { y: 0, z: 0 };
+const MIN_AXIS_OFFSET = 0.5;
 
-// Copies of the selection and the distributions of the selection along a truss.
+function along(axis: CloneAxis, distance: number): Vector3 {
+  return new Vector3().setComponent('xyz'.indexOf(axis), distance);
+}
+
+// A point on the arc's circle; the source stands at the start angle.
+function arcPoint(plane: ArcPlane, angle: number, radius: number): Vector3 {
+  const sin = Math.sin(angle) * radius;
+  const cos = Math.cos(angle) * radius;
+  if (plane === 'xz') return new Vector3(sin, 0, cos);
+  if (plane === 'xy') return new Vector3(cos, sin, 0);
+  return new Vector3(0, sin, cos);
+}
+
+// Copies of the selection: duplicates, clones beside it, pastes, arrays and mirror images;
+// and the selection spread along a truss. Each operation records one command for all its objects.
 export class CloneManager extends Manager {
-  constructor(private readonly scene: CloneScene) {
+  constructor(
+    readonly scene: Object3D,
+    private readonly selection: SelectionManager,
+    private readonly history: CommandHistory,
+    private readonly onDirty: () => void,
+    private readonly transform: Pick<TransformManager, 'getTrueParent'>,
+    private readonly onObjectAdded: (object: Object3D) => void,
+    readonly rigging: RiggingManager,
+    private readonly onClonesChanged: () => void
+  ) {
     super();
   }
 
+  duplicate(): void {
+    this.copyAndSelect(this.selection.getSelectedObjects(), DUPLICATE_OFFSET);
+  }
+
+  // Flush beside the selection on the positive axis, at least half a metre away.
+  cloneOnAxis(axis: CloneAxis): void {
+    const selected = this.selection.getSelectedObjects();
+    if (selected.length === 0) return;
+    const size = worldBox(selected).getSize(new Vector3());
+    this.copyAndSelect(selected, along(axis, Math.max(size[axis], MIN_AXIS_OFFSET)));
+  }
+
+  // The centre of the objects' origins lands on the point in X and Z.
+  pasteAtPosition(objects: Object3D[], point: Vector3): void {
+    if (objects.length === 0) return;
+    const origins = objects.map((object) => {
+      object.updateWorldMatrix(true, false);
+      return new Vector3().setFromMatrixPosition(object.matrixWorld);
+    });
+    const centre = new Box3().setFromPoints(origins).getCenter(new Vector3());
+    this.copyAndSelect(objects, new Vector3(point.x - centre.x, 0, point.z - centre.z));
+  }
+
+  linearArray(axis: CloneAxis, count: number, spacing: number): void {
+    const selected = this.selection.getSelectedObjects();
+    if (selected.length === 0 || count < 2) return;
+    const placed: PlacedCopy[] = [];
+    for (let n = 1; n < count; n++) {
+      for (const source of selected) placed.push(this.copy(source, along(axis, spacing * n), `_${n}`));
+    }
+    this.recordCopies(LinearArrayCommand, placed);
+  }
+
+  arcArray(plane: ArcPlane, count: number, radius: number, start: number, end: number): void {
+    const selected = this.selection.getSelectedObjects();
+    if (selected.length === 0 || count < 2) return;
+    const step = (end - start) / (count - 1);
+    const origin = arcPoint(plane, start, radius);
+    const placed: PlacedCopy[] = [];
+    for (let n = 1; n < count; n++) {
+      const offset = arcPoint(plane, start + step * n, radius).sub(origin);
+      for (const source of selected) placed.push(this.copy(source, offset, `_arc${n}`));
+    }
+    this.recordCopies(ArcArrayCommand, placed);
+  }
+
+  // Copies moved to the far side of a plane on the selection's edge or through its centre;
+  // they keep their source's orientation. Answers the number of copies.
+  mirror(pivotMode: MirrorPivot, direction: MirrorDirection): number {
+    const selected = this.selection.getSelectedObjects();
+    if (selected.length === 0) return 0;
+    const box = worldBox(selected);
+    if (box.isEmpty()) return 0;
+    const axis = direction[0] as CloneAxis;
+    const pivot =
+      pivotMode === 'center' ? (box.min[axis] + box.max[axis]) / 2 : direction.endsWith('+') ? box.max[axis] : box.min[axis];
+    const placed = selected.map((source) => {
+      const position = new Vector3().setFromMatrixPosition(source.matrixWorld);
+      return this.copy(source, along(axis, 2 * (pivot - position[axis])), '_mirror');
+    });
+    this.recordCopies(MirrorCommand, placed);
+    return placed.length;
+  }
+
+  // The selection other than the truss, spread over the truss's length and rigged on it.
   distributeOnTruss(truss: Object3D, chordOffset: ChordOffset = ON_AXIS): number {
-    const objects = this.objectsFor(truss);
-    if (!this.scene.riggingManager || objects.length === 0) return 0;
+    const objects = this.objectsAlong(truss);
+    if (objects.length === 0) return 0;
     this.runDistribution(objects, truss, fullLengthPositions(distributionLength(truss), objects.length, chordOffset));
     return objects.length;
   }
 
+  // The same between two truss-local points, when the objects' lengths along the truss fit.
   distributeBetweenOnTruss(truss: Object3D, x1: number, x2: number, chordOffset: ChordOffset = ON_AXIS): BetweenResult {
-    const objects = this.objectsFor(truss);
-    if (!this.scene.riggingManager || objects.length === 0) return { distributed: 0, overflow: false, attempted: 0 };
+    const objects = this.objectsAlong(truss);
+    if (objects.length === 0) return { distributed: 0, overflow: false, attempted: 0 };
     const n = objects.length;
     const extents = objects.map((object) => extentAlongTruss(object, truss));
     if (!fitsInSpan(Math.abs(x2 - x1), extents)) return { distributed: 0, overflow: true, attempted: n };
@@ -52,15 +145,39 @@ export class CloneManager extends Manager {
     return { distributed: n, overflow: false, attempted: n };
   }
 
-  // The selection without the truss itself, in order along it.
-  private objectsFor(truss: Object3D): Object3D[] {
-    const others = this.scene.getSelectedObjects().filter((object) => object !== truss);
+  private objectsAlong(truss: Object3D): Object3D[] {
+    const others = this.selection.getSelectedObjects().filter((object) => object !== truss);
     return orderAlongTruss(others, truss);
   }
 
   private runDistribution(objects: Object3D[], truss: Object3D, points: Vector3Tuple[]): void {
-    const markDirty = () => this.scene.files.markDirty();
-    this.scene.history.do(new DistributeOnTrussCommand(objects, truss, points, this.scene.riggingManager!, markDirty));
-    markDirty();
+    this.history.do(new DistributeOnTrussCommand(objects, truss, points, this.rigging, this.onDirty));
+    this.onDirty();
+  }
+
+  private copy(source: Object3D, offset: Vector3, suffix: string): PlacedCopy {
+    const placed = copyWithOffset(source, offset, suffix, this.transform.getTrueParent);
+    this.onObjectAdded(placed.copy);
+    return placed;
+  }
+
+  private copyAndSelect(sources: Object3D[], offset: Vector3): void {
+    if (sources.length === 0) return;
+    const placed = sources.map((source) => this.copy(source, offset, '_copy'));
+    const copies = placed.map(({ copy }) => copy);
+    this.history.record(new DuplicateCommand(copies, placed.map(({ parent }) => parent), this.onDirty));
+    this.onDirty();
+    this.selection.selectMultiple(copies);
+  }
+
+  private recordCopies(
+    Command: typeof LinearArrayCommand | typeof ArcArrayCommand | typeof MirrorCommand,
+    placed: PlacedCopy[]
+  ): void {
+    const copies = placed.map(({ copy }) => copy);
+    const parents = placed.map(({ parent }) => parent);
+    this.history.record(new Command(copies, parents, this.onDirty, this.onObjectAdded, this.onClonesChanged));
+    this.onDirty();
+    this.onClonesChanged();
   }
 }

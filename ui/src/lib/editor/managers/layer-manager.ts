@@ -34,4 +34,18 @@ export class LayerManager extends Manager {
   setActiveLayer(uuid: string | null): void {
     this.activeLayerId = uuid;
   }
+
+  setVisibility(uuid: string, visible: boolean): void {
+    const layer = this.findLayer(uuid);
+    if (layer) layer.visible = visible;
+  }
+
+  setLocked(uuid: string, locked: boolean): void {
+    const layer = this.findLayer(uuid);
+    if (layer) layer.userData.locked = locked;
+  }
+
+  private findLayer(uuid: string): Object3D | undefined {
+    return this.getLayers().find((layer) => layer.uuid === uuid);
+  }
 }

@@ -31,13 +31,24 @@ export interface SavedView {
 
 interface ViewSources {
   cameraManager: CameraManager;
-  renderMode: { get(): RenderMode };
-  layers: { getLayers(): Object3D[] };
-  classes: { getClasses(): Object3D[] };
+  renderMode: { get(): RenderMode; set(mode: RenderMode): void };
+  layers: {
+    getLayers(): Object3D[];
+    setVisibility(uuid: string, visible: boolean): void;
+    setLocked(uuid: string, locked: boolean): void;
+  };
+  classes: { getClasses(): Object3D[]; setVisibility(uuid: string, visible: boolean): void };
   labels: LabelManager;
 }
 
-// Saved views of the 3D view: camera, layer and class states and labels.
+export const SNAPSHOT_NAME = '__snapshot__';
+
+// The live node a stored entry names: by uuid, else the first of the same name.
+function findEntryNode(nodes: Object3D[], entry: { uuid: string; name: string }): Object3D | undefined {
+  return nodes.find((node) => node.uuid === entry.uuid) ?? nodes.find((node) => node.name === entry.name);
+}
+
+// Saved views of the 3D view: camera, render mode, layer and class states and labels.
 export class ViewManager extends Manager {
   private views: SavedView[] = [];
   private activeViewId: string | null = null;
@@ -46,9 +57,8 @@ export class ViewManager extends Manager {
     super();
   }
 
-  captureSnapshot(): SavedView {
+  buildView(name: string): SavedView {
     const { cameraManager, renderMode, layers, classes, labels } = this.sources;
-    const name = '__snapshot__';
     return {
       id: newUuid(),
       name,
@@ -77,6 +87,92 @@ export class ViewManager extends Manager {
     };
   }
 
+  capture(name: string): SavedView {
+    const view = this.buildView(name);
+    this.views.push(view);
+    this.activeViewId = view.id;
+    return view;
+  }
+
+  captureSnapshot(): SavedView {
+    return this.buildView(SNAPSHOT_NAME);
+  }
+
+  recall(id: string): void {
+    const view = this.find(id);
+    if (!view) return;
+    this.applyView(view);
+    this.activeViewId = id;
+  }
+
+  recallSnapshot(view: SavedView): void {
+    this.applyView(view);
+  }
+
+  applyView(view: SavedView): void {
+    const { camera } = view;
+    if (!camera?.position || !camera.target) {
+      console.warn('ViewManager: ignoring malformed view (missing camera state)', view);
+      return;
+    }
+    const { cameraManager, renderMode, layers, classes, labels } = this.sources;
+    cameraManager.restoreView(camera.position, camera.target, camera.zoom ?? 1, camera.projection);
+    renderMode.set(camera.renderMode ?? 'normal');
+    const liveLayers = layers.getLayers();
+    for (const entry of view.layers ?? []) {
+      const layer = findEntryNode(liveLayers, entry);
+      if (!layer) continue;
+      layers.setVisibility(layer.uuid, entry.visible);
+      layers.setLocked(layer.uuid, entry.locked);
+    }
+    const liveClasses = classes.getClasses();
+    for (const entry of view.classes ?? []) {
+      const mvrClass = findEntryNode(liveClasses, entry);
+      if (mvrClass) classes.setVisibility(mvrClass.uuid, entry.classVisible);
+    }
+    if (view.labels) labels.setConfig(structuredClone(view.labels));
+  }
+
+  overwrite(id: string): void {
+    const index = this.views.findIndex((view) => view.id === id);
+    if (index < 0) return;
+    const old = this.views[index];
+    this.views[index] = { ...this.buildView(old.name), id: old.id, createdAt: old.createdAt };
+    this.activeViewId = id;
+  }
+
+  applyCamera(id: string, preset: CameraPreset): void {
+    const view = this.find(id);
+    if (!view) return;
+    view.camera = { ...structuredClone(preset), id: view.camera.id, name: view.camera.name };
+  }
+
+  setLayerVisibility(id: string, layerUuid: string, visible: boolean): void {
+    const entry = this.find(id)?.layers.find((layer) => layer.uuid === layerUuid);
+    if (entry) entry.visible = visible;
+  }
+
+  setClassVisibility(id: string, classUuid: string, visible: boolean): void {
+    const entry = this.find(id)?.classes.find((mvrClass) => mvrClass.uuid === classUuid);
+    if (entry) entry.classVisible = visible;
+  }
+
+  setLabels(id: string, config: LabelConfig): void {
+    const view = this.find(id);
+    if (view) view.labels = structuredClone(config);
+  }
+
+  rename(id: string, name: string): void {
+    const view = this.find(id);
+    if (view) view.name = name;
+  }
+
+  delete(id: string): void {
+    if (!this.find(id)) return;
+    this.views = this.views.filter((view) => view.id !== id);
+    if (this.activeViewId === id) this.activeViewId = null;
+  }
+
   getAll(): SavedView[] {
     return this.views;
   }
@@ -96,5 +192,9 @@ export class ViewManager extends Manager {
 
   loadAll(views: SavedView[]): void {
     this.views = views.map((view) => ({ ...view }));
+  }
+
+  private find(id: string): SavedView | undefined {
+    return this.views.find((view) => view.id === id);
   }
 }

@@ -5,7 +5,11 @@ export interface EditorDrawer {
 }
 
 export const editorDrawers: readonly EditorDrawer[] = [
+  { id: 'hierarchy', label: 'Scene' },
+  { id: 'patch', label: 'Patch' },
+  { id: 'fixture-types', label: 'Fixtures' },
   { id: 'properties', label: 'Properties' },
+  { id: 'view', label: 'View' },
   { id: 'info', label: 'Info' },
-  { id: 'patch', label: 'Patch' }
+  { id: 'technical-file', label: 'Technical File' }
 ];

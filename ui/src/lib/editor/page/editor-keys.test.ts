@@ -7,6 +7,7 @@ function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> 
     hasSceneManager: true,
     save: vi.fn(),
     saveAs: vi.fn(),
+    openShortcutHelp: vi.fn(),
     toggleDrawer: vi.fn(),
     cycleActiveLayer: vi.fn(),
     setTransformMode: vi.fn(),
@@ -44,6 +45,7 @@ describe('editor keys', () => {
     ['Ctrl+S', press('s', { ctrlKey: true }), 'save', undefined],
     ['Ctrl+S typed in a field', press('s', { ctrlKey: true, inField: true }), 'save', undefined],
     ['Ctrl+Shift+S', press('S', { ctrlKey: true, shiftKey: true }), 'saveAs', undefined],
+    ['?', press('?', { shiftKey: true }), 'openShortcutHelp', undefined],
     ['2', press('2'), 'toggleDrawer', 'info'],
     ['[', press('['), 'cycleActiveLayer', -1],
     [']', press(']'), 'cycleActiveLayer', 1],
@@ -59,12 +61,13 @@ describe('editor keys', () => {
 
   it.each([
     ['t typed in a field', press('t', { inField: true })],
+    ['? typed in a field', press('?', { inField: true })],
     ['3 with two drawers', press('3')],
     ['Ctrl+1', press('1', { ctrlKey: true })]
   ])('%s does nothing', (_, event) => {
     const target = targets();
     handleEditorKeyDown(event, target);
-    for (const action of ['save', 'saveAs', 'toggleDrawer', 'cycleActiveLayer', 'setTransformMode']) {
+    for (const action of ['save', 'saveAs', 'openShortcutHelp', 'toggleDrawer', 'cycleActiveLayer', 'setTransformMode']) {
       expect(target[action]).not.toHaveBeenCalled();
     }
   });

@@ -1,4 +1,4 @@
-// The editor page's own keys: saving, cancelling a truss pick, drawer hot keys, cycling the active layer and gizmo modes.
+// The editor page's own keys: saving, cancelling a truss pick, shortcut help, drawer hot keys, cycling the active layer and gizmo modes.
 import { isEditableTarget } from '../input/editable-target';
 import { drawerIndexFromKey } from '../input/drawer-keys';
 import type { TransformMode } from '../managers/transform-manager';
@@ -8,6 +8,7 @@ export interface EditorKeyTargets {
   hasSceneManager: boolean;
   save(): void;
   saveAs(): void;
+  openShortcutHelp(): void;
   toggleDrawer(id: string): void;
   cycleActiveLayer(step: -1 | 1): void;
   setTransformMode(mode: TransformMode): void;
@@ -35,6 +36,11 @@ export function handleEditorKeyDown(event: KeyboardEvent, targets: EditorKeyTarg
     return;
   }
   if (isEditableTarget(event.target)) return;
+  if (event.key === '?') {
+    event.preventDefault();
+    targets.openShortcutHelp();
+    return;
+  }
   const drawer = drawerIndexFromKey(event, targets.drawerIds.length);
   if (drawer !== null) {
     event.preventDefault();

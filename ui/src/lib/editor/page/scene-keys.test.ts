@@ -1,3 +1,4 @@
+import { Vector3 } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core';
 import { MVRFixture } from '../scene-model';
@@ -62,5 +63,36 @@ describe('scene keys', () => {
     expect(sceneManager.getSelectedObjects()).toEqual([]);
     expect(layer.children).toHaveLength(2);
     expect(sceneManager.hasUnsavedChanges()).toBe(false);
+  });
+
+  it.each([
+    ['d', [0.5, 0, 0.5]],
+    ['ArrowRight', [0.5, 0, 0]],
+    ['ArrowDown', [0, 0.5, 0]],
+    ['ArrowUp', [0, 0, 0.5]]
+  ])('Ctrl+%s copies the selection by %j and selects the copies', (key, offset) => {
+    const { sceneManager, spots, press } = editorWithTwoFixtures();
+    press(key, { ctrlKey: true });
+    const copies = sceneManager.getSelectedObjects();
+    expect(copies.map((copy) => copy.name)).toEqual(['Spot 1_copy', 'Spot 2_copy']);
+    expect(copies[0].getWorldPosition(new Vector3()).sub(spots[0].getWorldPosition(new Vector3())).toArray()).toEqual(offset);
+  });
+
+  it('Ctrl+C then Ctrl+V pastes the copied objects on the ground under the pointer', () => {
+    const { sceneManager, layer, spots, press } = editorWithTwoFixtures();
+    press('c', { metaKey: true });
+    sceneManager.clearSelection();
+    press('v', { metaKey: true });
+    const copies = sceneManager.getSelectedObjects();
+    expect(copies.map((copy) => copy.name)).toEqual(['Spot 1_copy', 'Spot 2_copy']);
+    const ground = sceneManager.getMouseWorldPosition();
+    expect(copies[0].getWorldPosition(new Vector3()).x).toBeCloseTo(ground.x);
+    expect(sceneManager.transform.getDisplayChildren(layer)).toHaveLength(4);
+  });
+
+  it('D, V and the arrow keys without Ctrl copy nothing', () => {
+    const { sceneManager, press } = editorWithTwoFixtures();
+    for (const key of ['d', 'v', 'ArrowUp']) press(key);
+    expect(sceneManager.history.canUndo()).toBe(false);
   });
 });

@@ -1,10 +1,13 @@
-// The scene key handler: gizmo modes, focus, undo and redo, copy, clearing and deleting the selection.
+// The scene key handler: gizmo modes, focus, undo and redo, copy and paste, duplicates,
+// clearing and deleting the selection.
 import type { SceneManager } from '../core';
 import { RemoveObjectsCommand } from '../commands/remove-objects';
 import { handleHistoryKey } from '../managers/history-keys';
 import type { TransformMode } from '../managers/transform-manager';
+import type { CloneAxis } from '../managers/clone-manager';
 
 const GIZMO_MODES: Record<string, TransformMode> = { t: 'translate', r: 'rotate', s: 'scale' };
+const CLONE_AXES: Record<string, CloneAxis> = { arrowright: 'x', arrowdown: 'y', arrowup: 'z' };
 
 // Clears the selection first, so the gizmo hands multi-selected objects back to their parents.
 export function deleteSelection(sceneManager: SceneManager): void {
@@ -40,6 +43,15 @@ export function handleSceneKeyDown(
   } else if (mod && key === 'c') {
     event.preventDefault();
     sceneManager.selection.copySelection();
+  } else if (mod && key === 'v') {
+    event.preventDefault();
+    sceneManager.cloneManager.pasteAtPosition(sceneManager.selection.getClipboard(), sceneManager.getMouseWorldPosition());
+  } else if (mod && key === 'd') {
+    event.preventDefault();
+    sceneManager.cloneManager.duplicate();
+  } else if (mod && key in CLONE_AXES) {
+    event.preventDefault();
+    sceneManager.cloneManager.cloneOnAxis(CLONE_AXES[key]);
   } else if (mod && key === 'g') {
     event.preventDefault();
     sceneManager.toggleGrids();

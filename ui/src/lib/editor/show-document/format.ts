@@ -2,6 +2,7 @@
 import type { CameraPreset, Projection, SceneSettingsRecord, UIStateRecord } from '../core';
 import type { TechnicalFileState } from '$lib/services/technical-file';
 import type { SavedView, LabelConfig } from '../managers/view-manager';
+import type { TableSetup } from '../table/table-setup';
 
 export type Triple = [number, number, number];
 export type RotationRecord = [number, number, number, string] | Triple;
@@ -56,7 +57,7 @@ export interface ShowDocument {
   settings?: SceneSettingsRecord & { activeLayerId?: string };
   uiState?: UIStateRecord;
   cameraPresets?: CameraPreset[];
-  tableSetups?: Record<string, unknown>[];
+  tableSetups?: TableSetup[];
   labelConfig?: LabelConfig;
   views?: SavedView[];
   activeViewId?: string;

@@ -5,7 +5,6 @@ import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/s
 import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
 import type { SceneManager } from '../core';
 import { isHelper } from '../core/scene-helpers';
-import type { TableSetup } from '../managers/table-setup-manager';
 import type { SavedView } from '../managers/view-manager';
 import { applySceneColors, disposeObject3D } from '../scene-model';
 import type { CameraRecord, ShowDocument } from './format';
@@ -62,7 +61,7 @@ export function legacyCameraView(camera: CameraRecord | undefined): SavedView | 
 function restoreEditorState(sceneManager: SceneManager, document: ShowDocument): void {
   const { cameraPresets, tableSetups, labelConfig, views, activeViewId, technicalFile } = document;
   if (cameraPresets?.length) sceneManager.cameraManager.setCameras(cameraPresets);
-  if (tableSetups?.length) sceneManager.tableSetupManager.fromJSON(tableSetups as TableSetup[]);
+  if (tableSetups?.length) sceneManager.tableSetupManager.fromJSON(tableSetups);
   if (labelConfig) sceneManager.labelManager.setConfig(labelConfig);
   sceneManager.viewManager.clear();
   if (views?.length) {

@@ -114,7 +114,7 @@ export function buildFixtureShow(sceneManager: SceneManager): void {
   sceneManager.riggingManager.attach(a, truss);
   sceneManager.layerManager.setActiveLayer(rig.uuid);
   sceneManager.saveCamera('Front');
-  sceneManager.tableSetupManager.fromJSON([{ id: 'setup-1', name: 'Patch', visibleColumnIds: ['mvrName', 'patch'] }]);
+  sceneManager.tableSetupManager.fromJSON([{ id: 'setup-1', name: 'Patch', visibleColumnIds: ['mvrName', 'patch'], sort: [], filters: {} }]);
   sceneManager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] });
   sceneManager.viewManager.loadAll([{ ...sceneManager.viewManager.captureSnapshot(), id: 'view-1', name: 'Wide' }]);
   sceneManager.viewManager.setActiveViewId('view-1');

@@ -20,13 +20,20 @@ export function transformToParent(object: Object3D, trueParent: Object3D): Trans
     const { x, y, z, order } = object.rotation;
     return { position: object.position.toArray(), rotation: [x, y, z, order], scale: object.scale.toArray() };
   }
-  object.updateWorldMatrix(true, false);
-  trueParent.updateWorldMatrix(true, false);
-  const local = new Matrix4().copy(trueParent.matrixWorld).invert().multiply(object.matrixWorld);
+  const local = localMatrixInParent(object, trueParent);
   const position = new Vector3();
   const quaternion = new Quaternion();
   const scale = new Vector3();
   local.decompose(position, quaternion, scale);
   const { x, y, z, order } = new Euler().setFromQuaternion(quaternion, object.rotation.order);
   return { position: position.toArray(), rotation: [x, y, z, order], scale: scale.toArray() };
+}
+
+// The object's local matrix in its true parent's frame, brought up to date.
+export function localMatrixInParent(object: Object3D, trueParent: Object3D): Matrix4 {
+  object.updateMatrix();
+  if (object.parent === trueParent) return object.matrix.clone();
+  object.updateWorldMatrix(true, false);
+  trueParent.updateWorldMatrix(true, false);
+  return new Matrix4().copy(trueParent.matrixWorld).invert().multiply(object.matrixWorld);
 }

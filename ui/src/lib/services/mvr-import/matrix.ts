@@ -25,8 +25,8 @@ const IDENTITY_TOLERANCE = 0.000001;
 const BRACE_GROUP = /\{([^}]*)\}/g;
 
 // Rx(−90°) takes an MVR point (x, y, z) to the scene point (x, z, −y); Rx(+90°) undoes it.
-const MVR_TO_SCENE = new Matrix4().set(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
-const SCENE_TO_MVR = new Matrix4().set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
+export const MVR_TO_SCENE = new Matrix4().set(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+export const SCENE_TO_MVR = new Matrix4().set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
 
 // Entry `row` of column `column` when the group leaves it out.
 const identityEntry = (column: number, row: number) => (column === row ? 1 : 0);

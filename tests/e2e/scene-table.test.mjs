@@ -1,0 +1,101 @@
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
+import { App, makeHome, sleep } from './harness.mjs';
+
+const SHOW_ID = 'table-show';
+const SHOW_NAME = 'Table Show';
+const transform = { position: [0, 0, 0], rotation: [0, 0, 0, 'XYZ'], scale: [1, 1, 1] };
+
+// Two layers: four fixtures on the rig, one truss on the floor.
+function showDocument() {
+  const stamp = '2026-01-01T00:00:00.000Z';
+  const object = (id, parentId, name, type, extra = {}) => ({ id, parentId, name, type, ...transform, userData: {}, ...extra });
+  const fixture = (n) =>
+    object(`spot-${n}`, 'rig', `Spot ${n}`, 'MVRFixture', { addresses: [{ break: 0, universe: 1, address: n * 10 }] });
+  return {
+    name: SHOW_NAME,
+    version: '1.0',
+    createdAt: stamp,
+    modifiedAt: stamp,
+    objects: [
+      object('rig', null, 'Rig', 'MVRLayer', { userData: { layerColor: '#4f8ef7' } }),
+      fixture(1), fixture(2), fixture(3), fixture(4),
+      object('floor', null, 'Floor', 'MVRLayer', { userData: { layerColor: '#22c55e' } }),
+      object('truss', 'floor', 'Truss A', 'MVRTruss')
+    ]
+  };
+}
+
+async function openTableShow(app) {
+  const data = join(app.home, 'lighting');
+  await prepareDataFolder(app, data);
+  const root = join(data, 'KALVERIN_data');
+  const documentPath = join(root, 'shows', 'json', 'table_show.json');
+  writeFileSync(documentPath, JSON.stringify(showDocument(), null, 2));
+  const record = { id: SHOW_ID, name: SHOW_NAME, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
+  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
+  await app.navigate(`/shows/${SHOW_ID}`);
+  await app.waitFor(() => {
+    const canvas = document.querySelector('canvas');
+    return canvas && !canvas.classList.contains('invisible') && !document.body.innerText.includes('Loading show');
+  }, { timeout: 60000 });
+  return documentPath;
+}
+
+// Synthetic input on the cell of a row: a column's editable button, found by its label.
+const cellButton = (uuid, label) => document.querySelector(`tr[data-uuid="${uuid}"] button[aria-label="Edit ${label}"]`);
+
+test('the scene table renames a fixture in place and numbers a Shift-click run, and the show saves both', async () => {
+  const app = await App.start({ home: makeHome() });
+  try {
+    const documentPath = await openTableShow(app);
+    await pressDrawerKey(app, 'Scene');
+    await app.waitFor(() => document.body.innerText.includes('Scene Hierarchy') && document.querySelector('tr[data-uuid="spot-4"]'));
+
+    await app.execute((find) => {
+      new Function(`return ${find}`)()('spot-2', 'Name').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+    }, String(cellButton));
+    await app.waitFor(() => document.querySelector('tr[data-uuid="spot-2"] input[type="text"]'));
+    await app.execute(() => {
+      const field = document.querySelector('tr[data-uuid="spot-2"] input[type="text"]');
+      field.value = 'Key Light';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    await app.waitFor(() => document.querySelector('tr[data-uuid="spot-2"]').innerText.includes('Key Light'));
+
+    await app.execute((find) => {
+      const cell = new Function(`return ${find}`)();
+      cell('spot-1', 'ID#').dispatchEvent(new MouseEvent('click', { bubbles: true, shiftKey: true }));
+      cell('spot-4', 'ID#').dispatchEvent(new MouseEvent('click', { bubbles: true, shiftKey: true }));
+    }, String(cellButton));
+    await app.waitFor(() => document.body.innerText.includes('Edit 4 ID# values'));
+    await sleep(300);
+    await app.screenshot('scene-table-bulk-run');
+    await app.execute(() => {
+      const field = document.querySelector('input[placeholder="value / value+ / start/end"]');
+      field.value = '101+';
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    await app.waitFor(() => document.querySelector('tr[data-uuid="spot-4"]').innerText.includes('104'));
+
+    await app.execute(() => document.querySelector('tr[data-uuid="spot-3"]').click());
+    await app.waitFor(() => document.querySelector('tr[data-uuid="spot-3"][data-selected="true"]'));
+    await app.waitFor(() => document.body.innerText.includes('Fixture — Spot 3'));
+    await app.screenshot('scene-table');
+
+    await saveKeys(app);
+    await app.waitFor(() => document.body.innerText.includes('Show saved'));
+    const saved = JSON.parse(readFileSync(documentPath, 'utf8')).objects.filter((o) => o.type === 'MVRFixture');
+    assert.deepEqual(
+      saved.map((o) => [o.name, o.fixtureIDNumeric]),
+      [['Spot 1', 101], ['Key Light', 102], ['Spot 3', 103], ['Spot 4', 104]]
+    );
+  } finally {
+    await app.quit();
+  }
+});

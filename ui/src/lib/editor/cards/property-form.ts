@@ -1,0 +1,108 @@
+// The checks and the transform copy shared by every property card.
+import { MathUtils, type Object3D } from 'three';
+import { roundTo } from './round-to';
+
+export const MAX_NAME_LENGTH = 120;
+export const MAX_POSITION = 100000;
+
+export type NameRejection = 'empty' | 'markup' | 'control' | 'too-long';
+
+const NAME_MESSAGES: Readonly<Record<NameRejection, string>> = {
+  empty: 'Name is required.',
+  markup: 'Angle brackets < and > are not allowed — they break the MVR file on export.',
+  control: 'Remove the invisible control characters (pasted from another application).',
+  'too-long': 'Keep it under 120 characters so it stays readable on the plot.'
+};
+
+export const TRANSFORM_NOTE =
+  'Position must stay within the venue, and every scale factor must be greater than zero.';
+
+export function nameRejectionMessage(rejection: NameRejection): string {
+  return NAME_MESSAGES[rejection];
+}
+
+// eslint-disable-next-line no-control-regex
+const CONTROL_CHARACTER = /[\u0000-\u001f\u007f]/;
+
+export function validateObjectName(text: string | null | undefined, { required }: { required: boolean }): NameRejection | null {
+  const value = text ?? '';
+  if (required && value.trim() === '') return 'empty';
+  if (value.includes('<') || value.includes('>')) return 'markup';
+  if (CONTROL_CHARACTER.test(value)) return 'control';
+  if (value.length > MAX_NAME_LENGTH) return 'too-long';
+  return null;
+}
+
+export type TransformField = 'px' | 'py' | 'pz' | 'rx' | 'ry' | 'rz' | 'sx' | 'sy' | 'sz';
+
+// An emptied number field leaves its value unset.
+export type TransformValues = Record<TransformField, number | null | undefined>;
+
+export const TRANSFORM_FIELDS: readonly TransformField[] = ['px', 'py', 'pz', 'rx', 'ry', 'rz', 'sx', 'sy', 'sz'];
+
+export function emptyTransformValues(): TransformValues {
+  return { px: 0, py: 0, pz: 0, rx: 0, ry: 0, rz: 0, sx: 1, sy: 1, sz: 1 };
+}
+
+export function readTransformValues(object: Object3D | null | undefined): TransformValues {
+  if (!object) return emptyTransformValues();
+  const { position: p, rotation: r, scale: s } = object;
+  const degrees = (angle: number) => roundTo(MathUtils.radToDeg(angle), 1);
+  return {
+    px: roundTo(p.x, 2),
+    py: roundTo(p.y, 2),
+    pz: roundTo(p.z, 2),
+    rx: degrees(r.x),
+    ry: degrees(r.y),
+    rz: degrees(r.z),
+    sx: s.x,
+    sy: s.y,
+    sz: s.z
+  };
+}
+
+const isUnset = (value: unknown): value is null | undefined => value === null || value === undefined;
+
+export function isBadTransformValue(field: TransformField, value: number | null | undefined): boolean {
+  if (isUnset(value)) return false;
+  if (typeof value !== 'number' || !Number.isFinite(value)) return true;
+  if (field.startsWith('s')) return value <= 0;
+  if (field.startsWith('p')) return Math.abs(value) > MAX_POSITION;
+  return false;
+}
+
+// The value when it is a finite number, else the object's present one.
+function given(value: number | null | undefined, present: number): number {
+  return typeof value === 'number' && Number.isFinite(value) ? value : present;
+}
+
+// Re-rounds position to centimetres and rotation to tenths of a degree, typed or not.
+export function applyTransformValues(object: Object3D, values: TransformValues): void {
+  const { position: p, rotation: r, scale: s } = object;
+  p.set(roundTo(given(values.px, p.x), 2), roundTo(given(values.py, p.y), 2), roundTo(given(values.pz, p.z), 2));
+  const radians = (value: number | null | undefined, present: number) =>
+    MathUtils.degToRad(roundTo(given(value, MathUtils.radToDeg(present)), 1));
+  r.set(radians(values.rx, r.x), radians(values.ry, r.y), radians(values.rz, r.z), r.order);
+  s.set(given(values.sx, s.x), given(values.sy, s.y), given(values.sz, s.z));
+}
+
+export interface PropertyFormInput {
+  name: string | null | undefined;
+  // Undefined when the card shows no Function field.
+  objectFunction: string | null | undefined;
+  transform: TransformValues;
+}
+
+export interface PropertyFormCheck {
+  badFields: TransformField[];
+  nameRejection: NameRejection | null;
+  functionRejection: NameRejection | null;
+  canSave: boolean;
+}
+
+export function validatePropertyForm({ name, objectFunction, transform }: PropertyFormInput): PropertyFormCheck {
+  const badFields = TRANSFORM_FIELDS.filter((field) => isBadTransformValue(field, transform[field]));
+  const nameRejection = validateObjectName(name, { required: true });
+  const functionRejection = objectFunction === undefined ? null : validateObjectName(objectFunction, { required: false });
+  return { badFields, nameRejection, functionRejection, canSave: badFields.length === 0 && !nameRejection && !functionRejection };
+}

@@ -1,0 +1,119 @@
+import { Group } from 'three';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
+import { fakeShell } from '$lib/services/test_support';
+import { makeFixture } from '../../testing/fixtures';
+import { patchRig } from '../../testing/patch-scene';
+import {
+  collectFixtureTypes,
+  loadArchiveThumbnail,
+  parseTypeNumber,
+  previewTitle,
+  switchFixtureTypeMode
+} from './fixture-types';
+
+afterEach(() => vi.restoreAllMocks());
+
+// A fixture whose model object came from the given file, with two modes.
+function modelled(spec: string, path: string, names: { manufacturer: string; name: string }) {
+  const fixture = makeFixture({ spec, mode: 'Basic' });
+  const model = new Group();
+  model.userData = {
+    isGDTFFixture: true,
+    gdtfFilePath: path,
+    fixtureData: { ...names, modes: [{ name: 'Basic', channels: 8 }, 'Extended'] },
+    modeIndex: 0
+  };
+  fixture.add(model);
+  return fixture;
+}
+
+describe('collectFixtureTypes', () => {
+  it('one entry per spec from the first fixture met, sorted by manufacturer and name, with the show settings', () => {
+    const bare = makeFixture({ spec: 'Zeta@Wash.gdtf' });
+    const later = modelled('Zeta@Wash.gdtf', '/lib/wash.gdtf', { manufacturer: 'Zeta', name: 'Wash' });
+    const spot = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
+    const { show } = patchRig([bare, later, spot, makeFixture({ spec: '' })]);
+    show.settings.setFixtureTypeColor('Acme@Spot.gdtf', '#ff0000');
+    show.settings.setFixtureTypeCustomName('Acme@Spot.gdtf', 'Key spots');
+    show.settings.addFixtureTypeThumbnail('Acme@Spot.gdtf', 'data:image/png;base64,AA');
+    expect(collectFixtureTypes(show)).toEqual([
+      { gdtfSpec: 'Zeta@Wash.gdtf', gdtfPath: '', name: 'Zeta@Wash.gdtf', manufacturer: '', count: 2, dmxModes: [], color: '', customName: '', capturedThumbnails: [] },
+      {
+        gdtfSpec: 'Acme@Spot.gdtf',
+        gdtfPath: '/lib/spot.gdtf',
+        name: 'Spot',
+        manufacturer: 'Acme',
+        count: 1,
+        dmxModes: ['Basic', 'Extended'],
+        color: '#ff0000',
+        customName: 'Key spots',
+        capturedThumbnails: ['data:image/png;base64,AA']
+      }
+    ]);
+  });
+
+  it('titles the preview by display name, else manufacturer and name; a blank custom name falls back', () => {
+    const entry = { customName: '', manufacturer: '', name: 'Spot' } as Parameters<typeof previewTitle>[0];
+    expect(previewTitle(entry)).toBe('Spot');
+    expect(previewTitle({ ...entry, manufacturer: 'Acme' })).toBe('Acme Spot');
+    expect(previewTitle({ ...entry, customName: 'Key' })).toBe('Key');
+  });
+
+  it.each([
+    ['12', 12],
+    [' 7abc', 7],
+    ['x', null],
+    ['', null]
+  ])('type number entry %j reads as %s', (text, number) => {
+    expect(parseTypeNumber(text)).toBe(number);
+  });
+});
+
+describe('switchFixtureTypeMode', () => {
+  it('sets the mode everywhere and gives each modelled fixture a clone at the anchor with the new mode index', async () => {
+    const a = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
+    const b = makeFixture({ spec: 'Acme@Spot.gdtf', mode: 'Basic' });
+    const { show } = patchRig([a, b]);
+    const built = new Group();
+    built.name = 'Built';
+    const load = vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({ sceneObject: built } as never);
+    const old = a.children[0];
+    await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended');
+    expect(load).toHaveBeenCalledWith('/lib/spot.gdtf', 'Extended');
+    expect([a.gdtfMode, b.gdtfMode]).toEqual(['Extended', 'Extended']);
+    expect(a.children).toHaveLength(1);
+    expect(a.children[0]).not.toBe(old);
+    expect(a.children[0].name).toBe('Built');
+    expect(a.children[0].userData).toMatchObject({ gdtfFilePath: '/lib/spot.gdtf', modeIndex: 1 });
+    expect(b.children).toHaveLength(0);
+  });
+
+  it('a failing load keeps the old model objects and logs the mode', async () => {
+    const a = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
+    const { show } = patchRig([a]);
+    const old = a.children[0];
+    vi.spyOn(GDTFBridgeService, 'loadFixture').mockRejectedValue(new Error('bad archive'));
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended');
+    expect(a.children).toEqual([old]);
+    expect(a.gdtfMode).toBe('Extended');
+    expect(log).toHaveBeenCalledWith('Failed to rebuild Acme@Spot.gdtf for mode "Extended":', expect.any(Error));
+  });
+});
+
+describe('loadArchiveThumbnail', () => {
+  it('types an svg member as svg and gives nothing without a thumbnail or on a failed read', async () => {
+    fakeShell({
+      extract_gdtf_resources: ({ path }) => ({
+        success: true,
+        resources: { models: [], wheels: [], textures: [], thumbnail: path === '/none.gdtf' ? null : 'thumbnail.svg' }
+      }),
+      read_gdtf_file: ({ gdtfPath }) => (gdtfPath === '/broken.gdtf' ? { success: false, error: 'no' } : { success: true, data: [60, 115] })
+    });
+    expect(await loadArchiveThumbnail('/spot.gdtf')).toBe(`data:image/svg+xml;base64,${btoa('<s')}`);
+    expect(await loadArchiveThumbnail('/none.gdtf')).toBeNull();
+    expect(await loadArchiveThumbnail('/broken.gdtf')).toBeNull();
+    expect(await loadArchiveThumbnail('')).toBeNull();
+  });
+});

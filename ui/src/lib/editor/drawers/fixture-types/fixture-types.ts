@@ -1,0 +1,150 @@
+// The fixture types of a show, as the fixture types drawer lists and changes them.
+import type { Object3D } from 'three';
+import { invoke } from '$lib/shell';
+import { applyFixtureAnchor } from '$lib/services/fixture-anchors';
+import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
+import { GDTFParserService } from '$lib/services/gdtf-parser';
+import type { GdtfFileResponse } from '$lib/services/model-templates';
+import type { SceneSettings } from '../../core/scene-settings';
+import { collectFixtures, type ShowTreeView } from '../../patch/fixture-walk';
+import { disposeObject3D, type MVRFixture } from '../../scene-model';
+import { findFixtureTypeModel, modeNamesOf } from '../../scene-model/fixture-type-model';
+
+export interface FixtureTypeEntry {
+  gdtfSpec: string;
+  gdtfPath: string;
+  name: string;
+  manufacturer: string;
+  count: number;
+  dmxModes: string[];
+  color: string;
+  customName: string;
+  capturedThumbnails: string[];
+}
+
+// What the drawer reads of the scene manager.
+export interface FixtureTypeScene extends Object3D {
+  settings: SceneSettings;
+  transform: ShowTreeView;
+}
+
+interface FixtureData {
+  manufacturer?: string;
+  name?: string;
+  modes?: unknown;
+}
+
+export function fixturesOfSpec(scene: FixtureTypeScene, spec: string): MVRFixture[] {
+  return collectFixtures(scene, scene.transform).filter((fixture) => fixture.gdtfSpec === spec);
+}
+
+function entryFor(fixture: MVRFixture, spec: string, settings: SceneSettings): FixtureTypeEntry {
+  const model = findFixtureTypeModel(fixture);
+  const data = (model?.userData.fixtureData ?? {}) as FixtureData;
+  return {
+    gdtfSpec: spec,
+    gdtfPath: (model?.userData.gdtfFilePath as string | undefined) ?? '',
+    name: data.name || spec,
+    manufacturer: data.manufacturer || '',
+    count: 0,
+    dmxModes: modeNamesOf(data.modes),
+    color: settings.getFixtureTypeColor(spec) ?? '',
+    customName: settings.getFixtureTypeCustomName(spec) ?? '',
+    capturedThumbnails: settings.getFixtureTypeThumbnails(spec)
+  };
+}
+
+// One entry per spec, from the first fixture met; sorted by manufacturer and name.
+export function collectFixtureTypes(scene: FixtureTypeScene): FixtureTypeEntry[] {
+  const entries = new Map<string, FixtureTypeEntry>();
+  for (const fixture of collectFixtures(scene, scene.transform)) {
+    const spec = fixture.gdtfSpec;
+    if (!spec) continue;
+    let entry = entries.get(spec);
+    if (!entry) entries.set(spec, (entry = entryFor(fixture, spec, scene.settings)));
+    entry.count += 1;
+  }
+  const key = (entry: FixtureTypeEntry) => `${entry.manufacturer} ${entry.name}`;
+  return [...entries.values()].sort((a, b) => key(a).localeCompare(key(b)));
+}
+
+export function displayName(entry: FixtureTypeEntry): string {
+  return entry.customName || entry.name;
+}
+
+export function previewTitle(entry: FixtureTypeEntry): string {
+  return entry.customName || `${entry.manufacturer} ${entry.name}`.trim();
+}
+
+// A committed type-number entry: its leading decimal digits, or null.
+export function parseTypeNumber(text: string): number | null {
+  const value = Number.parseInt(String(text).trim(), 10);
+  return Number.isNaN(value) ? null : value;
+}
+
+export function setSpecVisible(scene: FixtureTypeScene, spec: string, visible: boolean): void {
+  for (const fixture of fixturesOfSpec(scene, spec)) fixture.visible = visible;
+}
+
+// Visible unless the type's first fixture is hidden.
+export function isSpecVisible(scene: FixtureTypeScene, spec: string): boolean {
+  return fixturesOfSpec(scene, spec)[0]?.visible ?? true;
+}
+
+// Every fixture of the type takes the mode; their models are rebuilt for it when the type loads.
+export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: string, modeName: string): Promise<void> {
+  const fixtures = fixturesOfSpec(scene, spec);
+  for (const fixture of fixtures) fixture.gdtfMode = modeName;
+  const path = fixtures.map(findFixtureTypeModel)[0]?.userData.gdtfFilePath as string | undefined;
+  if (!path) return;
+  let loaded: Awaited<ReturnType<typeof GDTFBridgeService.loadFixture>> = null;
+  try {
+    loaded = await GDTFBridgeService.loadFixture(path, modeName);
+  } catch (error) {
+    console.error(`Failed to rebuild ${spec} for mode "${modeName}":`, error);
+  }
+  if (!loaded) return;
+  for (const fixture of fixtures) {
+    const old = findFixtureTypeModel(fixture);
+    if (!old) continue;
+    const copy = loaded.sceneObject.clone(true);
+    const modeIndex = modeNamesOf((old.userData.fixtureData as FixtureData | undefined)?.modes).indexOf(modeName);
+    copy.userData = { ...old.userData, modeIndex: Math.max(0, modeIndex) };
+    fixture.remove(old);
+    disposeObject3D(old);
+    applyFixtureAnchor(copy, spec);
+    fixture.add(copy);
+  }
+}
+
+export function applyAnchorToSpec(scene: FixtureTypeScene, spec: string): void {
+  for (const fixture of fixturesOfSpec(scene, spec)) {
+    const model = findFixtureTypeModel(fixture);
+    if (model) applyFixtureAnchor(model, spec);
+  }
+}
+
+function bytesToBase64(bytes: Uint8Array | number[]): string {
+  const view = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+  let text = '';
+  for (let start = 0; start < view.length; start += 0x8000) {
+    text += String.fromCharCode(...view.subarray(start, start + 0x8000));
+  }
+  return btoa(text);
+}
+
+// The archive's own thumbnail as an image address, or null for any lack or fault.
+export async function loadArchiveThumbnail(gdtfPath: string): Promise<string | null> {
+  if (!gdtfPath) return null;
+  try {
+    const listing = await GDTFParserService.extractGDTFResources(gdtfPath);
+    const member = listing.resources?.thumbnail;
+    if (!member) return null;
+    const answer = await invoke<GdtfFileResponse>('read_gdtf_file', { gdtfPath, filePath: member });
+    if (!answer?.success || !answer.data) return null;
+    const type = member.toLowerCase().endsWith('.svg') ? 'image/svg+xml' : 'image/png';
+    return `data:${type};base64,${bytesToBase64(answer.data)}`;
+  } catch {
+    return null;
+  }
+}

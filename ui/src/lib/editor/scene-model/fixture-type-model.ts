@@ -1,0 +1,12 @@
+import type { Object3D } from 'three';
+
+// The fixture-type model object that the editor placed under a fixture, if any.
+export function findFixtureTypeModel(fixture: Object3D): Object3D | undefined {
+  return fixture.children.find((child) => child.userData.isGDTFFixture === true);
+}
+
+// The names of a fixture type's modes; an entry that is plain text is its own name.
+export function modeNamesOf(modes: unknown): string[] {
+  if (!Array.isArray(modes)) return [];
+  return modes.map((mode) => (typeof mode === 'string' ? mode : String((mode as { name?: unknown } | null)?.name ?? '')));
+}

@@ -1,0 +1,155 @@
+import type { Object3D } from 'three';
+import { describe, expect, it } from 'vitest';
+import { MVRTruss } from '../scene-model';
+import { fixtureOf, makeFixture } from '../testing/fixtures';
+import { BulkEditController } from './bulk-edit-controller.svelte';
+import { parseBulkText, spreadRange } from './bulk-edit';
+import { applyCellCommit } from './cell-commit';
+import { getObjectColumn } from './columns';
+import { tableScene } from './table.testing';
+
+const column = (id: string) => getObjectColumn(id)!;
+
+function bulkRig(objects: Object3D[]) {
+  const rig = tableScene();
+  const layer = rig.manager.createLayer('Main');
+  layer.add(...objects);
+  let updates = 0;
+  const bulk = new BulkEditController({ rows: () => objects, sceneManager: () => rig.manager, onUpdate: () => updates++ });
+  return { ...rig, layer, bulk, updates: () => updates };
+}
+
+describe('reading bulk entries', () => {
+  it.each([
+    ['1/10', 4, 'mvrName', { kind: 'range', values: [1, 4, 7, 10] }],
+    ['0/1', 4, 'mvrName', { kind: 'range', values: [0, 0, 1, 1] }],
+    ['2.6/9', 1, 'fixtureID', { kind: 'range', values: [3] }],
+    ['101+', 3, 'fixtureID', { kind: 'increment', base: '101', startAt: 101 }],
+    ['007+', 3, 'mvrName', { kind: 'increment', base: '007', startAt: null }],
+    ['abc+', 3, 'fixtureID', { kind: 'error', message: 'ID# is numeric — start the increment with a number (e.g. 101+)' }],
+    ['abc', 3, 'fixtureID', { kind: 'error', message: 'ID# is numeric — "abc" is not a number' }],
+    ['2.5', 3, 'patch', { kind: 'patch', start: { universe: 2, address: 5 } }],
+    ['2.5/3.1', 3, 'patch', { kind: 'patch', start: { universe: 2, address: 5 } }],
+    ['0.900+', 3, 'patch', { kind: 'patch', start: { universe: 1, address: 512 } }],
+    ['2', 3, 'patch', { kind: 'error', message: 'Invalid patch — use universe.address (e.g. 1.5)' }],
+    ['2.5.1', 3, 'patch', { kind: 'error', message: 'Invalid patch — use universe.address (e.g. 1.5)' }],
+    ['x', 3, 'color', { kind: 'error', message: 'Color cannot be typed — pick a value from the list' }],
+    [' Wash ', 3, 'mvrName', { kind: 'broadcast', value: 'Wash' }],
+    ['12', 3, 'unitNumber', { kind: 'broadcast', value: 12 }]
+  ])('%s over %s rows of %s', (text, count, columnId, entry) => {
+    expect(parseBulkText(text, count, columnId)).toEqual(entry);
+  });
+
+  it('spreads a range over whole numbers', () => {
+    expect(spreadRange(10, 1, 4)).toEqual([10, 7, 4, 1]);
+  });
+});
+
+describe('bulk edit controller', () => {
+  it('numbers a Shift-click run, one undo step per object', () => {
+    const fixtures = Array.from({ length: 12 }, (_, k) => makeFixture({ name: `F${k}` }));
+    const { bulk, manager, updates } = bulkRig(fixtures);
+    bulk.shiftClick('fixtureID', fixtures[11].uuid);
+    bulk.shiftClick('fixtureID', fixtures[0].uuid);
+    bulk.shiftClick('mvrName', fixtures[5].uuid);
+    expect([bulk.columnId, bulk.count]).toEqual(['fixtureID', 12]);
+    bulk.commitText('101+');
+    expect(fixtures.map((f) => f.fixtureIDNumeric)).toEqual([...Array(12)].map((_, k) => 101 + k));
+    expect([bulk.selection, updates()]).toEqual([null, 1]);
+    manager.history.undo();
+    expect(fixtures[11].fixtureIDNumeric).toBe(0);
+    expect(fixtures[10].fixtureIDNumeric).toBe(111);
+  });
+
+  it('names objects with a text increment and refuses numbers it cannot read', () => {
+    const objects = [makeFixture(), new MVRTruss(), makeFixture()];
+    const { bulk, toasts } = bulkRig(objects);
+    bulk.selectColumn('mvrName');
+    bulk.commitText('+');
+    expect(objects.map((o) => o.name)).toEqual([' 1', ' 2', ' 3']);
+    bulk.selectColumn('fixtureID');
+    bulk.commitText('1/5');
+    expect(objects.map((o) => (o as never as { fixtureIDNumeric: number }).fixtureIDNumeric)).toEqual([1, 3, 5]);
+    bulk.selectColumn('unitNumber');
+    bulk.commitText('abc');
+    expect(toasts()).toContain('error: Unit # is numeric — "abc" is not a number');
+    bulk.selectColumn('type');
+    expect(bulk.selection).toBeNull();
+  });
+
+  it('patches only the fixtures of a run, packed from the start', () => {
+    const objects = [fixtureOf(10), new MVRTruss(), fixtureOf(10)];
+    const { bulk } = bulkRig(objects);
+    bulk.selectColumn('patch');
+    bulk.commitText('2.5');
+    expect([objects[0], objects[2]].map((f) => (f as never as { addresses: unknown[] }).addresses[0])).toEqual([
+      { break: 0, universe: 2, address: 5 },
+      { break: 0, universe: 2, address: 15 }
+    ]);
+  });
+
+  it('sets a mode on the fixtures that have it and reports the others', () => {
+    const withMode = () => makeFixture({ modes: [{ name: 'Mode 1' }, { name: 'Mode 2' }] });
+    const objects = [withMode(), makeFixture({ modes: [{ name: 'Mode 1' }] }), withMode()];
+    const { bulk, toasts } = bulkRig(objects);
+    bulk.selectColumn('gdtfMode');
+    bulk.commitSelect('Mode 2');
+    expect(objects.map((f) => (f as never as { gdtfMode?: string }).gdtfMode)).toEqual(['Mode 2', undefined, 'Mode 2']);
+    expect(toasts()).toContain('info: "Mode 2" set on 2 of 3 fixtures — 1 have no such mode');
+    bulk.selectColumn('gdtfMode', [objects[1]]);
+    bulk.commitSelect('Mode 2');
+    expect(toasts()).toContain('error: No fixture in the range has a "Mode 2" mode');
+  });
+
+  it('moves a run to another layer without undo', () => {
+    const objects = [makeFixture(), makeFixture()];
+    const { bulk, manager, layer, toasts } = bulkRig(objects);
+    const other = manager.createLayer('Other');
+    bulk.selectColumn('layer');
+    bulk.commitSelect(other.uuid);
+    expect(objects.map((o) => o.parent)).toEqual([other, other]);
+    expect(manager.history.canUndo()).toBe(false);
+    bulk.selectColumn('layer');
+    bulk.commitSelect('missing');
+    expect(toasts()).toContain('error: Layer not found');
+    expect(layer.children).toHaveLength(0);
+  });
+});
+
+describe('cell commits', () => {
+  it('refuses a taken patch in the scene table and applies it from the overlay', () => {
+    const [a, b] = [fixtureOf(4, { at: [1, 1] }), fixtureOf(4, { at: [2, 1] })];
+    const { manager, toasts } = bulkRig([a, b]);
+    expect(applyCellCommit(manager, column('patch'), b, { universe: 1, address: 3 }, false)).toBe(false);
+    expect(toasts()).toContain('error: Patch conflict — 1.3 already in use');
+    expect(b.addresses[0].universe).toBe(2);
+    expect(applyCellCommit(manager, column('patch'), b, { universe: 1, address: 3 }, true)).toBe(true);
+    expect(b.addresses[0]).toMatchObject({ universe: 1, address: 3 });
+  });
+
+  it('writes names directly in the table and as one undo step in the overlay', () => {
+    const fixture = makeFixture({ name: 'Old' });
+    const { manager } = bulkRig([fixture]);
+    manager.markClean();
+    applyCellCommit(manager, column('mvrName'), fixture, 'Table', false);
+    expect([fixture.name, manager.history.canUndo(), manager.hasUnsavedChanges()]).toEqual(['Table', false, true]);
+    applyCellCommit(manager, column('mvrName'), fixture, 'Overlay', true);
+    expect(manager.history.canUndo()).toBe(true);
+    manager.history.undo();
+    expect(fixture.name).toBe('Table');
+  });
+
+  it('moves an object to a chosen layer, and does nothing for none or an unknown layer', () => {
+    const fixture = makeFixture();
+    const { manager, layer, toasts } = bulkRig([fixture]);
+    const other = manager.createLayer('Other');
+    applyCellCommit(manager, column('layer'), fixture, undefined, false);
+    expect(fixture.parent).toBe(layer);
+    expect(applyCellCommit(manager, column('layer'), fixture, 'missing', false)).toBe(false);
+    expect(toasts()).toContain('error: Layer not found');
+    applyCellCommit(manager, column('layer'), fixture, other.uuid, true);
+    expect(fixture.parent).toBe(other);
+    manager.history.undo();
+    expect(fixture.parent).toBe(layer);
+  });
+});

@@ -1,0 +1,121 @@
+import type { Object3D } from 'three';
+import type { SceneManager } from '../core/scene-manager';
+import type { MVRFixture } from '../scene-model';
+import { notifications } from '$lib/services/notifications.svelte';
+import { commitCellThroughHistory, findLayer } from './cell-commit';
+import { columnAppliesTo, getObjectColumn, isColumnEditable, referenceColumnIds, typeOf, type ObjectColumn } from './columns';
+import { clamp } from './numbers';
+
+export type BulkEntry =
+  | { kind: 'error'; message: string }
+  | { kind: 'patch'; start: { universe: number; address: number } }
+  | { kind: 'range'; values: number[] }
+  | { kind: 'increment'; base: string; startAt: number | null }
+  | { kind: 'broadcast'; value: number | string };
+
+const PATCH_ENTRY = /^(\d+)\.(\d+)\+?(\/\d+\.\d+)?$/;
+const RANGE_ENTRY = /^(-?\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)$/;
+
+const isNumberColumn = (column: ObjectColumn | undefined): boolean => column?.cellKind === 'number';
+
+// Halves round up, as everywhere in the table.
+export function spreadRange(start: number, end: number, n: number): number[] {
+  if (n === 1) return [Math.round(start)];
+  return Array.from({ length: n }, (_, k) => Math.round(start + (k / (n - 1)) * (end - start)));
+}
+
+export function parseBulkText(text: string, count: number, columnId: string): BulkEntry {
+  const entry = text.trim();
+  const column = getObjectColumn(columnId);
+  const label = column?.label ?? columnId;
+  if (columnId === 'patch') {
+    const match = PATCH_ENTRY.exec(entry);
+    if (!match) return { kind: 'error', message: 'Invalid patch — use universe.address (e.g. 1.5)' };
+    return { kind: 'patch', start: { universe: Math.max(1, Number(match[1])), address: clamp(Number(match[2]), 1, 512) } };
+  }
+  if (column && (column.cellKind === 'color' || referenceColumnIds.has(column.id))) {
+    return { kind: 'error', message: `${label} cannot be typed — pick a value from the list` };
+  }
+  const range = RANGE_ENTRY.exec(entry);
+  if (range) return { kind: 'range', values: spreadRange(Number(range[1]), Number(range[2]), count) };
+  if (entry.endsWith('+')) {
+    const base = entry.slice(0, -1);
+    const n = Number.parseInt(base, 10);
+    const startAt = String(n) === base ? n : null;
+    if (isNumberColumn(column) && startAt === null) {
+      return { kind: 'error', message: `${label} is numeric — start the increment with a number (e.g. 101+)` };
+    }
+    return { kind: 'increment', base, startAt };
+  }
+  if (isNumberColumn(column)) {
+    const value = entry === '' ? Number.NaN : Number(entry);
+    if (!Number.isFinite(value)) return { kind: 'error', message: `${label} is numeric — "${entry}" is not a number` };
+    return { kind: 'broadcast', value };
+  }
+  return { kind: 'broadcast', value: entry };
+}
+
+function targetsOf(column: ObjectColumn, objects: readonly Object3D[]): Object3D[] {
+  return objects.filter((object) => columnAppliesTo(column, object) && isColumnEditable(column, object));
+}
+
+export function applyBulkEdit(
+  sceneManager: SceneManager,
+  column: ObjectColumn,
+  objects: readonly Object3D[],
+  entry: BulkEntry,
+  onUpdate?: () => void
+): void {
+  const targets = targetsOf(column, objects);
+  if (targets.length === 0 || entry.kind === 'error') return;
+  const commit = (object: Object3D, value: unknown) => commitCellThroughHistory(sceneManager, column, object, value);
+  switch (entry.kind) {
+    case 'broadcast':
+      for (const object of targets) commit(object, entry.value);
+      break;
+    case 'increment':
+      targets.forEach((object, k) => commit(object, entry.startAt !== null ? entry.startAt + k : `${entry.base} ${k + 1}`));
+      break;
+    case 'range':
+      targets.forEach((object, k) => {
+        if (k < entry.values.length) commit(object, entry.values[k]);
+      });
+      break;
+    case 'patch': {
+      const fixtures = targets.filter((object) => typeOf(object) === 'MVRFixture') as MVRFixture[];
+      sceneManager.patchManager.autoPatch(fixtures, entry.start.universe, entry.start.address, { withNumbering: false });
+      break;
+    }
+  }
+  onUpdate?.();
+}
+
+// Reference values are written straight into the objects, without undo.
+export function applyBulkReference(
+  sceneManager: SceneManager,
+  column: ObjectColumn,
+  objects: readonly Object3D[],
+  value: string | undefined,
+  onUpdate?: () => void
+): void {
+  const targets = targetsOf(column, objects);
+  if (targets.length === 0) return;
+  if (column.id === 'layer') {
+    if (!value) return;
+    const layer = findLayer(sceneManager, value);
+    if (!layer) {
+      notifications.error('Layer not found');
+      return;
+    }
+    for (const object of targets) {
+      if (object.parent === layer) continue;
+      layer.attach(object);
+      delete object.userData.pendingLayerUuid;
+    }
+  } else {
+    for (const object of targets) column.set?.(object, value || undefined);
+  }
+  if (column.id === 'layer' || (column.id === 'class' && sceneManager.getColorSource() === 'class')) sceneManager.applyColors();
+  sceneManager.files.markDirty();
+  onUpdate?.();
+}

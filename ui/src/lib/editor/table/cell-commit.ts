@@ -1,0 +1,136 @@
+import type { Object3D } from 'three';
+import { BatchEditCommand, ReparentCommand, SetFixtureIdCommand, SetPropertyCommand } from '../commands';
+import type { EditableColumn } from '../commands/table-column';
+import type { SceneManager } from '../core/scene-manager';
+import type { MVRFixture } from '../scene-model';
+import { notifications } from '$lib/services/notifications.svelte';
+import { errorText } from '$lib/services/errors';
+import { isColumnEditable, type ObjectColumn, type PatchValue } from './columns';
+
+type Fields = Record<string, unknown>;
+
+function canWrite(column: ObjectColumn, object: Object3D): column is ObjectColumn & EditableColumn {
+  return isColumnEditable(column, object) && typeof column.set === 'function';
+}
+
+// Writes straight into the object; answers whether the value changed.
+export function commitCellDirect(column: ObjectColumn, object: Object3D, value: unknown, onChange?: () => void): boolean {
+  if (!canWrite(column, object) || column.get(object) === value) return false;
+  column.set(object, value);
+  onChange?.();
+  return true;
+}
+
+// One undo step per changed object; answers whether a command ran.
+export function commitCellThroughHistory(sceneManager: SceneManager, column: ObjectColumn, object: Object3D, value: unknown): boolean {
+  if (!canWrite(column, object) || column.get(object) === value) return false;
+  const markDirty = () => sceneManager.files.markDirty();
+  const command =
+    column.id === 'fixtureID'
+      ? new SetFixtureIdCommand(column, object as MVRFixture, value, markDirty)
+      : new BatchEditCommand(column, [{ obj: object, value }], markDirty);
+  sceneManager.history.do(command);
+  return true;
+}
+
+export function checkPatchConflict(sceneManager: SceneManager, fixture: Object3D, universe: number, address: number): string | null {
+  const holder = sceneManager.patchManager.getOccupancyMap(universe).get(address);
+  if (!holder || holder === fixture) return null;
+  return `Patch conflict — ${universe}.${address} already in use`;
+}
+
+export function findLayer(sceneManager: SceneManager, uuid: unknown): Object3D | undefined {
+  return sceneManager.layerManager.getLayers().find((layer) => layer.uuid === uuid);
+}
+
+const emptyToAbsent = (value: unknown): unknown => (value === '' || value === null ? undefined : value);
+
+// Applies a committed cell value; answers whether the edit took (so the row reports an update).
+export function applyCellCommit(
+  sceneManager: SceneManager | null | undefined,
+  column: ObjectColumn,
+  object: Object3D,
+  value: unknown,
+  useHistory: boolean
+): boolean {
+  if (!sceneManager) {
+    if (column.id !== 'layer') column.set?.(object, value);
+    return true;
+  }
+  const markDirty = () => sceneManager.files.markDirty();
+  const fields = object as unknown as Fields;
+  switch (column.id) {
+    case 'layer':
+      return commitLayer(sceneManager, object, value, useHistory);
+    case 'class': {
+      const recolour = () => {
+        markDirty();
+        if (sceneManager.getColorSource() === 'class') sceneManager.applyColors();
+      };
+      const next = emptyToAbsent(value);
+      if (!useHistory) {
+        fields.classing = next;
+        recolour();
+      } else if (next !== fields.classing) {
+        sceneManager.history.do(new SetPropertyCommand(object, 'classing', next, recolour));
+      }
+      return true;
+    }
+    case 'position':
+    case 'positionName':
+      fields.mvrPosition = emptyToAbsent(value);
+      markDirty();
+      return true;
+    case 'focusPoint':
+      fields.focus = emptyToAbsent(value);
+      markDirty();
+      return true;
+    case 'patch':
+      return commitPatch(sceneManager, object as MVRFixture, value as PatchValue, useHistory);
+    default:
+      if (useHistory) commitCellThroughHistory(sceneManager, column, object, value);
+      else commitCellDirect(column, object, value, markDirty);
+      return true;
+  }
+}
+
+function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknown, useHistory: boolean): boolean {
+  if (value === undefined || value === null || value === '') return true;
+  const layer = findLayer(sceneManager, value);
+  if (!layer) {
+    notifications.error('Layer not found');
+    return false;
+  }
+  if (object.parent === layer) return true;
+  const recolour = () => {
+    sceneManager.applyColors();
+    sceneManager.files.markDirty();
+  };
+  if (useHistory) {
+    sceneManager.history.do(new ReparentCommand(object, layer, recolour));
+  } else {
+    layer.attach(object);
+    delete object.userData.pendingLayerUuid;
+    recolour();
+  }
+  return true;
+}
+
+function commitPatch(sceneManager: SceneManager, fixture: MVRFixture, { universe, address }: PatchValue, useHistory: boolean): boolean {
+  if (!useHistory) {
+    const conflict = checkPatchConflict(sceneManager, fixture, universe, address);
+    if (conflict) {
+      notifications.error(conflict);
+      return false;
+    }
+    sceneManager.patchManager.setAddress(fixture, universe, address);
+    return true;
+  }
+  try {
+    sceneManager.patchManager.setAddress(fixture, universe, address);
+    return true;
+  } catch (error) {
+    notifications.error(errorText(error));
+    return false;
+  }
+}

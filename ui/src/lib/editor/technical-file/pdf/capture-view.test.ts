@@ -1,0 +1,83 @@
+import { Vector2 } from 'three';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { SceneManager } from '../../core/scene-manager';
+import { installFakeDom } from '../../testing/fake-dom';
+import { captureViewImage } from './capture-view';
+
+afterEach(() => vi.unstubAllGlobals());
+
+// A scene manager whose renderer keeps a drawing size and whose canvas encodes to `blob`.
+function capturingScene(blob: () => Blob | null) {
+  const dom = installFakeDom();
+  let size = new Vector2(800, 600);
+  let pixelRatio = 2;
+  const sizes: [number, number, number][] = [];
+  Object.assign(dom.renderer, {
+    getSize: (target: Vector2) => target.copy(size),
+    getPixelRatio: () => pixelRatio,
+    setPixelRatio: (ratio: number) => (pixelRatio = ratio),
+    setSize: (width: number, height: number) => {
+      size = new Vector2(width, height);
+      sizes.push([width, height, pixelRatio]);
+    }
+  });
+  Object.assign(dom.canvas, { toBlob: (done: (result: Blob | null) => void) => done(blob()) });
+  vi.stubGlobal(
+    'FileReader',
+    class {
+      result: string | null = null;
+      onload: (() => void) | null = null;
+      readAsDataURL(data: Blob) {
+        this.result = `data:${data.type};base64,AAAA`;
+        this.onload?.();
+      }
+    }
+  );
+  const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+  // No 2D context here: the capture encodes the renderer's own canvas.
+  Object.assign(document, { createElement: () => ({ getContext: () => null }) });
+  sizes.length = 0;
+  return { dom, manager, sizes, size: () => size, pixelRatio: () => pixelRatio };
+}
+
+describe('view capture', () => {
+  it('draws the view at the asked size and puts the editor back as it was', async () => {
+    const scene = capturingScene(() => new Blob(['png'], { type: 'image/png' }));
+    const { manager } = scene;
+    manager.setRenderMode('xray');
+    const view = manager.viewManager.capture('Front');
+    view.camera = { ...view.camera, position: { x: 9, y: 9, z: 9 }, renderMode: 'wireframe' };
+    view.labels = { enabled: true, slots: [] };
+    manager.cameraManager.restoreView({ x: 1, y: 2, z: 3 }, { x: 0, y: 0, z: 0 }, 1);
+    const aspect = manager.cameraManager.camera.aspect;
+
+    const image = await captureViewImage(manager, view.id, 397, 283, 3);
+
+    expect(image).toBe('data:image/png;base64,AAAA');
+    expect(scene.sizes[0]).toEqual([1191, 849, 1]);
+    expect(scene.dom.renderer.render).toHaveBeenCalled();
+    expect([scene.size().x, scene.size().y, scene.pixelRatio()]).toEqual([800, 600, 2]);
+    expect(manager.getRenderMode()).toBe('xray');
+    expect(manager.labelManager.getConfig().enabled).toBe(false);
+    expect(manager.cameraManager.camera.aspect).toBe(aspect);
+    const position = manager.cameraManager.getPosition();
+    [position.x, position.y, position.z].forEach((value, axis) => expect(value).toBeCloseTo(axis + 1, 9));
+  });
+
+  it('answers null for a view the show does not have, changing nothing', async () => {
+    const scene = capturingScene(() => new Blob());
+    expect(await captureViewImage(scene.manager, 'gone', 100, 100)).toBeNull();
+    expect(scene.sizes).toEqual([]);
+  });
+
+  it('a failed capture restores the editor and does not stop the next one', async () => {
+    let calls = 0;
+    const scene = capturingScene(() => (++calls === 1 ? null : new Blob(['png'], { type: 'image/png' })));
+    const view = scene.manager.viewManager.capture('Top');
+    const first = captureViewImage(scene.manager, view.id, 10, 10);
+    const second = captureViewImage(scene.manager, view.id, 10, 10);
+    await expect(first).rejects.toThrow('toBlob returned null');
+    expect(await second).toMatch(/^data:image\/png/);
+    expect([scene.size().x, scene.size().y]).toEqual([800, 600]);
+  });
+});

@@ -1,0 +1,117 @@
+import { OrthographicCamera, Vector2 } from 'three';
+import type { SceneManager } from '../../core';
+import type { PostEffect } from '../../core/viewport';
+
+export const READBACK_TIMEOUT_MS = 15000;
+
+type CameraEffect = PostEffect & { setCamera?(camera: unknown): void };
+
+// Captures borrow the editor's renderer and camera: one at a time, in call order.
+let queue: Promise<unknown> = Promise.resolve();
+
+export function captureViewImage(
+  sceneManager: SceneManager,
+  viewId: string,
+  width: number,
+  height: number,
+  scale = 1
+): Promise<string | null> {
+  const capture = queue.then(() => captureNow(sceneManager, viewId, width, height, scale));
+  queue = capture.catch(() => undefined);
+  return capture;
+}
+
+function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(
+      () => reject(new Error(`Frame readback timed out after ${READBACK_TIMEOUT_MS} ms`)),
+      READBACK_TIMEOUT_MS
+    );
+    canvas.toBlob((blob) => {
+      clearTimeout(timer);
+      if (blob) resolve(blob);
+      else reject(new Error('toBlob returned null'));
+    }, 'image/png');
+  });
+}
+
+function readAsDataUrl(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error ?? new Error('Could not read the captured image'));
+    reader.readAsDataURL(blob);
+  });
+}
+
+// The frame as drawn now; the renderer's own canvas when no 2D context can be had.
+function copyFrame(source: HTMLCanvasElement, width: number, height: number): HTMLCanvasElement {
+  const copy = document.createElement('canvas');
+  copy.width = width;
+  copy.height = height;
+  const context = copy.getContext('2d');
+  if (!context) return source;
+  context.drawImage(source, 0, 0);
+  return copy;
+}
+
+async function captureNow(sceneManager: SceneManager, viewId: string, width: number, height: number, scale: number): Promise<string | null> {
+  const { viewManager, cameraManager, labelManager, renderModeManager, renderer } = sceneManager;
+  const view = viewManager.getAll().find((candidate) => candidate.id === viewId);
+  if (!view) return null;
+
+  const position = cameraManager.getPosition();
+  const target = cameraManager.getTarget();
+  const zoom = cameraManager.getZoom();
+  const size = renderer.getSize(new Vector2());
+  const pixelRatio = renderer.getPixelRatio();
+  const perspectiveAspect = cameraManager.camera.aspect;
+  const earlierAspect = size.x / size.y;
+  const labels = structuredClone(labelManager.getConfig());
+  const renderMode = renderModeManager.get();
+
+  const W = Math.round(width * scale);
+  const H = Math.round(height * scale);
+  const aspect = W / H;
+  let camera = cameraManager.getActiveCamera();
+  try {
+    renderer.setPixelRatio(1);
+    renderer.setSize(W, H, false);
+    viewManager.recall(view.id);
+    camera = cameraManager.getActiveCamera();
+    if (camera instanceof OrthographicCamera) cameraManager.updateOrthographicAspect(aspect);
+    else {
+      camera.aspect = aspect;
+      camera.updateProjectionMatrix();
+    }
+    camera.updateMatrixWorld();
+    sceneManager.refreshLabels();
+    const effect = renderModeManager.getActiveEffect() as CameraEffect | null;
+    if (renderModeManager.get() === 'sketchy' && effect) {
+      effect.setSize(W, H);
+      effect.setCamera?.(camera);
+      effect.render();
+    } else {
+      renderer.render(sceneManager, camera);
+    }
+    const frame = copyFrame(renderer.domElement, W, H);
+    return await readAsDataUrl(await encodePng(frame));
+  } finally {
+    renderer.setPixelRatio(pixelRatio);
+    renderer.setSize(size.x, size.y, false);
+    if (camera instanceof OrthographicCamera) cameraManager.updateOrthographicAspect(earlierAspect);
+    else {
+      camera.aspect = perspectiveAspect;
+      camera.updateProjectionMatrix();
+    }
+    cameraManager.restoreView(position, target, zoom);
+    labelManager.setConfig(labels);
+    sceneManager.refreshLabels();
+    sceneManager.setRenderMode(renderMode);
+    const effect = renderModeManager.getActiveEffect() as CameraEffect | null;
+    if (effect) {
+      effect.setSize(size.x, size.y);
+      effect.setCamera?.(cameraManager.getActiveCamera());
+    }
+  }
+}

@@ -1,0 +1,86 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { TechnicalFileBlock, TechnicalFileState } from '$lib/services/technical-file';
+import { setTransport, type ShellMessage } from '$lib/shell';
+import type { SceneManager } from '../../core';
+import { exportTechnicalFilePdf } from './export-pdf';
+
+afterEach(() => setTransport(null));
+
+const rect = { x: 10, y: 10, w: 50, h: 20 };
+const text = (words: string): TechnicalFileBlock => ({
+  id: words,
+  type: 'text-field',
+  rect,
+  config: { paragraphs: [{ runs: [{ text: words, bold: true }], fontSize: 'large', align: 'left' }] }
+});
+const noView: TechnicalFileBlock = { id: 'v', type: 'viewport-image', rect, config: { viewId: null, viewName: null } };
+const sceneManager = { viewManager: { getAll: () => [] } } as unknown as SceneManager;
+
+// The file plug-in as a folder in memory; `failWrite` makes the write reject.
+function fakeShell({ failWrite = false } = {}) {
+  const files = new Map<string, Uint8Array>();
+  const calls: string[] = [];
+  setTransport(async (message: ShellMessage) => {
+    if (message.kind !== 'plugin') throw new Error(`unexpected ${message.cmd}`);
+    const args = message.args as Record<string, never>;
+    calls.push(message.op);
+    switch (message.op) {
+      case 'path.join':
+        return (args.paths as string[]).join('/');
+      case 'fs.mkdir':
+        return null;
+      case 'fs.write_file':
+        if (failWrite) throw 'disk full';
+        files.set(args.path, Uint8Array.from(args.data as number[]));
+        return null;
+      case 'fs.remove':
+        files.delete(args.path);
+        return null;
+      default:
+        throw new Error(`unexpected ${message.op}`);
+    }
+  });
+  return { files, calls };
+}
+
+const pdfText = (bytes: Uint8Array) => new TextDecoder('latin1').decode(bytes);
+
+describe('technical file PDF export', () => {
+  it('writes one A4 page per page, empty pages between included', async () => {
+    const shell = fakeShell();
+    const file: TechnicalFileState = { pages: [{ id: '1', blocks: [text('Rig'), noView] }, { id: '2', blocks: [] }, { id: '3', blocks: [text('Patch')] }] };
+    const result = await exportTechnicalFilePdf(file, sceneManager, 'Main Stage', '/data/exports');
+    expect(result).toMatchObject({ ok: true, filePath: expect.stringMatching(/^\/data\/exports\/main-stage-\d{4}-\d\d-\d\d\.pdf$/) });
+    expect(shell.calls.slice(0, 2)).toEqual(['path.join', 'fs.mkdir']);
+    const bytes = shell.files.get((result as { filePath: string }).filePath)!;
+    const content = pdfText(bytes);
+    expect(content.startsWith('%PDF')).toBe(true);
+    expect(content.match(/\/Type \/Page\b/g)).toHaveLength(3);
+    expect(content).toContain('/MediaBox [0 0 595.28 841.89]');
+  });
+
+  it('a failed write removes the file and answers the error', async () => {
+    const shell = fakeShell({ failWrite: true });
+    const result = await exportTechnicalFilePdf({ pages: [{ id: '1', blocks: [text('x')] }] }, sceneManager, 'S', '/e');
+    expect(result).toEqual({ ok: false, error: 'disk full' });
+    expect(shell.calls).toContain('fs.remove');
+  });
+
+  it('refuses a second export while one runs', async () => {
+    fakeShell();
+    const file = { pages: [{ id: '1', blocks: [text('x')] }] };
+    const first = exportTechnicalFilePdf(file, sceneManager, 'S', '/e');
+    expect(await exportTechnicalFilePdf(file, sceneManager, 'S', '/e')).toEqual({ ok: false, error: 'Export already in progress' });
+    expect((await first).ok).toBe(true);
+  });
+
+  it('a folder that cannot be made is thrown, and the next export may run', async () => {
+    setTransport(async (message) => {
+      if (message.kind === 'plugin' && message.op === 'fs.mkdir') throw 'permission denied';
+      return '/e/x.pdf';
+    });
+    await expect(exportTechnicalFilePdf({ pages: [] }, sceneManager, 'S', '/e')).rejects.toBe('permission denied');
+    fakeShell();
+    expect((await exportTechnicalFilePdf({ pages: [{ id: '1', blocks: [] }] }, sceneManager, 'S', '/e')).ok).toBe(true);
+  });
+});

@@ -1,0 +1,72 @@
+import html2canvas from 'html2canvas-pro';
+import { mount, tick, unmount, type Component } from 'svelte';
+import type { TechnicalFileBlock } from '$lib/services/technical-file';
+import type { SceneManager } from '../../core';
+import { SCENE_MANAGER_CONTEXT } from '../../core/context';
+import { dataBlockComponents, type DataBlockProps } from '../data-blocks';
+import { PX_PER_MM } from '../page-geometry';
+
+const RASTER_SCALE = 3;
+
+function pictureLoaded(picture: HTMLImageElement): Promise<void> {
+  if (picture.complete) return Promise.resolve();
+  return new Promise((resolve) => {
+    picture.addEventListener('load', () => resolve(), { once: true });
+    picture.addEventListener('error', () => resolve(), { once: true });
+  });
+}
+
+async function rendered(container: HTMLElement): Promise<void> {
+  await tick();
+  if (document.fonts) await document.fonts.ready;
+  await Promise.all([...container.querySelectorAll('img')].map(pictureLoaded));
+}
+
+// A legend or scene table drawn off screen at true scale into a PNG; null when it cannot be.
+export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: SceneManager): Promise<string | null> {
+  if (block.type !== 'legend' && block.type !== 'scene-table') return null;
+  const width = Math.max(1, Math.round(block.rect.w * PX_PER_MM));
+  const height = Math.max(1, Math.round(block.rect.h * PX_PER_MM));
+  const container = document.createElement('div');
+  Object.assign(container.style, {
+    position: 'fixed',
+    left: '-100000px',
+    top: '0',
+    width: `${width}px`,
+    height: `${height}px`,
+    overflow: 'hidden',
+    background: '#ffffff'
+  });
+  document.body.appendChild(container);
+  let mounted: Record<string, unknown> | null = null;
+  try {
+    const BlockComponent = dataBlockComponents[block.type] as Component<DataBlockProps<unknown>> | undefined;
+    if (!BlockComponent) return null;
+    mounted = mount(BlockComponent, {
+      target: container,
+      props: { config: block.config, scale: 1, onConfigChange: () => {}, onPopoverChange: () => {} },
+      context: new Map([[SCENE_MANAGER_CONTEXT, { get: () => sceneManager }]])
+    });
+    await rendered(container);
+    const canvas = await html2canvas(container, {
+      backgroundColor: '#ffffff',
+      scale: RASTER_SCALE,
+      width,
+      height,
+      windowWidth: width,
+      windowHeight: height,
+      logging: false,
+      useCORS: true
+    });
+    return canvas.toDataURL('image/png');
+  } catch (error) {
+    console.error('[technicalFile] could not rasterise block', error);
+    return null;
+  } finally {
+    try {
+      if (mounted) await unmount(mounted);
+    } finally {
+      container.remove();
+    }
+  }
+}

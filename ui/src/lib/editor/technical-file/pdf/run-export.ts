@@ -1,0 +1,27 @@
+import { errorText } from '$lib/services/errors';
+import { notifications } from '$lib/services/notifications.svelte';
+import type { TechnicalFileState } from '$lib/services/technical-file';
+import type { SceneManager } from '../../core';
+import { exportTechnicalFilePdf } from './export-pdf';
+import { revealExportsFolder } from './reveal';
+
+// The editor's export: the PDF written, and its outcome as a toast.
+export async function runPdfExport(
+  technicalFile: TechnicalFileState,
+  sceneManager: SceneManager,
+  showName: string,
+  exportsDir: string
+): Promise<void> {
+  try {
+    const result = await exportTechnicalFilePdf(technicalFile, sceneManager, showName, exportsDir);
+    if (!result.ok) {
+      notifications.error(`PDF export failed: ${result.error || 'unknown error'}`);
+      return;
+    }
+    notifications.success(`PDF exported — ${result.filename}`, {
+      action: { label: 'Reveal in Files', fn: () => revealExportsFolder(exportsDir) }
+    });
+  } catch (error) {
+    notifications.error(`PDF export failed: ${errorText(error)}`);
+  }
+}

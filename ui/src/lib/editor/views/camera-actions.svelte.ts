@@ -1,0 +1,94 @@
+import type { SceneManager } from '../core';
+import type { Projection, RenderMode } from '../core/camera-manager';
+
+export interface CameraActionsOptions {
+  getScene: () => SceneManager | null;
+  getProjection: () => Projection;
+  setProjection: (projection: Projection) => void;
+  getRenderMode: () => RenderMode;
+  setRenderMode: (mode: RenderMode) => void;
+  // The page re-reads the preset list and flags unsaved changes.
+  onPresetsChanged: () => void;
+}
+
+export type CameraActionsState = ReturnType<typeof createCameraActionsState>;
+
+const trimmed = (name: string): string | null => (name.trim() === '' ? null : name.trim());
+
+// The editor page's camera presets and view lock; the lock is never saved.
+export function createCameraActionsState(options: CameraActionsOptions) {
+  const { getScene, onPresetsChanged } = options;
+  let saveCameraModalOpen = $state(false);
+  let saveCameraName = $state('');
+  let viewLocked = $state(false);
+
+  function changePresets(run: (scene: SceneManager) => void): void {
+    const scene = getScene();
+    if (!scene) return;
+    run(scene);
+    onPresetsChanged();
+  }
+
+  return {
+    get saveCameraModalOpen() {
+      return saveCameraModalOpen;
+    },
+    set saveCameraModalOpen(open: boolean) {
+      saveCameraModalOpen = open;
+    },
+    get saveCameraName() {
+      return saveCameraName;
+    },
+    set saveCameraName(name: string) {
+      saveCameraName = name;
+    },
+    get viewLocked() {
+      return viewLocked;
+    },
+    openSaveCameraModal(): void {
+      saveCameraName = `Camera ${(getScene()?.camerasList.length ?? 0) + 1}`;
+      saveCameraModalOpen = true;
+    },
+    confirmSaveCamera(): void {
+      const name = trimmed(saveCameraName);
+      if (name === null || !getScene()) return;
+      changePresets((scene) => scene.saveCamera(name));
+      saveCameraModalOpen = false;
+    },
+    recallCameraPreset(id: string): void {
+      const scene = getScene();
+      const preset = scene?.recallCamera(id);
+      if (!scene || !preset) return;
+      if (preset.projection !== options.getProjection()) {
+        options.setProjection(preset.projection);
+        scene.setCameraProjection(preset.projection);
+      }
+      const mode = preset.renderMode ?? 'normal';
+      if (mode !== options.getRenderMode()) {
+        options.setRenderMode(mode);
+        scene.setRenderMode(mode);
+      }
+    },
+    overwriteCameraPreset(id: string): void {
+      changePresets((scene) => scene.overwriteCamera(id));
+    },
+    renameCameraPreset(id: string, name: string): void {
+      const newName = trimmed(name);
+      if (newName === null) return;
+      changePresets((scene) => {
+        scene.cameraManager.renameCamera(id, newName);
+        scene.files.markDirty();
+      });
+    },
+    deleteCameraPreset(id: string): void {
+      changePresets((scene) => {
+        scene.cameraManager.deleteCamera(id);
+        scene.files.markDirty();
+      });
+    },
+    toggleViewLock(scene: SceneManager | null): void {
+      viewLocked = !viewLocked;
+      scene?.setViewLocked(viewLocked);
+    }
+  };
+}

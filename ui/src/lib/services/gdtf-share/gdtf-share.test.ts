@@ -1,0 +1,353 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
+import { GDTF_PASSWORD_KEY } from '../gdtf_password';
+import { notifications } from '../notifications.svelte';
+import { memoryStorage } from '../test_support';
+import { GDTFShareClient } from './client';
+import { createDownloadController } from './download-controller.svelte';
+import { createLoginState } from './login-state.svelte';
+import type { GdtfRevision } from './records';
+import { createRevisionListState, SEARCH_DELAY_MS } from './revision-list.svelte';
+import { chooseSessionStrategy, downloadFileName, ratingStars, toSearchRecord } from './revision-text';
+
+const ROOT = '/home/u/data';
+const GDTF = `${ROOT}/KALVERIN_data/fixture library/gdtf-files`;
+const INDEX = `${ROOT}/KALVERIN_data/fixture library/user-library-index.json`;
+
+const revision = (rid: number, extra: Partial<GdtfRevision> = {}): GdtfRevision => ({
+  rid,
+  fixture: `Fixture ${rid}`,
+  manufacturer: 'Maker',
+  revision: 'r1',
+  uploader: 'User',
+  rating: '3',
+  version: '1.1',
+  modes: [],
+  filesize: 10,
+  ...extra
+});
+
+let shell: ShellDouble;
+let toasts: Record<'success' | 'info' | 'error', ReturnType<typeof vi.spyOn>>;
+
+function install(commands: Record<string, (args: Record<string, unknown>) => unknown>, settings: object = { dataDirectory: ROOT }) {
+  vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify(settings) }));
+  shell = installShellDouble({
+    commands: {
+      gdtf_login: ({ password }) => (password === 'good' ? { result: true } : { result: false, error: 'Wrong password' }),
+      gdtf_logout: () => null,
+      check_data_directory_structure: () => ({ success: true }),
+      read_user_library: ({ path }) => ({ success: true, content: shell.readText(path as string) ?? null }),
+      write_user_library: ({ path, content }) => {
+        shell.fs.write(path as string, content as string);
+        return { success: true };
+      },
+      ...commands
+    }
+  });
+}
+
+async function loggedInClient(): Promise<GDTFShareClient> {
+  const client = new GDTFShareClient();
+  await client.login('me', 'good');
+  return client;
+}
+
+beforeEach(() => {
+  toasts = {
+    success: vi.spyOn(notifications, 'success').mockImplementation(() => {}),
+    info: vi.spyOn(notifications, 'info').mockImplementation(() => {}),
+    error: vi.spyOn(notifications, 'error').mockImplementation(() => {})
+  };
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  shell?.uninstall();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('GDTFShareClient', () => {
+  it('needs a login before it lists or downloads, and turns rejections into fixed texts', async () => {
+    install({
+      gdtf_get_list: () => {
+        throw 'Failed to send request: refused';
+      },
+      gdtf_download_file: () => {
+        throw 'Failed to write file';
+      }
+    });
+    const client = new GDTFShareClient();
+    const refused = { result: false, error: "Non authentifié. Veuillez vous connecter d'abord." };
+    expect(await client.getList()).toEqual(refused);
+    expect(await client.downloadFile(1, '/x')).toEqual(refused);
+    expect(shell.invocations('gdtf_get_list')).toEqual([]);
+    expect(await client.login('me', 'bad')).toEqual({ result: false, error: 'Wrong password' });
+    expect(client.isLoggedIn()).toBe(false);
+    await client.login('me', 'good');
+    expect(client.isLoggedIn()).toBe(true);
+    expect(await client.getList()).toEqual({ result: false, error: 'Erreur de récupération' });
+    expect(await client.downloadFile(1, '/x')).toEqual({ result: false, error: 'Erreur de téléchargement' });
+    await client.logout();
+    expect(client.isLoggedIn()).toBe(false);
+  });
+
+  it('answers a rejected login and keeps the flag when logout is rejected', async () => {
+    install({
+      gdtf_login: () => {
+        throw 'Failed to send request';
+      },
+      gdtf_logout: () => {
+        throw 'no runtime';
+      }
+    });
+    const client = new GDTFShareClient();
+    expect(await client.login('a', 'b')).toEqual({ result: false, error: 'Erreur de connexion' });
+    client.isAuthenticated = true;
+    await client.logout();
+    expect(client.isLoggedIn()).toBe(true);
+  });
+
+  it('fills the empty fields of listed revisions', async () => {
+    install({
+      gdtf_get_list: () => ({
+        result: true,
+        timestamp: 5,
+        list: [{ rid: 1, fixture: 'F', manufacturer: 'M', revision: 'R', uploader: 'U', rating: '1', version: 'V', modes: [{ name: 'A' }], creator: null }]
+      })
+    });
+    const answer = await (await loggedInClient()).getList();
+    expect(answer.list).toEqual([
+      { rid: 1, fixture: 'F', manufacturer: 'M', revision: 'R', uploader: 'U', rating: '1', version: 'V', filesize: 0, modes: [{ name: 'A', dmxfootprint: 0 }] }
+    ]);
+  });
+
+  it('searches, sorts and formats', () => {
+    const client = new GDTFShareClient();
+    const list = [revision(1, { manufacturer: 'beta', uuid: 'AB-12' }), revision(2, { manufacturer: 'Alpha' }), revision(3, { manufacturer: 'Zed' })];
+    expect(client.searchRevisions(list, 'BETA').map((r) => r.rid)).toEqual([1]);
+    expect(client.searchRevisions(list, 'b-1').map((r) => r.rid)).toEqual([1]);
+    expect(client.getManufacturers(list)).toEqual(['Alpha', 'Zed', 'beta']);
+    expect(client.sortRevisions(list, 'manufacturer').map((r) => r.rid)).toEqual([2, 1, 3]);
+    expect(client.sortRevisions(list, 'rid', false).map((r) => r.rid)).toEqual([3, 2, 1]);
+    expect([0, undefined, 512, 1536, 5 * 1024 ** 3, 2048 * 1024 ** 3].map((size) => client.formatFileSize(size))).toEqual([
+      '0 B',
+      '0 B',
+      '512.00 B',
+      '1.50 KB',
+      '5.00 GB',
+      '2048.00 GB'
+    ]);
+    expect(client.formatDate(undefined)).toBe('Unknown');
+    expect(client.formatDate(1700000000)).toBe('14 novembre 2023');
+  });
+});
+
+describe('page helpers', () => {
+  it.each([
+    [{ sessionAlive: true, savedEmail: '', savedPassword: '' }, 'reuse-session'],
+    [{ sessionAlive: false, savedEmail: 'me', savedPassword: 'pw' }, 'auto-login'],
+    [{ sessionAlive: false, savedEmail: 'me', savedPassword: '' }, 'show-form']
+  ])('chooses %j → %s', (state, strategy) => expect(chooseSessionStrategy(state)).toBe(strategy));
+
+  it.each([
+    ['3.5', '★★★⯨☆'],
+    ['5', '★★★★★'],
+    ['0.4', '☆☆☆☆☆'],
+    ['n/a', '☆☆☆☆☆']
+  ])('rates %s as %s', (rating, stars) => expect(ratingStars(rating)).toBe(stars));
+
+  it('names downloaded files with an underscore for every character outside the set', () => {
+    expect(downloadFileName(revision(1, { manufacturer: 'A&B', fixture: 'Spot/Wash XL', revision: 'v1.2-beta' }))).toBe(
+      'A_B_Spot_Wash_XL_v1.2-beta.gdtf'
+    );
+    expect(downloadFileName(revision(1, { manufacturer: 'É', fixture: '🎭', revision: 'r' }))).toBe('_____r.gdtf');
+  });
+});
+
+describe('login state', () => {
+  it('shows the form for a saved name without password, and logs in at once with both', async () => {
+    install({}, { dataDirectory: ROOT, gdtfName: 'me' });
+    const onLoggedIn = vi.fn();
+    const first = createLoginState(onLoggedIn, new GDTFShareClient());
+    await first.initSession();
+    expect([first.email, first.password, first.isLoggedIn, first.isInitializing]).toEqual(['me', '', false, false]);
+    expect(shell.invocations('gdtf_login')).toEqual([]);
+
+    shell.secrets.set(GDTF_PASSWORD_KEY, 'good');
+    const client = new GDTFShareClient();
+    const second = createLoginState(onLoggedIn, client);
+    await second.initSession();
+    expect(second.isLoggedIn).toBe(true);
+    expect(shell.invocations('gdtf_login')).toEqual([{ user: 'me', password: 'good' }]);
+    expect(onLoggedIn).toHaveBeenCalledTimes(1);
+
+    // A return to the page reuses the session.
+    const third = createLoginState(onLoggedIn, client);
+    await third.initSession();
+    expect(third.isLoggedIn).toBe(true);
+    expect(shell.invocations('gdtf_login')).toHaveLength(1);
+    expect(onLoggedIn).toHaveBeenCalledTimes(2);
+
+    await third.handleLogout();
+    expect([third.isLoggedIn, third.email, third.password]).toEqual([false, '', '']);
+  });
+
+  it.each([
+    ['', 'good', 'Please fill in all fields'],
+    ['me', 'bad', 'Wrong password']
+  ])('shows the error for %s / %s', async (email, password, text) => {
+    install({});
+    const state = createLoginState(vi.fn(), new GDTFShareClient());
+    state.email = email;
+    state.password = password;
+    await state.handleLogin();
+    expect(state.loginError).toBe(text);
+    expect(state.isLoggedIn).toBe(false);
+  });
+});
+
+describe('revision list state', () => {
+  const many = (count: number) =>
+    Array.from({ length: count }, (_, i) => revision(i + 1, { manufacturer: i % 2 ? 'abc lighting' : 'Other', rating: i === 0 ? 'n/a' : '4' }));
+
+  async function loadedList(list: GdtfRevision[], timestamp?: number) {
+    install({ gdtf_get_list: () => ({ result: true, list, ...(timestamp ? { timestamp } : {}) }) });
+    const state = createRevisionListState(await loggedInClient());
+    await state.loadRevisions();
+    return state;
+  }
+
+  it('pages by 50 and refuses pages outside the range', async () => {
+    const state = await loadedList(many(120), 1700000000);
+    expect(state.lastUpdate).toBe(1700000000);
+    expect(state.totalPages).toBe(3);
+    state.goToPage(3);
+    expect(state.displayedRevisions.map((r) => r.rid)).toEqual(Array.from({ length: 20 }, (_, i) => 101 + i));
+    state.goToPage(4);
+    state.goToPage(0);
+    expect(state.currentPage).toBe(3);
+  });
+
+  it('searches only 300 ms after the last key, back on page 1, in lower case', async () => {
+    vi.useFakeTimers();
+    const state = await loadedList(many(120));
+    expect(state.lastUpdate).toBeGreaterThan(1e9);
+    state.goToPage(2);
+    state.handleSearchInput('AB');
+    vi.advanceTimersByTime(SEARCH_DELAY_MS - 1);
+    state.handleSearchInput('ABC');
+    vi.advanceTimersByTime(SEARCH_DELAY_MS - 1);
+    expect(state.filteredRevisions).toHaveLength(120);
+    vi.advanceTimersByTime(1);
+    expect(state.searchTerm).toBe('ABC');
+    expect(state.filteredRevisions).toHaveLength(60);
+    expect(state.currentPage).toBe(1);
+  });
+
+  it('drops a rating that is not a number once a minimum is set, and combines the trusted filter', async () => {
+    const state = await loadedList([...many(3), revision(9, { uploader: 'Manuf.', rating: '4.5' }), revision(10, { uploader: 'Manuf.', rating: '3' })]);
+    state.minRating = 0.5;
+    expect(state.filteredRevisions.map((r) => r.rid)).toEqual([2, 3, 9, 10]);
+    state.minRating = 0;
+    state.filterRealTested = true;
+    expect(state.filteredRevisions.map((r) => r.rid)).toEqual([9]);
+    state.filterRealTested = false;
+    state.filterByManufacturerUpload = true;
+    expect(state.filteredRevisions.map((r) => r.rid)).toEqual([9, 10]);
+    state.selectedManufacturer = 'Nobody';
+    expect(state.filteredRevisions).toEqual([]);
+  });
+
+  it('selects page by page with the heading checkbox', async () => {
+    const state = await loadedList(many(120));
+    state.toggleSelectAll();
+    state.goToPage(2);
+    expect(state.selectAll).toBe(false);
+    state.toggleSelectAll();
+    expect(state.selectedRids.size).toBe(100);
+    state.toggleSelectAll();
+    expect(state.selectedRids.size).toBe(50);
+    expect([...state.selectedRids][0]).toBe(1);
+    state.clearSelection();
+    expect(state.selectedRids.size).toBe(0);
+  });
+
+  it('keeps the previous list when a refresh fails', async () => {
+    let fail = false;
+    install({ gdtf_get_list: () => (fail ? { result: false, error: 'Non autorisé. Veuillez vous connecter.' } : { result: true, list: many(2) }) });
+    const state = createRevisionListState(await loggedInClient());
+    await state.loadRevisions();
+    fail = true;
+    await state.loadRevisions();
+    expect(state.revisions).toHaveLength(2);
+    expect(state.listError).toBe('Non autorisé. Veuillez vous connecter.');
+    expect(toasts.error).toHaveBeenCalledWith('Library unavailable — check connection');
+  });
+});
+
+describe('download controller', () => {
+  function downloads(failing: number[] = []) {
+    install({
+      gdtf_download_file: ({ rid, outputPath }) =>
+        failing.includes(rid as number) ? { result: false, error: 'Not found' } : { result: true, filePath: outputPath }
+    });
+  }
+
+  it('downloads one revision into the fixture folder and adds it to the library without its search text', async () => {
+    downloads();
+    const listed = toSearchRecord(revision(4, { manufacturer: 'A&B' }));
+    const controller = createDownloadController(() => [listed], await loggedInClient());
+    controller.handleDownload(listed);
+    expect(controller.downloadModalOpen).toBe(true);
+    await controller.confirmDownload();
+    expect(shell.invocations('gdtf_download_file')).toEqual([{ rid: 4, outputPath: `${GDTF}/A_B_Fixture_4_r1.gdtf` }]);
+    const entry = JSON.parse(shell.readText(INDEX)!).fixtures[0];
+    expect(entry.filePath).toBe(`${GDTF}/A_B_Fixture_4_r1.gdtf`);
+    expect('__search' in entry).toBe(false);
+    expect(toasts.success).toHaveBeenCalledWith('GDTF downloaded: Fixture 4');
+    expect([controller.downloadModalOpen, controller.selectedRevision, controller.isDownloading]).toEqual([false, undefined, false]);
+  });
+
+  it('refuses to download without a ready data folder', async () => {
+    downloads();
+    shell.uninstall();
+    shell = installShellDouble({ commands: { check_data_directory_structure: () => ({ success: false }) } });
+    const controller = createDownloadController(() => [], await loggedInClient());
+    controller.handleDownload(revision(1));
+    await controller.confirmDownload();
+    expect(toasts.error).toHaveBeenCalledWith(
+      "Download unavailable: La structure de répertoires n'existe pas — check data directory in settings."
+    );
+    expect(controller.downloadModalOpen).toBe(false);
+  });
+
+  it('counts a revision gone from the list and a failed file in the bulk report, then clears the selection', async () => {
+    downloads([3]);
+    const list = [revision(1), revision(3)];
+    const controller = createDownloadController(() => list, await loggedInClient());
+    const onDone = vi.fn();
+    controller.handleBulkDownload(new Set());
+    expect(toasts.info).toHaveBeenCalledWith('No fixture selected');
+    const selection = new Set([1, 2, 3]);
+    controller.handleBulkDownload(selection);
+    expect(controller.bulkDownloadModalOpen).toBe(true);
+    await controller.confirmBulkDownload(selection, onDone);
+    expect(shell.invocations('gdtf_download_file').map((call) => call.rid)).toEqual([1, 3]);
+    expect(controller.downloadProgress).toEqual({ current: 3, total: 3 });
+    expect(toasts.info).toHaveBeenLastCalledWith('Download complete: 1 succeeded, 2 failed');
+    expect(onDone).toHaveBeenCalledTimes(1);
+  });
+
+  it('reports a clean bulk download of several fixtures', async () => {
+    downloads();
+    const list = [revision(1), revision(2)];
+    const controller = createDownloadController(() => list, await loggedInClient());
+    await controller.confirmBulkDownload(new Set([2, 1]), vi.fn());
+    expect(shell.invocations('gdtf_download_file').map((call) => call.rid)).toEqual([2, 1]);
+    expect(toasts.success).toHaveBeenCalledWith('Download complete: 2 fixtures added to library');
+    expect(JSON.parse(shell.readText(INDEX)!).fixtures.map((entry: GdtfRevision) => entry.rid)).toEqual([2, 1]);
+  });
+});

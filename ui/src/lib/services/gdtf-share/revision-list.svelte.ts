@@ -1,0 +1,181 @@
+// The browser page's revision list: loading, filters, search, paging and the selection.
+import { notifications } from '../notifications.svelte';
+import { gdtfShareClient } from './client';
+import { ratingValue, toSearchRecord, type SearchableRevision } from './revision-text';
+
+export const ITEMS_PER_PAGE = 50;
+export const SEARCH_DELAY_MS = 300;
+const MANUFACTURER_UPLOADER = 'Manuf.';
+const TRUSTED_MIN_RATING = 4;
+
+export interface RevisionFilters {
+  selectedManufacturer: string;
+  filterByManufacturerUpload: boolean;
+  minRating: number;
+  filterRealTested: boolean;
+  searchTerm: string;
+}
+
+export function filterRevisions(revisions: SearchableRevision[], filters: RevisionFilters): SearchableRevision[] {
+  const term = filters.searchTerm.toLowerCase();
+  const byManufacturer = (revision: SearchableRevision) => revision.uploader === MANUFACTURER_UPLOADER;
+  return revisions.filter(
+    (revision) =>
+      (filters.selectedManufacturer === 'all' || revision.manufacturer === filters.selectedManufacturer) &&
+      (!filters.filterByManufacturerUpload || byManufacturer(revision)) &&
+      (filters.minRating <= 0 || ratingValue(revision.rating) >= filters.minRating) &&
+      (!filters.filterRealTested || (byManufacturer(revision) && ratingValue(revision.rating) >= TRUSTED_MIN_RATING)) &&
+      (term === '' || revision.__search.includes(term))
+  );
+}
+
+export type RevisionListState = ReturnType<typeof createRevisionListState>;
+
+export function createRevisionListState(client = gdtfShareClient) {
+  let revisions = $state.raw<SearchableRevision[]>([]);
+  let filteredRevisions = $state.raw<SearchableRevision[]>([]);
+  let isLoadingList = $state(false);
+  let listError = $state('');
+  let lastUpdate = $state<number | undefined>(undefined);
+  let manufacturers = $state.raw<string[]>([]);
+  let currentPage = $state(1);
+  let selectedRids = $state.raw(new Set<number>());
+  const filters = $state<RevisionFilters>({
+    selectedManufacturer: 'all',
+    filterByManufacturerUpload: false,
+    minRating: 0,
+    filterRealTested: false,
+    searchTerm: ''
+  });
+  let pendingSearch: ReturnType<typeof setTimeout> | undefined;
+
+  const totalPages = $derived(Math.ceil(filteredRevisions.length / ITEMS_PER_PAGE));
+  const displayedRevisions = $derived(
+    filteredRevisions.slice((currentPage - 1) * ITEMS_PER_PAGE, currentPage * ITEMS_PER_PAGE)
+  );
+  const selectAll = $derived(displayedRevisions.length > 0 && displayedRevisions.every((revision) => selectedRids.has(revision.rid)));
+
+  function refilter(): void {
+    filteredRevisions = filterRevisions(revisions, filters);
+    currentPage = 1;
+  }
+
+  function setFilter<K extends keyof RevisionFilters>(key: K, value: RevisionFilters[K]): void {
+    filters[key] = value;
+    refilter();
+  }
+
+  async function loadRevisions(): Promise<void> {
+    isLoadingList = true;
+    listError = '';
+    const answer = await client.getList();
+    isLoadingList = false;
+    if (answer.result && answer.list) {
+      revisions = answer.list.map(toSearchRecord);
+      lastUpdate = answer.timestamp || Date.now() / 1000;
+      manufacturers = client.getManufacturers(answer.list);
+      refilter();
+    } else {
+      listError = answer.error || 'Failed to load list';
+      notifications.error('Library unavailable — check connection');
+    }
+  }
+
+  function handleSearchInput(text: string): void {
+    clearTimeout(pendingSearch);
+    pendingSearch = setTimeout(() => setFilter('searchTerm', text), SEARCH_DELAY_MS);
+  }
+
+  function goToPage(page: number): void {
+    if (page >= 1 && page <= totalPages) currentPage = page;
+  }
+
+  function toggleSelection(rid: number): void {
+    const next = new Set(selectedRids);
+    if (!next.delete(rid)) next.add(rid);
+    selectedRids = next;
+  }
+
+  function toggleSelectAll(): void {
+    const next = new Set(selectedRids);
+    for (const { rid } of displayedRevisions) {
+      if (selectAll) next.delete(rid);
+      else next.add(rid);
+    }
+    selectedRids = next;
+  }
+
+  function clearSelection(): void {
+    selectedRids = new Set();
+  }
+
+  return {
+    get revisions() {
+      return revisions;
+    },
+    get filteredRevisions() {
+      return filteredRevisions;
+    },
+    get displayedRevisions() {
+      return displayedRevisions;
+    },
+    get isLoadingList() {
+      return isLoadingList;
+    },
+    get listError() {
+      return listError;
+    },
+    get lastUpdate() {
+      return lastUpdate;
+    },
+    get searchTerm() {
+      return filters.searchTerm;
+    },
+    get selectedManufacturer() {
+      return filters.selectedManufacturer;
+    },
+    set selectedManufacturer(value: string) {
+      setFilter('selectedManufacturer', value);
+    },
+    get manufacturers() {
+      return manufacturers;
+    },
+    get filterByManufacturerUpload() {
+      return filters.filterByManufacturerUpload;
+    },
+    set filterByManufacturerUpload(value: boolean) {
+      setFilter('filterByManufacturerUpload', value);
+    },
+    get minRating() {
+      return filters.minRating;
+    },
+    set minRating(value: number) {
+      setFilter('minRating', Number(value));
+    },
+    get filterRealTested() {
+      return filters.filterRealTested;
+    },
+    set filterRealTested(value: boolean) {
+      setFilter('filterRealTested', value);
+    },
+    get currentPage() {
+      return currentPage;
+    },
+    get totalPages() {
+      return totalPages;
+    },
+    itemsPerPage: ITEMS_PER_PAGE,
+    get selectedRids() {
+      return selectedRids;
+    },
+    get selectAll() {
+      return selectAll;
+    },
+    loadRevisions,
+    handleSearchInput,
+    goToPage,
+    toggleSelection,
+    toggleSelectAll,
+    clearSelection
+  };
+}

@@ -1,0 +1,45 @@
+// The editor's "Export MVR" action: runs the export of the open show and tells the user how it went.
+import { getDataLayout } from '../data_layout';
+import { errorText } from '../errors';
+import { notifications } from '../notifications.svelte';
+import { getDataDirectory } from '../settings';
+import { exportSceneToMvr, type ExportableScene } from './export';
+import type { ExportMvrResult } from './records';
+
+const LISTED_MISSING = 3;
+
+export function missingAssetsText(missing: string[]): string {
+  const listed = missing.slice(0, LISTED_MISSING).join(', ');
+  const more = missing.length > LISTED_MISSING ? ` (+${missing.length - LISTED_MISSING} more)` : '';
+  return `Missing assets — exported without: ${listed}${more}`;
+}
+
+const exportedFileName = (filePath: string | null) =>
+  filePath === null ? 'show.mvr' : filePath.slice(Math.max(filePath.lastIndexOf('/'), filePath.lastIndexOf('\\')) + 1);
+
+function reportExport(result: ExportMvrResult): void {
+  if (!result.success) {
+    notifications.error(`Export failed: ${result.error ?? 'unknown error'}`);
+    return;
+  }
+  notifications.success(`MVR exported: ${exportedFileName(result.filePath)}`);
+  if (result.missingGdtf.length > 0) {
+    notifications.info(missingAssetsText(result.missingGdtf));
+    console.warn('[export_mvr] missing assets:', result.missingGdtf);
+  }
+}
+
+export async function onExportMVR(sceneManager: ExportableScene | null, showRecord: { name?: string } | null): Promise<void> {
+  if (!sceneManager || !showRecord) return;
+  const layout = getDataLayout(getDataDirectory());
+  try {
+    const result = await exportSceneToMvr(
+      sceneManager,
+      showRecord,
+      { gdtfDir: layout.gdtfFiles, mvrDir: layout.showsMVR, files3dDir: layout.files3d }
+    );
+    if (result) reportExport(result);
+  } catch (error) {
+    notifications.error(`Export failed: ${errorText(error)}`);
+  }
+}

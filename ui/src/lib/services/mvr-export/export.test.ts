@@ -1,0 +1,295 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { Group, Matrix4, Scene } from 'three';
+import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
+import { MVRClass, MVRFocusPoint, MVRLayer, MVRPosition, MVRSceneObject, MVRTruss, MVRVideoScreen, TrueParentView } from '$lib/editor/scene-model';
+import { makeFixture } from '$lib/editor/testing/fixtures';
+import { notifications } from '../notifications.svelte';
+import { memoryStorage } from '../test_support';
+import { onExportMVR } from './editor-export';
+import { buildShowData, exportSceneToMvr, proposedMvrFileName, type ExportableScene } from './export';
+import { formatMvrNumber, toMvrMatrixText } from './matrix';
+import type { ExportMvrResult, MvrData } from './records';
+
+const OPTIONS = { gdtfDir: '/d/gdtf', mvrDir: '/d/mvr', files3dDir: '/d/3d' };
+
+function show() {
+  const scene = new Scene();
+  const view = new TrueParentView(scene);
+  const exportable = Object.assign(scene, { transform: view }) as ExportableScene;
+  const layer = new MVRLayer('Main');
+  scene.add(layer);
+  return { scene: exportable, view, layer };
+}
+
+function modelOf(path: string): Group {
+  const model = new Group();
+  model.userData = { isGDTFFixture: true, gdtfFilePath: path };
+  return model;
+}
+
+let shell: ShellDouble | undefined;
+afterEach(() => {
+  shell?.uninstall();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('MVR matrix text', () => {
+  it('turns scene metres with Y up into MVR millimetres with Z up', () => {
+    expect(toMvrMatrixText(new Matrix4().makeTranslation(1, 2, 3))).toBe('{1,0,0}{0,1,0}{0,0,1}{1000,-3000,2000}');
+    // A quarter turn about the scene's vertical axis is one about MVR's Z.
+    expect(toMvrMatrixText(new Matrix4().makeRotationY(Math.PI / 2))).toBe('{0,1,0}{-1,0,0}{0,0,1}{0,0,0}');
+  });
+
+  it.each([
+    [0.1234564, '0.123456'],
+    [-0.0000004, '0'],
+    [2.5, '2.5'],
+    [1e-7, '0'],
+    [-3000, '-3000']
+  ])('writes %f as %s', (value, text) => expect(formatMvrNumber(value)).toBe(text));
+});
+
+describe('proposedMvrFileName', () => {
+  it.each([
+    ['My Show 2', 'my_show_2.mvr'],
+    ['Été', 't.mvr'],
+    ['', 'show.mvr'],
+    [undefined, 'show.mvr'],
+    ['%%%', '.mvr']
+  ])('%s gives %s', (name, file) => expect(proposedMvrFileName(name)).toBe(file));
+});
+
+describe('buildShowData', () => {
+  beforeEach(() => void vi.spyOn(console, 'log').mockImplementation(() => {}));
+
+  it('writes a fixture with every key the editor knows, its position and its fixture type', () => {
+    const { scene, layer } = show();
+    const fixture = makeFixture({ name: 'Spot 1', spec: 'Maker@Spot.gdtf', mode: 'Std', at: [2, 17], id: 101 });
+    fixture.mvrPosition = 'pos-1';
+    fixture.focus = 'focus-1';
+    fixture.setColor(0.3, 0.3, 100);
+    fixture.classing = 'class-1';
+    layer.add(fixture);
+    const { show: data, filesToEmbed } = buildShowData(scene, 'Show', OPTIONS);
+    const record = data.objects[0].children[0];
+    expect(record).toEqual({
+      type: 'MVRFixture',
+      uuid: fixture.uuid,
+      name: 'Spot 1',
+      matrix: '{1,0,0}{0,1,0}{0,0,1}{0,0,0}',
+      children: [],
+      classing: 'class-1',
+      gdtfSpec: 'Maker@Spot.gdtf',
+      gdtfMode: 'Std',
+      fixtureID: '101',
+      fixtureIDNumeric: 101,
+      addresses: [{ universe: 2, address: 17, breakId: 0 }],
+      unitNumber: 0,
+      focus: 'focus-1',
+      mvrPosition: 'pos-1',
+      color: { x: 0.3, y: 0.3, Y: 100 },
+      dmxInvertPan: false,
+      dmxInvertTilt: false
+    });
+    expect(data.positions).toEqual([{ uuid: 'pos-1', name: 'pos-1' }]);
+    expect(filesToEmbed).toEqual([{ archiveName: 'Maker@Spot.gdtf', sourcePath: '/d/gdtf/Maker@Spot.gdtf' }]);
+  });
+
+  it('leaves out classes, positions, helpers, objects outside layers and fixture-type models', () => {
+    const { scene, layer } = show();
+    scene.add(new MVRClass('Class'), new MVRPosition('Pos'), new MVRSceneObject('Loose'));
+    const grid = new MVRFocusPoint('Grid 1');
+    const helper = new Group();
+    helper.name = 'Helper arrow';
+    layer.add(grid, helper, new MVRVideoScreen('Screen'));
+    const fixture = makeFixture({ spec: 'A@B.gdtf' });
+    fixture.add(modelOf('/lib/A@B.gdtf'));
+    layer.add(fixture);
+    const { show: data } = buildShowData(scene, '', OPTIONS);
+    expect(data.objects.map((record) => record.type)).toEqual(['MVRLayer']);
+    expect(data.objects[0].children.map((record) => record.type)).toEqual(['MVRFocusPoint', 'MVRVideoScreen', 'MVRFixture']);
+    expect(data.objects[0].children[2].children).toEqual([]);
+  });
+
+  it('repairs broken specs from the loaded model and embeds each fixture type once', () => {
+    const { scene, layer } = show();
+    for (const spec of ['undefined@Spot.gdtf', '@x.gdtf', 'Maker@undefined.gdtf', undefined]) {
+      const fixture = makeFixture({ spec });
+      fixture.add(modelOf('C:\\lib\\Maker@Spot.gdtf'));
+      layer.add(fixture);
+    }
+    layer.add(makeFixture({ spec: 'Other@Type.gdtf' }));
+    const { show: data, filesToEmbed } = buildShowData(scene, '', OPTIONS);
+    expect(data.objects[0].children.map((record) => record.gdtfSpec)).toEqual([
+      'Maker@Spot.gdtf',
+      'Maker@Spot.gdtf',
+      'Maker@Spot.gdtf',
+      'Maker@Spot.gdtf',
+      'Other@Type.gdtf'
+    ]);
+    expect(filesToEmbed).toEqual([
+      { archiveName: 'Maker@Spot.gdtf', sourcePath: 'C:\\lib\\Maker@Spot.gdtf' },
+      { archiveName: 'Other@Type.gdtf', sourcePath: '/d/gdtf/Other@Type.gdtf' }
+    ]);
+  });
+
+  it('sends null for a fixture without spec, mode or ID and gives ten fixtures of one position one entry', () => {
+    const { scene, layer } = show();
+    for (let i = 0; i < 10; i += 1) {
+      const fixture = makeFixture();
+      fixture.fixtureID = undefined;
+      fixture.mvrPosition = 'p';
+      layer.add(fixture);
+    }
+    const { show: data, filesToEmbed } = buildShowData(scene, '', { ...OPTIONS, gdtfDir: '' });
+    expect(data.objects[0].children[0]).toMatchObject({ gdtfSpec: null, gdtfMode: null, fixtureID: null, addresses: [] });
+    expect(data.positions).toEqual([{ uuid: 'p', name: 'p' }]);
+    expect(filesToEmbed).toEqual([]);
+  });
+
+  it('applies a truss frame correction to the truss and its inverse to its children', () => {
+    const { scene, layer } = show();
+    const truss = new MVRTruss('Truss');
+    truss.position.set(1, 0, 0);
+    const correction = new Matrix4().makeRotationY(Math.PI / 2);
+    truss.frameCorrection = correction.toArray();
+    const fixture = makeFixture();
+    fixture.position.set(0, 0, 2);
+    truss.add(fixture);
+    layer.add(truss);
+    const { show: data } = buildShowData(scene, '', OPTIONS);
+    const trussRecord = data.objects[0].children[0];
+    expect(trussRecord.length).toBe(truss.length);
+    expect(trussRecord.matrix).toBe(toMvrMatrixText(new Matrix4().makeTranslation(1, 0, 0).multiply(correction)));
+    const child = new Matrix4().makeTranslation(0, 0, 2);
+    expect(trussRecord.children[0].matrix).toBe(toMvrMatrixText(correction.clone().invert().multiply(child)));
+
+    truss.frameCorrection = [1, 2, 3];
+    const plain = buildShowData(scene, '', OPTIONS).show.objects[0].children[0];
+    expect(plain.matrix).toBe('{1,0,0}{0,1,0}{0,0,1}{1000,0,0}');
+    expect(plain.children[0].matrix).toBe('{1,0,0}{0,1,0}{0,0,1}{0,-2000,0}');
+  });
+
+  it('lists imported model parts with their matrices and skips primitives', () => {
+    const { scene, layer } = show();
+    const object = new MVRSceneObject('Set');
+    object.userData.geometries = [
+      { kind: 'import', relativePath: 'a.3ds', format: '3ds', matrix: new Matrix4().toArray() },
+      { kind: 'primitive', primitive: 'box' },
+      { kind: 'import', relativePath: 'b.glb', format: 'glb', matrix: new Matrix4().makeTranslation(0, 1, 0).toArray() },
+      { kind: 'import', relativePath: '', format: 'glb' }
+    ];
+    const single = new MVRSceneObject('Single');
+    single.userData.geometry = { kind: 'import', relativePath: 'a.3ds', format: '3ds', matrix: [9] };
+    const primitive = new MVRSceneObject('Box');
+    primitive.userData.geometry = { kind: 'primitive', primitive: 'box' };
+    layer.add(object, single, primitive);
+    const { show: data, filesToEmbed } = buildShowData(scene, '', OPTIONS);
+    const [set, one, box] = data.objects[0].children;
+    expect(set.geometries).toEqual([{ fileName: 'a.3ds' }, { fileName: 'b.glb', matrix: '{1,0,0}{0,1,0}{0,0,1}{0,0,1000}' }]);
+    expect(set.geometryFile).toBe('a.3ds');
+    expect(one.geometries).toEqual([{ fileName: 'a.3ds' }]);
+    expect(box.geometries).toBeUndefined();
+    expect(filesToEmbed).toEqual([
+      { archiveName: 'a.3ds', sourcePath: '/d/3d/a.3ds' },
+      { archiveName: 'b.glb', sourcePath: '/d/3d/b.glb' }
+    ]);
+  });
+
+  it('exports objects held in the gizmo group under their own parents, where they are on screen', () => {
+    const { scene, view, layer } = show();
+    const truss = new MVRTruss('Truss');
+    truss.position.set(0, 3, 0);
+    const fixture = makeFixture();
+    fixture.position.set(1, 0, 0);
+    truss.add(fixture);
+    layer.add(truss);
+    const before = buildShowData(scene, '', OPTIONS).show;
+    view.gather([fixture, truss]);
+    const after = buildShowData(scene, '', OPTIONS).show;
+    expect(after).toEqual(before);
+    expect((after.objects[0].children[0] as MvrData).children[0].uuid).toBe(fixture.uuid);
+  });
+});
+
+describe('exportSceneToMvr and onExportMVR', () => {
+  function installExport(answer: (args: Record<string, unknown>) => ExportMvrResult | Promise<ExportMvrResult>, save: string | null) {
+    vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/home/u/data' }) }));
+    shell = installShellDouble({ commands: { export_mvr: answer }, dialogs: { save } });
+    const toasts = {
+      success: vi.spyOn(notifications, 'success').mockImplementation(() => {}),
+      info: vi.spyOn(notifications, 'info').mockImplementation(() => {}),
+      error: vi.spyOn(notifications, 'error').mockImplementation(() => {})
+    };
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    return { toasts, warn };
+  }
+
+  const success = (filePath: string | null, missingGdtf: string[] = []): ExportMvrResult => ({
+    success: true,
+    filePath,
+    missingGdtf,
+    error: null
+  });
+
+  it('proposes the file in the shows folder and sends the show as compact JSON', async () => {
+    const { scene } = show();
+    const { toasts } = installExport(() => success('/out/My Show.mvr'), '/out/My Show.mvr');
+    await onExportMVR(scene, { name: 'My Show 2' });
+    expect(shell!.dialogCalls[0].args).toEqual({
+      defaultPath: '/home/u/data/KALVERIN_data/shows/MVR/my_show_2.mvr',
+      filters: [{ name: 'MVR Files', extensions: ['mvr'] }]
+    });
+    const [call] = shell!.invocations('export_mvr');
+    expect(call.outputPath).toBe('/out/My Show.mvr');
+    expect(JSON.parse(call.showJson as string)).toMatchObject({ name: 'My Show 2', positions: [] });
+    expect(call.showJson).not.toContain('\n');
+    expect(toasts.success).toHaveBeenCalledWith('MVR exported: My Show.mvr');
+    expect(toasts.info).not.toHaveBeenCalled();
+  });
+
+  it('does nothing when the dialog is cancelled or the editor has no show', async () => {
+    const { scene } = show();
+    const { toasts } = installExport(() => success('/x.mvr'), null);
+    expect(await exportSceneToMvr(scene, { name: '' }, { gdtfDir: '', mvrDir: '' })).toBeNull();
+    expect(shell!.dialogCalls[0].args.defaultPath).toBe('show.mvr');
+    await onExportMVR(null, { name: 'x' });
+    await onExportMVR(scene, null);
+    expect(shell!.invocations('export_mvr')).toEqual([]);
+    expect(shell!.dialogCalls).toHaveLength(1);
+    expect(Object.values(toasts).every((spy) => spy.mock.calls.length === 0)).toBe(true);
+  });
+
+  it.each([
+    [['a'], 'Missing assets — exported without: a'],
+    [['a', 'b', 'c', 'd'], 'Missing assets — exported without: a, b, c (+1 more)'],
+    [['a', 'b', 'c', 'd', 'e'], 'Missing assets — exported without: a, b, c (+2 more)']
+  ])('reports missing files %j after the success toast', async (missing, text) => {
+    const { scene } = show();
+    const { toasts, warn } = installExport(() => success(null, missing), '/x');
+    await onExportMVR(scene, { name: 's' });
+    expect(toasts.success).toHaveBeenCalledWith('MVR exported: show.mvr');
+    expect(toasts.info).toHaveBeenCalledWith(text);
+    expect(warn).toHaveBeenCalledWith('[export_mvr] missing assets:', missing);
+  });
+
+  it.each([
+    ['a failed answer', () => ({ success: false, filePath: null, missingGdtf: [], error: 'Failed to parse show data: x' }), 'Export failed: Failed to parse show data: x'],
+    ['a failed answer without text', () => ({ success: false, filePath: null, missingGdtf: [], error: null }), 'Export failed: unknown error'],
+    [
+      'a rejected call',
+      () => {
+        throw new Error('invalid args `filesToEmbed` for command `export_mvr`: bad');
+      },
+      'Export failed: invalid args `filesToEmbed` for command `export_mvr`: bad'
+    ]
+  ])('shows %s as an error toast', async (_, answer, text) => {
+    const { scene } = show();
+    const { toasts } = installExport(answer as () => ExportMvrResult, '/x.mvr');
+    await onExportMVR(scene, { name: 's' });
+    expect(toasts.error).toHaveBeenCalledWith(text);
+    expect(toasts.success).not.toHaveBeenCalled();
+  });
+});
