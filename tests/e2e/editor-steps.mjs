@@ -66,6 +66,8 @@ function clickByText(selector, text) {
 export async function chooseToolbarAction(app, group, action) {
   await app.waitFor(clickByText, { args: ['[role="toolbar"] button[aria-expanded]', group] });
   await app.waitFor(clickByText, { args: ['[role="menuitem"]', action] });
+}
+
 export const SHIFT = '\uE008';
 
 // Presses the hot key that the tab rail shows for the drawer with this label.
