@@ -27,6 +27,11 @@ export const press = (value) => [
   { type: 'keyUp', value }
 ];
 
+// Opens a drawer by its tab in the rail, whatever its place (and hot key) there.
+export function openDrawer(app, id) {
+  return app.execute((tab) => document.getElementById(`drawer-tab-${tab}`).click(), id);
+}
+
 export const saveKeys = (app) => keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
 
 // The save dialog cannot be clicked under Xvfb: it answers with `path` and records what it was asked.
@@ -80,3 +85,19 @@ export async function pressDrawerKey(app, label) {
   if (!shortcut.startsWith('Shift+')) return keys(app, ...press(shortcut));
   return keys(app, { type: 'keyDown', value: SHIFT }, ...press(shortcut.slice(6)), { type: 'keyUp', value: SHIFT });
 }
+// Creates a show on the shows page and opens its editor; answers the show's id.
+export async function openEditorOfNewShow(app, name) {
+  await app.navigate('/shows');
+  await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.innerText.includes('New Show')));
+  await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.includes('New Show')).click());
+  await app.waitFor(() => document.getElementById('show-name'));
+  await app.execute((name) => {
+    const field = document.getElementById('show-name');
+    field.value = name;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  }, name);
+  await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.includes('Create & Edit')).click());
+  await app.waitFor(() => location.pathname.startsWith('/shows/') && document.querySelector('canvas[aria-label]'));
+  return app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
+}
+

@@ -3,34 +3,10 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { chooseToolbarAction, prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
+import { chooseToolbarAction, openDrawer, openEditorOfNewShow, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_NAME = 'E2E Show';
-
-async function openEditorOfNewShow(app) {
-  await app.navigate('/shows');
-  await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.innerText.includes('New Show')));
-  await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.includes('New Show')).click());
-  await app.waitFor(() => document.getElementById('show-name'));
-  await app.execute((name) => {
-    const field = document.getElementById('show-name');
-    field.value = name;
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-  }, SHOW_NAME);
-  await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.includes('Create & Edit')).click());
-  await app.waitFor(() => location.pathname.startsWith('/shows/') && document.querySelector('canvas[aria-label]'));
-  return app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
-}
-
-// The canvas is shown once the show is ready.
-function waitForEditor(app, name) {
-  const ready = (label) => {
-    const canvas = document.querySelector('canvas');
-    return canvas?.getAttribute('aria-label') === label && !canvas.classList.contains('invisible');
-  };
-  return app.waitFor(ready, { args: [`3D scene — ${name}`] });
-}
 
 test('a new show is saved with Ctrl+S, reopens after a restart and asks before leaving with changes', async () => {
   const home = makeHome();
@@ -46,10 +22,10 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
   const first = await App.start({ home, env });
   try {
     await prepareDataFolder(first, data);
-    id = await openEditorOfNewShow(first);
-    await waitForEditor(first, SHOW_NAME);
+    id = await openEditorOfNewShow(first, SHOW_NAME);
+    await waitForCanvas(first, SHOW_NAME);
 
-    await pressDrawerKey(first, 'Info');
+    await openDrawer(first, 'info');
     await first.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
     assert.equal(await first.execute(() => document.querySelector('[data-testid="unsaved-changes"]').innerText), 'No');
     await first.screenshot('editor-new-show');
@@ -74,11 +50,11 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
   const second = await App.start({ home, env });
   try {
     await second.navigate(`/shows/${encodeURIComponent(id)}`);
-    await waitForEditor(second, SHOW_NAME);
-    await pressDrawerKey(second, 'Info');
+    await waitForCanvas(second, SHOW_NAME);
+    await openDrawer(second, 'info');
     await second.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText === '1');
 
-    await pressDrawerKey(second, 'Properties');
+    await openDrawer(second, 'properties');
     await second.waitFor(() => document.querySelector('input[name="colorSource"][value="class"]'));
     await second.execute(() => document.querySelector('input[name="colorSource"][value="class"]').click());
     await second.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
@@ -99,7 +75,7 @@ test('a show whose file is gone refuses saving, and an unknown show is not found
   const app = await App.start({ home });
   try {
     await prepareDataFolder(app, data);
-    const id = await openEditorOfNewShow(app);
+    const id = await openEditorOfNewShow(app, SHOW_NAME);
     const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
     const index = JSON.parse(readFileSync(indexPath, 'utf8'));
     index.shows.find((show) => show.id === id).jsonUrl = missing;

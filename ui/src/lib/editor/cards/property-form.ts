@@ -1,6 +1,6 @@
 // The checks and the transform copy shared by every property card.
 import { MathUtils, type Object3D } from 'three';
-import { roundTo } from './round-to';
+import { roundTo } from '../table/numbers';
 
 export const MAX_NAME_LENGTH = 120;
 export const MAX_POSITION = 100000;

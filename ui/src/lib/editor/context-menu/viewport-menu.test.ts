@@ -92,12 +92,13 @@ describe('viewport context menu', () => {
     const [a, b] = [makeFixture({ name: 'A' }), makeFixture({ name: 'B' })];
     layer.add(truss, focus, a, b);
     const full = outline(buildViewportContextMenu([a, truss, b], scene, everyHandler));
-    expect(full.slice(0, 11)).toEqual([
+    expect(full.slice(0, 12)).toEqual([
       'Focus Camera on Selection',
       '-',
       { 'Assign to Focus Point': ['— None —', 'Centre'] },
       'Patch Next',
       'Switch Fixture Type…',
+      { 'Add to Group': ['New Group…'] },
       'Group Selection',
       { 'Attach to Truss': ['Front'] },
       { 'Distribute on Truss': ['Full Length', 'Between Two Points'] },
@@ -106,13 +107,37 @@ describe('viewport context menu', () => {
       expect.objectContaining({ Select: expect.anything() })
     ]);
     const bare = outline(buildViewportContextMenu([a], scene, { onArmDistributeBetweenPick: () => {} }));
-    expect(bare.slice(2, 7)).toEqual([
+    expect(bare.slice(2, 8)).toEqual([
       { 'Assign to Focus Point': ['— None —', 'Centre'] },
       'Patch Next',
+      { 'Add to Group': ['New Group…'] },
       { 'Attach to Truss': ['Front'] },
       { 'Distribute on Truss': ['Between Two Points'] },
       'Detach from Truss (off)'
     ]);
+  });
+
+  it('groups fixtures, offers removing them, and ungroups only fixtures that all share one group', () => {
+    const { scene, layer } = show();
+    const [a, b, c] = [makeFixture({ name: 'A' }), makeFixture({ name: 'B' }), makeFixture({ name: 'C' })];
+    layer.add(a, b, c);
+    const labels = (selection: Object3D[]) => outline(buildViewportContextMenu(selection, scene, {}));
+    click(buildViewportContextMenu([a, b], scene, {}), 'Add to Group', 'New Group…');
+    const group = scene.groupManager.getGroups()[0];
+    expect(group.name).toBe('Group 1');
+    expect(labels([a, b])).toContain('Ungroup');
+    expect(labels([a, b])).toContainEqual({ 'Remove from Group': ['Group 1'] });
+    expect(labels([a])).not.toContain('Ungroup');
+    expect(labels([a, c])).not.toContain('Ungroup');
+    expect(labels([c])).not.toContainEqual(expect.objectContaining({ 'Remove from Group': expect.anything() }));
+
+    click(buildViewportContextMenu([c], scene, {}), 'Add to Group', 'Group 1');
+    expect(scene.groupManager.getGroupForObject(c.uuid)).toBe(group);
+    click(buildViewportContextMenu([c], scene, {}), 'Remove from Group', 'Group 1');
+    expect(scene.groupManager.getGroupForObject(c.uuid)).toBeNull();
+    click(buildViewportContextMenu([a, b], scene, {}), 'Ungroup');
+    expect(scene.groupManager.getGroups()).toEqual([]);
+    expect(scene.getSelectedObjects()).toEqual([a, b]);
   });
 
   it('attaches, focuses and detaches only the selected fixtures, marking the show dirty', () => {

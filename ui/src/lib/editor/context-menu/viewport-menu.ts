@@ -1,6 +1,6 @@
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core/scene-manager';
-import { MVRFixture } from '../scene-model';
+import { getGroupDisplayName, MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
 import { focusPointOptions } from './focus-points';
 import { action, separator, submenu, type ContextMenuItem } from './menu-items';
@@ -65,15 +65,35 @@ function trussItems(scene: SceneManager, fixtures: MVRFixture[], handlers: Viewp
   return items;
 }
 
+function groupItems(scene: SceneManager, fixtures: MVRFixture[], onGroupSelection?: (uuids: string[]) => void): ContextMenuItem[] {
+  const uuids = fixtures.map((fixture) => fixture.uuid);
+  const groups = scene.groupManager.getGroups();
+  const items = [
+    submenu('Add to Group', [
+      action('New Group…', () => scene.createGroup(`Group ${groups.length + 1}`, uuids)),
+      ...groups.map((group) => action(getGroupDisplayName(group), () => scene.addToGroup(group.uuid, uuids)))
+    ])
+  ];
+  const enclosing = fixtures.map((fixture) => scene.groupManager.getGroupForObject(fixture.uuid));
+  const holding = [...new Set(enclosing.filter((group) => group !== null))];
+  if (holding.length > 0) {
+    const remove = (group: Object3D) => action(getGroupDisplayName(group), () => scene.removeFromGroup(group.uuid, uuids));
+    items.push(submenu('Remove from Group', holding.map(remove)));
+  }
+  if (onGroupSelection && fixtures.length >= 2) items.push(action('Group Selection', () => onGroupSelection(uuids)));
+  const shared = enclosing[0];
+  if (fixtures.length >= 2 && shared && enclosing.every((group) => group === shared)) {
+    items.push(action('Ungroup', () => scene.ungroup(shared.uuid)));
+  }
+  return items;
+}
+
 // The fixtures' part of the menu: focus, patch, fixture type, grouping and trusses.
 function fixtureItems(scene: SceneManager, fixtures: MVRFixture[], handlers: ViewportMenuHandlers): ContextMenuItem[] {
   const items = [focusItem(scene, fixtures), action('Patch Next', () => patchNext(fixtures, scene))];
-  const { onSwitchFixtureType, onGroupSelection } = handlers;
+  const { onSwitchFixtureType } = handlers;
   if (onSwitchFixtureType) items.push(action('Switch Fixture Type…', () => onSwitchFixtureType(fixtures)));
-  if (onGroupSelection && fixtures.length >= 2) {
-    items.push(action('Group Selection', () => onGroupSelection(fixtures.map((fixture) => fixture.uuid))));
-  }
-  items.push(...trussItems(scene, fixtures, handlers), separator);
+  items.push(...groupItems(scene, fixtures, handlers.onGroupSelection), ...trussItems(scene, fixtures, handlers), separator);
   return items;
 }
 

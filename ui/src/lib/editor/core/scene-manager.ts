@@ -7,6 +7,7 @@ import { EventManager } from '../managers/event-manager';
 import { FileManager } from '../managers/file-manager';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
+import { labelledTypes } from '../labels/label-lines';
 import { LayerManager } from '../managers/layer-manager';
 import { MarqueeSelection } from '../managers/marquee-selection';
 import { PatchManager } from '../managers/patch-manager';
@@ -21,6 +22,10 @@ import { TransformManager, type TransformMode } from '../managers/transform-mana
 import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
+import { notifications } from '$lib/services/notifications.svelte';
+import { groupMoveMessage } from '../organise/group-texts';
+import type { AutoCreateResult } from '../managers/position-manager';
+import type { PostEffect } from './viewport';
 import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
@@ -65,7 +70,7 @@ export class SceneManager extends Scene {
   readonly viewport: Viewport;
   readonly selection: SelectionManager;
   readonly helpers: SceneHelpers;
-  readonly layerManager = new LayerManager(this);
+  readonly layerManager = new LayerManager(this, (layer) => this.riggingManager.handleObjectRemoved(layer));
   readonly classManager = new ClassManager(this);
   readonly positionManager = new PositionManager(this);
   readonly cameraManager: CameraManager;
@@ -84,9 +89,13 @@ export class SceneManager extends Scene {
   readonly alignManager = new AlignManager(this, this.history);
   readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
   readonly tableSetupManager = new TableSetupManager();
-  readonly groupManager = new GroupManager();
-  readonly labelManager = new LabelManager();
-  readonly renderModeManager = new RenderModeManager();
+  readonly groupManager = new GroupManager({
+    scene: this,
+    parentOf: (object) => this.transform.getTrueParent(object),
+    childrenOf: (object) => this.transform.getDisplayChildren(object)
+  });
+  readonly labelManager = new LabelManager(this);
+  readonly renderModeManager: RenderModeManager;
   readonly viewManager: ViewManager;
   readonly rulerService = new RulerService();
   readonly marquee: MarqueeSelection;
@@ -100,7 +109,10 @@ export class SceneManager extends Scene {
       canvas: config.canvas,
       scene: this,
       getActiveCamera: () => this.cameraManager.getActiveCamera(),
-      onBeforeRender: () => this.cameraManager.update(),
+      onBeforeRender: () => {
+        this.cameraManager.update();
+        this.labelManager.orientLabels(this.cameraManager.getActiveCamera());
+      },
       onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
       getPostEffect: () => this.renderModeManager.getActiveEffect(),
       renderer: config.renderer
@@ -113,6 +125,13 @@ export class SceneManager extends Scene {
       }
     });
     this.helpers = new SceneHelpers({ scene: this });
+    this.renderModeManager = new RenderModeManager({
+      scene: this,
+      helpers: this.helpers,
+      getGizmoHelper: () => this.transform?.getTransformHelper() ?? null,
+      renderer: this.renderer,
+      getActiveCamera: () => this.cameraManager.getActiveCamera()
+    });
     this.cameraManager = new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls });
     this.viewManager = new ViewManager({
       cameraManager: this.cameraManager,
@@ -185,15 +204,151 @@ export class SceneManager extends Scene {
     this.background = new Color(this.settings.get('backgroundColor'));
   }
 
+  get layersList(): Object3D[] {
+    return this.layerManager.getLayers();
+  }
+
+  get activeLayer(): Object3D | null {
+    return this.layerManager.getActiveLayer();
+  }
+
   createLayer(name: string, colour?: string): Object3D {
-    const layer = this.layerManager.createLayer(name, colour);
-    this.files.markDirty();
-    return layer;
+    return this.dirtying(() => this.layerManager.createLayer(name, colour));
   }
 
   setActiveLayer(uuid: string | null): void {
-    this.layerManager.setActiveLayer(uuid);
+    this.dirtying(() => this.layerManager.setActiveLayer(uuid));
+  }
+
+  setLayerVisibility(uuid: string, visible: boolean): void {
+    this.dirtying(() => this.layerManager.setVisibility(uuid, visible));
+  }
+
+  // Locking lets go of the selected objects that are now in a locked layer.
+  setLayerLocked(uuid: string, locked: boolean): void {
+    this.layerManager.setLocked(uuid, locked);
+    if (locked) {
+      const selected = this.getSelectedObjects();
+      const kept = selected.filter((object) => !picking.isInLockedLayer(object, this.transform.getTrueParent));
+      if (kept.length !== selected.length) this.selection.selectMultiple(kept);
+    }
     this.files.markDirty();
+  }
+
+  renameLayer(uuid: string, name: string): void {
+    this.dirtying(() => this.layerManager.renameLayer(uuid, name));
+  }
+
+  setLayerColor(uuid: string, colour: string): void {
+    this.layerManager.setColor(uuid, colour);
+    this.applyColors();
+    this.files.markDirty();
+  }
+
+  deleteLayer(uuid: string): void {
+    const layer = this.layerManager.deleteLayer(uuid);
+    if (layer) {
+      this.notifyObjectsRemoved([layer]);
+      this.refreshLabels();
+    }
+    this.files.markDirty();
+  }
+
+  get classesList(): Object3D[] {
+    return this.classManager.getClasses();
+  }
+
+  createClass(name: string, colour?: string): Object3D {
+    return this.dirtying(() => this.classManager.createClass(name, colour));
+  }
+
+  setClassVisibility(uuid: string, visible: boolean): void {
+    this.dirtying(() => this.classManager.setVisibility(uuid, visible));
+  }
+
+  renameClass(uuid: string, name: string): void {
+    this.dirtying(() => this.classManager.renameClass(uuid, name));
+  }
+
+  deleteClass(uuid: string): void {
+    this.dirtying(() => this.classManager.deleteClass(uuid));
+  }
+
+  get positionsList(): Object3D[] {
+    return this.positionManager.getPositions();
+  }
+
+  createPosition(name: string): Object3D {
+    return this.dirtying(() => this.positionManager.createPosition(name));
+  }
+
+  renamePosition(uuid: string, name: string): void {
+    this.dirtying(() => this.positionManager.renamePosition(uuid, name));
+  }
+
+  deletePosition(uuid: string): void {
+    this.dirtying(() => this.positionManager.deletePosition(uuid));
+  }
+
+  autoCreatePositionsFromTrusses(): AutoCreateResult {
+    return this.dirtying(() => this.positionManager.autoCreateFromTrusses());
+  }
+
+  get groupsList(): Object3D[] {
+    return this.groupManager.getGroups();
+  }
+
+  createGroup(name: string, uuids: string[]): Object3D {
+    const objects = this.resolveObjects(uuids);
+    const { group, movedAcrossLayers } = this.groupManager.createGroup(name, objects, this.activeLayer);
+    this.resyncAfterReparent(objects);
+    if (movedAcrossLayers > 0) notifications.info(groupMoveMessage(movedAcrossLayers, group.parent?.name));
+    this.files.markDirty();
+    return group;
+  }
+
+  renameGroup(uuid: string, name: string): void {
+    this.dirtying(() => this.groupManager.renameGroup(uuid, name));
+  }
+
+  ungroup(uuid: string): Object3D[] {
+    const members = this.groupManager.ungroup(uuid);
+    this.resyncAfterReparent(members);
+    if (members.length > 0) this.selection.selectMultiple(members);
+    this.files.markDirty();
+    return members;
+  }
+
+  addToGroup(groupUuid: string, uuids: string[]): Object3D[] {
+    const moved = this.groupManager.addToGroup(groupUuid, this.resolveObjects(uuids));
+    this.resyncAfterReparent(moved);
+    this.files.markDirty();
+    return moved;
+  }
+
+  removeFromGroup(groupUuid: string, uuids: string[]): Object3D[] {
+    const moved = this.groupManager.removeFromGroup(groupUuid, this.resolveObjects(uuids));
+    this.resyncAfterReparent(moved);
+    this.files.markDirty();
+    return moved;
+  }
+
+  selectGroup(uuid: string): void {
+    const group = this.groupManager.findGroup(uuid);
+    const members = group ? this.transform.getDisplayChildren(group) : [];
+    if (members.length > 0) this.selection.selectMultiple(members);
+  }
+
+  // The gizmo rebuilds its multi-selection group from the objects' new parents.
+  private resyncAfterReparent(moved: Object3D[]): void {
+    this.transform.forgetTransformGroupParents(moved);
+    this.transform.resyncAfterExternalReparent();
+  }
+
+  private dirtying<T>(operation: () => T): T {
+    const result = operation();
+    this.files.markDirty();
+    return result;
   }
 
   getSceneObjectCount(): number {
@@ -313,6 +468,31 @@ export class SceneManager extends Scene {
     this.renderModeManager.set(mode);
   }
 
+  applyRenderModeTo(object: Object3D): void {
+    this.renderModeManager.applyTo(object);
+  }
+
+  get activePostEffect(): PostEffect | null {
+    return this.renderModeManager.getActiveEffect();
+  }
+
+  // Labels for every fixture and truss of the whole scene, placed for the active camera.
+  refreshLabels(): void {
+    const labelled: Object3D[] = [];
+    this.traverse((node) => {
+      if (labelledTypes.has(node.type)) labelled.push(node);
+    });
+    this.labelManager.updateFixtures(labelled, this.cameraManager.getActiveCamera());
+  }
+
+  toggleLabels(): boolean {
+    const enabled = !this.labelManager.getConfig().enabled;
+    this.labelManager.setVisible(enabled);
+    this.refreshLabels();
+    this.files.markDirty();
+    return enabled;
+  }
+
   setCameraProjection(projection: Projection): void {
     this.cameraManager.setProjection(projection);
     this.syncActiveCameraConsumers();
@@ -416,9 +596,6 @@ export class SceneManager extends Scene {
   get activeViewId(): string | null {
     return this.viewManager.getActiveViewId();
   }
-
-  // The 3D labels follow the label setup; the label layer hooks in here.
-  refreshLabels(): void {}
 
   setViewLocked(locked: boolean): void {
     this.viewport.setControlsEnabled(!locked, 'viewLock');

@@ -1,7 +1,11 @@
 import type { Object3D } from 'three';
+import { paletteColor } from '../organise/palette';
+import { MVRClass } from '../scene-model';
 import { Manager } from './manager';
 
-// The show's classes: the class nodes directly under the scene.
+type Classed = Object3D & { classing?: string };
+
+// The show's classes: the class nodes directly under the scene, referred to by `classing`.
 export class ClassManager extends Manager {
   constructor(private readonly scene: Object3D) {
     super();
@@ -11,13 +15,48 @@ export class ClassManager extends Manager {
     return this.scene.children.filter((child) => child.type === 'MVRClass');
   }
 
-  // Showing a class shows all its objects, also those hidden by other means.
+  // Without a colour the class takes the palette entry at the number of classes.
+  createClass(name: string, colour?: string): MVRClass {
+    const mvrClass = new MVRClass(name);
+    mvrClass.userData.classColor = colour ?? paletteColor(this.getClasses().length);
+    mvrClass.userData.classVisible = true;
+    this.scene.add(mvrClass);
+    return mvrClass;
+  }
+
+  renameClass(uuid: string, name: string): void {
+    const mvrClass = this.findClass(uuid);
+    if (mvrClass) mvrClass.name = name;
+  }
+
+  deleteClass(uuid: string): void {
+    const mvrClass = this.findClass(uuid);
+    if (!mvrClass) return;
+    for (const object of this.membersOf(uuid)) object.classing = undefined;
+    this.scene.remove(mvrClass);
+  }
+
+  // Showing a class shows every one of its objects, also those hidden by other means.
   setVisibility(uuid: string, visible: boolean): void {
-    const mvrClass = this.getClasses().find((node) => node.uuid === uuid);
+    const mvrClass = this.findClass(uuid);
     if (!mvrClass) return;
     mvrClass.userData.classVisible = visible;
+    for (const object of this.membersOf(uuid)) object.visible = visible;
+  }
+
+  isVisible(uuid: string): boolean {
+    return this.findClass(uuid)?.userData.classVisible !== false;
+  }
+
+  private findClass(uuid: string): Object3D | undefined {
+    return this.getClasses().find((mvrClass) => mvrClass.uuid === uuid);
+  }
+
+  private membersOf(uuid: string): Classed[] {
+    const members: Classed[] = [];
     this.scene.traverse((node) => {
-      if ((node as { classing?: string }).classing === uuid) node.visible = visible;
+      if ((node as Classed).classing === uuid) members.push(node as Classed);
     });
+    return members;
   }
 }

@@ -1,12 +1,17 @@
 import type { Object3D } from 'three';
-import { MVRLayer } from '../scene-model';
+import { isEffectivelyHidden, isInLockedLayer } from '../core/scene-picking';
+import { MVRLayer, rawParent } from '../scene-model';
 import { Manager } from './manager';
 
-// The show's layers and the active layer.
+// The show's layers (the layer nodes directly under the scene) and the active layer.
 export class LayerManager extends Manager {
   private activeLayerId: string | null = null;
 
-  constructor(private readonly scene: Object3D) {
+  // onRemoving: called with a layer about to leave the scene (the rigging lets go of it).
+  constructor(
+    private readonly scene: Object3D,
+    private readonly onRemoving: (layer: Object3D) => void = () => {}
+  ) {
     super();
   }
 
@@ -19,7 +24,11 @@ export class LayerManager extends Manager {
   }
 
   getActiveLayer(): Object3D | null {
-    return this.getLayers().find((layer) => layer.uuid === this.activeLayerId) ?? null;
+    return this.findLayer(this.activeLayerId);
+  }
+
+  setActiveLayer(uuid: string | null): void {
+    this.activeLayerId = uuid;
   }
 
   // A new last child of the scene; it becomes the active layer when none is active.
@@ -31,13 +40,19 @@ export class LayerManager extends Manager {
     return layer;
   }
 
-  setActiveLayer(uuid: string | null): void {
-    this.activeLayerId = uuid;
-  }
-
   setVisibility(uuid: string, visible: boolean): void {
     const layer = this.findLayer(uuid);
     if (layer) layer.visible = visible;
+  }
+
+  renameLayer(uuid: string, name: string): void {
+    const layer = this.findLayer(uuid);
+    if (layer) layer.name = name;
+  }
+
+  setColor(uuid: string, colour: string): void {
+    const layer = this.findLayer(uuid);
+    if (layer) layer.userData.layerColor = colour;
   }
 
   setLocked(uuid: string, locked: boolean): void {
@@ -45,7 +60,36 @@ export class LayerManager extends Manager {
     if (layer) layer.userData.locked = locked;
   }
 
-  private findLayer(uuid: string): Object3D | undefined {
-    return this.getLayers().find((layer) => layer.uuid === uuid);
+  isLocked(layer: Object3D): boolean {
+    return layer.userData.locked === true;
+  }
+
+  isInLockedLayer(object: Object3D): boolean {
+    return isInLockedLayer(object, rawParent);
+  }
+
+  isEffectivelyHidden(object: Object3D): boolean {
+    return isEffectivelyHidden(object, rawParent);
+  }
+
+  // Answers the removed layer, or null when there was none with that uuid.
+  deleteLayer(uuid: string): Object3D | null {
+    const layer = this.findLayer(uuid);
+    if (!layer) return null;
+    this.onRemoving(layer);
+    this.scene.remove(layer);
+    if (this.activeLayerId === uuid) this.activeLayerId = this.getLayers()[0]?.uuid ?? null;
+    return layer;
+  }
+
+  // After a load or an import: an active layer that is gone gives way to the first one.
+  initFromScene(): void {
+    const layers = this.getLayers();
+    if (layers.length === 0) this.activeLayerId = null;
+    else if (!this.getActiveLayer()) this.activeLayerId = layers[0].uuid;
+  }
+
+  private findLayer(uuid: string | null): Object3D | null {
+    return this.getLayers().find((layer) => layer.uuid === uuid) ?? null;
   }
 }

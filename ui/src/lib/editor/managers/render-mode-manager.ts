@@ -1,13 +1,33 @@
-import type { Camera } from 'three';
-import type { RenderMode } from '../core/camera-manager';
-import type { PostEffect } from '../core/viewport';
+import type { Camera, Object3D, Scene, WebGLRenderer } from 'three';
+import { applyModeToTree, type RenderMode } from '../render-modes/render-modes';
+import { SketchyEffect } from '../render-modes/sketchy-effect';
 import { Manager } from './manager';
 
-// The render modes: normal, wireframe, x-ray and sketchy.
+export interface SketchyPostEffect {
+  render(): void;
+  setSize(width: number, height: number): void;
+  setCamera(camera: Camera): void;
+  dispose(): void;
+}
+
+export interface RenderModeManagerOptions {
+  scene: Scene;
+  helpers: { isHelper(object: Object3D): boolean };
+  getGizmoHelper: () => Object3D | null;
+  renderer: WebGLRenderer;
+  getActiveCamera: () => Camera;
+  // Tests run without WebGL and give an effect of their own.
+  createEffect?: (renderer: WebGLRenderer, scene: Scene, camera: Camera) => SketchyPostEffect;
+}
+
+// The render modes normal, wireframe, x-ray and sketchy; the sketchy mode owns its post effect.
 export class RenderModeManager extends Manager {
   private mode: RenderMode = 'normal';
-  private activeEffect: PostEffect | null = null;
-  private camera: Camera | null = null;
+  private effect: SketchyPostEffect | null = null;
+
+  constructor(private readonly options: RenderModeManagerOptions) {
+    super();
+  }
 
   get(): RenderMode {
     return this.mode;
@@ -15,13 +35,40 @@ export class RenderModeManager extends Manager {
 
   set(mode: RenderMode): void {
     this.mode = mode;
+    this.applyTo(this.options.scene);
+    if (mode === 'sketchy') this.effect ??= this.buildEffect();
+    else this.dropEffect();
   }
 
-  getActiveEffect(): PostEffect | null {
-    return this.activeEffect;
+  // For objects added after the mode was chosen.
+  applyTo(object: Object3D): void {
+    applyModeToTree(object, this.mode, {
+      isHelper: (node) => this.options.helpers.isHelper(node),
+      gizmoHelper: this.options.getGizmoHelper()
+    });
+  }
+
+  getActiveEffect(): SketchyPostEffect | null {
+    return this.effect;
   }
 
   setActiveCamera(camera: Camera): void {
-    this.camera = camera;
+    this.effect?.setCamera(camera);
+  }
+
+  override dispose(): void {
+    this.dropEffect();
+    super.dispose();
+  }
+
+  private buildEffect(): SketchyPostEffect {
+    const { renderer, scene, getActiveCamera, createEffect } = this.options;
+    const create = createEffect ?? ((...args) => new SketchyEffect(...args));
+    return create(renderer, scene, getActiveCamera());
+  }
+
+  private dropEffect(): void {
+    this.effect?.dispose();
+    this.effect = null;
   }
 }

@@ -6,9 +6,14 @@ export interface EditorDrawer {
 
 export const editorDrawers: readonly EditorDrawer[] = [
   { id: 'hierarchy', label: 'Scene' },
+  { id: 'layers', label: 'Layers' },
+  { id: 'classes', label: 'Classes' },
+  { id: 'positions', label: 'Positions' },
+  { id: 'groups', label: 'Groups' },
   { id: 'patch', label: 'Patch' },
   { id: 'fixture-types', label: 'Fixtures' },
   { id: 'properties', label: 'Properties' },
+  { id: 'library', label: 'Library' },
   { id: 'view', label: 'View' },
   { id: 'info', label: 'Info' },
   { id: 'technical-file', label: 'Technical File' }

@@ -10,6 +10,7 @@ function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> 
     openShortcutHelp: vi.fn(),
     toggleDrawer: vi.fn(),
     cycleActiveLayer: vi.fn(),
+    toggleLabels: vi.fn(),
     setTransformMode: vi.fn(),
     isTrussPickArmed: vi.fn(() => false),
     cancelTrussPicks: vi.fn()
@@ -50,6 +51,7 @@ describe('editor keys', () => {
     ['[', press('['), 'cycleActiveLayer', -1],
     [']', press(']'), 'cycleActiveLayer', 1],
     ['Ctrl+R', press('r', { ctrlKey: true }), 'setTransformMode', 'rotate'],
+    ['Ctrl+L', press('l', { ctrlKey: true }), 'toggleLabels', undefined],
     ['T', press('T', { shiftKey: true }), 'setTransformMode', 'translate']
   ])('%s', (_, event, action, argument) => {
     const target = targets();
@@ -62,12 +64,13 @@ describe('editor keys', () => {
   it.each([
     ['t typed in a field', press('t', { inField: true })],
     ['? typed in a field', press('?', { inField: true })],
+    ['l typed in a field', press('l', { inField: true })],
     ['3 with two drawers', press('3')],
     ['Ctrl+1', press('1', { ctrlKey: true })]
   ])('%s does nothing', (_, event) => {
     const target = targets();
     handleEditorKeyDown(event, target);
-    for (const action of ['save', 'saveAs', 'openShortcutHelp', 'toggleDrawer', 'cycleActiveLayer', 'setTransformMode']) {
+    for (const action of ['save', 'saveAs', 'openShortcutHelp', 'toggleDrawer', 'cycleActiveLayer', 'toggleLabels', 'setTransformMode']) {
       expect(target[action]).not.toHaveBeenCalled();
     }
   });

@@ -11,6 +11,7 @@ export interface EditorKeyTargets {
   openShortcutHelp(): void;
   toggleDrawer(id: string): void;
   cycleActiveLayer(step: -1 | 1): void;
+  toggleLabels(): void;
   setTransformMode(mode: TransformMode): void;
   isTrussPickArmed(): boolean;
   cancelTrussPicks(): void;
@@ -45,6 +46,11 @@ export function handleEditorKeyDown(event: KeyboardEvent, targets: EditorKeyTarg
   if (drawer !== null) {
     event.preventDefault();
     targets.toggleDrawer(targets.drawerIds[drawer]);
+    return;
+  }
+  if (key === 'l') {
+    event.preventDefault();
+    targets.toggleLabels();
     return;
   }
   if (!targets.hasSceneManager) return;

@@ -22,6 +22,7 @@ function page(overrides: Partial<EditorToolbarDeps> = {}) {
     save: vi.fn(),
     saveAs: vi.fn(),
     exit: vi.fn(),
+    exportMvr: vi.fn(),
     toggleDrawer: vi.fn(),
     setTransformMode: vi.fn(),
     openArrayModal: vi.fn(),

@@ -12,7 +12,7 @@ export interface EditorToolbarDeps {
   save: () => void;
   saveAs: () => void;
   exit: () => void;
-  exportMvr?: () => void;
+  exportMvr: () => void;
   toggleDrawer: (id: string) => void;
   setTransformMode: (mode: TransformMode) => void;
   openArrayModal: (tab: 'linear' | 'arc') => void;

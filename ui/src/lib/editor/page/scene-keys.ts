@@ -17,7 +17,10 @@ export function deleteSelection(sceneManager: SceneManager): void {
   sceneManager.history.do(
     new RemoveObjectsCommand(
       selected,
-      () => sceneManager.files.markDirty(),
+      () => {
+        sceneManager.files.markDirty();
+        sceneManager.refreshLabels();
+      },
       (objects) => sceneManager.notifyObjectsRemoved(objects)
     )
   );

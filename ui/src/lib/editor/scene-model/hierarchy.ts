@@ -59,6 +59,6 @@ export function collectGroups(roots: Object3D[], childrenOf: ChildrenOf = rawChi
   return groups;
 }
 
-export function getGroupDisplayName(group: Object3D): string {
+export function getGroupDisplayName(group: { name?: string }): string {
   return group.name?.trim() || 'Unnamed Group';
 }

@@ -1,0 +1,218 @@
+import { Vector3 } from 'three';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { MVRFixture, MVRGroupObject, MVRLayer, MVRTruss } from '../scene-model';
+import { captureInfoToasts } from '../show-document/show-fixture.testing';
+import { installFakeDom } from '../testing/fake-dom';
+import { SceneManager } from './scene-manager';
+
+afterEach(() => vi.restoreAllMocks());
+afterEach(() => vi.unstubAllGlobals());
+
+function sceneManager() {
+  const dom = installFakeDom();
+  const onObjectsRemoved = vi.fn();
+  const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer, onObjectsRemoved });
+  return { manager, onObjectsRemoved };
+}
+
+function placed(layer: MVRLayer, x: number, name = 'Spot'): MVRFixture {
+  const fixture = new MVRFixture(name);
+  fixture.position.set(x, 1, 0);
+  layer.add(fixture);
+  return fixture;
+}
+
+const world = (object: MVRFixture) => object.getWorldPosition(new Vector3()).toArray();
+
+describe('scene manager: layers, classes, positions and groups', () => {
+  it.each([
+    ['createLayer', (m: SceneManager) => m.createLayer('L')],
+    ['setLayerVisibility', (m: SceneManager) => m.setLayerVisibility('none', false)],
+    ['setLayerLocked', (m: SceneManager) => m.setLayerLocked('none', true)],
+    ['renameLayer', (m: SceneManager) => m.renameLayer('none', 'x')],
+    ['setLayerColor', (m: SceneManager) => m.setLayerColor('none', '#000000')],
+    ['deleteLayer', (m: SceneManager) => m.deleteLayer('none')],
+    ['createClass', (m: SceneManager) => m.createClass('C')],
+    ['setClassVisibility', (m: SceneManager) => m.setClassVisibility('none', false)],
+    ['deleteClass', (m: SceneManager) => m.deleteClass('none')],
+    ['createPosition', (m: SceneManager) => m.createPosition('P')],
+    ['autoCreatePositionsFromTrusses', (m: SceneManager) => m.autoCreatePositionsFromTrusses()],
+    ['renameGroup', (m: SceneManager) => m.renameGroup('none', 'x')],
+    ['ungroup', (m: SceneManager) => m.ungroup('none')],
+    ['toggleLabels', (m: SceneManager) => m.toggleLabels()]
+  ])('%s marks the show dirty, even for an unknown uuid', (_name, operation) => {
+    const { manager } = sceneManager();
+    const listener = vi.fn();
+    manager.subscribeToChanges(listener);
+    operation(manager);
+    expect([manager.hasUnsavedChanges(), listener.mock.calls.length]).toEqual([true, 1]);
+  });
+
+  it('locking a layer takes exactly its objects out of the selection', () => {
+    const { manager } = sceneManager();
+    const locked = manager.createLayer('Locked') as MVRLayer;
+    const open = manager.createLayer('Open') as MVRLayer;
+    const [a, b, c] = [placed(locked, 0), placed(locked, 1), placed(open, 2)];
+    manager.selection.selectMultiple([a, b, c]);
+    manager.setLayerLocked(locked.uuid, true);
+    expect(manager.getSelectedObjects()).toEqual([c]);
+  });
+
+  it('a deleted layer is reported whole and lets go of what was rigged in it; objects elsewhere keep their truss', () => {
+    const { manager, onObjectsRemoved } = sceneManager();
+    const layer = manager.createLayer('Rig') as MVRLayer;
+    const truss = new MVRTruss('LX1');
+    layer.add(truss);
+    const inside = placed(layer, 1);
+    const elsewhere = placed(manager.createLayer('Floor') as MVRLayer, 3);
+    manager.riggingManager.attach(inside, truss);
+    manager.riggingManager.attach(elsewhere, truss);
+    manager.deleteLayer(layer.uuid);
+    expect(onObjectsRemoved).toHaveBeenCalledWith([layer]);
+    expect(inside.rigging).toBeUndefined();
+    expect(elsewhere.rigging?.trussUuid).toBe(truss.uuid);
+    expect(manager.layersList.map((entry) => entry.name)).toEqual(['Floor']);
+  });
+
+  it('a layer colour change recolours the scene', () => {
+    const { manager } = sceneManager();
+    const layer = manager.createLayer('A') as MVRLayer;
+    const applyColors = vi.spyOn(manager, 'applyColors');
+    manager.setLayerColor(layer.uuid, '#123456');
+    expect([layer.userData.layerColor, applyColors.mock.calls.length]).toEqual(['#123456', 1]);
+  });
+
+  it('grouping across two layers puts the group in the active third layer and says so', () => {
+    const toasts = captureInfoToasts();
+    const { manager } = sceneManager();
+    const [a, b, c] = ['A', 'B', 'C'].map((name) => manager.createLayer(name) as MVRLayer);
+    const [x, y] = [placed(a, 1), placed(b, 2)];
+    manager.setActiveLayer(c.uuid);
+    manager.selection.selectMultiple([x, y]);
+    const group = manager.createGroup('Group 1', [x.uuid, y.uuid]);
+    expect(group.parent).toBe(c);
+    expect(manager.transform.getDisplayChildren(group)).toEqual([x, y]);
+    expect([world(x), world(y)]).toEqual([[1, 1, 0], [2, 1, 0]]);
+    expect(toasts).toEqual(['2 objects moved to layer "C"']);
+  });
+
+  it('with no active layer the group lands at the top of the scene', () => {
+    const toasts = captureInfoToasts();
+    const { manager } = sceneManager();
+    const [a, b] = ['A', 'B'].map((name) => manager.createLayer(name) as MVRLayer);
+    const [x, y] = [placed(a, 1), placed(b, 2)];
+    manager.setActiveLayer(null);
+    expect(manager.createGroup('G', [x.uuid, y.uuid]).parent).toBe(manager);
+    expect(toasts).toEqual(['2 objects moved outside any layer — set an active layer first']);
+  });
+
+  it('objects of one layer are grouped in it, without a toast, and old empty groups dissolve', () => {
+    const toasts = captureInfoToasts();
+    const { manager } = sceneManager();
+    const layer = manager.createLayer('A') as MVRLayer;
+    const old = new MVRGroupObject('Old');
+    layer.add(old);
+    const x = placed(layer, 1);
+    old.attach(x);
+    const group = manager.createGroup('New', [x.uuid]);
+    expect([group.parent, old.parent, toasts]).toEqual([layer, null, []]);
+  });
+
+  it('ungrouping selects the former members, keeps their places and removes the group', () => {
+    const { manager } = sceneManager();
+    const layer = manager.createLayer('A') as MVRLayer;
+    const group = new MVRGroupObject('G');
+    group.position.set(5, 0, 0);
+    layer.add(group);
+    const [x, y] = [placed(layer, 1), placed(layer, 2)];
+    group.attach(x);
+    group.attach(y);
+    expect(manager.groupsList).toEqual([group]);
+    const members = manager.ungroup(group.uuid);
+    expect(members).toEqual([x, y]);
+    expect(manager.getSelectedObjects()).toEqual([x, y]);
+    expect([group.parent, manager.groupsList.length, world(x)]).toEqual([null, 0, [1, 1, 0]]);
+  });
+
+  it('taking out the last member dissolves the group; a member of a nested group goes to the top of its layer', () => {
+    const { manager } = sceneManager();
+    const layer = manager.createLayer('A') as MVRLayer;
+    const outer = new MVRGroupObject('Outer');
+    const inner = new MVRGroupObject('Inner');
+    layer.add(outer);
+    outer.add(inner);
+    const [x, y] = [placed(layer, 1), placed(layer, 2)];
+    inner.attach(x);
+    outer.attach(y);
+    expect(manager.groupManager.getGroupForObject(x.uuid)).toBe(inner);
+    expect(manager.removeFromGroup(outer.uuid, [x.uuid])).toEqual([]);
+    manager.removeFromGroup(inner.uuid, [x.uuid]);
+    expect([x.parent, inner.parent, world(x)]).toEqual([layer, null, [1, 1, 0]]);
+    manager.removeFromGroup(outer.uuid, [y.uuid]);
+    expect(outer.parent).toBeNull();
+  });
+
+  it('adding to a group moves objects into its layer and never the group into itself', () => {
+    const { manager } = sceneManager();
+    const [a, b] = ['A', 'B'].map((name) => manager.createLayer(name) as MVRLayer);
+    const group = new MVRGroupObject('G');
+    a.add(group);
+    const x = placed(b, 4);
+    expect(manager.addToGroup(group.uuid, [x.uuid, group.uuid, a.uuid])).toEqual([x]);
+    expect([x.parent, world(x)]).toEqual([group, [4, 1, 0]]);
+  });
+
+  it('a group emptied by other means stays listed with no members; selecting it selects nothing', () => {
+    const { manager } = sceneManager();
+    const layer = manager.createLayer('A') as MVRLayer;
+    const group = new MVRGroupObject('G');
+    layer.add(group);
+    const x = placed(layer, 1);
+    group.attach(x);
+    manager.selectGroup(group.uuid);
+    expect(manager.getSelectedObjects()).toEqual([x]);
+    manager.clearSelection();
+    group.remove(x);
+    manager.selectGroup(group.uuid);
+    expect([manager.groupsList, manager.getSelectedObjects()]).toEqual([[group], []]);
+  });
+
+  it('sees group members that sit in the gizmo group while several objects are selected', () => {
+    const { manager } = sceneManager();
+    const layer = manager.createLayer('A') as MVRLayer;
+    const group = new MVRGroupObject('G');
+    layer.add(group);
+    const [x, y] = [placed(layer, 1), placed(layer, 2)];
+    group.attach(x);
+    group.attach(y);
+    manager.selection.selectMultiple([x, y]);
+    expect(x.parent).toBe(manager.transform.getTransformGroup());
+    expect(manager.groupsList).toEqual([group]);
+    expect(manager.groupManager.getGroupForObject(x.uuid)).toBe(group);
+    manager.removeFromGroup(group.uuid, [x.uuid, y.uuid]);
+    expect([group.parent, manager.transform.getTrueParent(x), world(x)]).toEqual([null, layer, [1, 1, 0]]);
+  });
+
+  it('labels every fixture and truss at any depth, and drops the labels of a deleted layer', () => {
+    const { manager } = sceneManager();
+    manager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] });
+    const layer = manager.createLayer('A') as MVRLayer;
+    const group = new MVRGroupObject('G');
+    const truss = new MVRTruss('LX1');
+    layer.add(group, truss);
+    const fixture = placed(layer, 1);
+    group.attach(fixture);
+    manager.refreshLabels();
+    const labels = () => {
+      const found: string[] = [];
+      manager.traverse((node) => {
+        if (node.name === '__kalve_label__') found.push(node.parent!.name);
+      });
+      return found;
+    };
+    expect(labels().sort()).toEqual(['LX1', 'Spot']);
+    const spy = vi.spyOn(manager.labelManager, 'updateFixtures');
+    manager.deleteLayer(layer.uuid);
+    expect(spy).toHaveBeenCalledWith([], manager.cameraManager.getActiveCamera());
+  });
+});

@@ -1,0 +1,23 @@
+import type { Object3D } from 'three';
+import { formatColumnValue, getObjectColumn } from './label-columns';
+import type { LabelSlot } from './label-config';
+
+// The object types that carry labels.
+export const labelledTypes: ReadonlySet<string> = new Set(['MVRFixture', 'MVRTruss']);
+
+export interface LabelLine {
+  text: string;
+  color: string;
+}
+
+// One line per column of the slot that has a printable value for the object.
+export function labelLines(object: Object3D, slot: LabelSlot): LabelLine[] {
+  const lines: LabelLine[] = [];
+  for (const { id, color } of slot.columns) {
+    const column = getObjectColumn(id);
+    if (!column) continue;
+    const text = formatColumnValue(column, column.get(object));
+    if (text) lines.push({ text, color });
+  }
+  return lines;
+}

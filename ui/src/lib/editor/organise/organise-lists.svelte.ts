@@ -1,0 +1,139 @@
+// The editor page's lists of layers, classes, positions and groups, and the drawers' callbacks:
+// each calls the scene manager's operation, then re-reads the list it changed.
+import { notifications } from '$lib/services/notifications.svelte';
+import type { LayerTemplateEntry } from '$lib/services/scene-library';
+import type { SceneManager } from '../core';
+import { classEntries, groupEntries, layerEntries, positionEntries, type ClassEntry, type GroupEntry, type LayerEntry, type PositionEntry } from './entries';
+import { nextGroupName } from './group-texts';
+
+export interface OrganisePage {
+  sceneManager(): SceneManager | null;
+  selectedUuids(): string[];
+  markUnsaved(): void;
+  raiseSceneVersion(): void;
+}
+
+export function autoCreateMessage(result: { created: number; assigned: number } | undefined) {
+  if (!result || result.assigned === 0) return { variant: 'info' as const, text: 'No named trusses to process' };
+  return { variant: 'success' as const, text: `Created ${result.created} positions, assigned ${result.assigned} trusses` };
+}
+
+export class OrganiseLists {
+  layers = $state.raw<LayerEntry[]>([]);
+  activeLayerId = $state<string | null>(null);
+  classes = $state.raw<ClassEntry[]>([]);
+  positions = $state.raw<PositionEntry[]>([]);
+  groups = $state.raw<GroupEntry[]>([]);
+
+  constructor(private readonly page: OrganisePage) {}
+
+  // The group list follows the changes of the show, once per frame at most (a gizmo drag
+  // changes it many times), until the returned function is called.
+  attach(sceneManager: SceneManager): () => void {
+    this.refreshAll();
+    let frame: number | null = null;
+    const unsubscribe = sceneManager.subscribeToChanges(() => {
+      frame ??= requestAnimationFrame(() => {
+        frame = null;
+        this.refreshGroups();
+      });
+    });
+    return () => {
+      unsubscribe();
+      if (frame !== null) cancelAnimationFrame(frame);
+    };
+  }
+
+  refreshAll(): void {
+    this.refreshLayers();
+    this.refreshClasses();
+    this.refreshPositions();
+    this.refreshGroups();
+  }
+
+  refreshLayers(): void {
+    const manager = this.page.sceneManager();
+    this.layers = manager ? layerEntries(manager.layersList) : [];
+    this.activeLayerId = manager?.layerManager.getActiveLayerId() ?? null;
+  }
+
+  refreshClasses(): void {
+    const manager = this.page.sceneManager();
+    this.classes = manager ? classEntries(manager.classesList) : [];
+  }
+
+  refreshPositions(): void {
+    const manager = this.page.sceneManager();
+    this.positions = manager ? positionEntries(manager.positionsList) : [];
+  }
+
+  refreshGroups(): void {
+    const manager = this.page.sceneManager();
+    this.groups = manager ? groupEntries(manager.groupsList, manager.transform.getDisplayChildren) : [];
+  }
+
+  private onLayers(step: (manager: SceneManager) => void) {
+    return this.run(step, () => this.refreshLayers());
+  }
+
+  private run(step: (manager: SceneManager) => void, refresh: () => void): void {
+    const manager = this.page.sceneManager();
+    if (!manager) return;
+    step(manager);
+    refresh();
+  }
+
+  readonly layerHandlers = {
+    onSetActive: (uuid: string) => this.onLayers((m) => m.setActiveLayer(uuid)),
+    onToggleVisibility: (uuid: string, visible: boolean) => this.onLayers((m) => m.setLayerVisibility(uuid, visible)),
+    onToggleLock: (uuid: string, locked: boolean) => this.onLayers((m) => m.setLayerLocked(uuid, locked)),
+    onRename: (uuid: string, name: string) => this.onLayers((m) => m.renameLayer(uuid, name)),
+    onChangeColor: (uuid: string, colour: string) =>
+      this.onLayers((m) => {
+        m.setLayerColor(uuid, colour);
+        this.page.raiseSceneVersion();
+        this.page.markUnsaved();
+      }),
+    onDelete: (uuid: string) => this.onLayers((m) => m.deleteLayer(uuid)),
+    onCreate: (name: string, colour: string) => this.onLayers((m) => m.createLayer(name, colour)),
+    // Names may repeat: layers of the same name stay.
+    onImportLayers: (entries: LayerTemplateEntry[]) =>
+      this.onLayers((m) => {
+        for (const entry of entries) {
+          const layer = m.createLayer(entry.name, entry.color);
+          if (entry.locked) m.setLayerLocked(layer.uuid, true);
+        }
+      })
+  };
+
+  readonly classHandlers = {
+    onToggleVisibility: (uuid: string, visible: boolean) => this.run((m) => m.setClassVisibility(uuid, visible), () => this.refreshClasses()),
+    onRename: (uuid: string, name: string) => this.run((m) => m.renameClass(uuid, name), () => this.refreshClasses()),
+    onDelete: (uuid: string) => this.run((m) => m.deleteClass(uuid), () => this.refreshClasses()),
+    onCreate: (name: string, colour: string) => this.run((m) => m.createClass(name, colour), () => this.refreshClasses())
+  };
+
+  readonly positionHandlers = {
+    onRename: (uuid: string, name: string) => this.run((m) => m.renamePosition(uuid, name), () => this.refreshPositions()),
+    onDelete: (uuid: string) => this.run((m) => m.deletePosition(uuid), () => this.refreshPositions()),
+    onCreate: (name: string) => this.run((m) => m.createPosition(name), () => this.refreshPositions()),
+    onAutoCreate: () =>
+      this.run(
+        (m) => {
+          const message = autoCreateMessage(m.autoCreatePositionsFromTrusses());
+          this.page.raiseSceneVersion();
+          this.page.markUnsaved();
+          notifications[message.variant](message.text);
+        },
+        () => this.refreshPositions()
+      )
+  };
+
+  readonly groupHandlers = {
+    onCreateFromSelection: () =>
+      this.run((m) => m.createGroup(nextGroupName(this.groups.length), this.page.selectedUuids()), () => this.refreshGroups()),
+    onSelectGroup: (uuid: string) => this.run((m) => m.selectGroup(uuid), () => this.refreshGroups()),
+    onRename: (uuid: string, name: string) => this.run((m) => m.renameGroup(uuid, name), () => this.refreshGroups()),
+    onUngroup: (uuid: string) => this.run((m) => m.ungroup(uuid), () => this.refreshGroups())
+  };
+}
