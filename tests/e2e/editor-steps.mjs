@@ -73,18 +73,6 @@ export async function chooseToolbarAction(app, group, action) {
   await app.waitFor(clickByText, { args: ['[role="menuitem"]', action] });
 }
 
-export const SHIFT = '\uE008';
-
-// Presses the hot key that the tab rail shows for the drawer with this label.
-export async function pressDrawerKey(app, label) {
-  const shortcut = await app.execute((name) => {
-    const tab = [...document.querySelectorAll('[role="tab"]')].find((t) => t.getAttribute('aria-label')?.startsWith(`${name} (`));
-    return tab?.getAttribute('aria-label').match(/\(([^)]+)\)$/)[1] ?? null;
-  }, label);
-  if (!shortcut) throw new Error(`no drawer tab with a shortcut for ${label}`);
-  if (!shortcut.startsWith('Shift+')) return keys(app, ...press(shortcut));
-  return keys(app, { type: 'keyDown', value: SHIFT }, ...press(shortcut.slice(6)), { type: 'keyUp', value: SHIFT });
-}
 // Creates a show on the shows page and opens its editor; answers the show's id.
 export async function openEditorOfNewShow(app, name) {
   await app.navigate('/shows');

@@ -3,7 +3,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
+import { openDrawer, prepareDataFolder, saveKeys } from './editor-steps.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'table-show';
@@ -49,11 +49,11 @@ async function openTableShow(app) {
 // Synthetic input on the cell of a row: a column's editable button, found by its label.
 const cellButton = (uuid, label) => document.querySelector(`tr[data-uuid="${uuid}"] button[aria-label="Edit ${label}"]`);
 
-test('the scene table renames a fixture in place and numbers a Shift-click run, and the show saves both', async () => {
+test('the scene table renames a fixture in place, numbers a Shift-click run and creates a layer, and the show saves them', async () => {
   const app = await App.start({ home: makeHome() });
   try {
     const documentPath = await openTableShow(app);
-    await pressDrawerKey(app, 'Scene');
+    await openDrawer(app, 'hierarchy');
     await app.waitFor(() => document.body.innerText.includes('Scene Hierarchy') && document.querySelector('tr[data-uuid="spot-4"]'));
 
     await app.execute((find) => {
@@ -88,9 +88,21 @@ test('the scene table renames a fixture in place and numbers a Shift-click run, 
     await app.waitFor(() => document.body.innerText.includes('Fixture — Spot 3'));
     await app.screenshot('scene-table');
 
+    await app.execute(() => [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Create New Layer').click());
+    await app.waitFor(() => document.getElementById('layer-card-name'));
+    await app.execute(() => {
+      const field = document.getElementById('layer-card-name');
+      field.value = 'Truss Layer';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Save Layer').click();
+    });
+    await app.waitFor(() => [...document.querySelectorAll('tr[data-uuid]')].some((row) => row.innerText.includes('Truss Layer')));
+
     await saveKeys(app);
     await app.waitFor(() => document.body.innerText.includes('Show saved'));
-    const saved = JSON.parse(readFileSync(documentPath, 'utf8')).objects.filter((o) => o.type === 'MVRFixture');
+    const objects = JSON.parse(readFileSync(documentPath, 'utf8')).objects;
+    assert.deepEqual(objects.filter((o) => o.type === 'MVRLayer').map((o) => o.name), ['Rig', 'Floor', 'Truss Layer']);
+    const saved = objects.filter((o) => o.type === 'MVRFixture');
     assert.deepEqual(
       saved.map((o) => [o.name, o.fixtureIDNumeric]),
       [['Spot 1', 101], ['Key Light', 102], ['Spot 3', 103], ['Spot 4', 104]]

@@ -19,7 +19,8 @@ describe('property card registry', () => {
       'MVRProjector',
       'MVRGroupObject',
       'MVRFocusPoint',
-      'MVRSceneObject'
+      'MVRSceneObject',
+      'MVRLayer'
     ]);
     expect(MVRObject.cardComponents.has(new MVRClass().type)).toBe(false);
   });

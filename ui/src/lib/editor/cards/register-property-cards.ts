@@ -3,6 +3,7 @@ import { MVRObject } from '../scene-model';
 import FixturePropertiesCard from './FixturePropertiesCard.svelte';
 import FocusPointPropertiesCard from './FocusPointPropertiesCard.svelte';
 import GroupPropertiesCard from './GroupPropertiesCard.svelte';
+import LayerCard from './LayerCard.svelte';
 import ProjectorPropertiesCard from './ProjectorPropertiesCard.svelte';
 import SceneObjectPropertiesCard from './SceneObjectPropertiesCard.svelte';
 import SupportPropertiesCard from './SupportPropertiesCard.svelte';
@@ -24,6 +25,7 @@ export function registerPropertyCards(): void {
   cards.set('MVRGroupObject', GroupPropertiesCard);
   cards.set('MVRFocusPoint', FocusPointPropertiesCard);
   cards.set('MVRSceneObject', SceneObjectPropertiesCard);
+  cards.set('MVRLayer', LayerCard);
 }
 
 export function isRuler(object: Object3D): boolean {

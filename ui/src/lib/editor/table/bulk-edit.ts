@@ -108,7 +108,7 @@ export function applyBulkReference(
       return;
     }
     for (const object of targets) {
-      if (object.parent === layer) continue;
+      if (sceneManager.transform.getTrueParent(object) === layer) continue;
       layer.attach(object);
       delete object.userData.pendingLayerUuid;
     }

@@ -101,7 +101,7 @@ function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknow
     notifications.error('Layer not found');
     return false;
   }
-  if (object.parent === layer) return true;
+  if (sceneManager.transform.getTrueParent(object) === layer) return true;
   const recolour = () => {
     sceneManager.applyColors();
     sceneManager.files.markDirty();

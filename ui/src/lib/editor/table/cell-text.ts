@@ -1,6 +1,7 @@
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core/scene-manager';
 import { isPatchValue, referenceColumnIds, type ObjectColumn } from './columns';
+import { getLayerUuid } from '../scene-model/hierarchy';
 import { oncePerPass } from './flush-cache';
 import { formatRounded } from './numbers';
 
@@ -89,6 +90,19 @@ export function effectivePositionUuid(sceneManager: SceneManager, object: Object
   return truss?.mvrPosition;
 }
 
+// A layer seen through the gizmo's temporary group: the object's own parent counts.
+export function layerUuidOf(sceneManager: SceneManager, object: Object3D): string | undefined {
+  const { getTrueParent } = sceneManager.transform;
+  const parent = getTrueParent(object);
+  return parent === object ? undefined : getLayerUuid(parent, getTrueParent);
+}
+
+function referenceValue(column: ObjectColumn, object: Object3D, sceneManager: SceneManager): unknown {
+  if (column.id === 'positionName') return effectivePositionUuid(sceneManager, object);
+  if (column.id === 'layer') return layerUuidOf(sceneManager, object);
+  return column.get(object);
+}
+
 const danglingText = (uuid: string, mode: ReferenceMode): string => (mode === 'warn' ? `⚠ ${uuid.slice(0, 8)}` : '');
 
 // The referenced object's name; undefined where the caller keeps its own rule.
@@ -99,7 +113,7 @@ export function resolveReferenceText(
   mode: ReferenceMode
 ): string | undefined {
   if (!sceneManager || !referenceColumnIds.has(column.id)) return undefined;
-  const value = column.id === 'positionName' ? effectivePositionUuid(sceneManager, object) : column.get(object);
+  const value = referenceValue(column, object, sceneManager);
   if (isEmpty(value)) return '';
   const uuid = String(value);
   return referenceLabels(column, sceneManager).get(uuid) ?? danglingText(uuid, mode);

@@ -118,6 +118,16 @@ describe('cell texts', () => {
     expect(cellDisplayText(column('positionName'), fixture, manager)).toBe('FOH');
     expect(isCellEditable(column('positionName'), fixture)).toBe(false);
   });
+
+  it('names the layer of objects that the gizmo holds in its group while several are selected', () => {
+    const { manager } = tableScene();
+    const layer = manager.createLayer('Stage');
+    const [a, b] = [makeFixture(), makeFixture()];
+    layer.add(a, b);
+    manager.selection.selectMultiple([a, b]);
+    expect(a.parent).not.toBe(layer);
+    expect(cellDisplayText(column('layer'), a, manager)).toBe('Stage');
+  });
 });
 
 describe('selection store', () => {

@@ -1,6 +1,5 @@
 import type { Object3D } from 'three';
-import type { SceneManager } from '../core/scene-manager';
-import { collectGroups, type ChildrenOf } from '../scene-model/hierarchy';
+import type { ChildrenOf } from '../scene-model/hierarchy';
 
 export interface KindGroup {
   type: string;
@@ -18,11 +17,6 @@ export function findGroupOfSelection(uuids: ReadonlySet<string>, groups: readonl
 export function getGroupMembers(uuid: string, groups: readonly Object3D[], childrenOf: ChildrenOf): Object3D[] {
   const group = groups.find((candidate) => candidate.uuid === uuid);
   return group ? childrenOf(group) : [];
-}
-
-export function showGroups(sceneManager: SceneManager): Object3D[] {
-  const { getDisplayChildren } = sceneManager.transform;
-  return collectGroups(getDisplayChildren(sceneManager), getDisplayChildren);
 }
 
 // The selection split by kind, in order of first appearance.

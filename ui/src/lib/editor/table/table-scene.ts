@@ -12,11 +12,6 @@ export function sceneTopLevel(sceneManager: SceneManager): Object3D[] {
   });
 }
 
-// The 3D labels follow edits where the scene manager keeps labels.
-export function refreshLabels(sceneManager: SceneManager): void {
-  (sceneManager as SceneManager & { refreshLabels?: () => void }).refreshLabels?.();
-}
-
 // A table's report of an edit: a new name, a layer's new colour on all its children.
 export function applyObjectUpdate(sceneManager: SceneManager, update: ObjectUpdate): void {
   const object = sceneManager.getObjectByProperty('uuid', update.uuid);
@@ -26,5 +21,5 @@ export function applyObjectUpdate(sceneManager: SceneManager, update: ObjectUpda
     object.userData.layerColor = update.layerColor;
     for (const child of object.children) tintObject(child, update.layerColor);
   }
-  refreshLabels(sceneManager);
+  sceneManager.refreshLabels();
 }
