@@ -3,7 +3,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { prepareDataFolder, pressDrawerKey, saveKeys } from './editor-steps.mjs';
+import { openDrawer, prepareDataFolder, saveKeys } from './editor-steps.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'rig-show';
@@ -132,7 +132,7 @@ test('fixtures distributed over the full length of a truss are saved rigged on i
     along.forEach((x, i) => assert.ok(Math.abs(x - [-TRUSS_LENGTH / 6, TRUSS_LENGTH / 6][i]) < 1e-6, `x ${x}`));
     assert.ok(Math.abs(Math.abs(spots[0].rigging.localPosition[2]) - 0.145) < 1e-3, 'on a chord');
 
-    await pressDrawerKey(app, 'Patch');
+    await openDrawer(app, 'patch');
     await app.waitFor(() => document.body.textContent.includes('Patch DMX') && document.querySelector('[aria-label="Channel 512"]'));
     await app.execute(() => [...document.querySelectorAll('button')].find((button) => button.innerText === 'Auto-patch').click());
     await app.waitFor(() => document.body.textContent.includes('Fixtures in U1 (2)'));
