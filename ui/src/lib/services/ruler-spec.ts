@@ -1,16 +1,31 @@
-// A ruler's measures as its property card edits them, and the ruler rebuilt from them.
-import { Vector3, type Object3D } from 'three';
-import { disposeObject3D } from '$lib/editor/scene-model/dispose';
-import { buildRuler } from './rulers';
+// What a ruler measures: the form's values, the record kept on the ruler and the
+// end points that follow from them. Lengths in metres, Y up.
+import { Vector3 } from 'three';
 
 export type RulerAxis = 'x' | 'y' | 'z';
+export type RulerPlane = 'xz' | 'xy' | 'yz';
+export type Triple = [number, number, number];
 
 export interface RulerSpec {
   distance: number;
   majorTickSpacing: number;
-  minorTickSpacing: number;
-  axis: string;
+  // 0 or null: no minor ticks.
+  minorTickSpacing: number | null;
+  axis: RulerAxis;
   origin: string;
+}
+
+export interface RulerRecord {
+  isRuler: true;
+  plane: RulerPlane;
+  startPoint: Triple;
+  endPoint: Triple;
+  length: number;
+  tickSpacing: number;
+  minorTickSpacing?: number | null;
+  axis?: RulerAxis;
+  origin?: string;
+  labelOffset?: number;
 }
 
 export interface RulerOriginOption {
@@ -18,7 +33,9 @@ export interface RulerOriginOption {
   label: string;
 }
 
-const ORIGIN_OPTIONS: Readonly<Record<string, RulerOriginOption[]>> = {
+export const MIN_RULER_LENGTH = 0.01;
+
+const ORIGIN_OPTIONS: Record<RulerAxis, RulerOriginOption[]> = {
   x: [
     { value: 'left', label: 'Left' },
     { value: 'center', label: 'Center' },
@@ -36,73 +53,113 @@ const ORIGIN_OPTIONS: Readonly<Record<string, RulerOriginOption[]>> = {
   ]
 };
 
+// The zero-side choices of an axis; the first is the default.
 export function rulerOriginOptions(axis: string): RulerOriginOption[] {
   return ORIGIN_OPTIONS[axis === 'x' || axis === 'y' ? axis : 'z'];
 }
 
-const finite = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
 export function isValidRulerSpec(spec: RulerSpec): boolean {
-  const { distance, majorTickSpacing: major, minorTickSpacing: minor } = spec;
-  return finite(distance) && distance > 0 && finite(major) && major > 0 && finite(minor) && minor >= 0 && (minor === 0 || minor <= major);
+  const minor = spec.minorTickSpacing;
+  return (
+    isFiniteNumber(spec.distance) &&
+    spec.distance > 0 &&
+    isFiniteNumber(spec.majorTickSpacing) &&
+    spec.majorTickSpacing > 0 &&
+    isFiniteNumber(minor) &&
+    minor >= 0 &&
+    (minor === 0 || minor <= spec.majorTickSpacing)
+  );
 }
 
-function point(value: unknown): Vector3 {
-  return Array.isArray(value) ? new Vector3(Number(value[0]) || 0, Number(value[1]) || 0, Number(value[2]) || 0) : new Vector3();
+export function rulerLength(spec: RulerSpec): number {
+  return Math.max(MIN_RULER_LENGTH, spec.distance);
 }
 
-function dominantAxis(start: Vector3, end: Vector3): RulerAxis {
-  const [dx, dy, dz] = [Math.abs(end.x - start.x), Math.abs(end.y - start.y), Math.abs(end.z - start.z)];
+// The axis, its plane and the end point's side for the non-centred origins.
+const AXIS_LAYOUT: Record<RulerAxis, { index: 0 | 1 | 2; plane: RulerPlane; positiveOrigin: string }> = {
+  x: { index: 0, plane: 'xz', positiveOrigin: 'left' },
+  y: { index: 1, plane: 'xy', positiveOrigin: 'down' },
+  z: { index: 2, plane: 'xz', positiveOrigin: 'front' }
+};
+
+export interface RulerEndpoints {
+  startVec: Vector3;
+  endVec: Vector3;
+  plane: RulerPlane;
+  labelOffset: number;
+}
+
+// The scale's zero lies at the ruler's origin: at the start, or in the middle when centred.
+export function rulerEndpointsFromSpec(spec: RulerSpec, length: number): RulerEndpoints {
+  const layout = AXIS_LAYOUT[spec.axis] ?? AXIS_LAYOUT.z;
+  const start: Triple = [0, 0, 0];
+  const end: Triple = [0, 0, 0];
+  let labelOffset = 0;
+  if (spec.origin === 'center') {
+    start[layout.index] = -length / 2;
+    end[layout.index] = length / 2;
+    labelOffset = -length / 2;
+  } else {
+    end[layout.index] = spec.origin === layout.positiveOrigin ? length : -length;
+  }
+  return { startVec: new Vector3(...start), endVec: new Vector3(...end), plane: layout.plane, labelOffset };
+}
+
+// Ties go to y, then z.
+export function dominantRulerAxis(start: Vector3, end: Vector3): RulerAxis {
+  const dx = Math.abs(end.x - start.x);
+  const dy = Math.abs(end.y - start.y);
+  const dz = Math.abs(end.z - start.z);
   if (dy >= dx && dy >= dz) return 'y';
   if (dz >= dx && dz >= dy) return 'z';
   return 'x';
 }
 
-export function rulerSpecFromRecord(record: Record<string, unknown> | null | undefined): RulerSpec {
-  const source = record ?? {};
-  const start = point(source.startPoint);
-  const end = point(source.endPoint);
+export function pointOf(value: unknown): Vector3 {
+  const list = Array.isArray(value) ? value : [];
+  return new Vector3(...[0, 1, 2].map((i) => (isFiniteNumber(list[i]) ? list[i] : 0)));
+}
+
+const isAxis = (value: unknown): value is RulerAxis => value === 'x' || value === 'y' || value === 'z';
+
+// The form values of a stored ruler; every missing field takes its default.
+export function rulerSpecFromRecord(record?: Partial<RulerRecord> | null): RulerSpec {
+  const start = pointOf(record?.startPoint);
+  const end = pointOf(record?.endPoint);
   const between = start.distanceTo(end);
-  const distance = finite(source.length) && source.length > 0 ? source.length : between > 0 ? between : 5;
-  const majorTickSpacing = finite(source.tickSpacing) && source.tickSpacing > 0 ? source.tickSpacing : 1;
-  const minorTickSpacing = finite(source.minorTickSpacing) && source.minorTickSpacing >= 0 ? source.minorTickSpacing : 0;
-  const axis = typeof source.axis === 'string' && source.axis ? source.axis : dominantAxis(start, end);
-  const labelOffset = source.labelOffset;
+  const length = record?.length;
+  const distance = isFiniteNumber(length) && length > 0 ? length : between > 0 ? between : 5;
+  const tick = record?.tickSpacing;
+  const minor = record?.minorTickSpacing;
+  const axis = isAxis(record?.axis) ? record.axis : dominantRulerAxis(start, end);
+  const labelOffset = record?.labelOffset ?? 0;
   const origin =
-    typeof source.origin === 'string' && source.origin
-      ? source.origin
-      : finite(labelOffset) && labelOffset !== 0
-        ? 'center'
-        : rulerOriginOptions(axis)[0].value;
-  return { distance, majorTickSpacing, minorTickSpacing, axis, origin };
+    typeof record?.origin === 'string' ? record.origin : labelOffset !== 0 ? 'center' : rulerOriginOptions(axis)[0].value;
+  return {
+    distance,
+    majorTickSpacing: isFiniteNumber(tick) && tick > 0 ? tick : 1,
+    minorTickSpacing: isFiniteNumber(minor) && minor >= 0 ? minor : 0,
+    axis,
+    origin
+  };
 }
 
-// The end points on the ruler's axis; the far end lies on the side away from the zero side.
-function endPoints(spec: RulerSpec, length: number): { start: Vector3; end: Vector3; plane: string; labelOffset: number } {
-  const index = spec.axis === 'x' ? 0 : spec.axis === 'y' ? 1 : 2;
-  const plane = spec.axis === 'y' ? 'xy' : 'xz';
-  const along = (value: number) => new Vector3().setComponent(index, value);
-  if (spec.origin === 'center') return { start: along(-length / 2), end: along(length / 2), plane, labelOffset: -length / 2 };
-  const positiveSide = spec.axis === 'x' ? 'left' : spec.axis === 'y' ? 'down' : 'front';
-  return { start: along(0), end: along(spec.origin === positiveSide ? length : -length), plane, labelOffset: 0 };
+export function isRulerRecord(value: unknown): value is RulerRecord {
+  return typeof value === 'object' && value !== null && (value as { isRuler?: unknown }).isRuler === true;
 }
 
-const hasRulerAxis = (group: Object3D) => group.children.some((child) => child.name === 'RulerAxis');
-
-export function rebuildRulerGeometry(ruler: Object3D, spec: RulerSpec): void {
-  const length = Math.max(0.01, spec.distance);
-  const { start, end, plane, labelOffset } = endPoints(spec, length);
-  for (const group of ruler.children.filter(hasRulerAxis)) {
-    ruler.remove(group);
-    disposeObject3D(group);
-  }
-  ruler.add(buildRuler(start, end, plane, spec.majorTickSpacing, spec.minorTickSpacing, labelOffset));
-  ruler.userData.kalverin = {
-    ...(ruler.userData.kalverin ?? {}),
+// The full record of a ruler built from a spec.
+export function rulerRecordFromSpec(spec: RulerSpec, earlier: object = {}): RulerRecord {
+  const length = rulerLength(spec);
+  const { startVec, endVec, plane, labelOffset } = rulerEndpointsFromSpec(spec, length);
+  return {
+    ...earlier,
     isRuler: true,
     plane,
-    startPoint: start.toArray(),
-    endPoint: end.toArray(),
+    startPoint: startVec.toArray(),
+    endPoint: endVec.toArray(),
     length,
     tickSpacing: spec.majorTickSpacing,
     minorTickSpacing: spec.minorTickSpacing,

@@ -1,53 +1,108 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  loadSceneLibrary,
+  removeTrussTemplate,
+  saveLayerTemplate,
+  saveSceneLibrary,
+  saveTrussTemplate,
+  tableSetupToTemplate,
+  emptySceneLibrary
+} from './scene-library';
 import { fakeShell, memoryStorage } from './test_support';
-import { loadSceneLibrary, removeLayerTemplate, saveLayerTemplate } from './scene-library';
 
-const PATH = '/home/u/plans/KALVERIN_data/scene library/scene-library-index.json';
+const INDEX_PATH = '/home/u/plans/KALVERIN_data/scene library/scene-library-index.json';
 
+// The index file held in memory behind read_user_library / write_user_library.
 function libraryFile(content: string | null) {
   const file = { content };
   const calls = fakeShell({
-    read_user_library: ({ path }) => (path === PATH ? { success: true, content: file.content } : { success: false, error: 'wrong path' }),
-    write_user_library: ({ path, content: written }) => {
-      if (path !== PATH) return { success: false, error: 'wrong path' };
-      file.content = written as string;
+    read_user_library: () => ({ success: true, content: file.content }),
+    write_user_library: (args) => {
+      file.content = args.content as string;
       return { success: true };
     }
   });
-  return { file, calls };
+  return { file, calls, stored: () => JSON.parse(file.content!) };
 }
 
-const rig = (name: string, layers = [{ name: 'Truss', color: '#888', locked: true }]) => ({ name, layers });
+beforeEach(() => {
+  vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/home/u/plans' }) }));
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
 
-beforeEach(() => vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/home/u/plans' }) })));
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
-describe('layer templates in the scene library', () => {
-  it('a library without layer templates loads them empty and the next save writes every list', async () => {
-    const { file } = libraryFile(JSON.stringify({ trusses: [{ name: 'T' }], lastUpdate: 5, stray: 1 }));
-    expect((await loadSceneLibrary()).layerTemplates).toEqual([]);
-    expect(await saveLayerTemplate(rig('Standard'))).toEqual({ success: true });
-    const written = JSON.parse(file.content!);
-    expect(Object.keys(written)).toEqual(['trusses', 'sceneObjects', 'cameraTemplates', 'layerTemplates', 'tableSetupTemplates', 'lastUpdate']);
-    expect([written.trusses, written.layerTemplates, written.lastUpdate > 5]).toEqual([[{ name: 'T' }], [rig('Standard')], true]);
-    expect(file.content).toContain('\n  "trusses"');
+const truss = (name: string, length: number) => ({ name, userData: { kalverin: { length } } });
+
+describe('scene library', () => {
+  it('replaces a template of the same name in its place and appends new names', async () => {
+    const { calls, stored, file } = libraryFile(null);
+    for (const template of [truss('A', 1), truss('B', 2), truss('A', 3), truss('a', 4)]) {
+      expect(await saveTrussTemplate(template)).toEqual({ success: true });
+    }
+    expect(stored().trusses).toEqual([truss('A', 3), truss('B', 2), truss('a', 4)]);
+    expect(calls.find((call) => call.name === 'write_user_library')!.args.path).toBe(INDEX_PATH);
+    expect(file.content).toContain('\n  "trusses": [\n');
+    expect(stored().lastUpdate).toBeGreaterThan(0);
+
+    await removeTrussTemplate('A');
+    expect(stored().trusses.map((t: { name: string }) => t.name)).toEqual(['B', 'a']);
   });
 
-  it('saving a name that exists replaces it in place; removing drops every template of the name', async () => {
-    const { file } = libraryFile(JSON.stringify({ layerTemplates: [rig('A'), rig('B'), rig('A')] }));
-    await saveLayerTemplate(rig('A', []));
-    expect(JSON.parse(file.content!).layerTemplates).toEqual([rig('A', []), rig('B'), rig('A')]);
-    await removeLayerTemplate('A');
-    expect(JSON.parse(file.content!).layerTemplates).toEqual([rig('B')]);
+  it('reads a file without some lists as empty lists and writes all five back', async () => {
+    const { stored } = libraryFile(JSON.stringify({ trusses: [truss('T', 1)], extra: true }));
+    expect(await loadSceneLibrary()).toEqual({ ...emptySceneLibrary(), trusses: [truss('T', 1)] });
+    await saveLayerTemplate({ name: 'Rig', layers: [{ name: 'L', color: '#888', locked: false }] });
+    expect(Object.keys(stored())).toEqual(['trusses', 'sceneObjects', 'cameraTemplates', 'layerTemplates', 'tableSetupTemplates', 'lastUpdate']);
+    expect(stored().trusses).toEqual([truss('T', 1)]);
   });
 
-  it('an unreadable library reads empty; without a data folder nothing is read or written', async () => {
-    vi.spyOn(console, 'error').mockImplementation(() => {});
-    libraryFile('{ not json');
-    expect((await loadSceneLibrary()).layerTemplates).toEqual([]);
+  it.each([
+    ['invalid JSON', () => libraryFile('{ nope'), true],
+    ['a failed read', () => fakeShell({ read_user_library: () => ({ success: false, error: 'Failed to read library: x' }) }), false],
+    ['a rejected call', () => fakeShell({}), true]
+  ])('reads %s as an empty index', async (_name, install, logged) => {
+    install();
+    expect(await loadSceneLibrary()).toEqual(emptySceneLibrary());
+    expect(console.error).toHaveBeenCalledTimes(logged ? 1 : 0);
+  });
+
+  it('refuses to save without a data folder and passes write failures on', async () => {
     vi.stubGlobal('localStorage', memoryStorage());
-    const { calls } = libraryFile(null);
-    expect(await saveLayerTemplate(rig('A'))).toEqual({ success: false, error: 'Scene library path is not configured' });
-    expect(calls).toEqual([]);
+    expect(await saveTrussTemplate(truss('A', 1))).toEqual({ success: false, error: 'Scene library path is not configured' });
+    expect(await loadSceneLibrary()).toEqual(emptySceneLibrary());
+
+    vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/d' }) }));
+    fakeShell({ write_user_library: () => ({ success: false, error: 'Failed to write library: disk full' }) });
+    expect(await saveSceneLibrary(emptySceneLibrary())).toEqual({ success: false, error: 'Failed to write library: disk full' });
+    fakeShell({});
+    expect(await saveSceneLibrary(emptySceneLibrary())).toEqual({ success: false, error: 'Command write_user_library not found' });
+  });
+
+  it('keeps only the type filter of a table setup filtered by layer and type', () => {
+    const setup = {
+      id: 'u1',
+      name: 'Spots',
+      visibleColumnIds: ['name', 'patch'],
+      sort: [{ columnId: 'name', direction: 'asc' }],
+      filters: { typeIn: ['MVRFixture'], layerIdsIn: ['l1'], classIdsIn: ['c1'] },
+      aggregates: { columns: [{ columnId: 'gdtfPower', fn: 'sum' }], groupByColumnId: 'layer' }
+    };
+    const template = tableSetupToTemplate(setup);
+    expect(template).toEqual({
+      name: 'Spots',
+      visibleColumnIds: ['name', 'patch'],
+      sort: [{ columnId: 'name', direction: 'asc' }],
+      filters: { typeIn: ['MVRFixture'] },
+      aggregates: { columns: [{ columnId: 'gdtfPower', fn: 'sum' }], groupByColumnId: 'layer' }
+    });
+    template.sort[0].direction = 'desc';
+    template.filters.typeIn!.push('MVRTruss');
+    expect(setup.sort[0].direction).toBe('asc');
+    expect(setup.filters.typeIn).toEqual(['MVRFixture']);
+    expect('aggregates' in tableSetupToTemplate({ name: 'Plain' })).toBe(false);
   });
 });

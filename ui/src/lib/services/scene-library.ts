@@ -1,9 +1,37 @@
-// The user's scene library: one index file of templates shared by every show, read and
-// written whole on each operation.
+// The user's scene library: templates of trusses, scene objects, cameras, layers and
+// table setups shared by every show, in "scene-library-index.json". Every operation
+// reads the file again and writes it whole; nothing is cached.
 import { invoke } from '$lib/shell';
 import { getDataLayout } from './data_layout';
 import { errorText } from './errors';
+import type { GeometryRecord } from './geometry-records';
 import { getDataDirectory } from './settings';
+
+export interface TrussTemplate {
+  name: string;
+  userData: Record<string, unknown>;
+}
+
+export interface SceneObjectTemplate {
+  name: string;
+  materialColor?: string;
+  geometries?: GeometryRecord[];
+  geometry?: GeometryRecord;
+}
+
+export interface CameraTemplatePreset {
+  name: string;
+  position: { x: number; y: number; z: number };
+  target: { x: number; y: number; z: number };
+  zoom: number;
+  projection: string;
+  renderMode?: string;
+}
+
+export interface CameraTemplate {
+  name: string;
+  cameras: CameraTemplatePreset[];
+}
 
 export interface LayerTemplateEntry {
   name: string;
@@ -16,12 +44,46 @@ export interface LayerTemplate {
   layers: LayerTemplateEntry[];
 }
 
+export interface TableSetupSortKey {
+  columnId: string;
+  direction: string;
+}
+
+export interface TableSetupFilterExpression {
+  columnId: string;
+  op: string;
+  value: string;
+}
+
+export interface TableSetupAggregates {
+  columns?: { columnId: string; fn: string }[];
+  groupByColumnId?: string;
+}
+
+// What a table setup holds that does not name objects of one show.
+export interface TableSetupTemplate {
+  name: string;
+  visibleColumnIds: string[];
+  sort: TableSetupSortKey[];
+  filters: { typeIn?: string[]; advanced?: TableSetupFilterExpression[] };
+  aggregates?: TableSetupAggregates;
+}
+
+// The fields of a show's table setup that a template is made from.
+export interface TableSetupSource {
+  name: string;
+  visibleColumnIds?: string[];
+  sort?: TableSetupSortKey[];
+  filters?: { typeIn?: string[]; layerIdsIn?: string[]; classIdsIn?: string[]; advanced?: TableSetupFilterExpression[] };
+  aggregates?: TableSetupAggregates;
+}
+
 export interface SceneLibraryIndex {
-  trusses: unknown[];
-  sceneObjects: unknown[];
-  cameraTemplates: unknown[];
+  trusses: TrussTemplate[];
+  sceneObjects: SceneObjectTemplate[];
+  cameraTemplates: CameraTemplate[];
   layerTemplates: LayerTemplate[];
-  tableSetupTemplates: unknown[];
+  tableSetupTemplates: TableSetupTemplate[];
   lastUpdate: number;
 }
 
@@ -30,63 +92,112 @@ export interface LibrarySaveResult {
   error?: string;
 }
 
+type TemplateList = Exclude<keyof SceneLibraryIndex, 'lastUpdate'>;
+
+const LISTS: TemplateList[] = ['trusses', 'sceneObjects', 'cameraTemplates', 'layerTemplates', 'tableSetupTemplates'];
+
+export const NO_LIBRARY_PATH = 'Scene library path is not configured';
+
+export function emptySceneLibrary(): SceneLibraryIndex {
+  return { trusses: [], sceneObjects: [], cameraTemplates: [], layerTemplates: [], tableSetupTemplates: [], lastUpdate: 0 };
+}
+
+function libraryPath(): string | null {
+  const dataDirectory = getDataDirectory();
+  return dataDirectory ? `${getDataLayout(dataDirectory).sceneLibrary}/scene-library-index.json` : null;
+}
+
 interface DocumentReadResult {
   success: boolean;
   content?: string | null;
   error?: string;
 }
 
-const LISTS = ['trusses', 'sceneObjects', 'cameraTemplates', 'layerTemplates', 'tableSetupTemplates'] as const;
-
-function libraryPath(): string | null {
-  const root = getDataDirectory();
-  return root ? `${getDataLayout(root).sceneLibrary}/scene-library-index.json` : null;
+// The six fields of a stored index; other keys of the file are dropped.
+function indexOf(stored: Record<string, unknown>): SceneLibraryIndex {
+  const index = emptySceneLibrary();
+  for (const list of LISTS) {
+    if (Array.isArray(stored[list])) (index[list] as unknown[]) = stored[list] as unknown[];
+  }
+  if (typeof stored.lastUpdate === 'number') index.lastUpdate = stored.lastUpdate;
+  return index;
 }
 
-function emptyLibrary(): SceneLibraryIndex {
-  return { trusses: [], sceneObjects: [], cameraTemplates: [], layerTemplates: [], tableSetupTemplates: [], lastUpdate: 0 };
-}
-
-// Missing or unreadable: the empty library.
+// A missing or unreadable index reads as an empty one.
 export async function loadSceneLibrary(): Promise<SceneLibraryIndex> {
   const path = libraryPath();
-  if (!path) return emptyLibrary();
+  if (!path) return emptySceneLibrary();
   try {
     const answer = await invoke<DocumentReadResult>('read_user_library', { path });
-    if (!answer.success || !answer.content) return emptyLibrary();
-    const stored = JSON.parse(answer.content) as Partial<SceneLibraryIndex>;
-    const library = emptyLibrary();
-    for (const key of LISTS) if (Array.isArray(stored[key])) (library[key] as unknown[]) = stored[key] as unknown[];
-    library.lastUpdate = typeof stored.lastUpdate === 'number' ? stored.lastUpdate : 0;
-    return library;
+    if (!answer.success || !answer.content) return emptySceneLibrary();
+    const stored: unknown = JSON.parse(answer.content);
+    if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) {
+      throw new Error('the index is not a JSON object');
+    }
+    return indexOf(stored as Record<string, unknown>);
   } catch (error) {
     console.error('Failed to load scene library:', error);
-    return emptyLibrary();
+    return emptySceneLibrary();
   }
 }
 
-export async function saveSceneLibrary(library: SceneLibraryIndex): Promise<LibrarySaveResult> {
+export async function saveSceneLibrary(index: SceneLibraryIndex): Promise<LibrarySaveResult> {
   const path = libraryPath();
-  if (!path) return { success: false, error: 'Scene library path is not configured' };
+  if (!path) return { success: false, error: NO_LIBRARY_PATH };
   try {
-    library.lastUpdate = Date.now();
-    return await invoke<LibrarySaveResult>('write_user_library', { path, content: JSON.stringify(library, null, 2) });
+    index.lastUpdate = Date.now();
+    return await invoke<LibrarySaveResult>('write_user_library', { path, content: JSON.stringify(index, null, 2) });
   } catch (error) {
-    return { success: false, error: errorText(error) || 'Unknown error' };
+    return { success: false, error: (error instanceof Error || typeof error === 'string' ? errorText(error) : '') || 'Unknown error' };
   }
+}
+
+async function changeList(list: TemplateList, change: (templates: { name: string }[]) => { name: string }[]) {
+  const index = await loadSceneLibrary();
+  (index[list] as { name: string }[]) = change(index[list]);
+  return saveSceneLibrary(index);
 }
 
 // Replaces the first template of the same name in place, else appends.
-export async function saveLayerTemplate(template: LayerTemplate): Promise<LibrarySaveResult> {
-  const library = await loadSceneLibrary();
-  const index = library.layerTemplates.findIndex((entry) => entry.name === template.name);
-  if (index >= 0) library.layerTemplates[index] = template;
-  else library.layerTemplates.push(template);
-  return saveSceneLibrary(library);
+function upsert(list: TemplateList, template: { name: string }): Promise<LibrarySaveResult> {
+  return changeList(list, (templates) => {
+    const at = templates.findIndex((existing) => existing.name === template.name);
+    return at >= 0 ? templates.map((existing, i) => (i === at ? template : existing)) : [...templates, template];
+  });
 }
 
-export async function removeLayerTemplate(name: string): Promise<LibrarySaveResult> {
-  const library = await loadSceneLibrary();
-  library.layerTemplates = library.layerTemplates.filter((entry) => entry.name !== name);
-  return saveSceneLibrary(library);
+function removeNamed(list: TemplateList, name: string): Promise<LibrarySaveResult> {
+  return changeList(list, (templates) => templates.filter((existing) => existing.name !== name));
+}
+
+export const saveTrussTemplate = (template: TrussTemplate) => upsert('trusses', template);
+export const saveSceneObjectTemplate = (template: SceneObjectTemplate) => upsert('sceneObjects', template);
+export const saveCameraTemplate = (template: CameraTemplate) => upsert('cameraTemplates', template);
+export const saveLayerTemplate = (template: LayerTemplate) => upsert('layerTemplates', template);
+export const saveTableSetupTemplate = (template: TableSetupTemplate) => upsert('tableSetupTemplates', template);
+
+export const removeTrussTemplate = (name: string) => removeNamed('trusses', name);
+export const removeSceneObjectTemplate = (name: string) => removeNamed('sceneObjects', name);
+export const removeCameraTemplate = (name: string) => removeNamed('cameraTemplates', name);
+export const removeLayerTemplate = (name: string) => removeNamed('layerTemplates', name);
+export const removeTableSetupTemplate = (name: string) => removeNamed('tableSetupTemplates', name);
+
+// A table setup without its id and without the layer and class filters of one show.
+export function tableSetupToTemplate(setup: TableSetupSource): TableSetupTemplate {
+  const filters: TableSetupTemplate['filters'] = {};
+  if (setup.filters?.typeIn) filters.typeIn = [...setup.filters.typeIn];
+  if (setup.filters?.advanced) filters.advanced = setup.filters.advanced.map((expression) => ({ ...expression }));
+  const template: TableSetupTemplate = {
+    name: setup.name,
+    visibleColumnIds: [...(setup.visibleColumnIds ?? [])],
+    sort: (setup.sort ?? []).map((key) => ({ ...key })),
+    filters
+  };
+  if (setup.aggregates) {
+    template.aggregates = {
+      columns: (setup.aggregates.columns ?? []).map((column) => ({ ...column })),
+      groupByColumnId: setup.aggregates.groupByColumnId
+    };
+  }
+  return template;
 }

@@ -14,7 +14,7 @@ import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
 import { RenderModeManager } from '../managers/render-mode-manager';
 import { RiggingManager } from '../managers/rigging-manager';
-import { RulerService } from '../managers/ruler-service';
+import { RulerService, type RulerToolMode } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
 import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
@@ -26,6 +26,7 @@ import { notifications } from '$lib/services/notifications.svelte';
 import { groupMoveMessage } from '../organise/group-texts';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from './viewport';
+import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
 import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
@@ -97,7 +98,7 @@ export class SceneManager extends Scene {
   readonly labelManager = new LabelManager(this);
   readonly renderModeManager: RenderModeManager;
   readonly viewManager: ViewManager;
-  readonly rulerService = new RulerService();
+  readonly rulerService: RulerService;
   readonly marquee: MarqueeSelection;
   readonly changeListeners = new Set<() => void>();
 
@@ -179,6 +180,18 @@ export class SceneManager extends Scene {
       () => this.selection.clearSelection(),
       (clientX, clientY) => this.pickFirstSelectableAt(clientX, clientY)
     );
+    this.rulerService = new RulerService({
+      scene: this,
+      rulerTool: this.rulerTool,
+      canvas: config.canvas,
+      cameraManager: this.cameraManager,
+      layerManager: this.layerManager,
+      history: this.history,
+      settings: this.settings,
+      events: this.events,
+      viewport: this.viewport,
+      markDirty: () => this.files.markDirty()
+    });
     this.configureEventExclusions();
     this.applySettings();
     this.syncActiveCameraConsumers();
@@ -597,6 +610,22 @@ export class SceneManager extends Scene {
     return this.viewManager.getActiveViewId();
   }
 
+  createRulerFromSpec(spec: RulerSpec): Object3D {
+    return this.rulerService.createFromSpec(spec);
+  }
+
+  startRulerMode(plane: RulerPlane): void {
+    this.rulerService.startInteractive(plane);
+  }
+
+  stopRulerMode(): void {
+    this.rulerService.stopInteractive();
+  }
+
+  get toolMode(): RulerToolMode {
+    return this.rulerService.toolMode;
+  }
+
   setViewLocked(locked: boolean): void {
     this.viewport.setControlsEnabled(!locked, 'viewLock');
   }
@@ -676,6 +705,7 @@ export class SceneManager extends Scene {
     this.helpers.dispose();
     this.files.reset();
     this.marquee.dispose();
+    this.rulerTool.dispose();
     this.history.clear();
     this.labelManager.dispose();
     this.renderModeManager.dispose();

@@ -126,6 +126,14 @@ export class SceneSettings {
     this.record.fixtureTypeThumbnails = { ...this.record.fixtureTypeThumbnails, [spec]: images };
   }
 
+  getRulerTickSpacing(): number {
+    return this.get('rulerTickSpacing');
+  }
+
+  setRulerTickSpacing(value: number): void {
+    this.set('rulerTickSpacing', value);
+  }
+
   // Built once from the older hundreds form; the stored object is changed in place by its users.
   getPatchNumbering(): PatchNumbering {
     if (!this.record.patchNumbering) {

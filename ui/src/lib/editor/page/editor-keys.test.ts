@@ -13,7 +13,8 @@ function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> 
     toggleLabels: vi.fn(),
     setTransformMode: vi.fn(),
     isTrussPickArmed: vi.fn(() => false),
-    cancelTrussPicks: vi.fn()
+    cancelTrussPicks: vi.fn(),
+    canvasHasFocus: vi.fn(() => true)
   } as never;
 }
 
@@ -91,5 +92,18 @@ describe('editor keys', () => {
     ['none active, [', -1, -1, 1]
   ])('with the layers A, B, C: %s', (_, active, step, next) => {
     expect(nextLayerIndex(active, step as -1 | 1, 3)).toBe(next);
+  });
+
+  it('toggles the library with A only while the canvas has the focus', () => {
+    const focused = targets();
+    const event = press('A', { shiftKey: true });
+    handleEditorKeyDown(event, focused);
+    expect(focused.toggleDrawer).toHaveBeenCalledWith('library');
+    expect(event.preventDefault).toHaveBeenCalled();
+
+    const elsewhere = targets();
+    vi.mocked(elsewhere.canvasHasFocus).mockReturnValue(false);
+    handleEditorKeyDown(press('a'), elsewhere);
+    expect(elsewhere.toggleDrawer).not.toHaveBeenCalled();
   });
 });

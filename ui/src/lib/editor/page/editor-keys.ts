@@ -15,6 +15,7 @@ export interface EditorKeyTargets {
   setTransformMode(mode: TransformMode): void;
   isTrussPickArmed(): boolean;
   cancelTrussPicks(): void;
+  canvasHasFocus(): boolean;
 }
 
 const MODES: Record<string, TransformMode> = { t: 'translate', r: 'rotate', s: 'scale' };
@@ -57,6 +58,9 @@ export function handleEditorKeyDown(event: KeyboardEvent, targets: EditorKeyTarg
   if (key === '[' || key === ']') {
     event.preventDefault();
     targets.cycleActiveLayer(key === '[' ? -1 : 1);
+  } else if (key === 'a' && targets.canvasHasFocus()) {
+    event.preventDefault();
+    targets.toggleDrawer('library');
   } else if (key in MODES) {
     event.preventDefault();
     targets.setTransformMode(MODES[key]);

@@ -1,5 +1,5 @@
-import { Object3D, Vector3 } from 'three';
-import { buildRuler } from '$lib/services/rulers';
+import { Object3D } from 'three';
+import { rulerGroupOf } from '$lib/services/rulers';
 import {
   MVRClass,
   MVRFixture,
@@ -12,28 +12,16 @@ import {
   MVRSupport,
   MVRVideoScreen
 } from '../scene-model';
-import type { ShowObjectRecord, Triple } from './format';
+import type { ShowObjectRecord } from './format';
 import { loadObjectModel, objectModel } from './object-model';
 import { restoreTruss } from './restore-truss';
-
-function rulerGeometry(record: Record<string, unknown>) {
-  const point = (value: unknown) => new Vector3(...((value as Triple | undefined) ?? [0, 0, 0]));
-  return buildRuler(
-    point(record.startPoint),
-    point(record.endPoint),
-    (record.plane as string | undefined) ?? 'xz',
-    (record.tickSpacing as number | undefined) ?? 1,
-    (record.minorTickSpacing as number | undefined) ?? 0,
-    (record.labelOffset as number | undefined) ?? 0
-  );
-}
 
 function sceneObject(record: ShowObjectRecord, generation: number): MVRSceneObject {
   const object = new MVRSceneObject(record.name);
   const userData = record.userData ?? {};
   const ruler = (userData.kalverin as Record<string, unknown> | undefined) ?? {};
   if (ruler.isRuler) {
-    object.add(rulerGeometry(ruler));
+    object.add(rulerGroupOf(ruler));
     return object;
   }
   const model = objectModel(userData);

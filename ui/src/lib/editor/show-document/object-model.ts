@@ -17,11 +17,18 @@ export function objectModel(userData: Record<string, unknown>): ObjectModel | un
   return userData.geometry ? { single: userData.geometry as GeometryRecord } : undefined;
 }
 
-// Starts loading the model into the object; onLoaded runs for each model or part that arrives.
-export function loadObjectModel(object: Object3D, model: ObjectModel, generation: number, onLoaded?: ModelCallback): void {
+// Starts loading the model into the object; onLoaded runs for each model or part that arrives,
+// onFailed for each that gets a placeholder.
+export function loadObjectModel(
+  object: Object3D,
+  model: ObjectModel,
+  generation: number,
+  onLoaded?: ModelCallback,
+  onFailed?: (name: string) => void
+): void {
   if ('parts' in model) {
-    createSceneObjectParts(object, model.parts, resolveAssetPath, generation, undefined, onLoaded, reportScaleIssue);
+    createSceneObjectParts(object, model.parts, resolveAssetPath, generation, onFailed, onLoaded, reportScaleIssue);
   } else {
-    createSceneObjectMesh(object, model.single, resolveAssetPath, generation, undefined, onLoaded, reportScaleIssue);
+    createSceneObjectMesh(object, model.single, resolveAssetPath, generation, onFailed, onLoaded, reportScaleIssue);
   }
 }

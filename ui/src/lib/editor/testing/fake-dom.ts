@@ -29,6 +29,11 @@ export class FakeElement extends EventTarget {
     this.parentElement = null;
   }
 
+  // No drawing under Node: canvases made for textures stay blank.
+  getContext(): null {
+    return null;
+  }
+
   setPointerCapture(): void {}
 
   releasePointerCapture(): void {}
