@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { keys, press, saveKeys } from './editor-steps.mjs';
+import { openDrawer, saveKeys } from './editor-steps.mjs';
 import { openFixtureShow } from './fixture-show.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
 
@@ -26,7 +26,7 @@ test('the fixture types drawer lists the show type and a double-clicked fixture 
   try {
     const documentPath = await openFixtureShow(app);
 
-    await keys(app, ...press('1'));
+    await openDrawer(app, 'fixture-types');
     await app.waitFor(() => document.body.innerText.includes('Fixture Types') && document.body.innerText.includes('Robin MMX Blade'));
     await app.waitFor(() => document.body.innerText.includes('1×'));
     await clickButton(app, 'Edit / inspect');
@@ -44,7 +44,7 @@ test('the fixture types drawer lists the show type and a double-clicked fixture 
     await app.execute(() => document.querySelector('dialog button[aria-label="Close"]').click());
     await app.waitFor(() => !document.body.innerText.includes('3D Preview'));
     await app.waitFor(() => document.querySelector('button[aria-label="Clear all captured thumbnails"]')?.innerText.trim() === '✕');
-    await keys(app, ...press('1'));
+    await openDrawer(app, 'fixture-types');
 
     const centre = await app.execute(() => {
       const rect = document.querySelector('canvas').getBoundingClientRect();

@@ -1,6 +1,6 @@
-import type { Euler, Object3D, Vector3 } from 'three';
+import type { Matrix4, Object3D } from 'three';
 import type { UndoableCommand } from '../managers/command-history';
-import type { RiggingRecord, Vector3Tuple } from '../scene-model';
+import { setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 
 // What the command needs of the rigging manager.
 export interface TrussRigging {
@@ -13,8 +13,7 @@ type Riggable = Object3D & { rigging?: RiggingRecord };
 interface Before {
   object: Riggable;
   rigging: RiggingRecord | undefined;
-  position: Vector3;
-  rotation: Euler;
+  world: Matrix4;
   target: Vector3Tuple;
 }
 
@@ -25,7 +24,8 @@ function sceneRoot(object: Object3D): Object3D {
 }
 
 // Attaches objects along a truss at given truss-local points, keeping their orientation
-// relative to it; undo puts them back where they were, on their earlier truss when they had one.
+// relative to it; undo puts them back where they stood in the world (whatever parent the
+// selection's temporary group has given back to them since), on their earlier truss when they had one.
 export class DistributeOnTrussCommand implements UndoableCommand {
   readonly label = 'Distribute on truss';
   private readonly before: Before[];
@@ -37,13 +37,15 @@ export class DistributeOnTrussCommand implements UndoableCommand {
     private readonly rigging: TrussRigging,
     private readonly onDirty: () => void
   ) {
-    this.before = objects.map((object, i) => ({
-      object,
-      rigging: object.rigging ? structuredClone(object.rigging) : undefined,
-      position: object.position.clone(),
-      rotation: object.rotation.clone(),
-      target: [...targets[i]]
-    }));
+    this.before = objects.map((object, i) => {
+      object.updateWorldMatrix(true, false);
+      return {
+        object,
+        rigging: object.rigging ? structuredClone(object.rigging) : undefined,
+        world: object.matrixWorld.clone(),
+        target: [...targets[i]]
+      };
+    });
   }
 
   execute(): void {
@@ -52,10 +54,9 @@ export class DistributeOnTrussCommand implements UndoableCommand {
   }
 
   undo(): void {
-    for (const { object, rigging, position, rotation } of this.before) {
+    for (const { object, rigging, world } of this.before) {
       this.rigging.detach(object);
-      object.position.copy(position);
-      object.rotation.copy(rotation);
+      setWorldPose(object, world);
       if (rigging) this.restoreRigging(object, structuredClone(rigging));
     }
     this.onDirty();

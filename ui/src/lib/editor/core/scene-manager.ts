@@ -644,8 +644,15 @@ export class SceneManager extends Scene {
 
   // Every step of a gizmo drag.
   handleTransformChange(objects: Object3D[]): void {
+    this.riggingManager.syncFromTransformedObjects(objects);
+    for (const object of objects) this.riggingManager.slideFromWorld(object);
     this.files.markDirty();
     this.config.onTransformChange?.(objects);
+  }
+
+  // The position an object stands at: its truss's when it is rigged.
+  getEffectivePositionUuid(object: Object3D): string | undefined {
+    return this.riggingManager.getInheritedPositionUuid(object);
   }
 
   handleGizmoDragging(dragging: boolean): void {

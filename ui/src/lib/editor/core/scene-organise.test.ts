@@ -58,16 +58,19 @@ describe('scene manager: layers, classes, positions and groups', () => {
     expect(manager.getSelectedObjects()).toEqual([c]);
   });
 
-  it('a deleted layer is reported whole and lets go of what was rigged in it', () => {
+  it('a deleted layer is reported whole and lets go of what was rigged in it; objects elsewhere keep their truss', () => {
     const { manager, onObjectsRemoved } = sceneManager();
     const layer = manager.createLayer('Rig') as MVRLayer;
     const truss = new MVRTruss('LX1');
     layer.add(truss);
+    const inside = placed(layer, 1);
     const elsewhere = placed(manager.createLayer('Floor') as MVRLayer, 3);
+    manager.riggingManager.attach(inside, truss);
     manager.riggingManager.attach(elsewhere, truss);
     manager.deleteLayer(layer.uuid);
     expect(onObjectsRemoved).toHaveBeenCalledWith([layer]);
-    expect(elsewhere.rigging).toBeUndefined();
+    expect(inside.rigging).toBeUndefined();
+    expect(elsewhere.rigging?.trussUuid).toBe(truss.uuid);
     expect(manager.layersList.map((entry) => entry.name)).toEqual(['Floor']);
   });
 

@@ -1,7 +1,7 @@
 import { BoxGeometry, Mesh, MeshBasicMaterial, Vector3, type Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core';
-import { MVRFixture, MVRLayer, MVRSceneObject } from '../scene-model';
+import { MVRFixture, MVRLayer, MVRSceneObject, MVRTruss } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
 import type { MirrorDirection, MirrorPivot } from './clone-manager';
 
@@ -253,5 +253,74 @@ describe('align manager', () => {
     sceneManager.clearSelection();
     expect([bare, ...boxes].map((object) => object.position.x)).toEqual([0, 2.5, 2.5]);
     expect(bare.position.y).toBe(7);
+  });
+});
+
+describe('distributions on a truss', () => {
+  // A 10 m truss six metres up and fixtures 0.5 m long below it, at x = 3, 2, 1 …
+  function rig(count: number) {
+    const { sceneManager, layer, clones } = editor();
+    const truss = new MVRTruss('Front');
+    truss.length = 10;
+    truss.rebuildMesh();
+    truss.position.y = 6;
+    const fixtures = Array.from({ length: count }, (_, i) => {
+      const fixture = new MVRFixture(`Spot ${i + 1}`);
+      fixture.add(new Mesh(new BoxGeometry(0.5, 0.3, 0.3), new MeshBasicMaterial()));
+      fixture.position.set(3 - i, 0, 1);
+      return fixture;
+    });
+    layer.add(truss, ...fixtures);
+    return { sceneManager, layer, clones, truss, fixtures };
+  }
+
+  const alongTruss = (truss: Object3D, object: Object3D) => truss.worldToLocal(object.getWorldPosition(new Vector3())).x;
+
+  it('spreads the selection other than the truss over its length in order along it, as one undo step', () => {
+    const { sceneManager, clones, truss, fixtures } = rig(3);
+    sceneManager.selection.selectMultiple([truss, ...fixtures]);
+    expect(clones.distributeOnTruss(truss, { y: 0.145, z: -0.145 })).toBe(3);
+    // the fixtures stood at x = 3, 2, 1: the leftmost gets the leftmost point
+    expect(fixtures.map((f) => alongTruss(truss, f))).toEqual([2.5, 0, -2.5].map((x) => expect.closeTo(x, 6)));
+    expect(fixtures.every((f) => f.rigging?.trussUuid === truss.uuid)).toBe(true);
+    expect(fixtures[0].rigging!.localPosition.slice(1)).toEqual([expect.closeTo(0.145, 6), expect.closeTo(-0.145, 6)]);
+    expect(sceneManager.hasUnsavedChanges()).toBe(true);
+    expect(sceneManager.history.undoStack).toHaveLength(1);
+    // the selection's temporary group gives the fixtures back to their layer before the undo
+    sceneManager.clearSelection();
+    sceneManager.history.undo();
+    expect(fixtures.map(worldPosition)).toEqual([
+      [3, 0, 1],
+      [2, 0, 1],
+      [1, 0, 1]
+    ]);
+    expect(fixtures.some((f) => f.rigging)).toBe(false);
+  });
+
+  it('spreads between two points, or refuses a span too short and moves nothing', () => {
+    const three = rig(3);
+    three.sceneManager.selection.selectMultiple(three.fixtures);
+    expect(three.clones.distributeBetweenOnTruss(three.truss, 2, -4)).toEqual({ distributed: 3, overflow: false, attempted: 3 });
+    expect(three.fixtures.map((f) => alongTruss(three.truss, f))).toEqual([2, -1, -4].map((x) => expect.closeTo(x, 6)));
+
+    const two = rig(2);
+    two.sceneManager.selection.selectMultiple(two.fixtures);
+    expect(two.clones.distributeBetweenOnTruss(two.truss, 0, 0.9)).toEqual({ distributed: 0, overflow: true, attempted: 2 });
+    two.sceneManager.clearSelection();
+    expect(two.fixtures.map(worldPosition)).toEqual([
+      [3, 0, 1],
+      [2, 0, 1]
+    ]);
+    expect(two.sceneManager.history.undoStack).toHaveLength(0);
+    two.sceneManager.selection.selectMultiple(two.fixtures);
+    expect(two.clones.distributeBetweenOnTruss(two.truss, 0, 1)).toMatchObject({ distributed: 2 });
+  });
+
+  it('does nothing without a selection beside the truss', () => {
+    const { sceneManager, clones, truss } = rig(1);
+    sceneManager.selection.selectObject(truss);
+    expect(clones.distributeOnTruss(truss)).toBe(0);
+    expect(clones.distributeBetweenOnTruss(truss, -1, 1)).toEqual({ distributed: 0, overflow: false, attempted: 0 });
+    expect(sceneManager.history.undoStack).toHaveLength(0);
   });
 });

@@ -1,5 +1,16 @@
 import { Box3, Vector3, type Object3D } from 'three';
 import { ArcArrayCommand, DuplicateCommand, LinearArrayCommand, MirrorCommand, worldBox } from '../commands';
+import { DistributeOnTrussCommand } from '../commands/distribute-on-truss';
+import {
+  betweenPointsPositions,
+  distributionLength,
+  extentAlongTruss,
+  fitsInSpan,
+  fullLengthPositions,
+  orderAlongTruss,
+  type ChordOffset
+} from '../rigging/truss-layout';
+import type { Vector3Tuple } from '../scene-model';
 import type { CommandHistory } from './command-history';
 import { Manager } from './manager';
 import { copyWithOffset, type PlacedCopy } from './object-copy';
@@ -12,7 +23,14 @@ export type ArcPlane = 'xz' | 'xy' | 'yz';
 export type MirrorPivot = 'extremity' | 'center';
 export type MirrorDirection = 'x+' | 'x-' | 'y+' | 'y-' | 'z+' | 'z-';
 
+export interface BetweenResult {
+  distributed: number;
+  overflow: boolean;
+  attempted: number;
+}
+
 const DUPLICATE_OFFSET = new Vector3(0.5, 0, 0.5);
+const ON_AXIS: ChordOffset = { y: 0, z: 0 };
 const MIN_AXIS_OFFSET = 0.5;
 
 function along(axis: CloneAxis, distance: number): Vector3 {
@@ -28,8 +46,8 @@ function arcPoint(plane: ArcPlane, angle: number, radius: number): Vector3 {
   return new Vector3(0, sin, cos);
 }
 
-// Copies of the selection: duplicates, clones beside it, pastes, arrays and mirror images.
-// Each operation records one command for all its copies.
+// Copies of the selection: duplicates, clones beside it, pastes, arrays and mirror images;
+// and the selection spread along a truss. Each operation records one command for all its objects.
 export class CloneManager extends Manager {
   constructor(
     readonly scene: Object3D,
@@ -106,6 +124,35 @@ export class CloneManager extends Manager {
     });
     this.recordCopies(MirrorCommand, placed);
     return placed.length;
+  }
+
+  // The selection other than the truss, spread over the truss's length and rigged on it.
+  distributeOnTruss(truss: Object3D, chordOffset: ChordOffset = ON_AXIS): number {
+    const objects = this.objectsAlong(truss);
+    if (objects.length === 0) return 0;
+    this.runDistribution(objects, truss, fullLengthPositions(distributionLength(truss), objects.length, chordOffset));
+    return objects.length;
+  }
+
+  // The same between two truss-local points, when the objects' lengths along the truss fit.
+  distributeBetweenOnTruss(truss: Object3D, x1: number, x2: number, chordOffset: ChordOffset = ON_AXIS): BetweenResult {
+    const objects = this.objectsAlong(truss);
+    if (objects.length === 0) return { distributed: 0, overflow: false, attempted: 0 };
+    const n = objects.length;
+    const extents = objects.map((object) => extentAlongTruss(object, truss));
+    if (!fitsInSpan(Math.abs(x2 - x1), extents)) return { distributed: 0, overflow: true, attempted: n };
+    this.runDistribution(objects, truss, betweenPointsPositions(x1, x2, n, chordOffset));
+    return { distributed: n, overflow: false, attempted: n };
+  }
+
+  private objectsAlong(truss: Object3D): Object3D[] {
+    const others = this.selection.getSelectedObjects().filter((object) => object !== truss);
+    return orderAlongTruss(others, truss);
+  }
+
+  private runDistribution(objects: Object3D[], truss: Object3D, points: Vector3Tuple[]): void {
+    this.history.do(new DistributeOnTrussCommand(objects, truss, points, this.rigging, this.onDirty));
+    this.onDirty();
   }
 
   private copy(source: Object3D, offset: Vector3, suffix: string): PlacedCopy {

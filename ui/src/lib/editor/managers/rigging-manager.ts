@@ -1,10 +1,20 @@
-import { Euler, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
-import type { RiggingRecord } from '../scene-model';
+import { Euler, MathUtils, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
+import { setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { Manager } from './manager';
 
-type Rigged = Object3D & { rigging?: RiggingRecord };
+type Rigged = Object3D & { rigging?: RiggingRecord; mvrPosition?: string };
 
-// Objects rigged on trusses: each follows its truss at a place in the truss's frame.
+// Sliding clamps to a truss of this length when it names none.
+const FALLBACK_SLIDE_LENGTH = 3;
+
+function worldRotationOf(object: Object3D): Quaternion {
+  const rotation = new Quaternion();
+  object.matrixWorld.decompose(new Vector3(), rotation, new Vector3());
+  return rotation;
+}
+
+// Objects rigged on trusses: each follows its truss at a place in the truss's frame and
+// can only slide along the truss's length.
 export class RiggingManager extends Manager {
   private readonly index = new Map<string, Set<Rigged>>();
 
@@ -12,34 +22,75 @@ export class RiggingManager extends Manager {
     super();
   }
 
-  attach(object: Rigged, truss: Object3D): void {
+  // Without a position and rotation the object stays exactly where it is.
+  attach(object: Rigged, truss: Object3D, localPosition?: Vector3Tuple, localRotation?: Vector3Tuple): void {
     truss.updateWorldMatrix(true, false);
     object.updateWorldMatrix(true, false);
-    const local = new Matrix4().copy(truss.matrixWorld).invert().multiply(object.matrixWorld);
-    const position = new Vector3();
-    const rotation = new Quaternion();
-    local.decompose(position, rotation, new Vector3());
-    const euler = new Euler().setFromQuaternion(rotation, 'XYZ');
+    const position: Vector3Tuple = localPosition
+      ? [...localPosition]
+      : truss.worldToLocal(new Vector3().setFromMatrixPosition(object.matrixWorld)).toArray();
+    const rotation: Vector3Tuple = localRotation ? [...localRotation] : this.relativeRotation(object, truss);
     this.detach(object);
-    object.rigging = { trussUuid: truss.uuid, localPosition: position.toArray(), localRotation: [euler.x, euler.y, euler.z] };
+    object.rigging = { trussUuid: truss.uuid, localPosition: position, localRotation: rotation };
     this.addToIndex(object);
     this.place(object);
   }
 
+  // The object stays where it is.
   detach(object: Rigged): void {
     if (!object.rigging) return;
-    const set = this.index.get(object.rigging.trussUuid);
+    const uuid = object.rigging.trussUuid;
+    const set = this.index.get(uuid);
     set?.delete(object);
-    if (set?.size === 0) this.index.delete(object.rigging.trussUuid);
-    object.rigging = undefined;
+    if (set?.size === 0) this.index.delete(uuid);
+    delete object.rigging;
   }
 
-  // Lets go of everything attached to the object (a truss) and of every attached object in its subtree.
+  getRiggedFixtures(trussUuid: string): Object3D[] {
+    return [...(this.index.get(trussUuid) ?? [])];
+  }
+
+  syncFromTruss(truss: Object3D): void {
+    for (const object of this.index.get(truss.uuid) ?? []) this.place(object);
+  }
+
+  // Called with the objects the gizmo moved: the trusses among them carry their objects along.
+  syncFromTransformedObjects(objects: Object3D[]): void {
+    for (const object of objects) if (this.index.has(object.uuid)) this.syncFromTruss(object);
+  }
+
+  // Keeps a moved attached object on its truss: only its place along the truss is taken.
+  slideFromWorld(object: Rigged): boolean {
+    const record = object.rigging;
+    const truss = record && this.findTruss(record.trussUuid);
+    if (!record || !truss) return false;
+    truss.updateWorldMatrix(true, false);
+    object.updateWorldMatrix(true, false);
+    const local = truss.worldToLocal(new Vector3().setFromMatrixPosition(object.matrixWorld));
+    const length = (truss as Object3D & { length?: number }).length || FALLBACK_SLIDE_LENGTH;
+    const x = MathUtils.clamp(local.x, -length / 2, length / 2);
+    record.localPosition = [x, record.localPosition[1], record.localPosition[2]];
+    this.place(object);
+    return true;
+  }
+
+  // A removed truss lets go of its objects; attached objects inside the removed subtree are detached.
   handleObjectRemoved(object: Object3D): void {
-    object.traverse((node) => {
-      for (const attached of [...(this.index.get(node.uuid) ?? [])]) this.detach(attached);
-      this.detach(node as Rigged);
-    });
+    for (const rigged of this.getRiggedFixtures(object.uuid)) this.detach(rigged);
+    object.traverse((node) => this.detach(node as Rigged));
+  }
+
+  // An attached object stands at its truss's position.
+  getInheritedPositionUuid(object: Rigged): string | undefined {
+    if (!object.rigging) return object.mvrPosition;
+    return (this.findTruss(object.rigging.trussUuid) as Rigged | undefined)?.mvrPosition;
+  }
+
+  syncAll(): void {
+    for (const uuid of this.index.keys()) {
+      const truss = this.findTruss(uuid);
+      if (truss) this.syncFromTruss(truss);
+    }
   }
 
   rebuildIndex(): void {
@@ -47,9 +98,17 @@ export class RiggingManager extends Manager {
     this.scene.traverse((node) => {
       if ((node as Rigged).rigging) this.addToIndex(node as Rigged);
     });
-    for (const uuid of this.index.keys()) {
-      for (const object of this.index.get(uuid) ?? []) this.place(object);
-    }
+    this.syncAll();
+  }
+
+  private relativeRotation(object: Object3D, truss: Object3D): Vector3Tuple {
+    const relative = worldRotationOf(truss).invert().multiply(worldRotationOf(object));
+    const euler = new Euler().setFromQuaternion(relative, 'XYZ');
+    return [euler.x, euler.y, euler.z];
+  }
+
+  private findTruss(uuid: string): Object3D | undefined {
+    return this.scene.getObjectByProperty('uuid', uuid);
   }
 
   private addToIndex(object: Rigged): void {
@@ -58,10 +117,10 @@ export class RiggingManager extends Manager {
     this.index.get(uuid)!.add(object);
   }
 
-  // World pose = truss × (local position, local rotation), carried into the object's parent.
+  // World pose = truss × (local position, local rotation); the object's own scale stays.
   private place(object: Rigged): void {
     const record = object.rigging!;
-    const truss = this.scene.getObjectByProperty('uuid', record.trussUuid);
+    const truss = this.findTruss(record.trussUuid);
     if (!truss) return;
     truss.updateWorldMatrix(true, false);
     const local = new Matrix4().compose(
@@ -69,12 +128,6 @@ export class RiggingManager extends Manager {
       new Quaternion().setFromEuler(new Euler(...record.localRotation, 'XYZ')),
       new Vector3(1, 1, 1)
     );
-    const world = truss.matrixWorld.clone().multiply(local);
-    const parent = object.parent ?? this.scene;
-    parent.updateWorldMatrix(true, false);
-    const inParent = parent.matrixWorld.clone().invert().multiply(world);
-    const scale = object.scale.clone();
-    inParent.decompose(object.position, object.quaternion, new Vector3());
-    object.scale.copy(scale);
+    setWorldPose(object, truss.matrixWorld.clone().multiply(local));
   }
 }

@@ -12,6 +12,8 @@ function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> 
     cycleActiveLayer: vi.fn(),
     toggleLabels: vi.fn(),
     setTransformMode: vi.fn(),
+    isTrussPickArmed: vi.fn(() => false),
+    cancelTrussPicks: vi.fn(),
     canvasHasFocus: vi.fn(() => true)
   } as never;
 }
@@ -72,6 +74,15 @@ describe('editor keys', () => {
     for (const action of ['save', 'saveAs', 'openShortcutHelp', 'toggleDrawer', 'cycleActiveLayer', 'toggleLabels', 'setTransformMode']) {
       expect(target[action]).not.toHaveBeenCalled();
     }
+  });
+
+  it('Escape cancels an armed truss pick, in a field too, and only then', () => {
+    const target = targets();
+    handleEditorKeyDown(press('Escape'), target);
+    expect(target.cancelTrussPicks).not.toHaveBeenCalled();
+    vi.mocked(target.isTrussPickArmed).mockReturnValue(true);
+    handleEditorKeyDown(press('Escape', { inField: true }), target);
+    expect(target.cancelTrussPicks).toHaveBeenCalledTimes(1);
   });
 
   it.each([

@@ -1,4 +1,4 @@
-// The editor page's own keys: saving, shortcut help, drawer hot keys, cycling the active layer and gizmo modes.
+// The editor page's own keys: saving, cancelling a truss pick, shortcut help, drawer hot keys, cycling the active layer and gizmo modes.
 import { isEditableTarget } from '../input/editable-target';
 import { drawerIndexFromKey } from '../input/drawer-keys';
 import type { TransformMode } from '../managers/transform-manager';
@@ -13,6 +13,8 @@ export interface EditorKeyTargets {
   cycleActiveLayer(step: -1 | 1): void;
   toggleLabels(): void;
   setTransformMode(mode: TransformMode): void;
+  isTrussPickArmed(): boolean;
+  cancelTrussPicks(): void;
   canvasHasFocus(): boolean;
 }
 
@@ -29,6 +31,10 @@ export function handleEditorKeyDown(event: KeyboardEvent, targets: EditorKeyTarg
     event.preventDefault();
     if (event.shiftKey) targets.saveAs();
     else targets.save();
+    return;
+  }
+  if (event.key === 'Escape' && targets.isTrussPickArmed()) {
+    targets.cancelTrussPicks();
     return;
   }
   if (isEditableTarget(event.target)) return;

@@ -82,14 +82,6 @@ function referenceLabels(column: ObjectColumn, sceneManager: SceneManager): Map<
   });
 }
 
-// A rigged object takes its truss's position; any other its own.
-export function effectivePositionUuid(sceneManager: SceneManager, object: Object3D): string | undefined {
-  const node = object as unknown as { rigging?: { trussUuid: string }; mvrPosition?: string };
-  if (!node.rigging) return node.mvrPosition;
-  const truss = sceneManager.getObjectByProperty('uuid', node.rigging.trussUuid) as { mvrPosition?: string } | undefined;
-  return truss?.mvrPosition;
-}
-
 // A layer seen through the gizmo's temporary group: the object's own parent counts.
 export function layerUuidOf(sceneManager: SceneManager, object: Object3D): string | undefined {
   const { getTrueParent } = sceneManager.transform;
@@ -98,7 +90,7 @@ export function layerUuidOf(sceneManager: SceneManager, object: Object3D): strin
 }
 
 function referenceValue(column: ObjectColumn, object: Object3D, sceneManager: SceneManager): unknown {
-  if (column.id === 'positionName') return effectivePositionUuid(sceneManager, object);
+  if (column.id === 'positionName') return sceneManager.getEffectivePositionUuid(object);
   if (column.id === 'layer') return layerUuidOf(sceneManager, object);
   return column.get(object);
 }

@@ -1,0 +1,136 @@
+import { Euler, Quaternion, Scene, Vector3 } from 'three';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { SceneManager } from '../core/scene-manager';
+import { MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
+import { installFakeDom } from '../testing/fake-dom';
+import { RiggingManager } from './rigging-manager';
+
+afterEach(() => vi.unstubAllGlobals());
+
+function rig() {
+  const scene = new Scene();
+  const layer = new MVRLayer('Rig');
+  const truss = new MVRTruss('Front Truss');
+  truss.length = 10;
+  truss.position.set(0, 6, 0);
+  const fixture = new MVRFixture('Spot');
+  fixture.position.set(2, 5.5, 0.2);
+  fixture.rotation.set(0.3, 0, 0);
+  layer.add(truss, fixture);
+  scene.add(layer);
+  return { scene, layer, truss, fixture, rigging: new RiggingManager(scene) };
+}
+
+const world = (object: { getWorldPosition(v: Vector3): Vector3 }) => object.getWorldPosition(new Vector3()).toArray();
+
+function expectClose(actual: number[], expected: number[]) {
+  actual.forEach((value, i) => expect(value).toBeCloseTo(expected[i], 6));
+}
+
+describe('rigging manager', () => {
+  it('attaches in place and then carries the object with its truss, orientation included', () => {
+    const { truss, fixture, rigging } = rig();
+    rigging.attach(fixture, truss);
+    expectClose(world(fixture), [2, 5.5, 0.2]);
+    expectClose(fixture.rigging!.localPosition, [2, -0.5, 0.2]);
+    expect(rigging.getRiggedFixtures(truss.uuid)).toEqual([fixture]);
+
+    truss.position.set(1, 7, 0);
+    truss.rotation.set(0, Math.PI / 2, 0);
+    rigging.syncFromTransformedObjects([truss]);
+    expectClose(world(fixture), [1.2, 6.5, -2]);
+    const turned = truss.quaternion.clone().multiply(new Quaternion().setFromEuler(new Euler(0.3, 0, 0)));
+    expect(fixture.quaternion.angleTo(turned)).toBeCloseTo(0, 6);
+  });
+
+  it('slides a moved object along its truss only, clamped to the truss ends, keeping its rotation', () => {
+    const { truss, fixture, rigging } = rig();
+    rigging.attach(fixture, truss);
+    fixture.position.set(8, 1, 3);
+    fixture.rotation.set(0, 1, 0);
+    expect(rigging.slideFromWorld(fixture)).toBe(true);
+    expectClose(fixture.rigging!.localPosition, [5, -0.5, 0.2]);
+    expectClose(world(fixture), [5, 5.5, 0.2]);
+    expectClose(fixture.rotation.toArray().slice(0, 3) as number[], [0.3, 0, 0]);
+    expect(rigging.slideFromWorld(new MVRFixture('loose'))).toBe(false);
+  });
+
+  it('takes a given local place, and a truss outside the scene leaves the object alone', () => {
+    const { scene, truss, fixture, rigging } = rig();
+    rigging.attach(fixture, truss, [-1, 0, 0], [0, 0, 0]);
+    expectClose(world(fixture), [-1, 6, 0]);
+    truss.removeFromParent();
+    fixture.position.set(3, 3, 3);
+    rigging.syncAll();
+    expect(rigging.slideFromWorld(fixture)).toBe(false);
+    expectClose(world(fixture), [3, 3, 3]);
+    expect(fixture.rigging?.trussUuid).toBe(truss.uuid);
+    scene.add(truss);
+    rigging.syncFromTruss(truss);
+    expectClose(world(fixture), [-1, 6, 0]);
+  });
+
+  it('detaches: the record and the index entry go, the object stays', () => {
+    const { truss, fixture, rigging } = rig();
+    rigging.attach(fixture, truss);
+    rigging.detach(fixture);
+    expect('rigging' in fixture && fixture.rigging !== undefined).toBe(false);
+    expect(rigging.getRiggedFixtures(truss.uuid)).toEqual([]);
+    truss.position.x = 4;
+    rigging.syncFromTruss(truss);
+    expectClose(world(fixture), [2, 5.5, 0.2]);
+  });
+
+  it('a removed layer detaches what hangs inside it; objects elsewhere on its trusses keep their records', () => {
+    const { scene, layer, truss, fixture, rigging } = rig();
+    const elsewhere = new MVRFixture('Elsewhere');
+    const other = new MVRLayer('Other');
+    other.add(elsewhere);
+    scene.add(other);
+    rigging.attach(fixture, truss);
+    rigging.attach(elsewhere, truss);
+    rigging.handleObjectRemoved(layer);
+    expect(fixture.rigging).toBeUndefined();
+    expect(elsewhere.rigging?.trussUuid).toBe(truss.uuid);
+
+    rigging.handleObjectRemoved(truss);
+    expect(elsewhere.rigging).toBeUndefined();
+  });
+
+  it('rebuilds the index from saved records and re-places the objects', () => {
+    const { truss, fixture, rigging } = rig();
+    fixture.rigging = { trussUuid: truss.uuid, localPosition: [1, 0, 0], localRotation: [0, 0, 0] };
+    rigging.rebuildIndex();
+    expect(rigging.getRiggedFixtures(truss.uuid)).toEqual([fixture]);
+    expectClose(world(fixture), [1, 6, 0]);
+  });
+
+  it('an attached object stands at its truss position', () => {
+    const { truss, fixture, rigging } = rig();
+    truss.mvrPosition = 'pos-truss';
+    fixture.mvrPosition = 'pos-own';
+    expect(rigging.getInheritedPositionUuid(fixture)).toBe('pos-own');
+    rigging.attach(fixture, truss);
+    expect(rigging.getInheritedPositionUuid(fixture)).toBe('pos-truss');
+    truss.removeFromParent();
+    expect(rigging.getInheritedPositionUuid(fixture)).toBeUndefined();
+  });
+});
+
+describe('rigging through the gizmo', () => {
+  it('a gizmo move of the truss carries its fixture; a move of the fixture slides it', () => {
+    const dom = installFakeDom();
+    const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+    const { layer, truss, fixture } = rig();
+    manager.add(layer);
+    manager.riggingManager.attach(fixture, truss);
+    truss.position.z = 2;
+    manager.handleTransformChange([truss]);
+    expectClose(world(fixture), [2, 5.5, 2.2]);
+    fixture.position.set(-9, 0, 0);
+    manager.handleTransformChange([fixture]);
+    expectClose(world(fixture), [-5, 5.5, 2.2]);
+    expect(manager.getEffectivePositionUuid(fixture)).toBe(truss.mvrPosition);
+    manager.dispose();
+  });
+});

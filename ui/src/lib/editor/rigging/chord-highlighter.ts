@@ -1,0 +1,41 @@
+import type { Color, Material, Mesh } from 'three';
+
+const HIGHLIGHT_COLOR = 0x4488ff;
+const SHOWN_RAIL_OPACITY = 0.6;
+const INVISIBLE_BELOW = 0.05;
+
+type Lit = Material & { emissive?: Color };
+
+interface Remembered {
+  mesh: Mesh;
+  emissive: number | null;
+  opacity: number;
+}
+
+function materialOf(mesh: Mesh): Lit {
+  return (Array.isArray(mesh.material) ? mesh.material[0] : mesh.material) as Lit;
+}
+
+// Lights up the chord under the pointer; an invisible rig rail shows while it is lit.
+export class ChordHoverHighlighter {
+  private current: Remembered | null = null;
+
+  hover(mesh: Mesh | null): void {
+    if (mesh === (this.current?.mesh ?? null)) return;
+    this.clear();
+    if (!mesh) return;
+    const material = materialOf(mesh);
+    this.current = { mesh, emissive: material.emissive?.getHex() ?? null, opacity: material.opacity };
+    material.emissive?.setHex(HIGHLIGHT_COLOR);
+    if (material.transparent && material.opacity < INVISIBLE_BELOW) material.opacity = SHOWN_RAIL_OPACITY;
+  }
+
+  clear(): void {
+    if (!this.current) return;
+    const { mesh, emissive, opacity } = this.current;
+    const material = materialOf(mesh);
+    if (emissive !== null) material.emissive?.setHex(emissive);
+    material.opacity = opacity;
+    this.current = null;
+  }
+}
