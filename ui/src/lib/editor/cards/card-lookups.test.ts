@@ -1,8 +1,6 @@
-import { Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, BoxGeometry, Scene } from 'three';
+import { Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, BoxGeometry } from 'three';
 import { describe, expect, it } from 'vitest';
-import { MVRFocusPoint } from '../scene-model';
-import { makeFixture } from '../testing/fixtures';
-import { firstMaterialColor, fixturesAimedAt } from './card-lookups';
+import { firstMaterialColor } from './card-lookups';
 
 describe('card lookups', () => {
   it('finds the first coloured material depth first, a node before its children', () => {
@@ -12,14 +10,5 @@ describe('card lookups', () => {
     root.add(branch, new Mesh(new BoxGeometry(), [new MeshStandardMaterial({ color: 0xff0000 })]));
     expect(firstMaterialColor(root)).toBe('#00ff00');
     expect(firstMaterialColor(new Group())).toBeNull();
-  });
-
-  it('lists the fixtures aimed at a focus point', () => {
-    const scene = new Scene();
-    const focus = new MVRFocusPoint('Centre');
-    const [a, b] = [makeFixture({ name: 'A' }), makeFixture({ name: 'B' })];
-    a.focus = focus.uuid;
-    scene.add(focus, a, b);
-    expect(fixturesAimedAt(scene, focus.uuid)).toEqual([a]);
   });
 });

@@ -1,15 +1,5 @@
-// Facts that the group, focus point and scene object cards show.
+// The colour that the group and scene object cards show.
 import { Color, type Material, type Object3D } from 'three';
-import { MVRFixture } from '../scene-model';
-
-// The fixtures whose focus is the given focus point.
-export function fixturesAimedAt(scene: Object3D, focusUuid: string): MVRFixture[] {
-  const aimed: MVRFixture[] = [];
-  scene.traverse((node) => {
-    if (node instanceof MVRFixture && node.focus === focusUuid) aimed.push(node);
-  });
-  return aimed;
-}
 
 function colourOf(material: Material | undefined): string | null {
   const colour = (material as { color?: unknown } | undefined)?.color;

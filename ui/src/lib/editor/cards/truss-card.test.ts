@@ -1,7 +1,7 @@
 import { Group } from 'three';
 import { describe, expect, it } from 'vitest';
 import { MVRTruss, TRUSS_SECTIONS } from '../scene-model';
-import { applyTrussConfig, describeTruss, readTrussConfig, resetTrussToParametric } from './truss-card';
+import { applyTrussConfig, readTrussConfig, resetTrussToParametric, trussFacts } from './truss-card';
 
 function importedTruss(): MVRTruss {
   const truss = MVRTruss.build({ length: 6.5, trussSource: 'mvr-geometry', shape: 'pipe' });
@@ -15,7 +15,7 @@ function importedTruss(): MVRTruss {
 
 describe('truss card operations', () => {
   it('describes an imported truss by its first model file when it has no source name', () => {
-    expect(describeTruss(importedTruss())).toEqual({
+    expect(trussFacts(importedTruss())).toEqual({
       source: 'MVR geometry',
       model: 'models/truss-3m.glb',
       measuredLength: '6.500 m',
@@ -23,7 +23,7 @@ describe('truss card operations', () => {
       rigable: true
     });
     const flat = MVRTruss.build({ rigable: false });
-    expect(describeTruss(flat)).toMatchObject({ source: 'Parametric', model: '—', rigRails: 'none detected — not distributable' });
+    expect(trussFacts(flat)).toMatchObject({ source: 'Parametric', model: '—', rigRails: 'none detected — not distributable' });
   });
 
   it('a kept import stays a model truss; a revert makes a rectangular F34 truss of the same length', () => {
