@@ -22,6 +22,10 @@ const clickButton = (app, text) =>
     button.click();
   }, text);
 
+// Shows one tab of the Library drawer.
+const openTab = (app, title) =>
+  app.execute((name) => [...document.querySelectorAll('[role="tab"], button')].find((b) => b.innerText.trim() === name).click(), title);
+
 const waitForText = (app, text) => app.waitFor((wanted) => document.body.innerText.includes(wanted), { args: [text] });
 
 // Types into a number field as a person would, so the form's binding sees it.
@@ -54,6 +58,7 @@ test('objects placed from the library and a ruler are saved with the show; a tru
     });
 
     await openDrawer(app, 'library');
+    await openTab(app, 'Truss');
     await waitForText(app, 'Rigging & Structure');
     await clickButton(app, 'Truss…');
     await waitForText(app, 'New Truss');
@@ -79,7 +84,7 @@ test('objects placed from the library and a ruler are saved with the show; a tru
     await clickButton(app, 'Support');
     await app.screenshot('library-truss-tab');
 
-    await app.execute(() => [...document.querySelectorAll('[role="tab"], button')].find((b) => b.innerText.trim() === 'Scene Objects').click());
+    await openTab(app, 'Scene Objects');
     await waitForText(app, 'Visual Elements');
     await clickButton(app, 'Box');
     await clickButton(app, '📏 Add Ruler…');

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { prepareDataFolder, pressDrawerKey } from './editor-steps.mjs';
+import { openDrawer, prepareDataFolder } from './editor-steps.mjs';
 import { appTest, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'plot-show';
@@ -71,7 +71,7 @@ appTest('the technical file shows the scene table and legend of the show and pri
   await app.navigate(`/shows/${SHOW_ID}`);
   await app.waitFor(() => document.querySelector('canvas') && !document.body.innerText.includes('Loading show'), { timeout: 60000 });
 
-  await pressDrawerKey(app, 'Technical File');
+  await openDrawer(app, 'technical-file');
   await app.waitFor(() => document.body.innerText.includes('Export PDF') && document.body.innerText.includes('Universe 1'), { timeout: 30000 });
   await app.execute(() => {
     const zoom = document.querySelector('input[aria-label="Zoom"]');
