@@ -173,7 +173,7 @@ describe('dropping a library mode on the 3D view', () => {
   it.each([
     ['no drag data', null, []],
     ['drag data that is not JSON', '{not json', ['error: Failed to drop fixture: ']],
-    ['a fixture type that cannot be read', 'unreadable', ['info: GDTF geometry not found for " Spot@700 " — fixture placed as placeholder']]
+    ['a fixture type that cannot be read', 'unreadable', ['info: GDTF geometry not found for " Spot@700 " — fixture not placed']]
   ])('%s places nothing', async (_case, data, toasts) => {
     if (data === 'unreadable') bridge.loadFixture.mockResolvedValue(null);
     const payload = data === 'unreadable' ? JSON.stringify(dragPayload(LIBRARY_SPOT, LIBRARY_SPOT.modes[0])) : data;

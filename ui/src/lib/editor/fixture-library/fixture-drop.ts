@@ -37,8 +37,9 @@ async function dropFixture(
 ): Promise<void> {
   console.log('📦 Listing GDTF resources and initializing fixture...');
   const loaded = await GDTFBridgeService.loadFixture(payload.filePath, payload.mode.name);
+  // Nothing is placed, so the toast says so.
   if (!loaded) {
-    notifications.info(`GDTF geometry not found for "${payload.fixture.name}" — fixture placed as placeholder`);
+    notifications.info(`GDTF geometry not found for "${payload.fixture.name}" — fixture not placed`);
     return;
   }
   const spot = target();
