@@ -171,8 +171,17 @@ export class App {
     return this.execute(() => document.body.innerText);
   }
 
+  // A picture to look at, not a check: the driver's capture fails now and then, so it is
+  // tried twice and a second failure is only reported.
   async screenshot(name) {
-    const png = await this.request('GET', this.session('/screenshot'));
+    const capture = () => this.request('GET', this.session('/screenshot'));
+    const png = await capture()
+      .catch(capture)
+      .catch((error) => {
+        console.warn(`screenshot ${name} not taken: ${error.message}`);
+        return null;
+      });
+    if (png === null) return null;
     mkdirSync(artifactsDir, { recursive: true });
     const file = join(artifactsDir, `${name.replace(/[^\w.-]+/g, '_')}.png`);
     writeFileSync(file, Buffer.from(png, 'base64'));
