@@ -1,25 +1,14 @@
-// Auto-patches large rigs and prints the times. The editor's TypeScript modules are loaded
-// through Vite from ui/node_modules (run `npm ci` in ui/ first).
-import { createRequire } from 'node:module';
+// Auto-patches large rigs and prints the times.
 import { performance } from 'node:perf_hooks';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const uiRoot = fileURLToPath(new URL('../ui/', import.meta.url));
-const vitePath = createRequire(`${uiRoot}package.json`).resolve('vite/package.json').replace(/package\.json$/, 'dist/node/index.js');
-const { createServer } = await import(pathToFileURL(vitePath).href);
+import { startModuleServer } from './ui-modules.mjs';
 
 const FIXTURES = 5000;
 const TYPES = 10;
 const ADDED = 500;
 const CHANNELS = [1, 4, 8, 12, 16, 20, 24, 32, 40, 48];
 
-const server = await createServer({
-  root: uiRoot,
-  configFile: false,
-  logLevel: 'error',
-  appType: 'custom',
-  server: { middlewareMode: true, hmr: false, ws: false }
-});
+const server = await startModuleServer();
 
 try {
   const { fixtureOf } = await server.ssrLoadModule('/src/lib/editor/testing/fixtures.ts');

@@ -1,24 +1,14 @@
 // Lists, filters, sorts and totals a show of 5,000 fixtures the way the scene table does,
-// and prints the times. Modules are loaded through Vite from ui/node_modules (run `npm ci` in ui/ first).
-import { createRequire } from 'node:module';
+// and prints the times.
 import { performance } from 'node:perf_hooks';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const uiRoot = fileURLToPath(new URL('../ui/', import.meta.url));
-const vitePath = createRequire(`${uiRoot}package.json`).resolve('vite/package.json').replace(/package\.json$/, 'dist/node/index.js');
-const { createServer } = await import(pathToFileURL(vitePath).href);
+import { startModuleServer } from './ui-modules.mjs';
 
 const FIXTURES = 5000;
 const LAYERS = 10;
 const WINDOW = 60;
 
-const server = await createServer({
-  root: uiRoot,
-  configFile: false,
-  logLevel: 'error',
-  appType: 'custom',
-  server: { middlewareMode: true, hmr: false, ws: false }
-});
+const server = await startModuleServer();
 
 try {
   const { Scene } = await server.ssrLoadModule('three');
