@@ -14,7 +14,7 @@ appTest('the home route renders in window "main"', async (app) => {
 appTest('a direct load of /about renders the about page', async (app) => {
   await app.navigate('/about');
   await app.waitFor(() => location.pathname === '/about' && document.body.innerText.includes('About'));
-  await app.execute(() => location.reload());
+  await app.reload();
   await app.waitFor(() => location.pathname === '/about' && document.body.innerText.includes('About'));
 });
 

@@ -12,7 +12,7 @@ export async function prepareDataFolder(app, folder) {
       }),
     folder
   );
-  await app.execute(() => location.reload());
+  await app.reload();
 }
 
 export function keys(app, ...actions) {

@@ -81,7 +81,7 @@ test('a show whose file is gone refuses saving, and an unknown show is not found
     index.shows.find((show) => show.id === id).jsonUrl = missing;
     writeFileSync(indexPath, JSON.stringify(index));
 
-    await app.execute(() => location.reload());
+    await app.reload();
     await app.waitFor(() => document.body.innerText.includes('Failed to load show'));
     assert.match(await app.text(), /Could not read the show file — it may be missing or corrupt\./);
     await saveKeys(app);

@@ -37,7 +37,7 @@ const SKELETON = ['fixture library/gdtf-files', 'fixture library/custom fixtures
 
 async function useDataFolder(app, folder) {
   await app.execute((value) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: value })), folder);
-  await app.execute(() => location.reload());
+  await app.reload();
 }
 
 // A data folder set up through the dialog, with the home page shown after the reload.

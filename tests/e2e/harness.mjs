@@ -163,6 +163,16 @@ export class App {
     return this.request('GET', this.session('/url'));
   }
 
+  // Reloads the page and waits for the new one: the old page is marked, so no later step
+  // can act on it before the reload has replaced it.
+  async reload() {
+    await this.execute(() => {
+      window.kalverinBeforeReload = true;
+      location.reload();
+    });
+    await this.waitFor(() => !window.kalverinBeforeReload && document.readyState === 'complete');
+  }
+
   navigate(path) {
     return this.request('POST', this.session('/url'), { url: `${APP_ORIGIN}${path}` });
   }
