@@ -85,7 +85,7 @@ test('a folder picked in the folder chooser becomes the data folder', async () =
     for (const sub of SKELETON) assert.ok(statSync(join(folder, 'KALVERIN_data', sub)).isDirectory(), sub);
     assert.equal(JSON.parse(await app.execute(() => localStorage.getItem('kalverin_settings'))).dataDirectory, folder);
   } catch (error) {
-    await app.failureScreenshot('folder chooser');
+    await app.screenshot('folder chooser').catch(() => {});
     throw error;
   } finally {
     await app.quit();
@@ -180,7 +180,7 @@ test('the settings panel keeps the password in the secret store, not in local st
     const stored = await secretTool(service.address, ['lookup', 'xdg:schema', 'com.tavel.kalve', 'key', 'gdtf-share-password']);
     assert.equal(stored, 'e2e-secret-pw');
   } catch (error) {
-    await app.failureScreenshot('settings password');
+    await app.screenshot('settings password').catch(() => {});
     throw error;
   } finally {
     await app.quit();

@@ -181,14 +181,9 @@ export class App {
     return this.execute(() => document.body.innerText);
   }
 
-  // A picture of a passing step, to look at, not a check. The driver's capture can take the
-  // session down on a busy machine, so these are taken only when KALVERIN_E2E_PICTURES=1.
+  // A picture to look at, not a check: the driver's capture fails now and then, so it is
+  // tried twice and a second failure is only reported.
   async screenshot(name) {
-    return process.env.KALVERIN_E2E_PICTURES === '1' ? this.failureScreenshot(name) : null;
-  }
-
-  // A picture of the page as a test failed; tried twice, a second failure only reported.
-  async failureScreenshot(name) {
     const capture = () => this.request('GET', this.session('/screenshot'));
     const png = await capture()
       .catch(capture)
@@ -220,7 +215,7 @@ export function appTest(name, fn, options = {}) {
     try {
       await fn(app, t);
     } catch (error) {
-      const shot = await app.failureScreenshot(name);
+      const shot = await app.screenshot(name).catch(() => null);
       if (shot) error.message += `\n(screenshot: ${shot})`;
       throw error;
     } finally {
