@@ -4,7 +4,7 @@ import { copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { prepareDataFolder } from './editor-steps.mjs';
-import { projectRoot } from './harness.mjs';
+import { testDataDir } from './harness.mjs';
 
 export const SHOW_ID = 'fixture-show';
 export const SHOW_NAME = 'Fixture Show';
@@ -45,7 +45,7 @@ export async function openFixtureShow(app) {
   await prepareDataFolder(app, data);
   const root = join(data, 'KALVERIN_data');
   const typePath = join(root, 'fixture library', 'gdtf-files', TYPE_FILE);
-  copyFileSync(join(projectRoot, '..', 'shared', 'testdata', 'gdtf', TYPE_FILE), typePath);
+  copyFileSync(join(testDataDir, 'gdtf', TYPE_FILE), typePath);
   const documentPath = join(root, 'shows', 'json', 'fixture_show.json');
   writeFileSync(documentPath, JSON.stringify(showDocument(typePath), null, 2));
   const record = {

@@ -10,6 +10,8 @@ import { test } from 'node:test';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const projectRoot = join(here, '..', '..');
+// Real files written by other programs (see tests/data/README.md).
+export const testDataDir = join(projectRoot, 'tests', 'data');
 export const binary = process.env.KALVERIN_BIN ?? join(projectRoot, 'build', 'src', 'kalverin');
 export const buildDir = join(dirname(binary), '..');
 export const artifactsDir = join(buildDir, 'e2e-artifacts');

@@ -3,10 +3,9 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { prepareDataFolder } from './editor-steps.mjs';
-import { appTest, projectRoot } from './harness.mjs';
+import { appTest, testDataDir } from './harness.mjs';
 
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
-const TESTDATA = join(projectRoot, '..', 'shared', 'testdata');
 
 const SERVICE_LIST = [
   { rid: 11, fixture: 'Robin MMX Blade', manufacturer: 'Robe Lighting', revision: 'Beam revision', uploader: 'Manuf.', rating: '4.5', version: '1.2', filesize: 2700000, modes: [{ name: 'Mode 1', dmxfootprint: 30 }] },
@@ -41,7 +40,7 @@ appTest('a GDTF file put in the fixture folder joins the library on refresh; the
   const data = join(app.home, 'lighting');
   const library = join(data, 'KALVERIN_data', 'fixture library');
   await prepareDataFolder(app, data);
-  copyFileSync(join(TESTDATA, 'gdtf', BLADE), join(library, 'gdtf-files', BLADE));
+  copyFileSync(join(testDataDir, 'gdtf', BLADE), join(library, 'gdtf-files', BLADE));
   // Clicked until the drawer shows, as the page may still be reloading after the set-up.
   await app.waitFor(() => {
     document.querySelector('button[aria-label="Open fixture library"]')?.click();
@@ -63,7 +62,7 @@ appTest('a GDTF file put in the fixture folder joins the library on refresh; the
       uploader: 'Local',
       rating: '0',
       version: index.fixtures[0].version,
-      filesize: readFileSync(join(TESTDATA, 'gdtf', BLADE)).length,
+      filesize: readFileSync(join(testDataDir, 'gdtf', BLADE)).length,
       modes: index.fixtures[0].modes,
       filePath: join(library, 'gdtf-files', BLADE),
       downloadedAt: 'number'

@@ -4,11 +4,10 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { answerSaveDialog, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
-import { App, makeHome, projectRoot, sleep } from './harness.mjs';
+import { App, makeHome, sleep, testDataDir } from './harness.mjs';
 import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
 
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
-const TESTDATA = join(projectRoot, '..', 'shared', 'testdata');
 const PROGRESS_TEXTS = /^(Importing MVR…|Preparing import…|Extracting resources…|Parsing scene|Building geometry)/;
 
 // A rig of three fixtures of one type, a truss and a riser, each with a glTF model.
@@ -20,7 +19,7 @@ function writeRig(folder) {
     path,
     storedZip([
       { name: 'GeneralSceneDescription.xml', data: Buffer.from(scene) },
-      { name: BLADE, data: readFileSync(join(TESTDATA, 'gdtf', BLADE)) },
+      { name: BLADE, data: readFileSync(join(testDataDir, 'gdtf', BLADE)) },
       { name: 'models/truss.gltf', data: boxGltf([6, 0.3, 0.3], [0.75, 0.75, 0.75]) },
       { name: 'models\\riser.gltf', data: boxGltf([2, 0.4, 1], [0.2, 0.4, 0.9]) }
     ])

@@ -139,10 +139,23 @@ TEST(GdtfDocument, ReadsRealFixtureTypes) {
   EXPECT_NE(blade.dump().find("\"wiringObjects\""), std::string::npos);
   EXPECT_FALSE(blade["wheels"]["wheels"].empty());
 
-  // Its "Laser" geometries are read and dropped.
-  auto laser = simplifiedFixture(descriptionOf("BlenderDMX@Laser@ver4.gdtf"));
+}
+
+// A GDTF 1.2 laser fixture: a body holding 21 "Laser" geometries, read and dropped.
+TEST(GdtfDocument, ReadsAndDropsLaserGeometries) {
+  std::string lasers;
+  for (int i = 1; i <= 21; ++i)
+    lasers += "<Laser Name=\"Laser " + std::to_string(i) +
+              "\" Model=\"Beam\" ColorType=\"RGB\" Color=\"0.000000\" BeamDiameter=\"0.003000\" "
+              "Position=\"{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}\"/>";
+  auto laser = simplifiedFixture(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.2\">\n"
+      "<FixtureType Name=\"Laser\" Manufacturer=\"Test\"><Models><Model Name=\"Beam\" PrimitiveType=\"Cube\"/></Models>"
+      "<Geometries><Geometry Name=\"Body\" Model=\"Beam\">" + lasers + "</Geometry></Geometries>"
+      "</FixtureType>\n</GDTF>");
   ASSERT_TRUE(laser.is_object()) << laser;
   EXPECT_EQ(laser["name"], "Laser");
+  EXPECT_EQ(laser.dump().find("Laser 1"), std::string::npos) << laser;
 }
 
 }  // namespace

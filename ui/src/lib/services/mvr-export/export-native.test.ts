@@ -28,9 +28,9 @@ import type { ExportMvrResult } from './records';
 
 const ROOT = fileURLToPath(new URL('../../../../../', import.meta.url));
 const INVOKE = process.env.KALVERIN_INVOKE ?? join(ROOT, 'build', 'tests', 'kalverin-invoke');
-const SCHEMA = join(ROOT, '..', 'shared', 'schemas', 'mvr.xsd');
+const SCHEMA = join(ROOT, 'tests', 'data', 'schemas', 'mvr.xsd');
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
-const BLADE_PATH = join(ROOT, '..', 'shared', 'testdata', 'gdtf', BLADE);
+const BLADE_PATH = join(ROOT, 'tests', 'data', 'gdtf', BLADE);
 const native = existsSync(INVOKE);
 
 // Where the scene writer's fixed layout departs from the published schema, and nothing else.
