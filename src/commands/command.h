@@ -22,17 +22,24 @@ using Json = nlohmann::ordered_json;
 
 class Answer {
  public:
-  static Answer value(Json json) { return Answer(std::move(json), {}, true); }
+  static Answer value(Json json) { return Answer(std::move(json), {}, {}, true); }
   static Answer null() { return value(nullptr); }
-  static Answer error(std::string text) { return Answer(nullptr, std::move(text), false); }
+  static Answer error(std::string text) { return Answer(nullptr, {}, std::move(text), false); }
+  // A large answer already written as JSON text, so no tree of it is ever built.
+  static Answer serialized(std::string jsonText) { return Answer(nullptr, std::move(jsonText), {}, true); }
 
   bool ok() const { return ok_; }
-  const Json& json() const { return json_; }
+  bool isSerialized() const { return ok_ && !serialized_.empty(); }
+  // The answer as a tree; a serialized answer is parsed (tests and the command-line driver).
+  Json json() const { return isSerialized() ? Json::parse(serialized_) : json_; }
+  const std::string& serializedText() const { return serialized_; }
   const std::string& errorText() const { return error_; }
 
  private:
-  Answer(Json json, std::string error, bool ok) : json_(std::move(json)), error_(std::move(error)), ok_(ok) {}
+  Answer(Json json, std::string serialized, std::string error, bool ok)
+      : json_(std::move(json)), serialized_(std::move(serialized)), error_(std::move(error)), ok_(ok) {}
   Json json_;
+  std::string serialized_;
   std::string error_;
   bool ok_;
 };

@@ -20,7 +20,9 @@ Answer runCommand(const CommandSpec& command, const Args& args) {
 }
 
 void answer(Reply& reply, const Answer& result) {
-  if (result.ok()) {
+  if (result.isSerialized()) {
+    reply.resolveSerialized(result.serializedText());
+  } else if (result.ok()) {
     reply.resolve(result.json());
   } else {
     reply.reject(result.errorText());

@@ -26,6 +26,8 @@ void ScriptReply::resolve(const Json& value) {
   complete(value.dump(-1, ' ', false, Json::error_handler_t::replace), false);
 }
 
+void ScriptReply::resolveSerialized(const std::string& jsonText) { complete(jsonText, false); }
+
 void ScriptReply::reject(const std::string& text) { complete(text, true); }
 
 void ScriptReply::complete(std::string payload, bool isError) {

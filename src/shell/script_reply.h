@@ -15,6 +15,7 @@ class ScriptReply : public Reply {
   ~ScriptReply() override;
 
   void resolve(const Json& value) override;
+  void resolveSerialized(const std::string& jsonText) override;
   void reject(const std::string& text) override;
 
  private:
