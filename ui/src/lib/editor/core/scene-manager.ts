@@ -39,7 +39,7 @@ import {
 import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
 import * as picking from './scene-picking';
-import { SceneSettings, type GridAxis } from './scene-settings';
+import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
 import type { ShowDocument } from '../show-document/format';
 import { UIState } from './ui-state';
 import { Viewport } from './viewport';
@@ -214,7 +214,7 @@ export class SceneManager extends Scene {
       this.helpers.setGridAxisVisibility(axis, this.settings.isGridAxisVisible(axis));
     }
     this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
-    this.background = new Color(this.settings.get('backgroundColor'));
+    this.background = new Color(this.settings.get('backgroundColor') || DEFAULT_SCENE_SETTINGS.backgroundColor);
   }
 
   get layersList(): Object3D[] {
@@ -439,30 +439,40 @@ export class SceneManager extends Scene {
     this.files.markDirty();
   }
 
-  // Grid, light and background are saved with the show but do not mark it dirty.
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
+    this.files.markDirty();
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
+    this.files.markDirty();
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
+    this.files.markDirty();
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
+    this.files.markDirty();
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
+    this.files.markDirty();
+  }
+
+  // The universes the patch drawer shows.
+  setUniverseCount(count: number): void {
+    this.settings.set('defaultUniverseCount', count);
+    this.files.markDirty();
   }
 
   getBackgroundColor(): string {
