@@ -23,6 +23,7 @@ import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { notifications } from '$lib/services/notifications.svelte';
+import { onTechnicalFileEdit } from '$lib/services/technical-file';
 import { groupMoveMessage } from '../organise/group-texts';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from './viewport';
@@ -77,6 +78,8 @@ export class SceneManager extends Scene {
   readonly cameraManager: CameraManager;
   readonly events: EventManager;
   readonly transform: TransformManager;
+  // Technical-file edits are changes of the show.
+  private readonly stopFollowingTechnicalFile = onTechnicalFileEdit(() => this.files.markDirty());
   readonly files = new FileManager({
     onFileLoaded: (document, fileName) => this.config.onFileLoaded?.(document, fileName),
     onFileSaved: (fileName) => this.config.onFileSaved?.(fileName),
@@ -710,6 +713,7 @@ export class SceneManager extends Scene {
   }
 
   dispose(): void {
+    this.stopFollowingTechnicalFile();
     this.transform.dispose();
     this.events.dispose();
     this.helpers.dispose();

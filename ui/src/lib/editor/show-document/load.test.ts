@@ -4,8 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { technicalFileStore } from '$lib/services/technical-file';
 import type { MVRFixture, MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
-import { loadShowDocument } from './load';
-import { captureInfoToasts, newSceneManager, silenceConsole, spotLoadResult, stubEmptyStorage } from './show-fixture.testing';
+import { loadShowDocument, UNREADABLE_TECHNICAL_FILE } from './load';
+import { serializeShow } from './serialize';
+import { captureErrorToasts, captureInfoToasts, newSceneManager, silenceConsole, spotLoadResult, stubEmptyStorage } from './show-fixture.testing';
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
@@ -182,6 +183,32 @@ describe('show loader', () => {
     expect(sceneManager.viewManager.getAll()).toEqual([]);
     expect(get(technicalFileStore).pages).toMatchObject([{ blocks: [] }]);
     expect(get(technicalFileStore).pages[0].id).not.toMatch(/^p[12]$/);
+  });
+
+  const block = { id: 'b1', type: 'legend', rect: { x: 1, y: 2, w: 30, h: 20 }, config: { showLayers: true } };
+  it.each([
+    ['no pages', {}],
+    ['pages that are not a list', { pages: { p1: {} } }],
+    ['no pages at all', { pages: [] }],
+    ['a page without blocks', { pages: [{ id: 'p1' }] }],
+    ['a block of an unknown type', { pages: [{ id: 'p1', blocks: [{ ...block, type: 'chart' }] }] }],
+    ['a block without a size', { pages: [{ id: 'p1', blocks: [{ ...block, rect: { x: 1, y: 2 } }] }] }],
+    ['a text block without paragraphs', { pages: [{ id: 'p1', blocks: [{ ...block, type: 'text-field', config: {} }] }] }]
+  ])('starts a stored technical file with %s again from one empty page, with a warning', async (_, technicalFile) => {
+    const shown = captureErrorToasts();
+    const sceneManager = newSceneManager();
+    await loadShowDocument(sceneManager, show([], { technicalFile } as unknown as Partial<ShowDocument>));
+    expect(get(technicalFileStore).pages).toMatchObject([{ blocks: [] }]);
+    expect(shown).toEqual([UNREADABLE_TECHNICAL_FILE]);
+    expect(serializeShow(sceneManager, { name: 'Show', created: '' }).technicalFile!.pages).toHaveLength(1);
+  });
+
+  it('takes a sound stored technical file as it is', async () => {
+    const shown = captureErrorToasts();
+    const technicalFile = { pages: [{ id: 'p1', blocks: [block] }] };
+    await loadShowDocument(newSceneManager(), show([], { technicalFile } as unknown as Partial<ShowDocument>));
+    expect(get(technicalFileStore)).toEqual(technicalFile);
+    expect(shown).toEqual([]);
   });
 
   it('creates saved positions only when none came in as objects', async () => {

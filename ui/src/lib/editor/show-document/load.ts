@@ -2,7 +2,8 @@ import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { clearScaleReview } from '$lib/services/scale-review';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
-import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
+import { initialTechnicalFile, technicalFileStore, type TechnicalFileState } from '$lib/services/technical-file';
+import { storedTechnicalFile } from '$lib/services/technical-file-record';
 import type { SceneManager } from '../core';
 import { isHelper } from '../core/scene-helpers';
 import type { SavedView } from '../managers/view-manager';
@@ -15,6 +16,8 @@ import { applyShowSettings } from './show-settings';
 import { resetTrussRigSummary } from './truss-rig-summary';
 
 const plural = (n: number, one: string, many: string) => (n > 1 ? many : one);
+
+export const UNREADABLE_TECHNICAL_FILE = "The show's technical file could not be read — it starts again with one empty page.";
 
 function clearShow(sceneManager: SceneManager): void {
   // Members held by the gizmo's group go back to their parents first.
@@ -68,7 +71,14 @@ function restoreEditorState(sceneManager: SceneManager, document: ShowDocument):
     sceneManager.viewManager.loadAll(views);
     if (views.some((view) => view.id === activeViewId)) sceneManager.viewManager.setActiveViewId(activeViewId!);
   }
-  technicalFileStore.set(technicalFile ?? initialTechnicalFile());
+  technicalFileStore.set(technicalFile === undefined ? initialTechnicalFile() : restoredTechnicalFile(technicalFile));
+}
+
+function restoredTechnicalFile(stored: unknown): TechnicalFileState {
+  const technicalFile = storedTechnicalFile(stored);
+  if (technicalFile) return technicalFile;
+  notifications.error(UNREADABLE_TECHNICAL_FILE);
+  return initialTechnicalFile();
 }
 
 function restorePositions(sceneManager: SceneManager, positions: ShowDocument['positions']): void {
