@@ -42,6 +42,7 @@ import { SceneHelpers } from './scene-helpers';
 import * as picking from './scene-picking';
 import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
 import type { ShowDocument } from '../show-document/format';
+import { KeptRecords } from '../show-document/kept-records';
 import { UIState } from './ui-state';
 import { Viewport } from './viewport';
 
@@ -78,6 +79,8 @@ export class SceneManager extends Scene {
   readonly cameraManager: CameraManager;
   readonly events: EventManager;
   readonly transform: TransformManager;
+  // What the loaded document held that the editor could not build.
+  readonly keptRecords = new KeptRecords();
   // Technical-file edits are changes of the show.
   private readonly stopFollowingTechnicalFile = onTechnicalFileEdit(() => this.files.markDirty());
   readonly files = new FileManager({

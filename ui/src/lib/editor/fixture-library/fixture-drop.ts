@@ -53,7 +53,8 @@ async function dropFixture(
     fixtureData: { manufacturer: payload.fixture.manufacturer, name: payload.fixture.name, modes },
     modeIndex: Math.max(modeIndex, 0),
     attachmentType: spot.attachmentType,
-    parentObjectName: spot.parentTruss?.name
+    parentObjectName: spot.parentTruss?.name,
+    parentObjectId: spot.parentTruss?.uuid
   });
   const { fixture, mode, filePath } = payload;
   onPlaced(model, { fixture, mode, filePath, shortName: loaded.fixture.shortName });
