@@ -93,9 +93,12 @@ export function linkParents(restored: RestoredObjects, scene: Object3D, fallback
     if (parent) parent.add(object);
     else orphans.push({ object, parentId: parentId! });
   }
+  let fallback: Object3D | undefined;
   for (const { object, parentId } of orphans) {
     const parent = nearestLiveAncestor(restored, parentId);
-    (parent ?? (ORGANISING_TYPES.has(object.type) ? scene : (fallbackLayer() ?? scene))).add(object);
+    if (parent) parent.add(object);
+    else if (ORGANISING_TYPES.has(object.type)) scene.add(object);
+    else (fallback ??= fallbackLayer() ?? scene).add(object);
   }
   return orphans.length;
 }
