@@ -10,7 +10,7 @@ import { isHelper } from '../core/scene-helpers';
 import type { SavedView } from '../managers/view-manager';
 import { applySceneColors, disposeObject3D } from '../scene-model';
 import type { CameraRecord, ShowDocument } from './format';
-import { isRecord } from './record-checks';
+import { textValuesOf } from './record-checks';
 import { restoreFixtureTypes, type RestoredFixtureTypes } from './restore-fixture-types';
 import { restoreGroups } from './restore-groups';
 import { linkParents, restoreObjectRecords, type ProgressCallback } from './restore-objects';
@@ -122,10 +122,10 @@ export async function loadShowDocument(
   if (document.uiState) sceneManager.UI.fromJSON(document.uiState);
 
   const fixtureRecords: unknown[] = Array.isArray(document.gdtfFixtures) ? document.gdtfFixtures : [];
-  const deferred = new Set(fixtureRecords.flatMap((record) => (isRecord(record) && typeof record.mvrParentId === 'string' ? [record.mvrParentId] : [])));
+  const deferred = new Set(textValuesOf(fixtureRecords, 'mvrParentId'));
   const restored = restoreObjectRecords(document.objects ?? [], deferred, generation, onProgress);
   const moved = linkParents(restored, sceneManager, () => fallbackLayer(restored.idMap, document));
-  const keptObjectIds = new Set(restored.kept.flatMap((record) => (isRecord(record) && typeof record.id === 'string' ? [record.id] : [])));
+  const keptObjectIds = new Set(textValuesOf(restored.kept, 'id'));
 
   let fixtureTypes: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   if (fixtureRecords.length > 0) {

@@ -11,6 +11,10 @@ const isTriple = (value: unknown) => Array.isArray(value) && value.length >= 3 &
 // Three angles, and an order when a fourth element is there.
 const isRotation = (value: unknown) => isTriple(value) && ((value as unknown[]).length === 3 || EULER_ORDERS.has((value as unknown[])[3] as string));
 
+// The text values that the records hold under `key`.
+export const textValuesOf = (records: unknown[], key: string): string[] =>
+  records.flatMap((record) => (isRecord(record) && typeof record[key] === 'string' ? [record[key] as string] : []));
+
 // Why the record cannot be built, or null when it can.
 export function recordProblem(record: unknown): string | null {
   if (!isRecord(record)) return 'it is not a record';
