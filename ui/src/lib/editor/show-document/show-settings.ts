@@ -1,10 +1,12 @@
 import type { SceneManager } from '../core';
-import type { SceneSettingsRecord } from '../core/scene-settings';
+import { clampGridSize, type SceneSettingsRecord } from '../core/scene-settings';
 
-// The document's settings replace the show's and are put on the helpers and the background.
+// The document's settings replace the show's and are put on the helpers and the background,
+// the grid size within the range the properties drawer offers.
 export function applyShowSettings(sceneManager: SceneManager, saved: SceneSettingsRecord & { activeLayerId?: string }): void {
   const { activeLayerId, ...settings } = saved;
   sceneManager.settings.fromJSON(settings);
+  if (settings.gridSize !== undefined) sceneManager.settings.set('gridSize', clampGridSize(settings.gridSize));
   sceneManager.applySettings();
   if (activeLayerId) sceneManager.layerManager.setActiveLayer(activeLayerId);
 }
