@@ -44,6 +44,7 @@ import * as picking from './scene-picking';
 import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
 import type { ShowDocument } from '../show-document/format';
 import { KeptRecords } from '../show-document/kept-records';
+import type { ShowChange, ShowChangeListener } from './show-change';
 import { UIState } from './ui-state';
 import { Viewport } from './viewport';
 
@@ -88,7 +89,7 @@ export class SceneManager extends Scene {
     onFileLoaded: (document, fileName) => this.config.onFileLoaded?.(document, fileName),
     onFileSaved: (fileName) => this.config.onFileSaved?.(fileName),
     onError: (error, operationName) => this.config.onError?.(error, operationName),
-    onMarkDirty: () => this.notifyChanges()
+    onMarkDirty: (change) => this.notifyChanges(change)
   });
   readonly history = new CommandHistory();
   readonly riggingManager = new RiggingManager(this);
@@ -107,7 +108,7 @@ export class SceneManager extends Scene {
   readonly viewManager: ViewManager;
   readonly rulerService: RulerService;
   readonly marquee: MarqueeSelection;
-  readonly changeListeners = new Set<() => void>();
+  readonly changeListeners = new Set<ShowChangeListener>();
 
   constructor(config: SceneManagerConfig) {
     super();
@@ -424,8 +425,14 @@ export class SceneManager extends Scene {
     return this.viewport.getMouseWorldPosition();
   }
 
+  // One walk for any number of uuids; each finds the first object with it, as a lookup would.
   resolveObjects(uuids: string[]): Object3D[] {
-    return uuids.map((uuid) => this.getObjectByProperty('uuid', uuid)).filter((found) => found !== undefined);
+    const wanted = new Set(uuids);
+    const found = new Map<string, Object3D>();
+    this.traverse((node) => {
+      if (wanted.has(node.uuid) && !found.has(node.uuid)) found.set(node.uuid, node);
+    });
+    return uuids.map((uuid) => found.get(uuid)).filter((object) => object !== undefined);
   }
 
   notifyObjectsRemoved(objects: Object3D[]): void {
@@ -662,8 +669,8 @@ export class SceneManager extends Scene {
   // Every step of a gizmo drag.
   handleTransformChange(objects: Object3D[]): void {
     this.riggingManager.syncFromTransformedObjects(objects);
-    for (const object of objects) this.riggingManager.slideFromWorld(object);
-    this.files.markDirty();
+    this.riggingManager.slideAlong(objects);
+    this.files.markDirty('moved');
     this.config.onTransformChange?.(objects);
   }
 
@@ -703,13 +710,13 @@ export class SceneManager extends Scene {
     this.files.markClean();
   }
 
-  subscribeToChanges(listener: () => void): () => void {
+  subscribeToChanges(listener: ShowChangeListener): () => void {
     this.changeListeners.add(listener);
     return () => this.changeListeners.delete(listener);
   }
 
-  notifyChanges(): void {
-    for (const listener of [...this.changeListeners]) listener();
+  notifyChanges(change: ShowChange = 'edited'): void {
+    for (const listener of [...this.changeListeners]) listener(change);
   }
 
   syncViewportSize(): void {

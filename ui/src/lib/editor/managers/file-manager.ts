@@ -1,13 +1,14 @@
 import { dialog, fs } from '$lib/shell';
 import { getDataLayout } from '$lib/services/data_layout';
 import { getDataDirectory } from '$lib/services/settings';
+import type { ShowChange } from '../core/show-change';
 import { Manager } from './manager';
 
 export interface FileManagerCallbacks {
   onFileLoaded?: (document: unknown, fileName: string) => void;
   onFileSaved?: (fileName: string) => void;
   onError?: (error: unknown, operationName: string) => void;
-  onMarkDirty?: () => void;
+  onMarkDirty?: (change: ShowChange) => void;
 }
 
 interface NamedDocument {
@@ -98,10 +99,10 @@ export class FileManager extends Manager {
     return this.currentFilePath;
   }
 
-  markDirty(): void {
+  markDirty(change: ShowChange = 'edited'): void {
     this.isDirty = true;
     this.changes += 1;
-    this.callbacks.onMarkDirty?.();
+    this.callbacks.onMarkDirty?.(change);
   }
 
   markClean(): void {

@@ -1,4 +1,3 @@
-import { Group } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LinearArrayCommand } from '../commands';
 import { SceneManager } from '../core/scene-manager';
@@ -45,11 +44,7 @@ describe('patch queries', () => {
     const { show, view, layer, patch } = patchRig([a, b, c]);
     a.add(nested);
     show.add(d);
-    const group = new Group();
-    show.add(group);
-    view.transformGroup = group;
-    view.previousParents.set(b.uuid, layer);
-    group.add(b);
+    view.gather([b]);
     expect(patch.getAllFixtures()).toEqual([a, nested, c, b, d]);
   });
 

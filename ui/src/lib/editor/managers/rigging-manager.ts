@@ -1,11 +1,16 @@
 import { Euler, MathUtils, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
-import { setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
+import { WorldFrames, setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { Manager } from './manager';
 
 type Rigged = Object3D & { rigging?: RiggingRecord; mvrPosition?: string };
 
 // Sliding clamps to a truss of this length when it names none.
 const FALLBACK_SLIDE_LENGTH = 3;
+
+// Work values of placing and sliding, which run for every selected object on every drag step.
+const point = new Vector3();
+const place = { local: new Matrix4(), world: new Matrix4(), position: new Vector3(), rotation: new Quaternion(), euler: new Euler() };
+const UNIT = new Vector3(1, 1, 1);
 
 function worldRotationOf(object: Object3D): Quaternion {
   const rotation = new Quaternion();
@@ -17,6 +22,8 @@ function worldRotationOf(object: Object3D): Quaternion {
 // can only slide along the truss's length.
 export class RiggingManager extends Manager {
   private readonly index = new Map<string, Set<Rigged>>();
+  // Trusses found by uuid; a hit counts only while the truss is still in the scene.
+  private readonly trusses = new Map<string, Object3D>();
 
   constructor(private readonly scene: Object3D) {
     super();
@@ -61,17 +68,28 @@ export class RiggingManager extends Manager {
 
   // Keeps a moved attached object on its truss: only its place along the truss is taken.
   slideFromWorld(object: Rigged): boolean {
-    const record = object.rigging;
-    const truss = record && this.findTruss(record.trussUuid);
-    if (!record || !truss) return false;
-    truss.updateWorldMatrix(true, false);
-    object.updateWorldMatrix(true, false);
-    const local = truss.worldToLocal(new Vector3().setFromMatrixPosition(object.matrixWorld));
-    const length = (truss as Object3D & { length?: number }).length || FALLBACK_SLIDE_LENGTH;
-    const x = MathUtils.clamp(local.x, -length / 2, length / 2);
-    record.localPosition = [x, record.localPosition[1], record.localPosition[2]];
-    this.place(object);
-    return true;
+    return this.slideAlong([object]) === 1;
+  }
+
+  // The same for every object a drag step moved; the trusses' and parents' frames are worked
+  // out once for the step. Answers how many objects slid.
+  slideAlong(objects: Iterable<Rigged>): number {
+    const frames = new WorldFrames();
+    let slid = 0;
+    for (const object of objects) {
+      const record = object.rigging;
+      const truss = record && this.findTruss(record.trussUuid);
+      if (!record || !truss) continue;
+      if (object.parent) frames.world(object.parent);
+      object.updateWorldMatrix(false, false);
+      const local = point.setFromMatrixPosition(object.matrixWorld).applyMatrix4(frames.inverse(truss));
+      const length = (truss as Object3D & { length?: number }).length || FALLBACK_SLIDE_LENGTH;
+      const x = MathUtils.clamp(local.x, -length / 2, length / 2);
+      record.localPosition = [x, record.localPosition[1], record.localPosition[2]];
+      this.placeOn(object, truss, frames);
+      slid += 1;
+    }
+    return slid;
   }
 
   // A removed truss lets go of its objects; attached objects inside the removed subtree are detached.
@@ -108,7 +126,18 @@ export class RiggingManager extends Manager {
   }
 
   private findTruss(uuid: string): Object3D | undefined {
-    return this.scene.getObjectByProperty('uuid', uuid);
+    const known = this.trusses.get(uuid);
+    if (known && known.uuid === uuid && this.isInScene(known)) return known;
+    const found = this.scene.getObjectByProperty('uuid', uuid);
+    if (found) this.trusses.set(uuid, found);
+    else this.trusses.delete(uuid);
+    return found;
+  }
+
+  private isInScene(object: Object3D): boolean {
+    let node: Object3D | null = object;
+    while (node && node !== this.scene) node = node.parent;
+    return node === this.scene;
   }
 
   private addToIndex(object: Rigged): void {
@@ -117,17 +146,17 @@ export class RiggingManager extends Manager {
     this.index.get(uuid)!.add(object);
   }
 
-  // World pose = truss × (local position, local rotation); the object's own scale stays.
   private place(object: Rigged): void {
-    const record = object.rigging!;
-    const truss = this.findTruss(record.trussUuid);
-    if (!truss) return;
-    truss.updateWorldMatrix(true, false);
-    const local = new Matrix4().compose(
-      new Vector3(...record.localPosition),
-      new Quaternion().setFromEuler(new Euler(...record.localRotation, 'XYZ')),
-      new Vector3(1, 1, 1)
-    );
-    setWorldPose(object, truss.matrixWorld.clone().multiply(local));
+    const truss = this.findTruss(object.rigging!.trussUuid);
+    if (truss) this.placeOn(object, truss, new WorldFrames());
+  }
+
+  // World pose = truss × (local position, local rotation); the object's own scale stays.
+  private placeOn(object: Rigged, truss: Object3D, frames: WorldFrames): void {
+    const { localPosition, localRotation } = object.rigging!;
+    place.position.fromArray(localPosition);
+    place.rotation.setFromEuler(place.euler.set(localRotation[0], localRotation[1], localRotation[2], 'XYZ'));
+    place.local.compose(place.position, place.rotation, UNIT);
+    setWorldPose(object, place.world.multiplyMatrices(frames.world(truss), place.local), frames);
   }
 }

@@ -1,4 +1,4 @@
-import { BoxGeometry, MathUtils, Mesh, Vector3, type Object3D } from 'three';
+import { Box3, BoxGeometry, MathUtils, Mesh, Vector3, type Box3Helper, type Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core/scene-manager';
 import { MVRFixture, MVRLayer, MVRTruss, TRANSFORM_GROUP_NAME } from '../scene-model';
@@ -104,8 +104,10 @@ describe('transform gizmo', () => {
     expect([controls.object, helper.visible, box()]).toEqual([undefined, false, 0]);
   });
 
-  it('each drag step marks the show dirty and reports the selection; attaching and mode changes do not', () => {
+  it('each drag step marks the show dirty and reports the selection as moved; attaching and mode changes do not', () => {
     const { manager, spot, truss, controls, onTransformChange } = show();
+    const changes: string[] = [];
+    manager.subscribeToChanges((change) => changes.push(change));
     manager.selection.selectMultiple([spot, truss]);
     manager.setTransformMode('rotate');
     manager.clearSelection();
@@ -113,7 +115,26 @@ describe('transform gizmo', () => {
     expect(manager.hasUnsavedChanges()).toBe(false);
     spot.position.x = 3;
     controls.dispatchEvent({ type: 'objectChange' });
-    expect([manager.hasUnsavedChanges(), onTransformChange.mock.calls]).toEqual([true, [[[spot]]]]);
+    expect([manager.hasUnsavedChanges(), onTransformChange.mock.calls, changes]).toEqual([true, [[[spot]]], ['moved']]);
+  });
+
+  it.each([
+    ['moved', (group: Object3D) => group.position.set(3, 0, 1)],
+    ['turned', (group: Object3D) => (group.rotation.y = Math.PI / 5)],
+    ['scaled', (group: Object3D) => group.scale.set(2, 1, 1)]
+  ])('the selection box of a drag step is the union of the world boxes of the objects %s', (_case, step) => {
+    const { manager, spot, truss, controls } = show();
+    spot.rotation.z = 0.4;
+    manager.selection.selectMultiple([spot, truss]);
+    controls.dispatchEvent({ type: 'mouseDown', mode: 'translate' });
+    const group = manager.transform.getTransformGroup()!;
+    for (let k = 0; k < 2; k++) {
+      step(group);
+      controls.dispatchEvent({ type: 'objectChange' });
+    }
+    const drawn = (manager.getObjectByName('SelectionBoxHelper') as Box3Helper).box;
+    const expected = new Box3().setFromObject(spot).union(new Box3().setFromObject(truss));
+    expect([...drawn.min.toArray(), ...drawn.max.toArray()]).toEqual([...expected.min.toArray(), ...expected.max.toArray()].map((v) => expect.closeTo(v, 9)));
   });
 
   it('a pointer drag of the gizmo moves in steps of 0.1 m with orbiting off, and swallows the click after it', () => {
@@ -139,6 +160,19 @@ describe('transform gizmo', () => {
     manager.setTransformMode('scale');
     const snaps = [controls.translationSnap, MathUtils.radToDeg(controls.rotationSnap ?? 0), controls.scaleSnap];
     expect([controls.space, manager.getTransformMode(), controls.mode, ...snaps]).toEqual(['world', 'scale', 'scale', 0.1, expect.closeTo(15, 9), 0.1]);
+  });
+
+  it('lists members under their true parents in the group\'s order, through forgotten parents and outside moves', () => {
+    const { manager, front, back, spot, truss } = show();
+    const lamp = new MVRFixture('Lamp');
+    front.add(lamp);
+    manager.selection.selectMultiple([truss, spot, lamp]);
+    const { getDisplayChildren, getTrueParent } = manager.transform;
+    expect([getDisplayChildren(front), getDisplayChildren(back)]).toEqual([[spot, lamp], [truss]]);
+    manager.transform.forgetTransformGroupParents([spot]);
+    expect([getTrueParent(spot), getDisplayChildren(front), getDisplayChildren(manager).at(-1)]).toEqual([manager, [lamp], spot]);
+    back.attach(lamp);
+    expect([getDisplayChildren(front), getDisplayChildren(back)]).toEqual([[], [lamp, truss]]);
   });
 
   it('a group rebuilt after an outside reparent takes the new parents', () => {

@@ -179,13 +179,15 @@ export class TransformManager extends Manager {
   private handleObjectChange(): void {
     if (this.isUpdating) return;
     const selected = this.options.selectionManager.getSelectedObjects();
-    this.selectionBox.update(selected);
+    this.selectionBox.follow(selected);
     this.options.onTransformChange(selected);
   }
 
+  // The bounds are measured afresh, so that the drag's steps start from what the objects are now.
   private captureDragStart(): void {
     const target = this.transformControls.object;
     this.dragStart = target ? target.matrix.clone() : null;
+    if (target) this.selectionBox.update(this.options.selectionManager.getSelectedObjects());
   }
 
   // A drag that moved a multiple selection is carried into the members' own transforms:

@@ -3,6 +3,7 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import type { LayerTemplateEntry } from '$lib/services/scene-library';
 import type { SceneManager } from '../core';
+import { ignoringMoves } from '../core/show-change';
 import { classEntries, groupEntries, layerEntries, positionEntries, type ClassEntry, type GroupEntry, type LayerEntry, type PositionEntry } from './entries';
 import { nextGroupName } from './group-texts';
 
@@ -27,17 +28,19 @@ export class OrganiseLists {
 
   constructor(private readonly page: OrganisePage) {}
 
-  // The group list follows the changes of the show, once per frame at most (a gizmo drag
-  // changes it many times), until the returned function is called.
+  // The group list follows the changes of the show, once per frame at most, until the
+  // returned function is called; moving objects changes no group.
   attach(sceneManager: SceneManager): () => void {
     this.refreshAll();
     let frame: number | null = null;
-    const unsubscribe = sceneManager.subscribeToChanges(() => {
-      frame ??= requestAnimationFrame(() => {
-        frame = null;
-        this.refreshGroups();
-      });
-    });
+    const unsubscribe = sceneManager.subscribeToChanges(
+      ignoringMoves(() => {
+        frame ??= requestAnimationFrame(() => {
+          frame = null;
+          this.refreshGroups();
+        });
+      })
+    );
     return () => {
       unsubscribe();
       if (frame !== null) cancelAnimationFrame(frame);

@@ -1,6 +1,7 @@
 // The editor's live figures, refreshed when the show or the camera changes, never by polling.
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core';
+import type { ShowChange } from '../core/show-change';
 
 const oneDecimal = (value: number) => value.toFixed(1);
 
@@ -24,9 +25,11 @@ export class EditorStatus {
 
   // Follows the scene manager until the returned function is called.
   attach(sceneManager: SceneManager, onUnsaved: () => void): () => void {
-    const showChanged = () => {
-      this.objectCount = sceneManager.getSceneObjectCount();
+    // Moving objects adds or removes none.
+    const showChanged = (change: ShowChange) => {
       if (sceneManager.hasUnsavedChanges()) onUnsaved();
+      if (change === 'moved') return;
+      this.objectCount = sceneManager.getSceneObjectCount();
       this.scheduleNodeCount(sceneManager);
     };
     const cameraMoved = () => (this.cameraPosition = formatCameraPosition(sceneManager.getCameraPosition()));

@@ -101,7 +101,7 @@ export class FixtureIdNumbering {
   }
 
   // What the type would try next; changes nothing.
-  peekNextId(typeKey: string, fixturesOfType: MVRFixture[]): number | null {
+  peekNextId(typeKey: string, fixturesOfType: readonly MVRFixture[]): number | null {
     const entry = this.getEntry(typeKey);
     if (!entry) return null;
     return entry.nextFree ?? this.deriveNextFree(entry, fixturesOfType, this.blockSize());
@@ -177,7 +177,7 @@ export class FixtureIdNumbering {
   }
 
   // One above the highest ID in the type's blocks, or the first ID of its own block.
-  deriveNextFree(entry: TypeBlockEntry, fixtures: MVRFixture[], size: number): number {
+  deriveNextFree(entry: TypeBlockEntry, fixtures: readonly MVRFixture[], size: number): number {
     let highest: number | null = null;
     for (const { fixtureIDNumeric: id } of fixtures) {
       if (id !== undefined && this.inOwnedBlock(entry, id, size) && (highest === null || id > highest)) highest = id;

@@ -21,4 +21,4 @@ export { newUuid } from './uuid';
 export { hexToXyY, xyYToHex } from './color-space';
 export { tintObject, tintMaterial, cloneTintMaterial, applySketchyEmissive } from './tint';
 export * from './object-colors';
-export { setWorldPose } from './world-pose';
+export { WorldFrames, setWorldPose } from './world-pose';

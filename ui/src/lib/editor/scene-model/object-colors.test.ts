@@ -99,12 +99,7 @@ describe('object colouring', () => {
 
   it('keeps the layer colour while the object is parked in the gizmo group', () => {
     const { scene, layer, sceneObject } = show('layer');
-    const parked = new Group();
-    parked.name = 'TransformGroup';
-    scene.add(parked);
-    scene.view.transformGroup = parked;
-    scene.view.previousParents.set(sceneObject.uuid, layer);
-    parked.add(sceneObject);
+    scene.view.gather([sceneObject]);
     applyObjectColor(scene, sceneObject);
     expect(colourOf(sceneObject)).toBe('#ef4444');
     expect(scene.view.getDisplayChildren(layer)).toContain(sceneObject);

@@ -11,12 +11,18 @@ function placeUnder(object: Object3D, parent: Object3D, world: Matrix4): void {
 }
 
 // The show's own hierarchy as seen through the gizmo's temporary multi-selection group:
-// members of that group report the parent they had before they entered it.
+// members of that group report the parent they had before they entered it. The members are
+// indexed by that parent, so a parent's display children cost what they list.
 export class TrueParentView {
-  transformGroup: Object3D | null = null;
-  readonly previousParents = new Map<string, Object3D>();
+  private group: Object3D | null = null;
+  private readonly previousParents = new Map<string, Object3D>();
+  private readonly membersByParent = new Map<Object3D, Object3D[]>();
 
   constructor(private readonly scene: Object3D) {}
+
+  get transformGroup(): Object3D | null {
+    return this.group;
+  }
 
   getTrueParent = (object: Object3D): Object3D => {
     const parent = object.parent;
@@ -28,13 +34,16 @@ export class TrueParentView {
 
   getDisplayChildren = (object: Object3D): Object3D[] => {
     const group = this.transformGroup;
-    const own = object.children.filter((child) => child !== group);
-    const parked = group ? group.children.filter((member) => this.getTrueParent(member) === object) : [];
-    return [...own, ...parked];
+    const own = group && group.parent === object ? object.children.filter((child) => child !== group) : [...object.children];
+    const parked = this.membersByParent.get(object);
+    // A member that something else took out of the group meanwhile lists under its new parent.
+    if (parked) for (const member of parked) if (member.parent === group) own.push(member);
+    return own;
   };
 
   forgetTransformGroupParents(objects: Object3D[]): void {
     for (const object of objects) this.previousParents.delete(object.uuid);
+    this.reindex();
   }
 
   // Moves the objects, without moving them on screen, into the temporary group placed at
@@ -55,6 +64,7 @@ export class TrueParentView {
       parent.remove(object);
       placeUnder(object, group, world);
     }
+    this.reindex();
     return group;
   }
 
@@ -70,15 +80,27 @@ export class TrueParentView {
       placeUnder(member, this.previousParents.get(member.uuid) ?? this.scene, world);
     }
     this.previousParents.clear();
+    this.membersByParent.clear();
     this.scene.remove(group);
-    this.transformGroup = null;
+    this.group = null;
+  }
+
+  // The group's members by true parent, each list in the group's order.
+  private reindex(): void {
+    this.membersByParent.clear();
+    for (const member of this.transformGroup?.children ?? []) {
+      const parent = this.getTrueParent(member);
+      const members = this.membersByParent.get(parent);
+      if (members) members.push(member);
+      else this.membersByParent.set(parent, [member]);
+    }
   }
 
   private createGroup(): Object3D {
     const group = new Group();
     group.name = TRANSFORM_GROUP_NAME;
     this.scene.add(group);
-    this.transformGroup = group;
+    this.group = group;
     return group;
   }
 }

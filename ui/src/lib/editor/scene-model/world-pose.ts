@@ -1,14 +1,34 @@
 import { Matrix4, Vector3, type Object3D } from 'three';
 
-// Moves and turns the object, under its current parent, to the world pose's place and
-// orientation; its own scale stays.
-export function setWorldPose(object: Object3D, world: Matrix4): void {
-  const parentWorld = new Matrix4();
-  if (object.parent) {
-    object.parent.updateWorldMatrix(true, false);
-    parentWorld.copy(object.parent.matrixWorld);
+const local = new Matrix4();
+const ownScale = new Vector3();
+
+// World matrices and their inverses, each node's brought up to date once: for a run of
+// placements (a drag step) that leaves those nodes where they are.
+export class WorldFrames {
+  private readonly inverses = new Map<Object3D, Matrix4>();
+
+  inverse(node: Object3D): Matrix4 {
+    let inverse = this.inverses.get(node);
+    if (!inverse) {
+      node.updateWorldMatrix(true, false);
+      this.inverses.set(node, (inverse = node.matrixWorld.clone().invert()));
+    }
+    return inverse;
   }
-  const local = parentWorld.invert().multiply(world);
-  local.decompose(object.position, object.quaternion, new Vector3());
-  object.updateMatrixWorld(true);
+
+  world(node: Object3D): Matrix4 {
+    this.inverse(node);
+    return node.matrixWorld;
+  }
+}
+
+// Moves and turns the object, under its current parent, to the world pose's place and
+// orientation; its own scale stays. Its descendants' world matrices follow when next drawn
+// or asked for.
+export function setWorldPose(object: Object3D, world: Matrix4, frames = new WorldFrames()): void {
+  if (object.parent) local.copy(frames.inverse(object.parent));
+  else local.identity();
+  local.multiply(world).decompose(object.position, object.quaternion, ownScale);
+  object.updateWorldMatrix(false, false);
 }

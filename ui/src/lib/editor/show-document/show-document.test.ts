@@ -1,7 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '$lib/services/test_support';
-import { Group } from 'three';
-import { TRANSFORM_GROUP_NAME, type TrueParentView } from '../scene-model';
 import { loadShowDocument } from './load';
 import { serializeShow } from './serialize';
 import {
@@ -94,18 +92,11 @@ describe('show document round trip', () => {
     const sceneManager = newSceneManager();
     buildFixtureShow(sceneManager);
     const before = asFile(serializeShow(sceneManager, SHOW_RECORD)).objects;
-    const view = (sceneManager.transform as unknown as { view: TrueParentView }).view;
-    const group = new Group();
-    group.name = TRANSFORM_GROUP_NAME;
-    group.position.set(2, 0, 0);
-    sceneManager.add(group);
-    group.updateWorldMatrix(true, false);
-    for (const name of ['Spot 1', 'Spot 3']) {
-      const spot = sceneManager.getObjectByName(name)!;
-      view.previousParents.set(spot.uuid, spot.parent!);
-      group.attach(spot);
-    }
-    view.transformGroup = group;
+    const spots = ['Spot 1', 'Spot 3'].map((name) => sceneManager.getObjectByName(name)!);
+    sceneManager.selection.selectMultiple(spots);
+    const group = sceneManager.transform.getTransformGroup()!;
+    group.position.x += 2;
+    for (const spot of spots) spot.position.x -= 2;
     const after = asFile(serializeShow(sceneManager, SHOW_RECORD)).objects;
 
     const line = (record: { name: string; parentId: string | null }) => `${record.name} in ${record.parentId}`;

@@ -56,18 +56,30 @@ function entryFor(fixture: MVRFixture, spec: string, settings: SceneSettings): F
   };
 }
 
-// One entry per spec, from the first fixture met; sorted by manufacturer and name.
-export function collectFixtureTypes(scene: FixtureTypeScene): FixtureTypeEntry[] {
-  const entries = new Map<string, FixtureTypeEntry>();
+// A fixture type of the show with its fixtures in tree order.
+export interface FixtureTypeRow {
+  entry: FixtureTypeEntry;
+  fixtures: MVRFixture[];
+}
+
+// One row per spec, from the first fixture met, sorted by manufacturer and name: one walk
+// over the show gives the drawer everything its cards show.
+export function collectFixtureTypeRows(scene: FixtureTypeScene): FixtureTypeRow[] {
+  const rows = new Map<string, FixtureTypeRow>();
   for (const fixture of collectFixtures(scene, scene.transform)) {
     const spec = fixture.gdtfSpec;
     if (!spec) continue;
-    let entry = entries.get(spec);
-    if (!entry) entries.set(spec, (entry = entryFor(fixture, spec, scene.settings)));
-    entry.count += 1;
+    let row = rows.get(spec);
+    if (!row) rows.set(spec, (row = { entry: entryFor(fixture, spec, scene.settings), fixtures: [] }));
+    row.entry.count += 1;
+    row.fixtures.push(fixture);
   }
-  const key = (entry: FixtureTypeEntry) => `${entry.manufacturer} ${entry.name}`;
-  return [...entries.values()].sort((a, b) => key(a).localeCompare(key(b)));
+  const key = ({ entry }: FixtureTypeRow) => `${entry.manufacturer} ${entry.name}`;
+  return [...rows.values()].sort((a, b) => key(a).localeCompare(key(b)));
+}
+
+export function collectFixtureTypes(scene: FixtureTypeScene): FixtureTypeEntry[] {
+  return collectFixtureTypeRows(scene).map((row) => row.entry);
 }
 
 export function displayName(entry: FixtureTypeEntry): string {
@@ -84,13 +96,13 @@ export function parseTypeNumber(text: string): number | null {
   return Number.isNaN(value) ? null : value;
 }
 
-export function setSpecVisible(scene: FixtureTypeScene, spec: string, visible: boolean): void {
-  for (const fixture of fixturesOfSpec(scene, spec)) fixture.visible = visible;
+export function setFixturesVisible(fixtures: readonly MVRFixture[], visible: boolean): void {
+  for (const fixture of fixtures) fixture.visible = visible;
 }
 
 // Visible unless the type's first fixture is hidden.
-export function isSpecVisible(scene: FixtureTypeScene, spec: string): boolean {
-  return fixturesOfSpec(scene, spec)[0]?.visible ?? true;
+export function areFixturesVisible(fixtures: readonly MVRFixture[]): boolean {
+  return fixtures[0]?.visible ?? true;
 }
 
 // The type is loaded for the mode first; only then do its fixtures take the mode and a lit

@@ -1,0 +1,97 @@
+// Edits an arena-sized show the way the editor does and prints the script time of each step,
+// for shows of 500 and 5,000 fixtures: selection and gizmo drag, saving, bulk edits, copies,
+// labels and the drawers' refreshes.
+import { performance } from 'node:perf_hooks';
+
+import { startModuleServer } from './ui-modules.mjs';
+
+const SIZES = [500, 5000];
+
+const server = await startModuleServer();
+const load = (path) => server.ssrLoadModule(path);
+
+// The mean time of a step over some runs, after one run to warm up.
+function time(run, repeat = 5) {
+  run();
+  const start = performance.now();
+  for (let i = 0; i < repeat; i++) run();
+  return (performance.now() - start) / repeat;
+}
+
+const ms = (value) => `${value.toFixed(2)} ms`;
+
+try {
+  const { installFakeDom } = await load('/src/lib/editor/testing/fake-dom.ts');
+  const { SceneManager } = await load('/src/lib/editor/core/scene-manager.ts');
+  const { buildLargeShow } = await load('/src/lib/editor/testing/large-show.ts');
+  const { serializeShow } = await load('/src/lib/editor/show-document/serialize.ts');
+  const { groupEntries } = await load('/src/lib/editor/organise/entries.ts');
+  const { findGroupOfSelection } = await load('/src/lib/editor/table/selection-groups.ts');
+  const { collectFixtureTypeRows } = await load('/src/lib/editor/drawers/fixture-types/fixture-types.ts');
+  const { sceneTopLevel } = await load('/src/lib/editor/table/table-scene.ts');
+  const { listRows } = await load('/src/lib/editor/table/table-rows.ts');
+  const { objectColumns } = await load('/src/lib/editor/table/columns.ts');
+  const { cellDisplayText } = await load('/src/lib/editor/table/cell-text.ts');
+  const { ignoringMoves } = await load('/src/lib/editor/core/show-change.ts');
+
+  const newShow = (fixtures) => {
+    const dom = installFakeDom();
+    const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+    return { sceneManager, show: buildLargeShow(sceneManager, { fixtures }) };
+  };
+
+  // What the editor's lists work out again after a change of the show, as each of them decides:
+  // the group list, the overlay's group, the fixture types and the Scene drawer's rows follow
+  // edits; the cells of the table's shown rows (a window of 40) follow every change.
+  const TABLE_WINDOW = 40;
+  const followLists = (sceneManager) => {
+    const childrenOf = sceneManager.transform.getDisplayChildren;
+    let rows = [];
+    const edited = ignoringMoves(() => {
+      groupEntries(sceneManager.groupsList, childrenOf);
+      const uuids = new Set(sceneManager.getSelectedObjects().map((object) => object.uuid));
+      findGroupOfSelection(uuids, sceneManager.groupsList, childrenOf);
+      collectFixtureTypeRows(sceneManager);
+      const objects = sceneTopLevel(sceneManager);
+      rows = listRows({ objects, childrenOf, collapsed: new Set(), selectedOnly: false, selected: [] });
+    });
+    return sceneManager.subscribeToChanges((change) => {
+      edited(change);
+      for (const row of rows.slice(0, TABLE_WINDOW)) for (const column of objectColumns) cellDisplayText(column, row.object, sceneManager);
+    });
+  };
+
+  console.log('1. Selection: one gizmo drag step with its list refreshes');
+  for (const size of SIZES) {
+    const { sceneManager, show } = newShow(size);
+    const stop = followLists(sceneManager);
+    for (const count of [...new Set([Math.min(1000, size), size])]) {
+      sceneManager.selection.selectMultiple(show.fixtures.slice(0, count));
+      const group = sceneManager.transform.getTransformGroup();
+      const controls = sceneManager.transform.transformControls;
+      const step = time(() => {
+        group.position.x += 0.1;
+        controls.dispatchEvent({ type: 'objectChange' });
+      });
+      const layer = show.layers[0];
+      const view = time(() => sceneManager.transform.getDisplayChildren(layer), 50);
+      console.log(`  ${size} fixtures, ${count} selected: drag step ${ms(step)}; display children of a layer ${ms(view)}`);
+    }
+    stop();
+    sceneManager.dispose();
+  }
+
+  console.log('2. Saving: the show document with nothing and with everything selected');
+  for (const size of SIZES) {
+    const { sceneManager, show } = newShow(size);
+    const record = { name: 'Arena', created: '2026-01-01T00:00:00.000Z' };
+    sceneManager.selection.clearSelection();
+    const none = time(() => serializeShow(sceneManager, record), 3);
+    sceneManager.selection.selectMultiple(show.fixtures);
+    const all = time(() => serializeShow(sceneManager, record), 3);
+    console.log(`  ${size} fixtures: none selected ${ms(none)}, all selected ${ms(all)} (×${(all / none).toFixed(2)})`);
+    sceneManager.dispose();
+  }
+} finally {
+  await server.close();
+}
