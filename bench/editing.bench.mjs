@@ -33,6 +33,7 @@ try {
   const { objectColumns } = await load('/src/lib/editor/table/columns.ts');
   const { cellDisplayText } = await load('/src/lib/editor/table/cell-text.ts');
   const { ignoringMoves } = await load('/src/lib/editor/core/show-change.ts');
+  const { applyBulkEdit, parseBulkText } = await load('/src/lib/editor/table/bulk-edit.ts');
 
   const newShow = (fixtures) => {
     const dom = installFakeDom();
@@ -90,6 +91,21 @@ try {
     sceneManager.selection.selectMultiple(show.fixtures);
     const all = time(() => serializeShow(sceneManager, record), 3);
     console.log(`  ${size} fixtures: none selected ${ms(none)}, all selected ${ms(all)} (×${(all / none).toFixed(2)})`);
+    sceneManager.dispose();
+  }
+
+  console.log('3. Bulk edit: "1+" and a range over every row, with the list refreshes');
+  for (const size of SIZES) {
+    const { sceneManager, show } = newShow(size);
+    const stop = followLists(sceneManager);
+    const column = objectColumns.find((entry) => entry.id === 'fixtureID');
+    const bulk = (text) => applyBulkEdit(sceneManager, column, show.fixtures, parseBulkText(text, size, column.id));
+    let flip = false;
+    const increment = time(() => bulk((flip = !flip) ? '1+' : '10001+'), 3);
+    const range = time(() => bulk((flip = !flip) ? '1/5000' : '5000/1'), 3);
+    const steps = sceneManager.history.undoStack.length;
+    console.log(`  ${size} rows: increment ${ms(increment)}, range ${ms(range)}; ${steps} undo steps for 8 edits`);
+    stop();
     sceneManager.dispose();
   }
 } finally {

@@ -25,4 +25,5 @@ export {
   type FixtureIds
 } from './fixture-ids';
 export { SetPropertyCommand, BatchEditCommand, type BatchEntry } from './property-edits';
+export { CompoundCommand } from './compound';
 export type { TableColumn, EditableColumn } from './table-column';

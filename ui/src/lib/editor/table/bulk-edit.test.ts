@@ -1,6 +1,6 @@
 import type { Object3D } from 'three';
 import { describe, expect, it } from 'vitest';
-import { MVRTruss } from '../scene-model';
+import { MVRTruss, type MVRFixture } from '../scene-model';
 import { fixtureOf, makeFixture } from '../testing/fixtures';
 import { BulkEditController } from './bulk-edit-controller.svelte';
 import { parseBulkText, spreadRange } from './bulk-edit';
@@ -46,9 +46,9 @@ describe('reading bulk entries', () => {
 });
 
 describe('bulk edit controller', () => {
-  it('numbers a Shift-click run, one undo step per object', () => {
+  it('numbers a Shift-click run', () => {
     const fixtures = Array.from({ length: 12 }, (_, k) => makeFixture({ name: `F${k}` }));
-    const { bulk, manager, updates } = bulkRig(fixtures);
+    const { bulk, updates } = bulkRig(fixtures);
     bulk.shiftClick('fixtureID', fixtures[11].uuid);
     bulk.shiftClick('fixtureID', fixtures[0].uuid);
     bulk.shiftClick('mvrName', fixtures[5].uuid);
@@ -56,9 +56,26 @@ describe('bulk edit controller', () => {
     bulk.commitText('101+');
     expect(fixtures.map((f) => f.fixtureIDNumeric)).toEqual([...Array(12)].map((_, k) => 101 + k));
     expect([bulk.selection, updates()]).toEqual([null, 1]);
+  });
+
+  it.each([
+    ['fixtureID', '1+', 'Batch set ID# (150)', (f: MVRFixture) => [f.fixtureID, f.fixtureIDNumeric]],
+    ['mvrName', 'Spot+', 'Batch set Name (150)', (f: MVRFixture) => f.name],
+    ['unitNumber', '1/150', 'Batch set Unit # (150)', (f: MVRFixture) => f.unitNumber]
+  ])('undoes %s over 150 rows in one step and keeps the earlier history', (columnId, text, label, valueOf) => {
+    const fixtures = Array.from({ length: 150 }, (_, k) => makeFixture({ name: `F${k}` }));
+    const { bulk, manager } = bulkRig(fixtures);
+    applyCellCommit(manager, column('mvrName'), fixtures[0], 'First', true);
+    const before = fixtures.map(valueOf);
+    let notifications = 0;
+    manager.subscribeToChanges(() => notifications++);
+    bulk.selectColumn(columnId);
+    bulk.commitText(text);
+    expect([manager.history.undoStack.length, manager.history.undoStack[1].label, notifications]).toEqual([2, label, 1]);
     manager.history.undo();
-    expect(fixtures[11].fixtureIDNumeric).toBe(0);
-    expect(fixtures[10].fixtureIDNumeric).toBe(111);
+    expect(fixtures.map(valueOf)).toEqual(before);
+    manager.history.undo();
+    expect(fixtures[0].name).toBe('F0');
   });
 
   it('names objects with a text increment and refuses numbers it cannot read', () => {

@@ -2,7 +2,7 @@ import type { Object3D } from 'three';
 import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
-import { commitCellThroughHistory, findLayer } from './cell-commit';
+import { commitCellsThroughHistory, findLayer } from './cell-commit';
 import { columnAppliesTo, getObjectColumn, isColumnEditable, referenceColumnIds, typeOf, type ObjectColumn } from './columns';
 import { clamp } from './numbers';
 
@@ -68,18 +68,18 @@ export function applyBulkEdit(
 ): void {
   const targets = targetsOf(column, objects);
   if (targets.length === 0 || entry.kind === 'error') return;
-  const commit = (object: Object3D, value: unknown) => commitCellThroughHistory(sceneManager, column, object, value);
+  // Every value of the run is one undo step.
+  const commit = (valueOf: (k: number) => unknown, count = targets.length) =>
+    commitCellsThroughHistory(sceneManager, column, targets.slice(0, count).map((obj, k) => ({ obj, value: valueOf(k) })));
   switch (entry.kind) {
     case 'broadcast':
-      for (const object of targets) commit(object, entry.value);
+      commit(() => entry.value);
       break;
     case 'increment':
-      targets.forEach((object, k) => commit(object, entry.startAt !== null ? entry.startAt + k : `${entry.base} ${k + 1}`));
+      commit((k) => (entry.startAt !== null ? entry.startAt + k : `${entry.base} ${k + 1}`));
       break;
     case 'range':
-      targets.forEach((object, k) => {
-        if (k < entry.values.length) commit(object, entry.values[k]);
-      });
+      commit((k) => entry.values[k], entry.values.length);
       break;
     case 'patch': {
       const fixtures = targets.filter((object) => typeOf(object) === 'MVRFixture') as MVRFixture[];

@@ -1,6 +1,7 @@
 import type { Object3D } from 'three';
-import { BatchEditCommand, ReparentCommand, SetFixtureIdCommand, SetPropertyCommand } from '../commands';
+import { BatchEditCommand, CompoundCommand, ReparentCommand, SetFixtureIdCommand, SetPropertyCommand, type BatchEntry } from '../commands';
 import type { EditableColumn } from '../commands/table-column';
+import type { UndoableCommand } from '../managers/command-history';
 import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
@@ -21,16 +22,27 @@ export function commitCellDirect(column: ObjectColumn, object: Object3D, value: 
   return true;
 }
 
-// One undo step per changed object; answers whether a command ran.
+// One undo step; answers whether a command ran.
 export function commitCellThroughHistory(sceneManager: SceneManager, column: ObjectColumn, object: Object3D, value: unknown): boolean {
-  if (!canWrite(column, object) || column.get(object) === value) return false;
-  const markDirty = () => sceneManager.files.markDirty();
-  const command =
-    column.id === 'fixtureID'
-      ? new SetFixtureIdCommand(column, object as MVRFixture, value, markDirty)
-      : new BatchEditCommand(column, [{ obj: object, value }], markDirty);
-  sceneManager.history.do(command);
+  return commitCellsThroughHistory(sceneManager, column, [{ obj: object, value }]);
+}
+
+// One undo step for a column set on many objects, reported once; only the objects whose value
+// changes take part. Answers whether a command ran.
+export function commitCellsThroughHistory(sceneManager: SceneManager, column: ObjectColumn, entries: readonly BatchEntry[]): boolean {
+  const changed = entries.filter(({ obj, value }) => canWrite(column, obj) && column.get(obj) !== value);
+  if (changed.length === 0) return false;
+  sceneManager.history.do(cellsCommand(column as ObjectColumn & EditableColumn, changed, () => sceneManager.files.markDirty()));
   return true;
+}
+
+// IDs are taken back exactly (text and number), so ID# edits are ID commands under one label.
+function cellsCommand(column: ObjectColumn & EditableColumn, entries: BatchEntry[], markDirty: () => void): UndoableCommand {
+  if (column.id !== 'fixtureID') return new BatchEditCommand(column, entries, markDirty);
+  const idCommand = ({ obj, value }: BatchEntry, onDirty: () => void) => new SetFixtureIdCommand(column, obj as MVRFixture, value, onDirty);
+  if (entries.length === 1) return idCommand(entries[0], markDirty);
+  const parts = entries.map((entry) => idCommand(entry, () => {}));
+  return new CompoundCommand(`Batch set ${column.label} (${entries.length})`, parts, markDirty);
 }
 
 export function checkPatchConflict(sceneManager: SceneManager, fixture: Object3D, universe: number, address: number): string | null {
