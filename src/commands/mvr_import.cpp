@@ -82,10 +82,10 @@ Answer importMvr(const Args& args) {
 CommandFamily mvrImportCommands() {
   return {{"import_mvr",
            Runs::Worker,
-           {{"filePath", ArgKind::Text},
-            {"gdtfOutputDir", ArgKind::OptionalText},
-            {"mvrOutputDir", ArgKind::OptionalText},
-            {"modelsOutputDir", ArgKind::OptionalText},
+           {{"filePath", ArgKind::Path},
+            {"gdtfOutputDir", ArgKind::OptionalPath},
+            {"mvrOutputDir", ArgKind::OptionalPath},
+            {"modelsOutputDir", ArgKind::OptionalPath},
             {"onProgress", ArgKind::Channel}},
            importMvr}};
 }

@@ -43,7 +43,7 @@ void addOpenerOperations(PluginRouter& router, const Opener& opener) {
     return nullptr;
   });
   router.addSync("opener.open_path", [&opener](const Json& json) -> Json {
-    opener.openPath(OpArgs(json, "opener.open_path").text("path"));
+    opener.openPath(OpArgs(json, "opener.open_path").path("path"));
     return nullptr;
   });
 }
