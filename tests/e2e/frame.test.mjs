@@ -3,7 +3,7 @@ import { mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'n
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { App, appTest, makeHome, secretTool, sleep, startSecretService, xcommand } from './harness.mjs';
+import { App, appTest, eventually, makeHome, programOf, secretTool, sleep, startSecretService, windowsOf, xcommand } from './harness.mjs';
 
 // Page helpers: the page's own controls, found by what a user reads on them
 // (inside the open dialog when there is one, as the rest of the page is then out of reach).
@@ -90,6 +90,23 @@ test('a folder picked in the folder chooser becomes the data folder', async () =
   } finally {
     await app.quit();
   }
+});
+
+// A chooser that goes away without a response (its window destroyed from outside) chose no folder.
+appTest('a folder chooser closed without a response answers null', async (app) => {
+  const program = programOf(app);
+  const before = await windowsOf(program);
+  await app.execute(() => {
+    window.folderPick = window.webkit.messageHandlers.kalverin
+      .postMessage({ kind: 'invoke', cmd: 'select_directory', args: {} })
+      .then((value) => ({ value }), (error) => ({ error: String(error?.message ?? error) }));
+  });
+  const chooser = await eventually(
+    async () => (await windowsOf(program)).find((window) => !before.includes(window)),
+    'the folder chooser'
+  );
+  await xcommand('xdotool', ['windowclose', chooser]);
+  assert.deepEqual(await app.executeAsync(() => window.folderPick), { value: null });
 });
 
 appTest('confirming a stored folder creates the structure, stores it and reloads onto the home page', async (app) => {
