@@ -37,6 +37,13 @@ Shell::Shell(int argc, char** argv) {
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);
+  // The WebDriver owns the program it starts; every other start is one per user.
+  if (!automation_) {
+    instance_ = std::make_unique<SingleInstance>(context_.identity.identifier, context_.identity.productName, [this] {
+      for (const auto& [label, window] : windows_) gtk_window_present(window);
+    });
+    if (!instance_->first()) return 0;
+  }
   buildWebContext();
   for (const auto& window : context_.windows) createWindow(window);
   if (startupHook_) startupHook_(*this);
