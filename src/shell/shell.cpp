@@ -6,6 +6,7 @@
 #include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
 #include "shell/page_channel.h"
+#include "shell/page_recovery.h"
 #include "shell/script_reply.h"
 
 namespace kalverin {
@@ -122,6 +123,7 @@ void Shell::createWindow(const WindowConfig& config) {
                                             "user-content-manager", content, "is-controlled-by-automation",
                                             automation_ ? TRUE : FALSE, nullptr));
   plugins_->attach(view, content, config.label);
+  reloadWhenThePageDies(view);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);
