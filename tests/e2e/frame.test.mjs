@@ -179,6 +179,37 @@ appTest('shows are created, found, renamed and deleted, and the index on disk fo
   assert.deepEqual(readIndex(folder).shows, []);
 });
 
+// Records sharing an id, as when an index entry was copied by hand or by another program.
+appTest('shows that share an id are all listed, and the one clicked opens', async (app) => {
+  const folder = await setUpDataFolder(app);
+  const record = (name) => ({ id: 'same-id', name, description: '', created: '2025-01-05T14:07:00.000Z', jsonUrl: '', provider: 'KALVERIN', providerVersion: '0.1.0' });
+  const indexPath = join(folder, 'KALVERIN_data', 'shows', 'shows-index.json');
+  writeFileSync(indexPath, JSON.stringify({ shows: [record('First Copy'), record('Second Copy')], lastUpdate: 1 }));
+
+  for (const route of ['/', '/shows']) {
+    await app.navigate(route);
+    await app.waitFor(() => document.querySelector('table')?.innerText.includes('Second Copy'));
+    assert.match(await app.text(), /Total: 2 shows/);
+  }
+  await app.execute(() => [...document.querySelectorAll('table a')].find((link) => link.innerText === 'Second Copy').click());
+  await app.waitFor(() => document.querySelector('canvas[aria-label="3D scene — Second Copy"]'), { timeout: 30000 });
+});
+
+appTest('an index of the wrong shape is said and never written over', async (app) => {
+  const folder = await setUpDataFolder(app);
+  const indexPath = join(folder, 'KALVERIN_data', 'shows', 'shows-index.json');
+  const wrong = JSON.stringify({ shows: { 'a-show': { id: 'a-show', name: 'Kept' } }, lastUpdate: 1 });
+  writeFileSync(indexPath, wrong);
+
+  await app.navigate('/shows');
+  await app.waitFor(() => document.body.innerText.includes('Could not read shows list: Not a show index: "shows" is not a list'));
+  await app.waitFor(clickButton, { args: ['New Show'] });
+  await app.waitFor(fill, { args: ['#show-name', 'New One'] });
+  await app.waitFor(clickButton, { args: ['Create Show'] });
+  await app.waitFor(() => document.body.innerText.includes('Error creating show: Not a show index'));
+  assert.equal(readFileSync(indexPath, 'utf8'), wrong);
+});
+
 test('the settings panel keeps the password in the secret store, not in local storage', async () => {
   const home = makeHome();
   const service = await startSecretService(home);
