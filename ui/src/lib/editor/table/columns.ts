@@ -11,6 +11,8 @@ export interface ObjectColumn extends TableColumn {
   cellKind: CellKind;
   editable: boolean;
   isEditable?: (object: Object3D) => boolean;
+  // The message refusing a value the column cannot take; null when it takes it.
+  refuses?: (value: unknown) => string | null;
 }
 
 export interface PatchValue {
@@ -71,6 +73,8 @@ function coordinate(id: string, label: string, vector: 'position' | 'rotation', 
 }
 
 const DEGREES = 180 / Math.PI;
+
+export const TRUSS_LENGTH_REFUSED = 'Length must be greater than 0 m';
 
 export const objectColumns: readonly ObjectColumn[] = [
   {
@@ -143,6 +147,7 @@ export const objectColumns: readonly ObjectColumn[] = [
   {
     id: 'trussLength', label: 'Length', appliesTo: ['MVRTruss'], cellKind: 'number', editable: true,
     isEditable: (object) => fields(object).trussSource !== 'mvr-geometry',
+    refuses: (value) => (toNumber(value) > 0 ? null : TRUSS_LENGTH_REFUSED),
     get: (object) => fields(object).length,
     set: (object, value) => {
       const truss = fields(object);
