@@ -11,6 +11,8 @@ export interface ObjectColumn extends TableColumn {
   cellKind: CellKind;
   editable: boolean;
   isEditable?: (object: Object3D) => boolean;
+  // A number column that holds whole numbers only.
+  wholeNumbers?: boolean;
   // The message refusing a value the column cannot take; null when it takes it.
   refuses?: (value: unknown) => string | null;
 }
@@ -93,7 +95,7 @@ export const objectColumns: readonly ObjectColumn[] = [
   optionalText('function', 'Function', FUNCTION_KINDS, 'text', 'function'),
   optionalText('position', 'Position', ['MVRTruss'], 'select', 'mvrPosition'),
   {
-    id: 'fixtureID', label: 'ID#', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true,
+    id: 'fixtureID', label: 'ID#', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true, wholeNumbers: true,
     get: (object) => { const n = fields(object).fixtureIDNumeric; return n > 0 ? n : undefined; },
     set: (object, value) => {
       const n = Math.max(0, toInteger(value));
@@ -102,7 +104,7 @@ export const objectColumns: readonly ObjectColumn[] = [
     }
   },
   {
-    id: 'unitNumber', label: 'Unit #', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true,
+    id: 'unitNumber', label: 'Unit #', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true, wholeNumbers: true,
     get: (object) => fields(object).unitNumber,
     set: (object, value) => { fields(object).unitNumber = toInteger(value); }
   },
