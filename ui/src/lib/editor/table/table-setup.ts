@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import { getLayerUuid, rawParent, type ChildrenOf } from '../scene-model/hierarchy';
+import { collectOfType, getLayerUuid, rawParent, type ChildrenOf } from '../scene-model/hierarchy';
 import type { CellTextResolver } from './cell-text';
 import {
   getObjectColumn,
@@ -304,14 +304,7 @@ export function flattenFiltered(
 
 // Every layer of the tree, nested ones included, in tree order.
 export function layersOfTree(roots: readonly Object3D[], childrenOf: ChildrenOf): Object3D[] {
-  const layers: Object3D[] = [];
-  const visit = (node: Object3D): void => {
-    if (!isContainer(node)) return;
-    if (node.type === 'MVRLayer') layers.push(node);
-    for (const child of childrenOf(node)) visit(child);
-  };
-  for (const root of roots) visit(root);
-  return layers;
+  return collectOfType(roots, 'MVRLayer', childrenOf, isContainer);
 }
 
 // The root's children as tables list them: no helpers, positions or classes.
