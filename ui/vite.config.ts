@@ -22,7 +22,7 @@ export default defineConfig({
           name: 'components',
           include: [COMPONENT_TESTS],
           environment: 'happy-dom',
-          setupFiles: ['@testing-library/svelte/vitest']
+          setupFiles: ['src/testing/component-setup.ts']
         }
       }
     ]
