@@ -79,7 +79,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
   it.each([
     ['Select > By Layer selects them', (m: SceneManager, a: MVRLayer) => {
       const byLayer = buildSelectSubmenu(m).find((item) => item.kind === 'submenu' && item.label === 'By Layer');
-      const item = byLayer?.kind === 'submenu' ? byLayer.children.find((child) => child.label === 'A') : undefined;
+      const item = byLayer?.kind === 'submenu' ? byLayer.children.find((child) => child.kind === 'action' && child.label === 'A') : undefined;
       if (item?.kind === 'action') item.onClick();
       return m.getSelectedObjects();
     }, (spots: MVRFixture[]) => spots.slice(0, 2)],
