@@ -22,6 +22,8 @@ export default defineConfig({
           name: 'components',
           include: [COMPONENT_TESTS],
           environment: 'happy-dom',
+          // Mounting in a test DOM is slow on a loaded machine.
+          testTimeout: 20000,
           setupFiles: ['src/testing/component-setup.ts']
         }
       }

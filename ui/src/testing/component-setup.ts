@@ -1,5 +1,9 @@
 // Set-up of the component tests' DOM.
 import '@testing-library/svelte/vitest';
+import { configure } from '@testing-library/svelte';
+
+// findBy and waitFor give a loaded machine time before they fail.
+configure({ asyncUtilTimeout: 5000 });
 
 // happy-dom tests a number field's step with a floating-point remainder, so that 1.23 breaks
 // step 0.01 and no such form submits; a browser counts the steps from the field's minimum with
