@@ -1,5 +1,6 @@
 // The user fixture library as the editor's browser shows it: manufacturers, fixtures, modes.
 import { displayText } from '$lib/services/display-text';
+import { modeName } from '$lib/services/gdtf-modes';
 import { libraryEntries } from '$lib/services/user-library/display';
 
 export interface LibraryMode {
@@ -42,7 +43,7 @@ export function libraryFixtures(library: unknown): LibraryFixture[] {
       filePath: displayText(entry.filePath),
       modes:
         modes.length > 0
-          ? modes.map((mode) => ({ name: displayText(mode.name) || UNKNOWN, channels: Number(mode.dmxfootprint) || 0 }))
+          ? modes.map((mode, i) => ({ name: modeName(displayText(mode.name), i), channels: Number(mode.dmxfootprint) || 0 }))
           : [{ name: 'Default', channels: 0 }]
     };
   });
