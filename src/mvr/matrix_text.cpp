@@ -58,6 +58,29 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
 
 std::string columnNumber(double value) { return value == 0 ? "0" : decimalText(value); }
 
+std::size_t digitsAt(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end - at;
+}
+
+// -?[0-9]+(\.[0-9]*)?(e-?[0-9]+)?, the schema's number form with the exponent's digits required, and finite.
+bool isWritableNumber(std::string_view text) {
+  std::size_t at = text.starts_with('-') ? 1 : 0;
+  const std::size_t whole = digitsAt(text, at);
+  if (whole == 0) return false;
+  at += whole;
+  if (at < text.size() && text[at] == '.') at += 1 + digitsAt(text, at + 1);
+  if (at < text.size() && text[at] == 'e') {
+    at += at + 1 < text.size() && text[at + 1] == '-' ? 2 : 1;
+    const std::size_t exponent = digitsAt(text, at);
+    if (exponent == 0) return false;
+    at += exponent;
+  }
+  double value = 0;
+  return at == text.size() && readFiniteNumber(text, value);
+}
+
 }  // namespace
 
 bool readFiniteNumber(std::string_view text, double& value) {
@@ -65,6 +88,23 @@ bool readFiniteNumber(std::string_view text, double& value) {
   if (text.empty() || text.front() == '+') return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(value);
+}
+
+bool isWritableMatrixText(std::string_view text) {
+  for (int group = 0; group < 4; ++group) {
+    if (!text.starts_with('{')) return false;
+    const auto close = text.find('}');
+    if (close == std::string_view::npos) return false;
+    std::string_view numbers = text.substr(1, close - 1);
+    for (int n = 0; n < 3; ++n) {
+      const auto comma = numbers.find(',');
+      if ((n < 2) != (comma != std::string_view::npos)) return false;
+      if (!isWritableNumber(numbers.substr(0, comma))) return false;
+      numbers = comma == std::string_view::npos ? std::string_view{} : numbers.substr(comma + 1);
+    }
+    text.remove_prefix(close + 1);
+  }
+  return text.empty();
 }
 
 std::string format_mvr_column(const Matrix4& matrix, int column, int w) {
