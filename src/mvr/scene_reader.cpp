@@ -34,9 +34,10 @@ constexpr std::array<std::string_view, 34> kSilentContainers{
     "Geometries",     "Geometry3D",     "Connections",    "CustomCommand", "OverwriteList",  "CustomCommands",
     "OverwriteValue", "MappingDefinition", "MappingDefinitions", "GeneralSceneDescription"};
 
-constexpr std::array<std::string_view, 16> kProperties{
-    "Matrix",  "GDTFSpec", "GDTFMode", "FixtureID",  "FixtureIDNumeric", "UnitNumber",   "CustomId",     "Classing",
-    "Position", "Focus",   "Function", "Multipatch", "DMXInvertPan",     "DMXInvertTilt", "Color",       "Address"};
+constexpr std::array<std::string_view, 20> kProperties{
+    "Matrix",       "GDTFSpec",      "GDTFMode",   "FixtureID",     "FixtureIDNumeric", "UnitNumber",  "CustomId",
+    "CustomIdType", "Classing",      "Position",   "Focus",         "Function",         "Multipatch",  "DMXInvertPan",
+    "DMXInvertTilt", "CastShadow",   "ChildPosition", "ChainLength", "Color",           "Address"};
 
 bool isProperty(std::string_view name) {
   return std::find(kProperties.begin(), kProperties.end(), name) != kProperties.end();
@@ -57,10 +58,17 @@ std::string randomUuid() {
   return text;
 }
 
-bool isYes(std::string_view text) {
-  return text.size() == 3 && std::tolower(static_cast<unsigned char>(text[0])) == 'y' &&
-         std::tolower(static_cast<unsigned char>(text[1])) == 'e' &&
-         std::tolower(static_cast<unsigned char>(text[2])) == 's';
+// "true", "1" and "yes" in any letter case; anything else is false.
+bool readBoolean(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "true" || lower == "1" || lower == "yes";
+}
+
+std::optional<double> readNumber(std::string_view text) {
+  double value = 0;
+  if (!readFiniteNumber(text, value)) return std::nullopt;
+  return value;
 }
 
 std::optional<ImportedColor> readColor(std::string_view text) {
@@ -87,7 +95,7 @@ struct PendingObject {
   std::uint32_t breakValue = 0;
 
   ImportedObject finish() && {
-    if (object.matrix.empty()) object.matrix = kIdentityMatrixText;
+    if (object.matrix.empty()) object.matrix = kIdentityObjectMatrixText;
     if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
     return std::move(object);
   }
@@ -108,10 +116,11 @@ struct CurrentSymbol {
 class SceneWalker {
  public:
   SceneWalker(std::string_view xml, const ObjectHook& onObject)
-      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml)) {}
+      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {}
 
   SceneParseOutput run() && {
-    while (true) {
+    out_.tooManyInstances = definitions_.overBudget;
+    while (!out_.tooManyInstances) {
       const xml::Event& event = reader_.next();
       switch (event.kind) {
         case xml::EventKind::Start: onStart(event.name); break;
@@ -125,6 +134,7 @@ class SceneWalker {
           return std::move(out_);
       }
     }
+    return std::move(out_);
   }
 
  private:
@@ -136,6 +146,8 @@ class SceneWalker {
       out_.skippedTypes.emplace_back(name);
   }
 
+  // Outside every object a Position is a position of the scene, in AUXData or in the
+  // Positions list that files of this program held.
   void addPositionGroup() {
     const auto uuid = read_attr(reader_, "uuid").value_or("");
     if (!uuid.empty()) out_.positions.push_back({uuid, read_attr(reader_, "name").value_or("")});
@@ -151,6 +163,8 @@ class SceneWalker {
       object.id = randomUuid();
       out_.warnings.push_back(object.type + " '" + object.name + "' has no UUID \u2014 generated one");
     }
+    if (auto multipatch = read_attr(reader_, "multipatch"); multipatch && !multipatch->empty())
+      object.multipatch = std::move(multipatch);
     if (!open_.empty()) object.parentId = open_.back().object.id;
     return pending;
   }
@@ -175,13 +189,15 @@ class SceneWalker {
     awaited_.reset();
     if (isSymbolScope(name)) ++skipDepth_;
     if (skipDepth_ > 0) return;
-    if (name == "Positions" && open_.empty()) {
-      positionList_ = true;
-    } else if (name == "Position" && positionList_) {
+    if (name == "Position" && open_.empty()) {
       addPositionGroup();
       reader_.skipElement();
+    } else if (name == "Sources") {
+      inSources_ = true;
+    } else if (name == "Source" && inSources_ && !open_.empty()) {
+      open_.back().object.sources.push_back({"", read_attr(reader_, "linkedGeometry").value_or("")});
+      awaited_ = "Source";
     } else if (isProperty(name)) {
-      if (name == "Position" && open_.empty()) return;
       awaited_ = std::string(name);
       if (name == "Address" && !open_.empty())
         open_.back().breakValue = readU32Text(read_attr(reader_, "break").value_or("")).value_or(0);
@@ -210,8 +226,10 @@ class SceneWalker {
       if (!fileName) return;
       out_.referencedModels.insert(*fileName);
       if (PendingObject* object = innermost()) addGeometry(*object, *fileName, kIdentityMatrixText);
-    } else if (name == "Position" && positionList_) {
+    } else if (name == "Position" && open_.empty()) {
       addPositionGroup();
+    } else if (name == "Source" && inSources_ && !open_.empty()) {
+      open_.back().object.sources.push_back({"", read_attr(reader_, "linkedGeometry").value_or("")});
     } else if (const auto type = node_to_type(name); !type.empty()) {
       PendingObject pending = newObject(type);
       if (name == "Fixture")
@@ -247,13 +265,18 @@ class SceneWalker {
     else if (field == "FixtureIDNumeric") o.fixtureIdNumeric = readI64Text(text).value_or(0);
     else if (field == "UnitNumber") o.unitNumber = readI64Text(text);
     else if (field == "CustomId") o.customId = readI64Text(text);
+    else if (field == "CustomIdType") o.customIdType = readI64Text(text);
+    else if (field == "ChildPosition") o.childPosition = text;
+    else if (field == "ChainLength") o.chainLength = readNumber(text);
+    else if (field == "CastShadow") o.castShadow = readBoolean(text);
+    else if (field == "Source") o.sources.back().value = text;
     else if (field == "Classing") o.classing = text;
     else if (field == "Position") o.positionUuid = text;
     else if (field == "Focus") o.focusUuid = text;
     else if (field == "Function") o.function = text;
     else if (field == "Multipatch") o.multipatch = text;
-    else if (field == "DMXInvertPan") o.dmxInvertPan = isYes(text);
-    else if (field == "DMXInvertTilt") o.dmxInvertTilt = isYes(text);
+    else if (field == "DMXInvertPan") o.dmxInvertPan = readBoolean(text);
+    else if (field == "DMXInvertTilt") o.dmxInvertTilt = readBoolean(text);
     else if (field == "Color") {
       if (auto color = readColor(text)) o.color = color;
     } else if (field == "Address") {
@@ -281,8 +304,8 @@ class SceneWalker {
     if (name == "Symbol") {
       if (symbol_) expand(*symbol_);
       symbol_.reset();
-    } else if (name == "Positions") {
-      positionList_ = false;
+    } else if (name == "Sources") {
+      inSources_ = false;
     } else if (name == "Geometry3D") {
       PendingObject* object = innermost();
       if (object && geometry_ && geometry_->fileName) addGeometry(*object, *geometry_->fileName, geometry_->matrix);
@@ -313,6 +336,10 @@ class SceneWalker {
           out_.warnings.push_back(warning);
         return;
       }
+      if (++expanded_ > kSceneInstanceLimit) {
+        out_.tooManyInstances = true;
+        return;
+      }
       object.geometries.push_back({instance.fileName, compose_mvr_matrices({symbol.matrix, instance.matrix}),
                                    object.id + "/symbol/" + std::to_string(symbol.index) + "/" + symbol.symdef + "/" +
                                        std::to_string(n++),
@@ -337,7 +364,8 @@ class SceneWalker {
   SceneParseOutput out_;
   std::vector<PendingObject> open_;
   int skipDepth_ = 0;
-  bool positionList_ = false;
+  bool inSources_ = false;
+  std::size_t expanded_ = 0;
   std::optional<CurrentGeometry> geometry_;
   std::optional<CurrentSymbol> symbol_;
   std::optional<std::string> awaited_;

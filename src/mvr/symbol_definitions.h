@@ -16,6 +16,8 @@ struct ResolvedInstance {
 struct SymbolDefinitions {
   std::map<std::string, std::vector<ResolvedInstance>> resolved;
   std::map<std::string, std::string> names;  // only non-empty names
+  // Resolving stopped: the flattened lists together would hold more than the budget.
+  bool overBudget = false;
 };
 
 // One list per definition holds at most this many instances: one more than an
@@ -25,6 +27,6 @@ inline constexpr std::size_t kResolvedListLimit = 10001;
 // Reads every Symdef of the text (stopping silently at a reading error) and
 // resolves each, without recursion; a reference back into a definition being
 // resolved contributes nothing.
-SymbolDefinitions collectSymbolDefinitions(std::string_view xml);
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget);
 
 }  // namespace kalverin::mvr
