@@ -97,9 +97,31 @@ void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
   out.endObject();
 }
 
+// Room for the answer's text: its texts twice over (for escapes) and the keys around them.
+std::size_t answerSizeBound(const mvr::ImportMvrResult& result) {
+  std::size_t bytes = 1024;
+  const auto texts = [&](std::initializer_list<std::size_t> sizes) {
+    for (const auto size : sizes) bytes += 2 * size;
+  };
+  for (const auto& o : result.objects) {
+    bytes += 1024 + 64 * o.addresses.size() + 64 * o.sources.size();
+    texts({o.id.size(), o.name.size(), o.matrix.size(), o.parentId.value_or("").size(), o.gdtfSpec.value_or("").size(),
+           o.gdtfMode.value_or("").size(), o.fixtureId.value_or("").size(), o.classing.value_or("").size(),
+           o.geometryFile.value_or("").size(), o.function.value_or("").size()});
+    for (const auto& g : o.geometries) {
+      bytes += 128;
+      texts({g.fileName.size(), g.matrix.size(), g.instanceKey.size(), g.sourceSymbolUuid.value_or("").size(),
+             g.sourceSymdefUuid.value_or("").size()});
+    }
+  }
+  for (const auto& w : result.warnings) texts({w.size()});
+  return bytes;
+}
+
 // Written as text directly: a large show's answer is never built as a tree.
 std::string resultText(const mvr::ImportMvrResult& result) {
   TextWriter out;
+  out.reserve(answerSizeBound(result));
   out.beginObject();
   out.key("success").boolean(result.success);
   out.key("objects").beginArray();

@@ -12,6 +12,9 @@ namespace kalverin::json {
 // and a number that is not finite is written as null.
 class TextWriter {
  public:
+  // Room for `bytes` of text; a large answer then grows in one step.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
   TextWriter& beginObject();
   TextWriter& endObject();
   TextWriter& beginArray();

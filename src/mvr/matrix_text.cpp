@@ -48,14 +48,6 @@ Matrix4 readMatrix(std::string_view text) {
   return m;
 }
 
-Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
-  Matrix4 product{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) product[r][c] += a[r][k] * b[k][c];
-  return product;
-}
-
 std::string columnNumber(double value) { return value == 0 ? "0" : decimalText(value); }
 
 std::size_t digitsAt(std::string_view text, std::size_t at) {
@@ -112,11 +104,29 @@ std::string format_mvr_column(const Matrix4& matrix, int column, int w) {
          columnNumber(matrix[2][column]) + "," + std::to_string(w) + "}";
 }
 
-std::string compose_mvr_matrices(const std::vector<std::string_view>& texts) {
+Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
+  Matrix4 product{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) product[r][c] += a[r][k] * b[k][c];
+  return product;
+}
+
+Matrix4 multiply_mvr_matrices(const std::vector<std::string_view>& texts) {
   Matrix4 product = kIdentity;
   for (const auto text : texts) product = multiply(product, readMatrix(text));
-  return format_mvr_column(product, 0, 0) + format_mvr_column(product, 1, 0) + format_mvr_column(product, 2, 0) +
-         format_mvr_column(product, 3, 1);
+  return product;
+}
+
+std::string mvr_matrix_text(const Matrix4& matrix) {
+  std::string text;
+  text.reserve(96);
+  for (int column = 0; column < 4; ++column) text += format_mvr_column(matrix, column, column == 3 ? 1 : 0);
+  return text;
+}
+
+std::string compose_mvr_matrices(const std::vector<std::string_view>& texts) {
+  return mvr_matrix_text(multiply_mvr_matrices(texts));
 }
 
 }  // namespace kalverin::mvr

@@ -17,6 +17,11 @@ inline constexpr const char* kIdentityObjectMatrixText = "{1,0,0}{0,1,0}{0,0,1}{
 // The product of the texts, the first outermost, as four columns of four numbers.
 std::string compose_mvr_matrices(const std::vector<std::string_view>& texts);
 
+// The same product as numbers, and its text; composing with these avoids reading texts again.
+Matrix4 multiply_mvr_matrices(const std::vector<std::string_view>& texts);
+Matrix4 multiply(const Matrix4& a, const Matrix4& b);
+std::string mvr_matrix_text(const Matrix4& matrix);
+
 // One column: "{m0,m1,m2,w}".
 std::string format_mvr_column(const Matrix4& matrix, int column, int w);
 

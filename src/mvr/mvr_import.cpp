@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -36,16 +38,19 @@ std::string withValidUtf8(const std::string& text) {
   return out;
 }
 
-// Writes a regular file, replacing one; never writes through a link or onto a folder.
-template <class ByteRange>
-bool writeRegularFile(const fs::path& path, const ByteRange& bytes) {
+// A regular file opened for writing, replacing one; never through a link or onto a folder.
+Descriptor openRegularFile(const fs::path& path) {
   std::error_code ec;
   const auto status = fs::symlink_status(path, ec);
-  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = writeAll(fd, bytes.data(), bytes.size());
-  return ::close(fd) == 0 && written;
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return Descriptor(-1);
+  return Descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+}
+
+bool writeRegularFile(const fs::path& path, const Bytes& bytes) {
+  Descriptor file = openRegularFile(path);
+  if (file.get() < 0) return false;
+  const bool written = writeAll(file.get(), bytes.data(), bytes.size());
+  return file.close() && written;
 }
 
 // Reads members against the cap on all bytes unpacked from one archive: once a
@@ -85,12 +90,13 @@ class Unpacker {
   bool overTotal_ = false;
 };
 
-void keepArchiveCopy(const std::string& filePath, const std::string& folder, const std::string& bytes) {
+void keepArchiveCopy(const std::string& filePath, const std::string& folder, int source) {
   std::string name = withValidUtf8(fs::path(filePath).filename().string());
   if (name.empty()) name = "show.mvr";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  writeRegularFile(fs::path(folder) / name, bytes);
+  Descriptor copy = openRegularFile(fs::path(folder) / name);
+  if (copy.get() >= 0) copyAll(source, copy.get());
 }
 
 std::string asciiLower(std::string text) {
@@ -103,24 +109,38 @@ bool endsWithGdtf(const std::string& name) {
   return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".gdtf") == 0;
 }
 
+// A regular file (not a link) holding exactly these bytes, compared a chunk at a time.
 bool sameBytes(const fs::path& path, const Bytes& bytes) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size()) return false;
-  const auto existing = readWholeFile(path.string());
-  return existing && std::equal(existing->begin(), existing->end(), bytes.begin(), bytes.end(),
-                                [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  std::uint8_t chunk[1 << 16];
+  std::size_t at = 0;
+  while (true) {
+    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0 && at == bytes.size();
+    if (at + static_cast<std::size_t>(got) > bytes.size() || std::memcmp(chunk, bytes.data() + at, got) != 0) return false;
+    at += static_cast<std::size_t>(got);
+  }
 }
+
+struct SharedName {
+  std::string fileName;
+  bool alreadyThere;  // a file of that name holds the same bytes
+};
 
 // The name under which a file lands in a folder other imports share: its own when
 // that is free or holds the same bytes, else the next free "name-N.ext".
-std::optional<std::string> sharedFileName(const fs::path& folder, const std::string& fileName, const Bytes& bytes) {
+std::optional<SharedName> sharedFileName(const fs::path& folder, const std::string& fileName, const Bytes& bytes) {
   const fs::path plain(fileName);
   for (int n = 1; n < 10000; ++n) {
     const std::string candidate =
         n == 1 ? fileName : plain.stem().string() + "-" + std::to_string(n) + plain.extension().string();
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(folder / candidate, ec))) return candidate;
-    if (sameBytes(folder / candidate, bytes)) return candidate;
+    if (!fs::exists(fs::symlink_status(folder / candidate, ec))) return SharedName{candidate, false};
+    if (sameBytes(folder / candidate, bytes)) return SharedName{candidate, true};
   }
   return std::nullopt;
 }
@@ -139,8 +159,8 @@ std::map<std::string, std::string> unpackShared(Unpacker& unpacker, const std::v
     fs::create_directories(folder, ec);
     const auto target = sharedFileName(folder, *fileName, *bytes);
     if (!target) continue;
-    const fs::path path = fs::path(folder) / *target;
-    if ((sameBytes(path, *bytes) || writeRegularFile(path, *bytes)) && *target != *fileName) renamed[name] = *target;
+    const bool placed = target->alreadyThere || writeRegularFile(fs::path(folder) / target->fileName, *bytes);
+    if (placed && target->fileName != *fileName) renamed[name] = target->fileName;
   }
   return renamed;
 }
@@ -190,9 +210,9 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
                           const ImportLimits& limits) {
   progress("preparing", std::nullopt, std::nullopt);
   std::string readError;
-  const auto bytes = readWholeFile(filePath, &readError);
-  if (!bytes) return failure("Cannot read file: " + readError);
-  if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, *bytes);
+  const Descriptor source = openForReading(filePath, &readError);
+  if (source.get() < 0) return failure("Cannot read file: " + readError);
+  if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, source.get());
 
   auto opened = ZipReader::open(filePath);
   auto* archive = std::get_if<ZipReader>(&opened);

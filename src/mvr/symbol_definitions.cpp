@@ -13,7 +13,7 @@ namespace {
 struct RawPart {
   bool symbol;
   std::string target;  // file name or symdef UUID
-  std::string matrix;
+  Matrix4 matrix;
 };
 
 using RawParts = std::map<std::string, std::vector<RawPart>>;
@@ -101,7 +101,7 @@ class DefinitionCollector {
     std::vector<std::string_view> matrices;
     for (const auto& open : frames_) matrices.push_back(open.matrix);
     matrices.push_back(ownMatrix);
-    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, compose_mvr_matrices(matrices)});
+    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, multiply_mvr_matrices(matrices)});
   }
 
   xml::PullReader reader_;
@@ -136,7 +136,7 @@ void appendPlaced(std::vector<ResolvedInstance>& list, const std::vector<Resolve
                   const RawPart& part, Budget& budget) {
   for (const auto& instance : nested) {
     if (list.size() >= kResolvedListLimit || !budget.take()) return;
-    list.push_back({instance.fileName, compose_mvr_matrices({part.matrix, instance.matrix})});
+    list.push_back({instance.fileName, multiply(part.matrix, instance.matrix)});
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <map>
 #include <string>
+
+#include "mvr/matrix_text.h"
 #include <string_view>
 #include <vector>
 
@@ -10,7 +12,7 @@ namespace kalverin::mvr {
 
 struct ResolvedInstance {
   std::string fileName;
-  std::string matrix;
+  Matrix4 matrix;
 };
 
 struct SymbolDefinitions {
