@@ -111,14 +111,17 @@ TEST(SceneReader, ReadsObjectsAndTheirProperties) {
          </ChildList></Layer>)"),
        "MVRFixture A <L> '' pan=1 tilt=0 shadow=0\nMVRFixture B <L> '' pan=1 tilt=0 shadow=1\n"
        "MVRFixture C <L> '' pan=1 tilt=0\nMVRLayer L <-> ''\n"},
-      {"positions directly in AUXData, classes, and the multipatch attribute",
+      {"positions directly in AUXData, classes, the multipatch attribute and fixtures inside others",
        R"(<GeneralSceneDescription><Scene><AUXData><Class uuid="K" name="Wash"/>
          <Position uuid="P1" name="FOH"/><Position uuid="P2" name="Pipe"></Position></AUXData>
          <Layers><Layer uuid="L"><ChildList><Fixture uuid="F" multipatch="M"><Position>P2</Position>
-         <Classing>K</Classing></Fixture><Truss uuid="T" multipatch=""><Position>P1</Position></Truss>
-         </ChildList></Layer></Layers></Scene></GeneralSceneDescription>)",
-       "MVRClass K <-> 'Wash'\nMVRFixture F <L> '' class=K pos=P2 mp=M\nMVRTruss T <L> '' pos=P1\n"
-       "MVRLayer L <-> ''\nposition: P1 'FOH'\nposition: P2 'Pipe'\n"},
+         <Classing>K</Classing></Fixture><Truss uuid="T" multipatch=""><Position>P1</Position>
+         <ChildList><Fixture uuid="N"><ChildList><Fixture uuid="NN" multipatch="N"/></ChildList></Fixture>
+         </ChildList></Truss></ChildList></Layer></Layers></Scene></GeneralSceneDescription>)",
+       "MVRClass K <-> 'Wash'\nMVRFixture F <L> '' class=K pos=P2 mp=M\nMVRFixture NN <N> '' mp=N\n"
+       "MVRFixture N <T> ''\nMVRTruss T <L> '' pos=P1\nMVRLayer L <-> ''\n"
+       "warning: Fixture '' has no GDTF spec \u2014 will appear as placeholder geometry\n"
+       "position: P1 'FOH'\nposition: P2 'Pipe'\n"},
       {"every field the writer writes for the other kinds",
        scene(R"(<Layer uuid="L"><ChildList><Support uuid="S"><ChainLength>1500.5</ChainLength>
          <CustomIdType>2</CustomIdType><CustomId>-7</CustomId><FixtureID>M1</FixtureID><Function>Hoist</Function>
