@@ -13,6 +13,7 @@ import { MarqueeSelection } from '../managers/marquee-selection';
 import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
 import { RenderModeManager } from '../managers/render-mode-manager';
+import { readRenderMode } from '../render-modes/render-modes';
 import { RiggingManager } from '../managers/rigging-manager';
 import { RulerService, type RulerToolMode } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
@@ -557,7 +558,7 @@ export class SceneManager extends Scene {
       position: { ...preset.position },
       target: { ...preset.target },
       zoom: sanitizeZoom(preset.zoom),
-      renderMode: preset.renderMode ?? 'normal',
+      renderMode: readRenderMode(preset.renderMode),
       id: newUuid()
     }));
     this.cameraManager.getCameras().push(...copies);

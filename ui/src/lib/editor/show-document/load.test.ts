@@ -184,6 +184,19 @@ describe('show loader', () => {
     expect(get(technicalFileStore).pages[0].id).not.toMatch(/^p[12]$/);
   });
 
+  // A stored size of a million metres once built a grid of millions of lines.
+  it.each([
+    [1e6, 200],
+    [2, 10],
+    [35, 35],
+    [Number.NaN, 10],
+    ['50', 10]
+  ])('keeps a stored grid size of %s within the properties drawer range: %s', async (stored, size) => {
+    const sceneManager = newSceneManager();
+    await loadShowDocument(sceneManager, show([], { settings: { gridSize: stored as number } }));
+    expect([sceneManager.helpers.gridSize, sceneManager.settings.get('gridSize')]).toEqual([size, size]);
+  });
+
   it('creates saved positions only when none came in as objects', async () => {
     const positions = [{ uuid: 'p1', name: 'FOH' }];
     const cases: [ShowObjectRecord[], string[]][] = [
