@@ -203,7 +203,10 @@ function exportShow(scene: ExportableScene, folder: string, name: string, option
   return { archive, exported };
 }
 
-describe('MVR export through the native writer', () => {
+// Each case runs the program and xmllint; on a busy machine that takes longer than a unit test.
+const PROGRAM_TIMEOUT = 120_000;
+
+describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, () => {
   const folder = mkdtempSync(join(tmpdir(), 'kalverin-export-'));
   const files3d = join(folder, '3d files');
   const gdtfDir = join(folder, 'gdtf-files');
@@ -217,7 +220,7 @@ describe('MVR export through the native writer', () => {
     mkdirSync(gdtfDir, { recursive: true });
     rig = rigShow(files3d);
     ({ archive, exported } = exportShow(rig.scene, folder, 'rig', { gdtfDir, files3dDir: files3d }));
-  });
+  }, PROGRAM_TIMEOUT);
 
   afterAll(() => vi.restoreAllMocks());
 
