@@ -15,6 +15,7 @@ Json resultJson(const mvr::ExportMvrResult& result) {
   json["filePath"] = valueOrNull(result.filePath);
   json["missingGdtf"] = result.missingGdtf;
   json["error"] = valueOrNull(result.error);
+  if (!result.notWritten.empty()) json["notWritten"] = result.notWritten;
   return json;
 }
 
