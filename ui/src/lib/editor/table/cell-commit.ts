@@ -14,9 +14,28 @@ function canWrite(column: ObjectColumn, object: Object3D): column is ObjectColum
   return isColumnEditable(column, object) && typeof column.set === 'function';
 }
 
+// The entries that change their object and whose value the column takes; each refusal message
+// is shown once.
+function writtenEntries(column: ObjectColumn, entries: readonly BatchEntry[]): BatchEntry[] {
+  const refusals = new Set<string>();
+  const written = entries.filter(({ obj, value }) => {
+    if (!canWrite(column, obj) || column.get(obj) === value) return false;
+    const message = column.refuses?.(value) ?? null;
+    if (message) refusals.add(message);
+    return message === null;
+  });
+  for (const message of refusals) notifications.error(message);
+  return written;
+}
+
+// Whether the value would change the object, and the column takes it.
+function writes(column: ObjectColumn, object: Object3D, value: unknown): column is ObjectColumn & EditableColumn {
+  return writtenEntries(column, [{ obj: object, value }]).length > 0;
+}
+
 // Writes straight into the object; answers whether the value changed.
 export function commitCellDirect(column: ObjectColumn, object: Object3D, value: unknown, onChange?: () => void): boolean {
-  if (!canWrite(column, object) || column.get(object) === value) return false;
+  if (!writes(column, object, value)) return false;
   column.set(object, value);
   onChange?.();
   return true;
@@ -28,9 +47,9 @@ export function commitCellThroughHistory(sceneManager: SceneManager, column: Obj
 }
 
 // One undo step for a column set on many objects, reported once; only the objects whose value
-// changes take part. Answers whether a command ran.
+// changes and that the column takes part. Answers whether a command ran.
 export function commitCellsThroughHistory(sceneManager: SceneManager, column: ObjectColumn, entries: readonly BatchEntry[]): boolean {
-  const changed = entries.filter(({ obj, value }) => canWrite(column, obj) && column.get(obj) !== value);
+  const changed = writtenEntries(column, entries);
   if (changed.length === 0) return false;
   sceneManager.history.do(cellsCommand(column as ObjectColumn & EditableColumn, changed, () => sceneManager.files.markDirty()));
   return true;
@@ -66,7 +85,7 @@ export function applyCellCommit(
   useHistory: boolean
 ): boolean {
   if (!sceneManager) {
-    if (column.id !== 'layer') column.set?.(object, value);
+    if (column.id !== 'layer') commitCellDirect(column, object, value);
     return true;
   }
   const markDirty = () => sceneManager.files.markDirty();
@@ -80,23 +99,19 @@ export function applyCellCommit(
         if (sceneManager.getColorSource() === 'class') sceneManager.applyColors();
       };
       const next = emptyToAbsent(value);
-      if (!useHistory) {
+      if (next === fields.classing) return true;
+      if (useHistory) sceneManager.history.do(new SetPropertyCommand(object, 'classing', next, recolour));
+      else {
         fields.classing = next;
         recolour();
-      } else if (next !== fields.classing) {
-        sceneManager.history.do(new SetPropertyCommand(object, 'classing', next, recolour));
       }
       return true;
     }
     case 'position':
     case 'positionName':
-      fields.mvrPosition = emptyToAbsent(value);
-      markDirty();
-      return true;
+      return setReference(fields, 'mvrPosition', value, markDirty);
     case 'focusPoint':
-      fields.focus = emptyToAbsent(value);
-      markDirty();
-      return true;
+      return setReference(fields, 'focus', value, markDirty);
     case 'patch':
       return commitPatch(sceneManager, object as MVRFixture, value as PatchValue, useHistory);
     default:
@@ -104,6 +119,15 @@ export function applyCellCommit(
       else commitCellDirect(column, object, value, markDirty);
       return true;
   }
+}
+
+// A chosen reference that is already the object's writes nothing.
+function setReference(fields: Fields, field: string, value: unknown, markDirty: () => void): boolean {
+  const next = emptyToAbsent(value);
+  if (next === fields[field]) return true;
+  fields[field] = next;
+  markDirty();
+  return true;
 }
 
 function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknown, useHistory: boolean): boolean {

@@ -1,0 +1,20 @@
+import type { SceneManager } from './scene-manager';
+import type { ShowChange } from './show-change';
+
+// Calls the listener once per animation frame at most after the show changed (a gizmo drag
+// changes it many times a frame), until the returned function is called. With skipMoves, what
+// only moved objects is left out.
+export function onChangesPerFrame(sceneManager: SceneManager, listener: () => void, { skipMoves = false } = {}): () => void {
+  let frame: number | null = null;
+  const unsubscribe = sceneManager.subscribeToChanges((change: ShowChange) => {
+    if (skipMoves && change === 'moved') return;
+    frame ??= requestAnimationFrame(() => {
+      frame = null;
+      listener();
+    });
+  });
+  return () => {
+    unsubscribe();
+    if (frame !== null) cancelAnimationFrame(frame);
+  };
+}
