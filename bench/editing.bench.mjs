@@ -108,6 +108,37 @@ try {
     stop();
     sceneManager.dispose();
   }
+
+  // The copy itself, without the undo that clears it away again.
+  const timeCopies = (sceneManager, sources, copy, repeat = 5) => {
+    let total = 0;
+    for (let i = 0; i <= repeat; i++) {
+      sceneManager.selection.selectMultiple(sources);
+      const start = performance.now();
+      copy();
+      if (i > 0) total += performance.now() - start;
+      sceneManager.history.undo();
+    }
+    return total / repeat / sources.length;
+  };
+
+  console.log('4. Copies under "Patch First": duplicate and linear array of a selection, per fixture');
+  for (const size of SIZES) {
+    const { sceneManager, show } = newShow(size);
+    const report = [];
+    for (const count of [150, 500]) {
+      const sources = show.fixtures.slice(0, count);
+      const duplicate = timeCopies(sceneManager, sources, () => sceneManager.cloneManager.duplicate());
+      const array = timeCopies(sceneManager, sources, () => sceneManager.cloneManager.linearArray('x', 2, 0.5));
+      const before = sceneManager.history.undoStack.length;
+      sceneManager.cloneManager.duplicate();
+      const steps = sceneManager.history.undoStack.length - before;
+      sceneManager.history.undo();
+      report.push(`${count} copied: duplicate ${ms(duplicate)}, array ${ms(array)} per fixture, ${steps} undo step`);
+    }
+    console.log(`  ${size} fixtures: ${report.join('; ')}`);
+    sceneManager.dispose();
+  }
 } finally {
   await server.close();
 }

@@ -2,11 +2,12 @@ import type { Object3D } from 'three';
 import type { UndoableCommand } from '../managers/command-history';
 
 export interface AddHooks {
-  onObjectAdded?: (object: Object3D) => void;
+  onObjectsAdded?: (objects: readonly Object3D[]) => void;
   onClonesChanged?: () => void;
 }
 
-// Objects added under their parents; undo takes them out again without disposing them.
+// Objects added under their parents, then handed to onObjectsAdded all at once; undo takes them
+// out again without disposing them.
 class AddObjectsCommand implements UndoableCommand {
   constructor(
     readonly label: string,
@@ -17,10 +18,8 @@ class AddObjectsCommand implements UndoableCommand {
   ) {}
 
   execute(): void {
-    this.objects.forEach((object, i) => {
-      this.parents[i].add(object);
-      this.hooks.onObjectAdded?.(object);
-    });
+    this.objects.forEach((object, i) => this.parents[i].add(object));
+    this.hooks.onObjectsAdded?.(this.objects);
     this.onDirty();
     this.hooks.onClonesChanged?.();
   }
@@ -32,8 +31,8 @@ class AddObjectsCommand implements UndoableCommand {
 }
 
 export class DuplicateCommand extends AddObjectsCommand {
-  constructor(clones: Object3D[], parents: Object3D[], onDirty: () => void) {
-    super(`Duplicate ${clones.length} object(s)`, clones, parents, onDirty);
+  constructor(clones: Object3D[], parents: Object3D[], onDirty: () => void, onObjectsAdded?: (objects: readonly Object3D[]) => void) {
+    super(`Duplicate ${clones.length} object(s)`, clones, parents, onDirty, { onObjectsAdded });
   }
 }
 
@@ -51,11 +50,11 @@ class CopiesCommand extends AddObjectsCommand {
     clones: Object3D[],
     parents: Object3D[],
     onDirty: () => void,
-    onObjectAdded?: (object: Object3D) => void,
+    onObjectsAdded?: (objects: readonly Object3D[]) => void,
     onClonesChanged?: () => void
   ) {
     const kind = (new.target as typeof CopiesCommand).kind;
-    super(`${kind} (${clones.length} copies)`, clones, parents, onDirty, { onObjectAdded, onClonesChanged });
+    super(`${kind} (${clones.length} copies)`, clones, parents, onDirty, { onObjectsAdded, onClonesChanged });
   }
 }
 

@@ -299,14 +299,14 @@ describe('undoable commands', () => {
     expect(s.spot.rigging).toBeUndefined();
   });
 
-  it('array and mirror commands call onObjectAdded for every clone, then onDirty, then onClonesChanged; undo only onDirty', () => {
+  it('array and mirror commands hand all clones to onObjectsAdded at once, then call onDirty, then onClonesChanged; undo only onDirty', () => {
     const s = show();
     const calls: string[] = [];
     const { clones, parents } = copiesOf(s);
-    const command = new MirrorCommand(clones, parents, () => calls.push('dirty'), (o) => calls.push(`added ${o.name}`), () => calls.push('changed'));
+    const command = new MirrorCommand(clones, parents, () => calls.push('dirty'), (objects) => calls.push(`added ${objects.map((o) => o.name)}`), () => calls.push('changed'));
     command.execute();
     command.undo();
-    expect(calls).toEqual(['added Left', 'added Right', 'dirty', 'changed', 'dirty']);
+    expect(calls).toEqual(['added Left,Right', 'dirty', 'changed', 'dirty']);
   });
 });
 

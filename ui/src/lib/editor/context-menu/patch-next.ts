@@ -2,8 +2,8 @@ import type { PatchManager } from '../managers/patch-manager';
 import type { PatchSlot } from '../patch/dmx';
 import type { MVRFixture } from '../scene-model';
 
-// Patches the fixtures one after another from the first one's address, each on the next
-// free channel; answers the slot of the first one and how many were patched.
+// Patches the fixtures one after another from the first one's address, each on the next free
+// run of channels its footprint takes; answers the slot the first one got and how many were patched.
 export function patchFixturesInRow(fixtures: MVRFixture[], patch: PatchManager): { first: PatchSlot; count: number } | null {
   if (fixtures.length === 0) return null;
   const start = fixtures[0].addresses[0];
@@ -11,12 +11,13 @@ export function patchFixturesInRow(fixtures: MVRFixture[], patch: PatchManager):
   let first: PatchSlot | null = null;
   let count = 0;
   for (const fixture of fixtures) {
-    const slot = patch.findNextFreeSlot(1, universe, address);
-    if (!slot) break;
-    patch.setAddress(fixture, slot.universe, slot.address);
+    const footprint = patch.getFootprint(fixture);
+    const free = patch.findNextFreeSlot(footprint, universe, address);
+    if (!free) break;
+    const slot = patch.setAddress(fixture, free.universe, free.address);
     first ??= slot;
     count++;
-    [universe, address] = [slot.universe, slot.address + 1];
+    [universe, address] = [slot.universe, slot.address + footprint];
   }
   return first ? { first, count } : null;
 }

@@ -164,19 +164,24 @@ describe('viewport context menu', () => {
     expect(fixture.rigging).toBeUndefined();
   });
 
-  it('patches the next fixtures in a row, through the undo history, and reports it', () => {
-    const { scene, layer } = show();
-    const [a, b] = [fixtureOf(10), fixtureOf(10)];
-    layer.add(a, b);
-    click(buildViewportContextMenu([a, b], scene, {}), 'Patch Next');
-    expect([a, b].map((fixture) => fixture.addresses[0])).toEqual([
-      { break: 0, universe: 1, address: 1 },
-      { break: 0, universe: 1, address: 11 }
-    ]);
-    expect(notifications.toasts.at(-1)).toMatchObject({ variant: 'success', message: 'Patched 2 fixtures starting at 1/001' });
-    scene.history.undo();
-    expect(b.addresses).toEqual([]);
-  });
+  it.each([
+    ['two unpatched fixtures in an empty patch', [], [null, null], ['1.1', '1.11'], '2 fixtures starting at 1/001'],
+    ['whole footprints past a fixture in the way', [[1, 15]], [null, null], ['1.1', '1.25'], '2 fixtures starting at 1/001'],
+    ['a first fixture whose own channels are taken moves after them', [], [[1, 1], null], ['1.11', '1.21'], '2 fixtures starting at 1/011'],
+    ['a footprint that does not fit before 512 starts the next universe', [], [[1, 500], null], ['2.1', '2.11'], '2 fixtures starting at 2/001']
+  ] as [string, [number, number][], ([number, number] | null)[], string[], string][])(
+    'Patch Next: %s',
+    (_name, others, starts, expected, message) => {
+      const { scene, layer } = show();
+      const fixtures = starts.map((at) => fixtureOf(10, at ? { at } : {}));
+      layer.add(...others.map((at) => fixtureOf(10, { at })), ...fixtures);
+      click(buildViewportContextMenu(fixtures, scene, {}), 'Patch Next');
+      expect(fixtures.map((f) => `${f.addresses[0].universe}.${f.addresses[0].address}`)).toEqual(expected);
+      expect(notifications.toasts.at(-1)).toMatchObject({ variant: 'success', message: `Patched ${message}` });
+      scene.history.undo();
+      expect(fixtures[1].addresses).toEqual([]);
+    }
+  );
 
   it('selects by layer, class and fixture type, and all objects but layers, classes and positions', () => {
     const { scene, layer } = show();

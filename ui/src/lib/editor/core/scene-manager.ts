@@ -174,7 +174,7 @@ export class SceneManager extends Scene {
       this.history,
       () => this.files.markDirty(),
       this.transform,
-      (object) => this.patchManager.onFixtureAdded(object),
+      (objects) => this.patchManager.onObjectsAdded(objects),
       this.riggingManager,
       () => config.onClonesChanged?.()
     );

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core';
 import { MVRFixture, MVRLayer, MVRSceneObject, MVRTruss } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
+import { fixtureOf } from '../testing/fixtures';
 import type { MirrorDirection, MirrorPivot } from './clone-manager';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -25,6 +26,7 @@ function block(name: string, at: [number, number, number], size: [number, number
 }
 
 const worldPosition = (object: Object3D) => object.getWorldPosition(new Vector3()).toArray().map((v) => Math.round(v * 1e6) / 1e6 + 0);
+const at = (fixture: MVRFixture) => (fixture.addresses[0] ? `${fixture.addresses[0].universe}.${fixture.addresses[0].address}` : '');
 const copiesIn = (parent: Object3D, sources: Object3D[]) => parent.children.filter((child) => !sources.includes(child));
 
 describe('clone manager', () => {
@@ -144,6 +146,19 @@ describe('clone manager', () => {
     expect(sceneManager.history.undoStack.at(-1)?.label).toBe('Arc array (2 copies)');
   });
 
+  it('spreads a whole turn evenly, with no copy on the source', () => {
+    const { sceneManager, layer, clones } = editor();
+    const source = block('A', [0, 0, 0]);
+    layer.add(source);
+    sceneManager.selection.selectObject(source);
+    clones.arcArray('xz', 4, 2, 0, 2 * Math.PI);
+    expect(copiesIn(layer, [source]).map(worldPosition)).toEqual([
+      [2, 0, -2],
+      [0, 0, -4],
+      [-2, 0, -2]
+    ]);
+  });
+
   it.each([
     ['xy', [4, 0, 0]],
     ['yz', [0, 3, -3]]
@@ -209,17 +224,37 @@ describe('clone manager', () => {
     expect([copy.addresses, copy.fixtureID, copy.fixtureIDNumeric, copy.unitNumber]).toEqual([[], '', 0, 0]);
   });
 
-  it('keeps the patch of fixtures nested in a copied group', () => {
+  it.each([
+    [true, ['1.11'], [102]],
+    [false, [''], [0]]
+  ])('gives fixtures nested in a copied group their own patch and ID (patching on add %s)', (autoPatch, addresses, ids) => {
     const { sceneManager, layer, clones } = editor();
+    sceneManager.patchManager.setAutoPatchOnAdd(autoPatch);
     const group = block('Rig', [0, 0, 0]);
-    const fixture = new MVRFixture('Spot');
-    fixture.addresses = [{ break: 0, universe: 3, address: 10 }];
+    const fixture = fixtureOf(10, { at: [1, 1] });
+    fixture.setFixtureID('101', 101);
     group.add(fixture);
     layer.add(group);
+    sceneManager.patchManager.numbering.getOrAssignEntry('Maker@Type');
     sceneManager.selection.selectObject(group);
     clones.duplicate();
-    const nested = sceneManager.getSelectedObjects()[0].children.find((child) => child instanceof MVRFixture) as MVRFixture;
-    expect(nested.addresses).toEqual([{ break: 0, universe: 3, address: 10 }]);
+    const nested = sceneManager.getSelectedObjects()[0].children.filter((child) => child instanceof MVRFixture);
+    expect([nested.map(at), nested.map((copy) => copy.fixtureIDNumeric)]).toEqual([addresses, ids]);
+  });
+
+  it('copies 150 fixtures under Patch First in one undo step, each on its own free place and ID', () => {
+    const { sceneManager, layer, clones } = editor();
+    const sources = Array.from({ length: 150 }, (_, k) => fixtureOf(4, { at: [1 + Math.floor(k / 128), 1 + 4 * (k % 128)] }));
+    layer.add(...sources);
+    sceneManager.history.clear();
+    sceneManager.selection.selectMultiple(sources);
+    clones.linearArray('x', 2, 1);
+    const copies = copiesIn(layer, sources) as MVRFixture[];
+    expect(sceneManager.history.undoStack.map((command) => command.label)).toEqual(['Linear array (150 copies)']);
+    expect([copies.filter((copy) => at(copy) !== '').length, sceneManager.patchManager.getCollisions()]).toEqual([150, []]);
+    expect(new Set(copies.map((copy) => copy.fixtureIDNumeric).filter((id) => id > 0)).size).toBe(150);
+    sceneManager.history.undo();
+    expect([copiesIn(layer, sources), sceneManager.history.canUndo()]).toEqual([[], false]);
   });
 });
 

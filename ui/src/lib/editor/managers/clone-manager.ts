@@ -47,7 +47,7 @@ function arcPoint(plane: ArcPlane, angle: number, radius: number): Vector3 {
 }
 
 // Copies of the selection: duplicates, clones beside it, pastes, arrays and mirror images;
-// and the selection spread along a truss. Each operation records one command for all its objects.
+// and the selection spread along a truss. Each operation is one undo step for all its objects.
 export class CloneManager extends Manager {
   constructor(
     readonly scene: Object3D,
@@ -55,7 +55,7 @@ export class CloneManager extends Manager {
     private readonly history: CommandHistory,
     private readonly onDirty: () => void,
     private readonly transform: Pick<TransformManager, 'getTrueParent'>,
-    private readonly onObjectAdded: (object: Object3D) => void,
+    private readonly onObjectsAdded: (objects: readonly Object3D[]) => void,
     readonly rigging: RiggingManager,
     private readonly onClonesChanged: () => void
   ) {
@@ -92,20 +92,22 @@ export class CloneManager extends Manager {
     for (let n = 1; n < count; n++) {
       for (const source of selected) placed.push(this.copy(source, along(axis, spacing * n), `_${n}`));
     }
-    this.recordCopies(LinearArrayCommand, placed);
+    this.addCopies(LinearArrayCommand, placed);
   }
 
   arcArray(plane: ArcPlane, count: number, radius: number, start: number, end: number): void {
     const selected = this.selection.getSelectedObjects();
     if (selected.length === 0 || count < 2) return;
-    const step = (end - start) / (count - 1);
+    // A whole turn spreads the copies evenly round it, none on the source's own place.
+    const fullTurn = Math.abs(end - start) >= 2 * Math.PI - 1e-9;
+    const step = (end - start) / (fullTurn ? count : count - 1);
     const origin = arcPoint(plane, start, radius);
     const placed: PlacedCopy[] = [];
     for (let n = 1; n < count; n++) {
       const offset = arcPoint(plane, start + step * n, radius).sub(origin);
       for (const source of selected) placed.push(this.copy(source, offset, `_arc${n}`));
     }
-    this.recordCopies(ArcArrayCommand, placed);
+    this.addCopies(ArcArrayCommand, placed);
   }
 
   // Copies moved to the far side of a plane on the selection's edge or through its centre;
@@ -122,7 +124,7 @@ export class CloneManager extends Manager {
       const position = new Vector3().setFromMatrixPosition(source.matrixWorld);
       return this.copy(source, along(axis, 2 * (pivot - position[axis])), '_mirror');
     });
-    this.recordCopies(MirrorCommand, placed);
+    this.addCopies(MirrorCommand, placed);
     return placed.length;
   }
 
@@ -156,28 +158,24 @@ export class CloneManager extends Manager {
   }
 
   private copy(source: Object3D, offset: Vector3, suffix: string): PlacedCopy {
-    const placed = copyWithOffset(source, offset, suffix, this.transform.getTrueParent);
-    this.onObjectAdded(placed.copy);
-    return placed;
+    return copyWithOffset(source, offset, suffix, this.transform.getTrueParent);
   }
 
+  // The copies are added by their command, which patches their fixtures in the same undo step.
   private copyAndSelect(sources: Object3D[], offset: Vector3): void {
     if (sources.length === 0) return;
     const placed = sources.map((source) => this.copy(source, offset, '_copy'));
     const copies = placed.map(({ copy }) => copy);
-    this.history.record(new DuplicateCommand(copies, placed.map(({ parent }) => parent), this.onDirty));
-    this.onDirty();
+    this.history.do(new DuplicateCommand(copies, placed.map(({ parent }) => parent), this.onDirty, this.onObjectsAdded));
     this.selection.selectMultiple(copies);
   }
 
-  private recordCopies(
+  private addCopies(
     Command: typeof LinearArrayCommand | typeof ArcArrayCommand | typeof MirrorCommand,
     placed: PlacedCopy[]
   ): void {
     const copies = placed.map(({ copy }) => copy);
     const parents = placed.map(({ parent }) => parent);
-    this.history.record(new Command(copies, parents, this.onDirty, this.onObjectAdded, this.onClonesChanged));
-    this.onDirty();
-    this.onClonesChanged();
+    this.history.do(new Command(copies, parents, this.onDirty, this.onObjectsAdded, this.onClonesChanged));
   }
 }

@@ -1,15 +1,16 @@
 import { Matrix4, type Object3D, type Vector3 } from 'three';
 import { nameOrType } from '../commands/display-name';
-import { MVRFixture } from '../scene-model';
+import { fixturesIn } from '../patch/fixture-walk';
+import type { MVRFixture } from '../scene-model';
 
 export interface PlacedCopy {
   copy: Object3D;
   parent: Object3D;
 }
 
-// A copy of the source shifted by a world-space offset, placed as the last child of the
-// source's true parent. A copied fixture starts unpatched and unnumbered; fixtures nested
-// in a copied group keep theirs.
+// A copy of the source shifted by a world-space offset, to be added as the last child of the
+// source's true parent. Every fixture of the copy, nested ones too, starts unpatched and
+// unnumbered.
 export function copyWithOffset(
   source: Object3D,
   offset: Vector3,
@@ -26,8 +27,7 @@ export function copyWithOffset(
   const copy = source.clone();
   new Matrix4().copy(parent.matrixWorld).invert().multiply(world).decompose(copy.position, copy.quaternion, copy.scale);
   copy.name = nameOrType(source) + suffix;
-  if (copy instanceof MVRFixture) clearPatch(copy);
-  parent.add(copy);
+  for (const fixture of fixturesIn(copy)) clearPatch(fixture);
   return { copy, parent };
 }
 

@@ -82,6 +82,19 @@ describe('automatic patching', () => {
     expect(fixtures.map((f) => f.fixtureIDNumeric)).toEqual(expected);
   });
 
+  it('after a change of scheme hands out no ID that a fixture of another type holds', () => {
+    const other = Array.from({ length: 3 }, (_, k) => fixtureOf(4, { spec: 'Other', id: 101 + k }));
+    const fresh = [fixtureOf(4), fixtureOf(4)];
+    const { patch } = patchRig([...other, ...fresh]);
+    patch.setIdScheme('XY');
+    patch.numbering.getOrAssignEntry('Maker@Type');
+    expect(patch.setTypeNumber('Other', 10)).toEqual({ ok: true });
+    patch.setIdScheme('X0Y');
+    patch.autoPatch([fresh[0]]);
+    patch.autoPatchOne(fresh[1]);
+    expect(fresh.map((f) => f.fixtureIDNumeric)).toEqual([104, 105]);
+  });
+
   it("two fixtures at 1.001 and 1.011 patched again from 1.001 move to 1.021 and 1.031: the fixtures' own old channels count", () => {
     const fixtures = [fixtureOf(10, { at: [1, 1] }), fixtureOf(10, { at: [1, 11] })];
     const { patch } = patchRig(fixtures);
@@ -137,7 +150,7 @@ describe('automatic patching', () => {
     const { layer, patch, history } = patchRig([source]);
     const copies = [source.clone(), source.clone()];
     for (const copy of copies) copy.addresses = [];
-    const command = new LinearArrayCommand(copies, [layer, layer], () => {}, patch.onFixtureAdded);
+    const command = new LinearArrayCommand(copies, [layer, layer], () => {}, patch.onObjectsAdded);
     history.do(command);
     patch.shiftUniverse([source], 1);
     history.undo();

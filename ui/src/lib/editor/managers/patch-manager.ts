@@ -14,10 +14,10 @@ import {
 } from '../commands';
 import type { SceneSettings } from '../core/scene-settings';
 import { CHANNELS_PER_UNIVERSE, type PatchCollision, type PatchSlot, type UniverseUsage } from '../patch/dmx';
-import { FixtureIdNumbering, TypeRoster, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
+import { FixtureIdNumbering, HeldIds, TypeRoster, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
 import { getFootprint } from '../patch/footprint';
 import { FreeSlotIndex } from '../patch/free-slots';
-import { collectFixtures, type ShowTreeView } from '../patch/fixture-walk';
+import { collectFixtures, fixturesIn, type ShowTreeView } from '../patch/fixture-walk';
 import { findCollisions, occupancyMap, placementsOf, universeUsage } from '../patch/placements';
 import { MVRFixture, type DmxAddress } from '../scene-model';
 import type { CommandHistory } from './command-history';
@@ -124,20 +124,35 @@ export class PatchManager extends Manager {
     this.changed();
   }
 
-  // The hook for new objects: an unpatched fixture is patched while patching on add is on.
-  onFixtureAdded = (object: Object3D): void => {
-    if (object instanceof MVRFixture && this.isAutoPatchOnAdd() && object.addresses.length === 0) {
-      this.autoPatchOne(object);
-    }
+  // The hook for new objects: while patching on add is on, the unpatched fixtures among them
+  // and inside them are patched, all in one step.
+  onObjectsAdded = (objects: readonly Object3D[]): void => {
+    if (!this.isAutoPatchOnAdd()) return;
+    const fixtures = objects.flatMap((object) => fixturesIn(object).filter((fixture) => fixture.addresses.length === 0));
+    if (fixtures.length > 0) this.patchAtFirstFree(fixtures);
   };
 
+  onFixtureAdded = (object: Object3D): void => this.onObjectsAdded([object]);
+
   autoPatchOne(fixture: MVRFixture): void {
+    this.patchAtFirstFree([fixture]);
+  }
+
+  // Each fixture on the first free place from 1.001 where its footprint fits, numbered with
+  // the next free ID of its type; one command for all. A fixture that fits nowhere stays as it is.
+  private patchAtFirstFree(fixtures: MVRFixture[]): void {
     const all = this.getAllFixtures();
-    const slot = this.freeSlots(all).find(getFootprint(fixture));
-    if (!slot) return;
-    const ofType = this.numbering.fixturesOfSameType(fixture, all);
-    const { numeric } = this.numbering.nextIdForType(fixture, ofType);
-    this.history.do(new AutoPatchCommand([snapshot(fixture, slot, numberedIds(numeric))], this.changed));
+    const free = this.freeSlots(all);
+    const ids = this.idPlan(all);
+    const snapshots: AutoPatchSnapshot[] = [];
+    for (const fixture of fixtures) {
+      const footprint = getFootprint(fixture);
+      const slot = free.find(footprint);
+      if (!slot) continue;
+      free.take(fixture, slot, footprint);
+      snapshots.push(snapshot(fixture, slot, numberedIds(ids(fixture))));
+    }
+    if (snapshots.length > 0) this.history.do(new AutoPatchCommand(snapshots, this.changed));
   }
 
   // Packs the fixtures one after another from the start, skipping taken channels; the
@@ -146,7 +161,7 @@ export class PatchManager extends Manager {
     const withNumbering = options.withNumbering ?? true;
     const all = this.getAllFixtures();
     const free = this.freeSlots(all);
-    const rosters = new Map<string, TypeRoster>();
+    const ids = this.idPlan(all);
     const snapshots: AutoPatchSnapshot[] = [];
     let [universe, address] = [startUniverse, startAddress];
     for (const fixture of fixtures) {
@@ -154,20 +169,24 @@ export class PatchManager extends Manager {
       const slot = free.find(footprint, universe, address);
       if (!slot) break;
       free.leaveOut(fixture);
-      const ids = withNumbering ? numberedIds(this.planId(fixture, all, rosters)) : readIds(fixture);
-      snapshots.push(snapshot(fixture, slot, ids));
+      snapshots.push(snapshot(fixture, slot, withNumbering ? numberedIds(ids(fixture)) : readIds(fixture)));
       [universe, address] = after(slot, footprint);
     }
     if (snapshots.length > 0) this.history.do(new AutoPatchCommand(snapshots, this.changed));
   }
 
-  private planId(fixture: MVRFixture, all: MVRFixture[], rosters: Map<string, TypeRoster>): number {
-    const key = this.numbering.typeKey(fixture);
-    let roster = rosters.get(key);
-    if (!roster) rosters.set(key, (roster = new TypeRoster(this.numbering.fixturesOfSameType(fixture, all))));
-    const { numeric } = this.numbering.nextIdIn(fixture, roster);
-    roster.add(fixture);
-    return numeric;
+  // Hands out the next ID of each fixture's type for a run, never one the show holds.
+  private idPlan(all: MVRFixture[]): (fixture: MVRFixture) => number {
+    const held = new HeldIds(all);
+    const rosters = new Map<string, TypeRoster>();
+    return (fixture) => {
+      const key = this.numbering.typeKey(fixture);
+      let roster = rosters.get(key);
+      if (!roster) rosters.set(key, (roster = new TypeRoster(this.numbering.fixturesOfSameType(fixture, all), held)));
+      const { numeric } = this.numbering.nextIdIn(fixture, roster);
+      roster.add(fixture);
+      return numeric;
+    };
   }
 
   // The asked place when the footprint fits there, overlaps or not; else the next free place.

@@ -27,20 +27,42 @@ function blocksOf(entry: TypeBlockEntry): number[] {
   return [entry.typeNumber, ...(entry.extraBlocks ?? [])];
 }
 
-// The fixtures of one type and the IDs they hold.
-export class TypeRoster {
-  private readonly members: Set<MVRFixture>;
-  private readonly holders = new Map<number | undefined, number>();
+// The IDs that fixtures hold, counted once per fixture.
+export class HeldIds {
+  private readonly counted = new Set<MVRFixture>();
+  private readonly counts = new Map<number | undefined, number>();
 
-  constructor(fixtures: MVRFixture[]) {
-    this.members = new Set(fixtures);
-    for (const fixture of this.members) this.hold(fixture.fixtureIDNumeric);
+  constructor(fixtures: Iterable<MVRFixture>) {
+    for (const fixture of fixtures) this.add(fixture);
   }
 
   add(fixture: MVRFixture): void {
-    if (this.members.has(fixture)) return;
+    if (this.counted.has(fixture)) return;
+    this.counted.add(fixture);
+    this.counts.set(fixture.fixtureIDNumeric, (this.counts.get(fixture.fixtureIDNumeric) ?? 0) + 1);
+  }
+
+  heldByOthers(id: number, fixture: MVRFixture): boolean {
+    const own = this.counted.has(fixture) && fixture.fixtureIDNumeric === id ? 1 : 0;
+    return (this.counts.get(id) ?? 0) - own > 0;
+  }
+}
+
+// The fixtures of one type; an ID counts as taken when any fixture of the show holds it (after
+// a change of scheme another type's fixtures may hold IDs of this type's blocks).
+export class TypeRoster {
+  private readonly members: Set<MVRFixture>;
+
+  constructor(
+    fixtures: MVRFixture[],
+    private readonly held: HeldIds = new HeldIds(fixtures)
+  ) {
+    this.members = new Set(fixtures);
+  }
+
+  add(fixture: MVRFixture): void {
     this.members.add(fixture);
-    this.hold(fixture.fixtureIDNumeric);
+    this.held.add(fixture);
   }
 
   others(fixture: MVRFixture): MVRFixture[] {
@@ -48,12 +70,7 @@ export class TypeRoster {
   }
 
   takenByOthers(id: number, fixture: MVRFixture): boolean {
-    const own = this.members.has(fixture) && fixture.fixtureIDNumeric === id ? 1 : 0;
-    return (this.holders.get(id) ?? 0) - own > 0;
-  }
-
-  private hold(id: number | undefined): void {
-    this.holders.set(id, (this.holders.get(id) ?? 0) + 1);
+    return this.held.heldByOthers(id, fixture);
   }
 }
 
@@ -107,8 +124,9 @@ export class FixtureIdNumbering {
     return entry.nextFree ?? this.deriveNextFree(entry, fixturesOfType, this.blockSize());
   }
 
-  nextIdForType(fixture: MVRFixture, fixturesOfType: MVRFixture[]): FixtureIdChoice {
-    return this.nextIdIn(fixture, new TypeRoster(fixturesOfType));
+  // The IDs of allFixtures (the whole show) are never handed out again.
+  nextIdForType(fixture: MVRFixture, fixturesOfType: MVRFixture[], allFixtures: MVRFixture[] = fixturesOfType): FixtureIdChoice {
+    return this.nextIdIn(fixture, new TypeRoster(fixturesOfType, new HeldIds(allFixtures)));
   }
 
   // As nextIdForType, over a roster that a run keeps for many fixtures of the type.

@@ -17,9 +17,19 @@ export function collectFixtures(root: Object3D, view: ShowTreeView): MVRFixture[
     if (group.parent) touched.add(group.parent);
     for (const member of group.children) touched.add(view.getTrueParent(member));
   }
+  return fixturesBelow(root, (node) => (touched.has(node) ? view.getDisplayChildren(node) : node.children));
+}
+
+// The object when it is a fixture, and every fixture below it.
+export function fixturesIn(object: Object3D): MVRFixture[] {
+  return [...(object instanceof MVRFixture ? [object] : []), ...fixturesBelow(object, (node) => node.children)];
+}
+
+// The fixtures below the root in tree order, descending through scene objects only.
+function fixturesBelow(root: Object3D, childrenOf: (node: Object3D) => Object3D[]): MVRFixture[] {
   const found: MVRFixture[] = [];
   const visit = (node: Object3D): void => {
-    for (const child of touched.has(node) ? view.getDisplayChildren(node) : node.children) {
+    for (const child of childrenOf(node)) {
       if (!isMVRObject(child)) continue;
       if (child instanceof MVRFixture) found.push(child);
       visit(child);

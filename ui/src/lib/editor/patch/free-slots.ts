@@ -79,14 +79,17 @@ export class FreeSlotIndex {
   private readonly universes = new Map<number, UniverseSpans>();
 
   constructor(placements: Placement[]) {
-    for (const { fixture, universe, address, footprint } of placements) {
-      const first = Math.max(1, address);
-      const last = Math.min(CHANNELS_PER_UNIVERSE, address + footprint - 1);
-      if (first > last) continue;
-      let spans = this.universes.get(universe);
-      if (!spans) this.universes.set(universe, (spans = new UniverseSpans()));
-      spans.add(fixture, first, last);
-    }
+    for (const { fixture, universe, address, footprint } of placements) this.take(fixture, { universe, address }, footprint);
+  }
+
+  // The fixture's channels from the slot on count as taken.
+  take(fixture: MVRFixture, { universe, address }: Pick<PatchSlot, 'universe' | 'address'>, footprint: number): void {
+    const first = Math.max(1, address);
+    const last = Math.min(CHANNELS_PER_UNIVERSE, address + footprint - 1);
+    if (first > last) return;
+    let spans = this.universes.get(universe);
+    if (!spans) this.universes.set(universe, (spans = new UniverseSpans()));
+    spans.add(fixture, first, last);
   }
 
   // The fixture's channels (by its first address) no longer count as taken.
