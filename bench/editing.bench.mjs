@@ -139,6 +139,32 @@ try {
     console.log(`  ${size} fixtures: ${report.join('; ')}`);
     sceneManager.dispose();
   }
+
+  // The fake page has no 2D canvas, so drawing a label costs less here than in the web view; the
+  // count of labels drawn is the figure that carries over.
+  console.log('5. Labels: ID and name over every fixture, refreshed after one fixture is renamed');
+  for (const size of SIZES) {
+    const { sceneManager, show } = newShow(size);
+    const columns = (id) => [{ id, color: '#ffffff' }];
+    sceneManager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: columns('fixtureID') }, { position: 'bottom', columns: columns('mvrName') }] });
+    let drawnLabels = 0;
+    const countDrawn = (object) => {
+      object.add = new Proxy(object.add, { apply: (add, self, args) => ((drawnLabels += args.length), add.apply(self, args)) });
+    };
+    show.fixtures.forEach(countDrawn);
+    const full = time(() => {
+      sceneManager.labelManager.setConfig(sceneManager.labelManager.getConfig());
+      sceneManager.refreshLabels();
+    }, 2);
+    drawnLabels = 0;
+    let k = 0;
+    const one = time(() => {
+      show.fixtures[0].name = `Renamed ${k++}`;
+      sceneManager.refreshLabels();
+    }, 5);
+    console.log(`  ${size} fixtures: all labels drawn ${ms(full)}; after one rename ${ms(one)}, ${drawnLabels / 6} label drawn per refresh`);
+    sceneManager.dispose();
+  }
 } finally {
   await server.close();
 }

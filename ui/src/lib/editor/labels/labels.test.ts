@@ -124,6 +124,27 @@ describe('3D labels', () => {
     expect(sprites(fixture)[0].getWorldPosition(new Vector3()).distanceTo(new Vector3(0.4, 2, 0))).toBeLessThan(1e-6);
   });
 
+  it('draws again only the labels whose lines changed, and all of them for a new setup', () => {
+    const { scene, manager, camera } = labelled({ slots: [slot('top', ['mvrName', '#fff'])] });
+    const fixtures = ['A', 'B', 'C'].map((name) => new MVRFixture(name));
+    scene.add(...fixtures);
+    manager.updateFixtures(fixtures, camera);
+    const [a, b] = fixtures.map((fixture) => sprites(fixture)[0]);
+    drawn = [];
+    fixtures[1].name = 'B2';
+    manager.updateFixtures(fixtures.slice(0, 2), camera);
+    expect([drawn.map((lines) => lines.map(({ text }) => text)), sprites(fixtures[0])[0] === a, sprites(fixtures[1])[0] === b]).toEqual([
+      [['B2']],
+      true,
+      false
+    ]);
+    expect(fixtures.map((fixture) => sprites(fixture).length)).toEqual([1, 1, 0]);
+    manager.setConfig({ enabled: true, slots: [slot('bottom', ['mvrName', '#fff'])] });
+    drawn = [];
+    manager.updateFixtures(fixtures.slice(0, 2), camera);
+    expect([drawn.length, fixtures.map((fixture) => sprites(fixture).length)]).toEqual([2, [1, 1, 0]]);
+  });
+
   it('copies of labelled objects lose their copied sprites at the next refresh; dispose finds any left', () => {
     const { scene, manager, camera } = labelled({ slots: [slot('top', ['mvrName', '#fff'])] });
     const fixture = new MVRFixture('A');

@@ -11,6 +11,8 @@ interface ActiveLabel {
   object: Object3D;
   dx: number;
   dy: number;
+  // What the sprite shows: its slot and lines.
+  shows: string;
 }
 
 // Work vectors of the per-frame placement.
@@ -21,7 +23,9 @@ const point = new Vector3();
 // The 3D labels: the label setup and the sprites it gave the labelled objects.
 export class LabelManager extends Manager {
   private config: LabelConfig = defaultLabelConfig();
-  private labels: ActiveLabel[] = [];
+  // The setup the labels were built for, and the labels of each object.
+  private builtFor: LabelConfig | null = null;
+  private labels = new Map<Object3D, ActiveLabel[]>();
 
   constructor(private readonly scene: Object3D) {
     super();
@@ -40,37 +44,52 @@ export class LabelManager extends Manager {
     this.config = { ...this.config, enabled };
   }
 
-  // Sprites that duplication copied onto an object are dropped too: every refresh starts bare.
+  // Only the labels whose lines changed are drawn again; a new setup draws them all. Sprites that
+  // duplication copied onto an object are dropped too.
   updateFixtures(objects: Object3D[], camera: Camera): void {
-    this.clearAllLabels();
-    for (const object of objects) for (const stray of object.children.filter(isLabelSprite)) stray.removeFromParent();
-    if (!this.config.enabled) return;
-    camera.updateMatrixWorld();
-    for (const object of objects) {
-      for (const slot of this.config.slots) {
-        const lines = labelLines(object, slot);
-        if (lines.length === 0) continue;
-        const sprite = buildLabelSprite(lines);
-        object.add(sprite);
-        const label = { sprite, object, ...labelSlotOffsets[slot.position] };
-        place(label, camera);
-        this.labels.push(label);
-      }
+    if (this.builtFor !== this.config) this.clearAllLabels();
+    this.builtFor = this.config;
+    const before = this.labels;
+    this.labels = new Map();
+    if (this.config.enabled) {
+      camera.updateMatrixWorld();
+      for (const object of objects) this.labels.set(object, this.labelsOf(object, before.get(object) ?? [], camera));
     }
+    for (const [object, labels] of before) for (const label of labels) if (this.labels.get(object)?.includes(label) !== true) drop(label);
+    for (const object of objects) {
+      const kept = new Set(this.labels.get(object)?.map(({ sprite }) => sprite));
+      for (const stray of object.children.filter((child) => isLabelSprite(child) && !kept.has(child as Sprite))) stray.removeFromParent();
+    }
+  }
+
+  // The object's labels, one per slot with lines, reusing those that show the same (the frames
+  // keep them placed).
+  private labelsOf(object: Object3D, shown: ActiveLabel[], camera: Camera): ActiveLabel[] {
+    const labels: ActiveLabel[] = [];
+    for (const slot of this.config.slots) {
+      const lines = labelLines(object, slot);
+      if (lines.length === 0) continue;
+      const shows = [slot.position, ...lines.map(({ text, color }) => `${color} ${text}`)].join('\n');
+      let label = shown.find((old) => old.shows === shows && old.sprite.parent === object);
+      if (!label) {
+        label = { sprite: buildLabelSprite(lines), object, ...labelSlotOffsets[slot.position], shows };
+        object.add(label.sprite);
+        place(label, camera);
+      }
+      labels.push(label);
+    }
+    return labels;
   }
 
   orientLabels(camera: Camera): void {
-    if (this.labels.length === 0) return;
+    if (this.labels.size === 0) return;
     camera.updateMatrixWorld();
-    for (const label of this.labels) place(label, camera);
+    for (const labels of this.labels.values()) for (const label of labels) place(label, camera);
   }
 
   clearAllLabels(): void {
-    for (const { sprite } of this.labels) {
-      sprite.removeFromParent();
-      freeLabelSprite(sprite);
-    }
-    this.labels = [];
+    for (const labels of this.labels.values()) for (const label of labels) drop(label);
+    this.labels = new Map();
   }
 
   // Also finds label sprites that copies of labelled objects carried along.
@@ -88,10 +107,15 @@ export class LabelManager extends Manager {
   }
 }
 
-// The label keeps its side on screen: offset along the camera's right and up, in the object's space.
+function drop({ sprite }: ActiveLabel): void {
+  sprite.removeFromParent();
+  freeLabelSprite(sprite);
+}
+
 const isLabelSprite = (node: Object3D) => node.name === LABEL_SPRITE_NAME;
 
-// The camera's world matrix is current.
+// The label keeps its side on screen: offset along the camera's right and up, in the object's
+// space. The camera's world matrix is current.
 function place({ sprite, object, dx, dy }: ActiveLabel, camera: Camera): void {
   right.setFromMatrixColumn(camera.matrixWorld, 0).normalize();
   up.setFromMatrixColumn(camera.matrixWorld, 1).normalize();
