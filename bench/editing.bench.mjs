@@ -165,6 +165,21 @@ try {
     console.log(`  ${size} fixtures: all labels drawn ${ms(full)}; after one rename ${ms(one)}, ${drawnLabels / 6} label drawn per refresh`);
     sceneManager.dispose();
   }
+
+  console.log('6. Drawers and overlay: what an edit notification costs them, and the overlay rows drawn');
+  const { rowWindow } = await load('/src/lib/editor/table/row-window.ts');
+  for (const size of SIZES) {
+    const { sceneManager, show } = newShow(size);
+    sceneManager.selection.selectMultiple(show.fixtures);
+    const types = time(() => collectFixtureTypeRows(sceneManager), 10);
+    const groups = time(() => groupEntries(sceneManager.groupsList, sceneManager.transform.getDisplayChildren), 10);
+    const { first, last } = rowWindow(0, 128, size, 24, 4);
+    console.log(
+      `  ${size} fixtures, all selected: fixture types drawer ${ms(types)}, group list ${ms(groups)} per edit, none per move; ` +
+        `overlay draws ${last - first} of ${size} rows`
+    );
+    sceneManager.dispose();
+  }
 } finally {
   await server.close();
 }

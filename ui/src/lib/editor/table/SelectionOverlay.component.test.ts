@@ -22,6 +22,18 @@ describe('selection overlay bulk bar', () => {
     expect(screen.queryByPlaceholderText('value / value+ / start/end')).toBeNull();
   });
 
+  it('draws only the rows in view of a large selection, and its bulk edit reaches every object', async () => {
+    const fixtures = Array.from({ length: 200 }, (_, k) => makeFixture({ name: `Spot ${k + 1}` }));
+    const { sceneManager } = domShow(...fixtures);
+    const user = userEvent.setup();
+    const { container } = render(SelectionOverlay, { selection: fixtures, sceneManager });
+    expect(container.querySelectorAll('tr[data-uuid]').length).toBeLessThan(20);
+    await user.click(screen.getByRole('button', { name: 'Unit #' }));
+    await user.type(screen.getByPlaceholderText('value / value+ / start/end'), '1+{Enter}');
+    expect(fixtures.map((fixture) => fixture.unitNumber)).toEqual(fixtures.map((_, k) => k + 1));
+    expect(sceneManager.history.undoStack).toHaveLength(1);
+  });
+
   it('the single object\'s header opens the bar for that object; a click in the panel closes it', async () => {
     const fixture = makeFixture({ name: 'Spot 1' });
     const { sceneManager } = domShow(fixture);
