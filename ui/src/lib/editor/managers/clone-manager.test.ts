@@ -252,7 +252,7 @@ describe('clone manager', () => {
     const copies = copiesIn(layer, sources) as MVRFixture[];
     expect(sceneManager.history.undoStack.map((command) => command.label)).toEqual(['Linear array (150 copies)']);
     expect([copies.filter((copy) => at(copy) !== '').length, sceneManager.patchManager.getCollisions()]).toEqual([150, []]);
-    expect(new Set(copies.map((copy) => copy.fixtureIDNumeric).filter((id) => id > 0)).size).toBe(150);
+    expect(new Set(copies.map((copy) => copy.fixtureIDNumeric).filter((id) => (id ?? 0) > 0)).size).toBe(150);
     sceneManager.history.undo();
     expect([copiesIn(layer, sources), sceneManager.history.canUndo()]).toEqual([[], false]);
   });

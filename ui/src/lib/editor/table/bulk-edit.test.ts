@@ -67,9 +67,9 @@ describe('bulk edit controller', () => {
 
   it.each([
     ['fixtureID', '1+', 'Batch set ID# (150)', (f: MVRFixture) => [f.fixtureID, f.fixtureIDNumeric]],
-    ['mvrName', 'Spot+', 'Batch set Name (150)', (f: MVRFixture) => f.name],
-    ['unitNumber', '1/150', 'Batch set Unit # (150)', (f: MVRFixture) => f.unitNumber]
-  ])('undoes %s over 150 rows in one step and keeps the earlier history', (columnId, text, label, valueOf) => {
+    ['mvrName', 'Spot+', 'Batch set Name (150)', (f: MVRFixture) => [f.name]],
+    ['unitNumber', '1/150', 'Batch set Unit # (150)', (f: MVRFixture) => [f.unitNumber]]
+  ] as [string, string, string, (f: MVRFixture) => unknown[]][])('undoes %s over 150 rows in one step and keeps the earlier history', (columnId, text, label, valueOf) => {
     const fixtures = Array.from({ length: 150 }, (_, k) => makeFixture({ name: `F${k}` }));
     const { bulk, manager } = bulkRig(fixtures);
     applyCellCommit(manager, column('mvrName'), fixtures[0], 'First', true);
