@@ -22,6 +22,7 @@ import { TransformManager, type TransformMode } from '../managers/transform-mana
 import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
+import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import { groupMoveMessage } from '../organise/group-texts';
 import type { AutoCreateResult } from '../managers/position-manager';
@@ -38,6 +39,7 @@ import {
 } from './camera-manager';
 import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
+import { SharedPartBatches } from './shared-part-batches';
 import * as picking from './scene-picking';
 import { SceneSettings, type GridAxis } from './scene-settings';
 import type { ShowDocument } from '../show-document/format';
@@ -71,6 +73,7 @@ export class SceneManager extends Scene {
   readonly viewport: Viewport;
   readonly selection: SelectionManager;
   readonly helpers: SceneHelpers;
+  readonly partBatches: SharedPartBatches;
   readonly layerManager = new LayerManager(this, (layer) => this.riggingManager.handleObjectRemoved(layer));
   readonly classManager = new ClassManager(this);
   readonly positionManager = new PositionManager(this);
@@ -110,9 +113,10 @@ export class SceneManager extends Scene {
       canvas: config.canvas,
       scene: this,
       getActiveCamera: () => this.cameraManager.getActiveCamera(),
-      onBeforeRender: () => {
+      onBeforeRender: (cameraOnly) => {
         this.cameraManager.update();
         this.labelManager.orientLabels(this.cameraManager.getActiveCamera());
+        this.partBatches.reuseForNextDraw(cameraOnly);
       },
       onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
       getPostEffect: () => this.renderModeManager.getActiveEffect(),
@@ -122,10 +126,15 @@ export class SceneManager extends Scene {
       scene: this,
       onSelectionChange: (objects) => {
         this.transform.updateFromSelection();
+        this.requestRender();
         config.onSelectionChange?.(objects);
       }
     });
     this.helpers = new SceneHelpers({ scene: this });
+    this.partBatches = new SharedPartBatches(this, () => this.children.filter((child) => !this.helpers.isHelper(child)));
+    // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches.
+    this.onBeforeRender = (_renderer, _scene, camera) => this.partBatches.prepare(camera);
+    this.onAfterRender = () => this.partBatches.restore();
     this.renderModeManager = new RenderModeManager({
       scene: this,
       helpers: this.helpers,
@@ -133,7 +142,11 @@ export class SceneManager extends Scene {
       renderer: this.renderer,
       getActiveCamera: () => this.cameraManager.getActiveCamera()
     });
-    this.cameraManager = new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls });
+    this.cameraManager = new CameraManager({
+      camera: this.viewport.camera,
+      controls: this.viewport.controls,
+      onChange: () => this.requestRender()
+    });
     this.viewManager = new ViewManager({
       cameraManager: this.cameraManager,
       renderMode: this.renderModeManager,
@@ -158,7 +171,8 @@ export class SceneManager extends Scene {
       scene: this,
       selectionManager: this.selection,
       onTransformChange: (objects) => this.handleTransformChange(objects),
-      onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging)
+      onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging),
+      onGizmoChange: () => this.requestRender()
     });
     this.cloneManager = new CloneManager(
       this,
@@ -206,6 +220,11 @@ export class SceneManager extends Scene {
     return this.viewport.renderer;
   }
 
+  // Whatever changes the picture asks for a frame; nothing is drawn while nothing changes.
+  requestRender(): void {
+    this.viewport.requestRender();
+  }
+
   // Puts the show's settings on the helpers and the background (a new show included).
   applySettings(): void {
     this.helpers.setGridSize(this.settings.get('gridSize'));
@@ -215,6 +234,7 @@ export class SceneManager extends Scene {
     }
     this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
     this.background = new Color(this.settings.get('backgroundColor'));
+    this.requestRender();
   }
 
   get layersList(): Object3D[] {
@@ -427,6 +447,7 @@ export class SceneManager extends Scene {
 
   applyColors(): void {
     applySceneColors(this);
+    this.requestRender();
   }
 
   getColorSource(): ColorSource {
@@ -443,26 +464,31 @@ export class SceneManager extends Scene {
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
+    this.requestRender();
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
+    this.requestRender();
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
+    this.requestRender();
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
+    this.requestRender();
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
+    this.requestRender();
   }
 
   getBackgroundColor(): string {
@@ -471,6 +497,7 @@ export class SceneManager extends Scene {
 
   toggleGrids(): void {
     this.helpers.toggleGrids();
+    this.requestRender();
   }
 
   getRenderMode(): RenderMode {
@@ -479,10 +506,12 @@ export class SceneManager extends Scene {
 
   setRenderMode(mode: RenderMode): void {
     this.renderModeManager.set(mode);
+    this.requestRender();
   }
 
   applyRenderModeTo(object: Object3D): void {
     this.renderModeManager.applyTo(object);
+    this.requestRender();
   }
 
   get activePostEffect(): PostEffect | null {
@@ -496,6 +525,7 @@ export class SceneManager extends Scene {
       if (labelledTypes.has(node.type)) labelled.push(node);
     });
     this.labelManager.updateFixtures(labelled, this.cameraManager.getActiveCamera());
+    this.requestRender();
   }
 
   toggleLabels(): boolean {
@@ -692,6 +722,7 @@ export class SceneManager extends Scene {
   }
 
   notifyChanges(): void {
+    this.requestRender();
     for (const listener of [...this.changeListeners]) listener();
   }
 
@@ -711,8 +742,10 @@ export class SceneManager extends Scene {
     this.renderModeManager.dispose();
     this.viewport.dispose();
     this.changeListeners.clear();
+    this.partBatches.dispose();
     disposeObject3D(this);
     this.clear();
+    clearFixtureTemplates();
     GDTF3DService.clearModelCache();
   }
 }

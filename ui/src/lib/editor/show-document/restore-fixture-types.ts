@@ -3,6 +3,7 @@ import { applyFixtureAnchor, loadFixtureAnchors } from '$lib/services/fixture-an
 import { createFixturePlaceholder } from '$lib/services/fixture-placeholders';
 import type { GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
+import { markSharedGeometry } from '$lib/services/model-templates';
 import { MVRFixture } from '../scene-model';
 import type { GDTFFixtureRecord } from './format';
 import type { TreeView } from './tree-view';
@@ -13,6 +14,7 @@ export interface FixtureTypeScene extends Object3D {
 }
 
 type Bridge = typeof import('$lib/services/gdtf-bridge');
+type Templates = typeof import('$lib/services/fixture-type-templates');
 
 function modeName(record: GDTFFixtureRecord): string | undefined {
   return record.fixtureData?.modes?.[record.modeIndex ?? 0]?.name;
@@ -20,9 +22,9 @@ function modeName(record: GDTFFixtureRecord): string | undefined {
 
 const typeKey = (record: GDTFFixtureRecord) => `${record.filePath}|${modeName(record) ?? ''}`;
 
-async function loadFixtureType(bridge: Bridge, record: GDTFFixtureRecord, key: string) {
+async function loadFixtureType(templates: Templates, record: GDTFFixtureRecord, key: string) {
   try {
-    return await bridge.GDTFBridgeService.loadFixture(record.filePath, modeName(record));
+    return await templates.loadFixtureTemplate(record.filePath, modeName(record));
   } catch (error) {
     console.error('GDTF restore: unique spec load failed', key, error);
     return null;
@@ -30,15 +32,17 @@ async function loadFixtureType(bridge: Bridge, record: GDTFFixtureRecord, key: s
 }
 
 // Each distinct fixture-type file and mode loaded once; all loads run together.
-async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[], bridge: Bridge) {
+async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[], templates: Templates) {
   const firstByKey = new Map<string, GDTFFixtureRecord>();
   for (const record of records) if (!firstByKey.has(typeKey(record))) firstByKey.set(typeKey(record), record);
-  const loads = [...firstByKey].map(async ([key, record]) => [key, await loadFixtureType(bridge, record, key)] as const);
+  const loads = [...firstByKey].map(async ([key, record]) => [key, await loadFixtureType(templates, record, key)] as const);
   return new Map(await Promise.all(loads));
 }
 
+// A copy of the built fixture type that shares all its geometry and materials: tinting
+// gives the copy tint copies of its own, and freeing it frees only those.
 export function cloneGDTFFixture(loadResult: GDTFFixtureLoadResult, record: GDTFFixtureRecord): Object3D {
-  const model = loadResult.sceneObject.clone();
+  const model = markSharedGeometry(loadResult.sceneObject.clone());
   const modes = loadResult.fixture.dmxModes;
   const fixtureData = modes.length > 0 ? { ...record.fixtureData, modes: getDMXModes(loadResult.fixture) } : record.fixtureData;
   model.userData = {
@@ -101,7 +105,7 @@ export async function restoreFixtureTypes(
 ): Promise<number> {
   const bridge = await import('$lib/services/gdtf-bridge');
   await loadFixtureAnchors();
-  const results = await loadUniqueFixtureTypes(records, bridge);
+  const results = await loadUniqueFixtureTypes(records, await import('$lib/services/fixture-type-templates'));
   const received = new Set<Object3D>();
   let placeholders = 0;
   for (const record of records) {
