@@ -47,7 +47,7 @@ export function materialLook(material: Material): string {
   return key;
 }
 
-export const colourOf = (material: Material): Color | null => {
+const colourOf = (material: Material): Color | null => {
   const colour = (material as Looked).color;
   return colour?.isColor ? colour : null;
 };

@@ -78,7 +78,7 @@ export class SharedPartBatches {
 
   // `roots` answers the scene's children that hold the show (helpers left out).
   constructor(
-    private readonly scene: Object3D,
+    scene: Object3D,
     private readonly roots: () => Object3D[]
   ) {
     this.root.name = PART_BATCHES_NAME;
@@ -123,13 +123,6 @@ export class SharedPartBatches {
   restore(): void {
     const { stepped, steppedMasks } = this;
     for (let i = 0; i < stepped.length; i++) stepped[i].layers.mask = steppedMasks[i];
-  }
-
-  // Draws made in the last frame: one per batch.
-  get batchCount(): number {
-    let count = 0;
-    for (const byLook of this.batches.values()) count += byLook.size;
-    return count;
   }
 
   dispose(): void {

@@ -55,7 +55,7 @@ describe('viewport', () => {
     expect(effect.setSize).toHaveBeenLastCalledWith(800, 400);
   });
 
-  it('a camera move asks for frames until its damping settles, each seeing an unchanged scene; a resize asks for one', () => {
+  it('a camera move asks for frames until its damping settles, each seeing an unchanged scene; a resize or a restored context asks for one', () => {
     const { dom, view, onBeforeRender } = viewport();
     onBeforeRender.mockImplementation(() => view.controls.update());
     view.start();
@@ -76,6 +76,8 @@ describe('viewport', () => {
     expect(dom.pendingFrames()).toBe(1);
     dom.nextFrame();
     expect(onBeforeRender).toHaveBeenLastCalledWith(false);
+    dom.canvas.dispatchEvent(new Event('webglcontextrestored'));
+    expect(dom.pendingFrames()).toBe(1);
   });
 
   it('a collapsed container keeps the last size; the next real size applies', () => {

@@ -76,6 +76,8 @@ export class Viewport {
     this.controls.addEventListener('change', this.requestFrame);
 
     window.addEventListener('resize', this.resize);
+    // A restored context holds nothing until it is drawn again.
+    this.canvas.addEventListener('webglcontextrestored', this.requestRender);
     this.resizeObserver = new ResizeObserver(this.resize);
     this.resizeObserver.observe(this.canvas.parentElement ?? this.canvas);
   }
@@ -132,6 +134,7 @@ export class Viewport {
     this.resizeSyncFrameId = null;
     this.resizeObserver.disconnect();
     window.removeEventListener('resize', this.resize);
+    this.canvas.removeEventListener('webglcontextrestored', this.requestRender);
     this.controls.removeEventListener('change', this.requestFrame);
     this.controls.dispose();
     this.renderer.dispose();
