@@ -150,6 +150,8 @@ async function measure(fixtures) {
   const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
   try {
     await prepareDataFolder(app, data);
+    // What the web process holds before the import, for comparison.
+    const startMemoryMiB = await settledMemory(app.driver.pid);
     await clickButton(app, 'Create or import');
     const start = performance.now();
     await clickButton(app, 'Import MVR');
@@ -177,6 +179,7 @@ async function measure(fixtures) {
       drawCalls,
       idleFrames,
       memoryMiB: await settledMemory(app.driver.pid),
+      startMemoryMiB,
       idleCpu,
       ready,
       native
@@ -190,14 +193,14 @@ if (!existsSync(invokeBinary)) throw new Error(`${invokeBinary} is missing: buil
 const rows = [];
 for (const fixtures of SIZES) rows.push(await measure(fixtures));
 console.log(`${TYPE_COUNT} fixture types, ${TRUSSES} trusses, imported from the home page (software renderer)`);
-console.log('fixtures  draw calls/frame  frames in 5 s idle  web RSS MiB  idle CPU s/s  ready s  native s  ready/native');
+console.log('fixtures  draw calls/frame  frames in 5 s idle  web RSS MiB (before import)  idle CPU s/s  ready s  native s  ready/native');
 for (const row of rows) {
   console.log(
     [
       String(row.fixtures).padStart(8),
       String(row.drawCalls).padStart(17),
       String(row.idleFrames).padStart(19),
-      String(row.memoryMiB).padStart(12),
+      `${row.memoryMiB} (${row.startMemoryMiB})`.padStart(27),
       row.idleCpu.toFixed(2).padStart(13),
       row.ready.toFixed(1).padStart(8),
       row.native.toFixed(2).padStart(9),
