@@ -152,7 +152,8 @@ describe('dropping a library mode on the 3D view', () => {
       fixtureData: { manufacturer: 'Maker', name: ' Spot@700 ', modes: [{ name: 'Standard', channels: 16 }, { name: 'Extended', channels: 24 }] },
       modeIndex: 1,
       attachmentType: 'truss',
-      parentObjectName: 'Front Truss'
+      parentObjectName: 'Front Truss',
+      parentObjectId: truss.uuid
     });
     expect(bridge.loadFixture).toHaveBeenCalledWith(LIBRARY_SPOT.filePath, 'Extended');
     expect(bridge.configureLighting).toHaveBeenCalledWith(model);

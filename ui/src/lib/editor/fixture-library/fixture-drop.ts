@@ -53,7 +53,8 @@ async function dropFixture(
     fixtureData: { manufacturer: payload.fixture.manufacturer, name: payload.fixture.name, modes },
     modeIndex,
     attachmentType: spot.attachmentType,
-    parentObjectName: spot.parentTruss?.name
+    parentObjectName: spot.parentTruss?.name,
+    parentObjectId: spot.parentTruss?.uuid
   });
   // The fixture is patched in the mode it was built with, one its type has.
   const { fixture, filePath } = payload;

@@ -65,7 +65,11 @@ export class SwitchFixtureTypeCommand implements UndoableCommand {
         filePath: plan.targetPath,
         fixtureData: { manufacturer, name, modes: [] },
         modeIndex: plan.targetModeIndex,
-        attachment: { type: oldModel?.userData.attachmentType ?? 'ground', parentObjectName: oldModel?.userData.parentObjectName },
+        attachment: {
+          type: oldModel?.userData.attachmentType ?? 'ground',
+          parentObjectName: oldModel?.userData.parentObjectName,
+          parentObjectId: oldModel?.userData.parentObjectId
+        },
         transform: { position: [...IDENTITY.position], rotation: [...IDENTITY.rotation], scale: [...IDENTITY.scale] }
       });
       return {
