@@ -1,13 +1,17 @@
 #include "commands/gdtf_online.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <variant>
 
 #include "commands/gdtf_records.h"
 #include "commands/gdtf_session.h"
 #include "commands/no_follow_file.h"
 #include "json/strict_reader.h"
 #include "net/http_client.h"
+#include "zip/zip_reader.h"
 
 namespace kalverin {
 
@@ -118,6 +122,15 @@ bool isJsonErrorReply(const HttpResponse& response) {
   return response.contentType->find("application/json") != std::string::npos;
 }
 
+// Why the bytes are not a fixture-type file (a ZIP archive holding description.xml), if they are not.
+std::optional<std::string> notAGdtfFile(std::string_view bytes) {
+  auto opened = zip::ZipReader::openBytes(bytes);
+  if (std::holds_alternative<zip::OpenFailure>(opened)) return "The service sent no GDTF file: not a ZIP archive";
+  if (!std::get<zip::ZipReader>(opened).find("description.xml"))
+    return "The service sent no GDTF file: no description.xml in the archive";
+  return std::nullopt;
+}
+
 Answer downloadFailed(std::string error) { return Answer::value(toJson(GdtfDownloadResponse{false, {}, std::move(error)})); }
 
 Answer downloadFile(const Args& args) {
@@ -136,6 +149,7 @@ Answer downloadFile(const Args& args) {
       return downloadFailed("Download failed with HTTP status " + std::to_string(response.status));
     const auto& bytes = fromBody(response, [](const std::string& body) -> const std::string& { return body; },
                                "Failed to download file: ");
+    if (auto problem = notAGdtfFile(bytes)) return downloadFailed(std::move(*problem));
     try {
       writeFileNoFollow(target, bytes);
     } catch (const std::system_error& e) {

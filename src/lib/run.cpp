@@ -61,8 +61,7 @@ ShellContext buildContextOnThread() {
 
 }  // namespace
 
-void run(int argc, char** argv) {
-  auto session = std::make_shared<GdtfSession>();
+void run(int argc, char** argv, std::shared_ptr<GdtfSession> session) {
   Shell shell(argc, argv);
   shell.manage(session);
   shell.setStartupHook(startupHook);
@@ -76,5 +75,7 @@ void run(int argc, char** argv) {
                      }));
   std::exit(shell.run(buildContextOnThread()));
 }
+
+void run(int argc, char** argv) { run(argc, argv, std::make_shared<GdtfSession>()); }
 
 }  // namespace kalverin

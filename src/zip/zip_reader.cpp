@@ -122,6 +122,21 @@ std::variant<ZipReader, OpenFailure> ZipReader::open(const std::filesystem::path
   return ZipReader(archive);
 }
 
+std::variant<ZipReader, OpenFailure> ZipReader::openBytes(std::string_view bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!archive) {
+    if (source) zip_source_free(source);
+    OpenFailure failure{OpenFailure::Stage::Directory, zip_error_strerror(&error)};
+    zip_error_fini(&error);
+    return failure;
+  }
+  zip_error_fini(&error);
+  return ZipReader(archive);
+}
+
 ZipReader::ZipReader(ZipReader&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
 ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
   std::swap(archive_, other.archive_);

@@ -51,6 +51,8 @@ class ZipMember {
 class ZipReader {
  public:
   static std::variant<ZipReader, OpenFailure> open(const std::filesystem::path& path);
+  // Reads an archive held in memory; `bytes` must outlive the reader.
+  static std::variant<ZipReader, OpenFailure> openBytes(std::string_view bytes);
 
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;

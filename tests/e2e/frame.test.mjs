@@ -4,26 +4,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { App, appTest, eventually, makeHome, programOf, secretTool, sleep, startSecretService, windowsOf, xcommand } from './harness.mjs';
-
-// Page helpers: the page's own controls, found by what a user reads on them
-// (inside the open dialog when there is one, as the rest of the page is then out of reach).
-const clickButton = (label) => {
-  const scope = document.querySelector('dialog[open]') ?? document;
-  const button = [...scope.querySelectorAll('button, a')].find(
-    (element) => element.innerText.trim() === label || element.getAttribute('aria-label') === label
-  );
-  if (!button || button.disabled) return false;
-  button.click();
-  return true;
-};
-
-const fill = (selector, text) => {
-  const field = document.querySelector(selector);
-  if (!field) return false;
-  field.value = text;
-  field.dispatchEvent(new Event('input', { bubbles: true }));
-  return true;
-};
+import { clickButton, fill } from './page-controls.mjs';
 
 const dialogTitle = () => document.querySelector('dialog[open] h3')?.innerText ?? '';
 

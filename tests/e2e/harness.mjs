@@ -14,6 +14,9 @@ export const projectRoot = join(here, '..', '..');
 export const testDataDir = join(projectRoot, 'tests', 'data');
 export const binary = process.env.KALVERIN_BIN ?? join(projectRoot, 'build', 'src', 'kalverin');
 export const buildDir = join(dirname(binary), '..');
+// The same program built for the tests: its online library is the fake service whose
+// address it finds in KALVERIN_E2E_GDTF_SHARE_URL (see tests/tools/kalverin_e2e.cpp).
+export const e2eBinary = join(buildDir, 'tests', 'kalverin-e2e');
 export const artifactsDir = join(buildDir, 'e2e-artifacts');
 export const APP_ORIGIN = 'kalverin://app';
 
@@ -81,7 +84,7 @@ class WebDriverError extends Error {}
 
 // The program started by WebKitWebDriver; every call speaks the W3C protocol.
 export class App {
-  static async start({ home = makeHome(), env = {} } = {}) {
+  static async start({ home = makeHome(), env = {}, program = binary } = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       env: await appEnvironment(home, env),
@@ -101,7 +104,7 @@ export class App {
       }
     }
     const session = await app.request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } }
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation'] } } }
     });
     app.sessionId = session.sessionId;
     await app.waitFor(() => document.readyState === 'complete' && document.body.innerText.trim().length > 0);
@@ -210,20 +213,23 @@ export class App {
   }
 }
 
-// A test that gets a started program, keeps a screenshot when it fails, and always quits it.
+// Runs `fn` with a started program, keeps a screenshot named `name` when it fails, and always quits it.
+export async function withApp(name, options, fn) {
+  const app = await App.start(options);
+  try {
+    return await fn(app);
+  } catch (error) {
+    const shot = await app.screenshot(name).catch(() => null);
+    if (shot) error.message += `\n(screenshot: ${shot})`;
+    throw error;
+  } finally {
+    await app.quit();
+  }
+}
+
+// A test that gets a started program (see withApp).
 export function appTest(name, fn, options = {}) {
-  test(name, async (t) => {
-    const app = await App.start(options);
-    try {
-      await fn(app, t);
-    } catch (error) {
-      const shot = await app.screenshot(name).catch(() => null);
-      if (shot) error.message += `\n(screenshot: ${shot})`;
-      throw error;
-    } finally {
-      await app.quit();
-    }
-  });
+  test(name, (t) => withApp(name, options, (app) => fn(app, t)));
 }
 
 // The program started directly, without the driver, for what only the process shows (exit status).

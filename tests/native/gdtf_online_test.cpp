@@ -12,6 +12,7 @@
 #include "commands/gdtf_session.h"
 #include "fake_gdtf_share.h"
 #include "fake_tls_peer.h"
+#include "fixtures.h"
 #include "invoke_session.h"
 
 namespace kalverin {
@@ -26,7 +27,10 @@ using testing::readAll;
 const char* const kLogin = "/apis/public/login.php";
 const char* const kList = "/apis/public/getList.php";
 const char* const kUnauthorised = R"({"result":false,"error":"Non autorisé. Veuillez vous connecter."})";
-const std::string kFixtureBytes("PK\x03\x04\x00\xff\x10\r\n\x00binary", 16);
+// A fixture-type file as the service sends it: a ZIP archive holding description.xml.
+const std::string kFixtureBytes =
+    test::zipArchive({test::entry("description.xml", "<GDTF DataVersion=\"1.2\"/>"),
+                      test::entry("models/gltf/Head.glb", std::string("glTF\x02\x00\xff\x10", 8))});
 const char* const kListBody =
     R"({"result":true,"timestamp":1700000000,"list":[{"rid":42,"fixture":"Spot","manufacturer":"Acme",)"
     R"("revision":"r2","uploader":"Manuf.","rating":"4.5","version":"1.1","modes":[{"name":"Basic","dmxfootprint":16}]}]})";
@@ -195,6 +199,9 @@ TEST_F(GdtfOnline, AnswersEveryKindOfReply) {
   failedJsonError.status = 500;
   FakeReply brokenBody{200, {{"Content-Type", "application/octet-stream"}}, kFixtureBytes, FakeReply::Cut::InBody};
   FakeReply brokenHead{200, {}, "", FakeReply::Cut::BeforeStatus};
+  const FakeReply htmlPage{200, {{"Content-Type", "text/html; charset=UTF-8"}}, "<!DOCTYPE html><html>Log in</html>"};
+  const FakeReply notAFixtureType{200, {{"Content-Type", "application/octet-stream"}},
+                                  test::zipArchive({test::entry("readme.txt", "no description")})};
   const std::string downloadPath = "/apis/public/downloadFile.php?rid=9";
 
   const ReplyCase cases[] = {
@@ -229,6 +236,10 @@ TEST_F(GdtfOnline, AnswersEveryKindOfReply) {
        "at line 1 column 15"},
       {"download answered 500 with HTML", "gdtf_download_file", html,
        R"({"result":false,"error":"Download failed with HTTP status 500"})"},
+      {"download answered 200 with an HTML page", "gdtf_download_file", htmlPage,
+       R"({"result":false,"error":"The service sent no GDTF file: not a ZIP archive"})"},
+      {"download answered a ZIP archive without description.xml", "gdtf_download_file", notAFixtureType,
+       R"({"result":false,"error":"The service sent no GDTF file: no description.xml in the archive"})"},
       {"download body breaks off", "gdtf_download_file", brokenBody,
        "rejected: Failed to download file: error reading response body for url ({url}): ", true},
       {"download connection dropped", "gdtf_download_file", brokenHead,

@@ -120,5 +120,24 @@ TEST(ZipReader, FindsMembersByExactStoredName) {
   EXPECT_FALSE(isDirectoryName("models/Head.glb"));
 }
 
+TEST(ZipReader, ReadsAnArchiveHeldInMemory) {
+  const std::string bytes = zipArchive({entry("description.xml", "<GDTF/>")});
+  auto opened = ZipReader::openBytes(bytes);
+  ASSERT_TRUE(std::holds_alternative<ZipReader>(opened));
+  auto& reader = std::get<ZipReader>(opened);
+  ASSERT_EQ(reader.find("description.xml"), 0u);
+  auto member = reader.openMember(0);
+  auto read = std::get<ZipMember>(member).readAll();
+  EXPECT_EQ(std::string(std::get<Bytes>(read).begin(), std::get<Bytes>(read).end()), "<GDTF/>");
+
+  auto refused = ZipReader::openBytes("<!DOCTYPE html><html></html>");
+  ASSERT_TRUE(std::holds_alternative<OpenFailure>(refused));
+  EXPECT_EQ(std::get<OpenFailure>(refused).text, "Not a zip archive");
+  // No bytes at all read as an archive without members.
+  auto empty = ZipReader::openBytes("");
+  ASSERT_TRUE(std::holds_alternative<ZipReader>(empty));
+  EXPECT_EQ(std::get<ZipReader>(empty).memberCount(), 0u);
+}
+
 }  // namespace
 }  // namespace kalverin::zip

@@ -19,9 +19,9 @@ describe('My Library with odd records', () => {
     await screen.findByText('Wash');
     const rows = screen.getAllByRole('row').slice(1);
     expect(rows.map((row) => within(row).getAllByRole('cell').map((cell) => cell.textContent?.trim()))).toEqual([
-      ['Maker', 'Spot', 'Rev 2', '⭐ 4', '1.5 KB', expect.stringMatching(/2023/)],
-      ['12', 'Wash', '—', '⭐', '0 B', '—'],
-      ['—', 'Spot again', '—', '⭐', '0 B', '—']
+      ['Maker', 'Spot', 'Rev 2', '4', '1.5 KB', expect.stringMatching(/2023/)],
+      ['12', 'Wash', '—', '', '0 B', '—'],
+      ['—', 'Spot again', '—', '', '0 B', '—']
     ]);
     expect(screen.getAllByRole('option').map((option) => option.textContent)).toEqual(['All manufacturers', 'Maker']);
   });

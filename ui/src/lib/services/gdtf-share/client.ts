@@ -4,6 +4,8 @@ import { errorText } from '../errors';
 import type { GdtfDownloadResponse, GdtfListResponse, GdtfLoginResponse, GdtfMode, GdtfRevision } from './records';
 
 const NOT_AUTHENTICATED = "Non authentifié. Veuillez vous connecter d'abord.";
+// The answer to a list or download whose session the service no longer knows (HTTP 401).
+export const SESSION_EXPIRED = 'Non autorisé. Veuillez vous connecter.';
 const SIZE_UNITS = ['B', 'KB', 'MB', 'GB'];
 
 const or = <T>(value: T | null | undefined, fallback: T): T => (value === undefined || value === null ? fallback : value);
@@ -16,6 +18,22 @@ function compareValues(a: unknown, b: unknown): number {
 
 export class GDTFShareClient {
   isAuthenticated = false;
+  private expiryListeners = new Set<(text: string) => void>();
+
+  // Hears the service end the session; answers the unsubscribe.
+  onSessionExpired(listener: (text: string) => void): () => void {
+    this.expiryListeners.add(listener);
+    return () => void this.expiryListeners.delete(listener);
+  }
+
+  // An answer that says the session ended clears the login, so the page asks for one again.
+  private noteExpiry<T extends { result: boolean; error?: string }>(answer: T): T {
+    if (!answer.result && answer.error === SESSION_EXPIRED && this.isAuthenticated) {
+      this.isAuthenticated = false;
+      for (const listener of [...this.expiryListeners]) listener(answer.error);
+    }
+    return answer;
+  }
 
   async login(user: string, password: string): Promise<GdtfLoginResponse> {
     try {
@@ -28,16 +46,21 @@ export class GDTFShareClient {
     }
   }
 
+  // The revision with its keys in the record's order, whatever order they arrived in; the
+  // optional keys without a value are left out.
   normalizeRevision(revision: GdtfRevision): GdtfRevision {
     const normalized: GdtfRevision = {
-      ...revision,
       rid: or(revision.rid, 0),
       fixture: or(revision.fixture, 'Unknown'),
       manufacturer: or(revision.manufacturer, 'Unknown'),
       revision: or(revision.revision, '0.0'),
+      creationDate: revision.creationDate,
+      lastModified: revision.lastModified,
       uploader: or(revision.uploader, 'User'),
       rating: or(revision.rating, '0'),
       version: or(revision.version, '0.0'),
+      creator: revision.creator,
+      uuid: revision.uuid,
       filesize: or(revision.filesize, 0),
       modes: or(revision.modes, [] as GdtfMode[]).map((mode) => ({
         name: or(mode.name, 'Unknown'),
@@ -55,7 +78,7 @@ export class GDTFShareClient {
     try {
       const answer = await invoke<GdtfListResponse>('gdtf_get_list');
       if (answer.result && answer.list) answer.list = answer.list.map((revision) => this.normalizeRevision(revision));
-      return answer;
+      return this.noteExpiry(answer);
     } catch (error) {
       console.error('Erreur lors de la récupération de la liste:', errorText(error));
       return { result: false, error: 'Erreur de récupération' };
@@ -65,7 +88,7 @@ export class GDTFShareClient {
   async downloadFile(rid: number, outputPath: string): Promise<GdtfDownloadResponse> {
     if (!this.isAuthenticated) return { result: false, error: NOT_AUTHENTICATED };
     try {
-      return await invoke<GdtfDownloadResponse>('gdtf_download_file', { rid, outputPath });
+      return this.noteExpiry(await invoke<GdtfDownloadResponse>('gdtf_download_file', { rid, outputPath }));
     } catch (error) {
       console.error('Erreur lors du téléchargement:', errorText(error));
       return { result: false, error: 'Erreur de téléchargement' };

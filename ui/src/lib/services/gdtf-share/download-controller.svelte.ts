@@ -9,6 +9,8 @@ import { downloadFileName, withoutSearchText } from './revision-text';
 
 export type DownloadController = ReturnType<typeof createDownloadController>;
 
+type DownloadOutcome = { state: 'added' } | { state: 'failed' | 'unlisted'; error?: string };
+
 export function createDownloadController(getRevisions: () => GdtfRevision[], client = gdtfShareClient) {
   let isDownloading = $state(false);
   let downloadModalOpen = $state(false);
@@ -28,12 +30,13 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     return folder;
   }
 
-  // True when the file was downloaded and handed to the library.
-  async function download(revision: GdtfRevision, folder: string): Promise<{ ok: boolean; error?: string }> {
+  // A download ends added to the library, failed, or written but left out of the library.
+  async function download(revision: GdtfRevision, folder: string): Promise<DownloadOutcome> {
     const answer = await client.downloadFile(revision.rid, `${folder}/${downloadFileName(revision)}`);
-    if (!answer.result || !answer.filePath) return { ok: false, error: answer.error };
-    await addDownloadedFixture(withoutSearchText(revision), answer.filePath);
-    return { ok: true };
+    if (!answer.result || !answer.filePath) return { state: 'failed', error: answer.error };
+    const added = await addDownloadedFixture(withoutSearchText(revision), answer.filePath);
+    if (added.success) return { state: 'added' };
+    return { state: 'unlisted', error: `not added to the library: ${added.error ?? 'Erreur inconnue'}` };
   }
 
   function handleDownload(revision: GdtfRevision): void {
@@ -53,7 +56,8 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     downloadModalOpen = false;
     const outcome = await download(revision, folder);
     isDownloading = false;
-    if (outcome.ok) notifications.success(`GDTF downloaded: ${revision.fixture}`);
+    if (outcome.state === 'added') notifications.success(`GDTF downloaded: ${revision.fixture}`);
+    else if (outcome.state === 'unlisted') notifications.error(`GDTF downloaded: ${revision.fixture}, but ${outcome.error}`);
     else notifications.error(`Download failed: ${outcome.error}`);
     selectedRevision = undefined;
   }
@@ -63,7 +67,8 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     else bulkDownloadModalOpen = true;
   }
 
-  async function confirmBulkDownload(selectedRids: Set<number>, onDone: () => void): Promise<void> {
+  // `onDone` gets the rids that reached the library; the failed ones stay selected for a retry.
+  async function confirmBulkDownload(selectedRids: Set<number>, onDone: (added: number[]) => void): Promise<void> {
     if (selectedRids.size === 0) return;
     const folder = await downloadFolder();
     if (!folder) {
@@ -74,22 +79,23 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     isDownloading = true;
     const rids = [...selectedRids];
     downloadProgress = { current: 0, total: rids.length };
-    let succeeded = 0;
+    const added: number[] = [];
     let failed = 0;
     for (const [index, rid] of rids.entries()) {
       downloadProgress = { current: index + 1, total: rids.length };
       const revision = getRevisions().find((candidate) => candidate.rid === rid);
-      const outcome = revision ? await download(revision, folder) : { ok: false, error: 'revision no longer in the list' };
-      if (outcome.ok) succeeded += 1;
+      const outcome: DownloadOutcome = revision ? await download(revision, folder) : { state: 'failed', error: 'revision no longer in the list' };
+      if (outcome.state === 'added') added.push(rid);
       else {
         failed += 1;
         console.error(`Download error RID ${rid}:`, outcome.error);
       }
     }
     isDownloading = false;
+    const succeeded = added.length;
     if (failed === 0) notifications.success(`Download complete: ${succeeded} fixture${succeeded > 1 ? 's' : ''} added to library`);
     else notifications.info(`Download complete: ${succeeded} succeeded, ${failed} failed`);
-    onDone();
+    onDone(added);
   }
 
   return {

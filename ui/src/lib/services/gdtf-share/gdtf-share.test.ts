@@ -3,16 +3,19 @@ import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { GDTF_PASSWORD_KEY } from '../gdtf_password';
 import { notifications } from '../notifications.svelte';
 import { memoryStorage } from '../test_support';
-import { GDTFShareClient } from './client';
+import { GDTFShareClient, SESSION_EXPIRED } from './client';
 import { createDownloadController } from './download-controller.svelte';
 import { createLoginState } from './login-state.svelte';
 import type { GdtfRevision } from './records';
 import { createRevisionListState, SEARCH_DELAY_MS } from './revision-list.svelte';
-import { chooseSessionStrategy, downloadFileName, ratingStars, toSearchRecord } from './revision-text';
+import { chooseSessionStrategy, downloadFileName, pageControls, ratingStars, toSearchRecord } from './revision-text';
 
 const ROOT = '/home/u/data';
 const GDTF = `${ROOT}/KALVERIN_data/fixture library/gdtf-files`;
 const INDEX = `${ROOT}/KALVERIN_data/fixture library/user-library-index.json`;
+
+// The keys of a revision record, in the record's order.
+const REVISION_KEYS = ['rid', 'fixture', 'manufacturer', 'revision', 'creationDate', 'lastModified', 'uploader', 'rating', 'version', 'creator', 'uuid', 'filesize', 'modes'];
 
 const revision = (rid: number, extra: Partial<GdtfRevision> = {}): GdtfRevision => ({
   rid,
@@ -124,6 +127,43 @@ describe('GDTFShareClient', () => {
     ]);
   });
 
+  it('gives every listed revision its keys in the record order, however they arrived', async () => {
+    const scrambled = (rid: number) =>
+      Object.fromEntries(Object.entries({ ...revision(rid), creationDate: 1, lastModified: 2, creator: 'c', uuid: 'u', modes: [{ dmxfootprint: 3, name: 'M' }] }).reverse());
+    install({ gdtf_get_list: () => ({ result: true, list: [scrambled(1), scrambled(2)] }) });
+    const answer = await (await loggedInClient()).getList();
+    for (const listed of answer.list!) {
+      expect(Object.keys(listed)).toEqual(REVISION_KEYS);
+      expect(Object.keys(listed.modes![0])).toEqual(['name', 'dmxfootprint']);
+    }
+  });
+
+  it('logs out when the service says the session has ended, and tells its listeners once', async () => {
+    let expired = false;
+    install({
+      gdtf_get_list: () => (expired ? { result: false, error: SESSION_EXPIRED } : { result: true, list: [] }),
+      gdtf_download_file: () => ({ result: false, error: SESSION_EXPIRED })
+    });
+    const client = await loggedInClient();
+    const heard = vi.fn();
+    client.onSessionExpired(heard);
+    expect((await client.getList()).result).toBe(true);
+    expired = true;
+    expect(await client.getList()).toEqual({ result: false, error: SESSION_EXPIRED });
+    expect(client.isLoggedIn()).toBe(false);
+    expect(heard).toHaveBeenCalledWith(SESSION_EXPIRED);
+    // Later calls ask for a login instead of failing at the service again.
+    expect((await client.downloadFile(1, '/x')).error).toBe("Non authentifié. Veuillez vous connecter d'abord.");
+    expect(shell.invocations('gdtf_get_list')).toHaveLength(2);
+    expect(shell.invocations('gdtf_download_file')).toEqual([]);
+    expect(heard).toHaveBeenCalledTimes(1);
+
+    await client.login('me', 'good');
+    expect((await client.downloadFile(1, '/x')).error).toBe(SESSION_EXPIRED);
+    expect(client.isLoggedIn()).toBe(false);
+    expect(heard).toHaveBeenCalledTimes(2);
+  });
+
   it('searches, sorts and formats', () => {
     const client = new GDTFShareClient();
     const list = [revision(1, { manufacturer: 'beta', uuid: 'AB-12' }), revision(2, { manufacturer: 'Alpha' }), revision(3, { manufacturer: 'Zed' })];
@@ -153,18 +193,29 @@ describe('page helpers', () => {
   ])('chooses %j → %s', (state, strategy) => expect(chooseSessionStrategy(state)).toBe(strategy));
 
   it.each([
-    ['3.5', '★★★⯨☆'],
-    ['5', '★★★★★'],
-    ['0.4', '☆☆☆☆☆'],
-    ['n/a', '☆☆☆☆☆']
-  ])('rates %s as %s', (rating, stars) => expect(ratingStars(rating)).toBe(stars));
+    ['3.5', 'full full full half empty'],
+    ['5', 'full full full full full'],
+    ['0.4', 'empty empty empty empty empty'],
+    ['n/a', 'empty empty empty empty empty']
+  ])('rates %s as %s', (rating, stars) => expect(ratingStars(rating).join(' ')).toBe(stars));
 
-  it('names downloaded files with an underscore for every character outside the set', () => {
+  it('names downloaded files with an underscore for every character outside the set, one file per revision', () => {
     expect(downloadFileName(revision(1, { manufacturer: 'A&B', fixture: 'Spot/Wash XL', revision: 'v1.2-beta' }))).toBe(
-      'A_B_Spot_Wash_XL_v1.2-beta.gdtf'
+      'A_B_Spot_Wash_XL_v1.2-beta_1.gdtf'
     );
-    expect(downloadFileName(revision(1, { manufacturer: 'É', fixture: '🎭', revision: 'r' }))).toBe('_____r.gdtf');
+    expect(downloadFileName(revision(7, { manufacturer: 'É', fixture: '🎭', revision: 'r' }))).toBe('_____r_7.gdtf');
+    // Names that clean to the same text still give two files.
+    const twins = [revision(8, { fixture: 'Spot/1' }), revision(9, { fixture: 'Spot 1' })];
+    expect(new Set(twins.map(downloadFileName)).size).toBe(2);
   });
+
+  it.each([
+    [1, 0, { page: 0, atFirst: true, atLast: true }],
+    [1, 1, { page: 1, atFirst: true, atLast: true }],
+    [1, 3, { page: 1, atFirst: true, atLast: false }],
+    [2, 3, { page: 2, atFirst: false, atLast: false }],
+    [3, 3, { page: 3, atFirst: false, atLast: true }]
+  ])('pages: on page %i of %i the footer shows %j', (current, total, controls) => expect(pageControls(current, total)).toEqual(controls));
 });
 
 describe('login state', () => {
@@ -193,6 +244,17 @@ describe('login state', () => {
 
     await third.handleLogout();
     expect([third.isLoggedIn, third.email, third.password]).toEqual([false, '', '']);
+  });
+
+  it('shows the form again, filled, with the service\'s text once the session has expired', async () => {
+    install({ gdtf_get_list: () => ({ result: false, error: SESSION_EXPIRED }) }, { dataDirectory: ROOT, gdtfName: 'me' });
+    shell.secrets.set(GDTF_PASSWORD_KEY, 'good');
+    const client = new GDTFShareClient();
+    const list = createRevisionListState(client);
+    const login = createLoginState(list.loadRevisions, client);
+    await login.initSession();
+    expect([login.isLoggedIn, login.loginError, login.email, login.password]).toEqual([false, SESSION_EXPIRED, 'me', 'good']);
+    login.dispose();
   });
 
   it.each([
@@ -289,10 +351,11 @@ describe('revision list state', () => {
 });
 
 describe('download controller', () => {
-  function downloads(failing: number[] = []) {
+  function downloads(failing: number[] = [], commands: Parameters<typeof install>[0] = {}) {
     install({
       gdtf_download_file: ({ rid, outputPath }) =>
-        failing.includes(rid as number) ? { result: false, error: 'Not found' } : { result: true, filePath: outputPath }
+        failing.includes(rid as number) ? { result: false, error: 'Not found' } : { result: true, filePath: outputPath },
+      ...commands
     });
   }
 
@@ -303,10 +366,10 @@ describe('download controller', () => {
     controller.handleDownload(listed);
     expect(controller.downloadModalOpen).toBe(true);
     await controller.confirmDownload();
-    expect(shell.invocations('gdtf_download_file')).toEqual([{ rid: 4, outputPath: `${GDTF}/A_B_Fixture_4_r1.gdtf` }]);
+    expect(shell.invocations('gdtf_download_file')).toEqual([{ rid: 4, outputPath: `${GDTF}/A_B_Fixture_4_r1_4.gdtf` }]);
     const entry = JSON.parse(shell.readText(INDEX)!).fixtures[0];
-    expect(entry.filePath).toBe(`${GDTF}/A_B_Fixture_4_r1.gdtf`);
-    expect('__search' in entry).toBe(false);
+    expect(entry.filePath).toBe(`${GDTF}/A_B_Fixture_4_r1_4.gdtf`);
+    expect(Object.keys(entry)).toEqual([...Object.keys(listed).filter((key) => key !== '__search'), 'filePath', 'downloadedAt']);
     expect(toasts.success).toHaveBeenCalledWith('GDTF downloaded: Fixture 4');
     expect([controller.downloadModalOpen, controller.selectedRevision, controller.isDownloading]).toEqual([false, undefined, false]);
   });
@@ -324,21 +387,36 @@ describe('download controller', () => {
     expect(controller.downloadModalOpen).toBe(false);
   });
 
-  it('counts a revision gone from the list and a failed file in the bulk report, then clears the selection', async () => {
-    downloads([3]);
-    const list = [revision(1), revision(3)];
-    const controller = createDownloadController(() => list, await loggedInClient());
-    const onDone = vi.fn();
+  it('counts a revision gone from the list and a failed file in the bulk report; the failed ones stay selected', async () => {
+    downloads([3], { gdtf_get_list: () => ({ result: true, list: [revision(1), revision(3)] }) });
+    const client = await loggedInClient();
+    const list = createRevisionListState(client);
+    await list.loadRevisions();
+    const controller = createDownloadController(() => list.revisions, client);
     controller.handleBulkDownload(new Set());
     expect(toasts.info).toHaveBeenCalledWith('No fixture selected');
-    const selection = new Set([1, 2, 3]);
-    controller.handleBulkDownload(selection);
+    for (const rid of [1, 2, 3]) list.toggleSelection(rid);
+    controller.handleBulkDownload(list.selectedRids);
     expect(controller.bulkDownloadModalOpen).toBe(true);
-    await controller.confirmBulkDownload(selection, onDone);
+    await controller.confirmBulkDownload(list.selectedRids, list.deselect);
     expect(shell.invocations('gdtf_download_file').map((call) => call.rid)).toEqual([1, 3]);
     expect(controller.downloadProgress).toEqual({ current: 3, total: 3 });
     expect(toasts.info).toHaveBeenLastCalledWith('Download complete: 1 succeeded, 2 failed');
-    expect(onDone).toHaveBeenCalledTimes(1);
+    expect([...list.selectedRids]).toEqual([2, 3]);
+  });
+
+  it('reports a download whose library entry could not be written, and keeps it selected in a bulk', async () => {
+    downloads([], { write_user_library: () => ({ success: false, error: 'disk full' }) });
+    const controller = createDownloadController(() => [revision(5), revision(6)], await loggedInClient());
+    controller.handleDownload(revision(5));
+    await controller.confirmDownload();
+    expect(toasts.error).toHaveBeenCalledWith('GDTF downloaded: Fixture 5, but not added to the library: disk full');
+    expect(toasts.success).not.toHaveBeenCalled();
+
+    const onDone = vi.fn();
+    await controller.confirmBulkDownload(new Set([5, 6]), onDone);
+    expect(toasts.info).toHaveBeenLastCalledWith('Download complete: 0 succeeded, 2 failed');
+    expect(onDone).toHaveBeenCalledWith([]);
   });
 
   it('reports a clean bulk download of several fixtures', async () => {

@@ -13,6 +13,11 @@ export function createLoginState(onLoggedIn: () => unknown, client = gdtfShareCl
   let isLoggingIn = $state(false);
   let isInitializing = $state(true);
   let loginError = $state('');
+  // A session the service ended shows the form again with its text; the fields stay filled.
+  const stopHearingExpiry = client.onSessionExpired((text) => {
+    isLoggedIn = false;
+    loginError = text;
+  });
 
   async function loadSavedCredentials(): Promise<void> {
     const stored = readStoredSettings();
@@ -93,6 +98,7 @@ export function createLoginState(onLoggedIn: () => unknown, client = gdtfShareCl
     loadSavedCredentials,
     initSession,
     handleLogin,
-    handleLogout
+    handleLogout,
+    dispose: stopHearingExpiry
   };
 }

@@ -109,6 +109,12 @@ export function createRevisionListState(client = gdtfShareClient) {
     selectedRids = new Set();
   }
 
+  function deselect(rids: Iterable<number>): void {
+    const next = new Set(selectedRids);
+    for (const rid of rids) next.delete(rid);
+    selectedRids = next;
+  }
+
   return {
     get revisions() {
       return revisions;
@@ -176,6 +182,7 @@ export function createRevisionListState(client = gdtfShareClient) {
     goToPage,
     toggleSelection,
     toggleSelectAll,
-    clearSelection
+    clearSelection,
+    deselect
   };
 }
