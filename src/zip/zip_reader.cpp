@@ -158,12 +158,13 @@ std::string ZipReader::memberName(std::uint64_t index) const {
   return name ? name : "";
 }
 
+// Through libzip's table of the names memberName gives, so finding is no walk over
+// the directory; the first of equal names wins. Stored names hold no NUL.
 std::optional<std::uint64_t> ZipReader::find(std::string_view name) const {
-  for (std::uint64_t i = 0, n = memberCount(); i < n; ++i) {
-    const char* stored = zip_get_name(archive_, i, 0);
-    if (stored && name == stored) return i;
-  }
-  return std::nullopt;
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  const zip_int64_t index = zip_name_locate(archive_, std::string(name).c_str(), 0);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(index);
 }
 
 std::string ZipReader::notFoundText() { return codeText(ZIP_ER_NOENT); }

@@ -134,8 +134,10 @@ TEST(ZipReader, OpeningReportsWhichStageFailed) {
 
 TEST(ZipReader, FindsMembersByExactStoredName) {
   TempFolder dir;
-  auto reader = openArchive(dir, {entry("models/", ""), entry("models/Head.glb", "h"), entry("description.xml", "d")});
-  EXPECT_EQ(reader.memberCount(), 3u);
+  auto reader = openArchive(dir, {entry("models/", ""), entry("models/Head.glb", "h"), entry("description.xml", "d"),
+                                  entry("models/Head.glb", "second of the name")});
+  EXPECT_EQ(reader.memberCount(), 4u);
+  EXPECT_EQ(reader.find("models/Head.glb"), 1u);
   EXPECT_EQ(reader.memberName(1), "models/Head.glb");
   EXPECT_EQ(reader.find("description.xml"), 2u);
   EXPECT_EQ(reader.find("Description.xml"), std::nullopt);
