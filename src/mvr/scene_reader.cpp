@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <random>
+#include <unordered_set>
 
 #include "mvr/matrix_text.h"
 #include "mvr/symbol_definitions.h"
@@ -108,7 +109,10 @@ struct CurrentSymbol {
 class SceneWalker {
  public:
   SceneWalker(std::string_view xml, const ObjectHook& onObject)
-      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml)) {}
+      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml)) {
+    // Room for every object at once: a file of many small objects is not moved around as it grows.
+    out_.objects.reserve(countSceneObjects(xml, [](std::string_view type) { return !type.empty(); }));
+  }
 
   SceneParseOutput run() && {
     while (true) {
@@ -132,8 +136,7 @@ class SceneWalker {
 
   void skipType(std::string_view name) {
     if (!open_.empty() || is_silent_container(name)) return;
-    if (std::find(out_.skippedTypes.begin(), out_.skippedTypes.end(), name) == out_.skippedTypes.end())
-      out_.skippedTypes.emplace_back(name);
+    if (skipped_.emplace(name).second) out_.skippedTypes.emplace_back(name);
   }
 
   void addPositionGroup() {
@@ -304,6 +307,7 @@ class SceneWalker {
       if (name != definitions_.names.end()) object.geometrySourceName = name->second;
     }
     std::size_t n = 0;
+    const Matrix4 placement = multiply(kIdentityMatrix, readMvrMatrix(symbol.matrix));
     for (const auto& instance : resolved->second) {
       if (object.geometries.size() > kInstanceLimit - 1) {
         const std::string warning = "Object '" + object.id + "': Symbol geometry expansion capped at " +
@@ -313,7 +317,7 @@ class SceneWalker {
           out_.warnings.push_back(warning);
         return;
       }
-      object.geometries.push_back({instance.fileName, compose_mvr_matrices({symbol.matrix, instance.matrix}),
+      object.geometries.push_back({instance.fileName, composedText(multiply(placement, readMvrMatrix(instance.matrix))),
                                    object.id + "/symbol/" + std::to_string(symbol.index) + "/" + symbol.symdef + "/" +
                                        std::to_string(n++),
                                    symbol.uuid, symbol.symdef});
@@ -335,6 +339,7 @@ class SceneWalker {
   const ObjectHook& onObject_;
   SymbolDefinitions definitions_;
   SceneParseOutput out_;
+  std::unordered_set<std::string> skipped_;  // the names in out_.skippedTypes
   std::vector<PendingObject> open_;
   int skipDepth_ = 0;
   bool positionList_ = false;
@@ -364,7 +369,7 @@ SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook&
   return SceneWalker(xml, onObject).run();
 }
 
-std::uint32_t countSceneObjects(std::string_view xml) {
+std::uint32_t countSceneObjects(std::string_view xml, bool (*counts)(std::string_view type)) {
   xml::PullReader reader(xml);
   std::uint32_t count = 0;
   int symbolDepth = 0;
@@ -374,7 +379,7 @@ std::uint32_t countSceneObjects(std::string_view xml) {
     if (event.kind == xml::EventKind::Start && isSymbolScope(event.name)) ++symbolDepth;
     else if (event.kind == xml::EventKind::End && isSymbolScope(event.name) && symbolDepth > 0) --symbolDepth;
     else if ((event.kind == xml::EventKind::Start || event.kind == xml::EventKind::Empty) && symbolDepth == 0 &&
-             is_counted_scene_kind(node_to_type(event.name)))
+             counts(node_to_type(event.name)))
       ++count;
   }
 }
