@@ -10,26 +10,17 @@
 #include "gdtf/number.h"
 
 namespace kalverin::gdtf {
-namespace {
 
-// What the count needs of one referenced geometry's (break, offset) pairs: only
-// the lowest break matters, with the offsets that come on it.
-struct ReferenceBreaks {
-  bool any = false;
-  std::uint32_t lowestBreak = 0;
-  std::vector<std::uint32_t> offsets;  // sorted once collected
-
-  void add(std::uint32_t dmxBreak, std::uint32_t offset) {
-    if (!any || dmxBreak < lowestBreak) {
-      any = true;
-      lowestBreak = dmxBreak;
-      offsets.clear();
-    }
-    if (dmxBreak == lowestBreak) offsets.push_back(offset);
+void ReferenceBreaks::add(std::uint32_t dmxBreak, std::uint32_t offset) {
+  if (!any || dmxBreak < lowestBreak) {
+    any = true;
+    lowestBreak = dmxBreak;
+    offsets.clear();
   }
-};
+  if (dmxBreak == lowestBreak) offsets.push_back(offset);
+}
 
-using ReferenceMap = std::unordered_map<std::string_view, ReferenceBreaks>;
+namespace {
 
 // The lowest break among the addresses seen and the highest address on it.
 class Tally {
@@ -61,19 +52,6 @@ void walkReferences(const std::vector<GeometryChild>& children, ReferenceMap& ma
       for (const auto& b : reference.breaks) entry.add(numberOr1(b.dmxBreak), numberOr1(b.dmxOffset));
     }
   }
-}
-
-// The references below every top-level Geometry or Axis named as the mode's geometry.
-ReferenceMap collect_reference_breaks(const GdtfDMXMode& mode, const std::vector<GeometryChild>& topLevel) {
-  ReferenceMap map;
-  for (const auto& child : topLevel) {
-    bool node = child.kind == GeometryKind::Geometry || child.kind == GeometryKind::Axis;
-    if (node && std::get<GdtfGeometry>(child.payload).name == mode.geometry) {
-      walkReferences(std::get<GdtfGeometry>(child.payload).children, map);
-    }
-  }
-  for (auto& [key, entry] : map) std::sort(entry.offsets.begin(), entry.offsets.end());
-  return map;
 }
 
 // Calls `use` with every offset of a comma-separated list that reads as a number.
@@ -112,9 +90,29 @@ void channel_addresses(const GdtfDMXChannel& channel, const ReferenceMap& map, T
 
 }  // namespace
 
-std::uint32_t channelCount(const GdtfDMXMode& mode, const std::vector<GeometryChild>& topLevel) {
+ChannelCounter::ChannelCounter(const std::vector<GeometryChild>& topLevel) {
+  for (const auto& child : topLevel) {
+    if (child.kind == GeometryKind::Geometry || child.kind == GeometryKind::Axis) {
+      const auto& geometry = std::get<GdtfGeometry>(child.payload);
+      topLevelByName_[geometry.name].push_back(&geometry);
+    }
+  }
+}
+
+// The references below every top-level Geometry or Axis named as the mode's geometry.
+const ReferenceMap& ChannelCounter::referencesBelow(const std::string& modeGeometry) {
+  const auto [cached, fresh] = referenceMaps_.try_emplace(modeGeometry);
+  if (!fresh) return cached->second;
+  ReferenceMap& map = cached->second;
+  if (const auto named = topLevelByName_.find(modeGeometry); named != topLevelByName_.end())
+    for (const GdtfGeometry* geometry : named->second) walkReferences(geometry->children, map);
+  for (auto& [key, entry] : map) std::sort(entry.offsets.begin(), entry.offsets.end());
+  return map;
+}
+
+std::uint32_t ChannelCounter::count(const GdtfDMXMode& mode) {
   if (!mode.dmxChannels) return 0;
-  auto map = collect_reference_breaks(mode, topLevel);
+  const auto& map = referencesBelow(mode.geometry);
   Tally tally;
   for (const auto& channel : mode.dmxChannels->channels) channel_addresses(channel, map, tally);
   return tally.count();

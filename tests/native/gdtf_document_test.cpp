@@ -94,6 +94,24 @@ TEST(GdtfDocument, CountsChannelsOnTheLowestBreak) {
   }
 }
 
+TEST(GdtfDocument, CountsEveryModeOnTheGeometriesItNames) {
+  auto mode = [](const std::string& name, const std::string& geometry, const std::string& channels) {
+    return "<DMXMode Name=\"" + name + "\" Geometry=\"" + geometry + "\"><DMXChannels>" + channels +
+           "</DMXChannels></DMXMode>";
+  };
+  // Two top-level geometries named "Body" pool their references; modes on one name share them.
+  auto fixture = simplifiedFixture(fixtureXml(
+      "<Geometries><Geometry Name=\"Body\">" + reference("Pixel", dmxBreak("1", "10")) +
+      "</Geometry><Geometry Name=\"Head\">" + reference("Pixel", dmxBreak("1", "100")) +
+      "</Geometry><Axis Name=\"Body\">" + reference("Pixel", dmxBreak("1", "20")) + "</Axis></Geometries><DMXModes>" +
+      mode("A", "Body", channel("Pixel", "1")) + mode("B", "Head", channel("Pixel", "2")) +
+      mode("C", "Body", channel("Pixel", "3")) + mode("D", "Nothing", channel("Pixel", "4")) + "</DMXModes>"));
+  ASSERT_TRUE(fixture.is_object()) << fixture;
+  std::vector<unsigned> counts;
+  for (const auto& m : fixture["dmxModes"]["dmxModes"]) counts.push_back(m["channelCount"]);
+  EXPECT_EQ(counts, (std::vector<unsigned>{20, 101, 22, 4}));
+}
+
 std::string descriptionOf(const std::string& file) {
   auto opened = zip::ZipReader::open(std::filesystem::path(KALVERIN_TESTDATA_DIR) / "gdtf" / file);
   auto& reader = std::get<zip::ZipReader>(opened);
