@@ -313,8 +313,7 @@ class SceneWalker {
         const std::string warning = "Object '" + object.id + "': Symbol geometry expansion capped at " +
                                     std::to_string(kInstanceLimit) +
                                     " instances \u2014 remaining parts dropped (file likely malformed)";
-        if (std::find(out_.warnings.begin(), out_.warnings.end(), warning) == out_.warnings.end())
-          out_.warnings.push_back(warning);
+        if (cappedWarnings_.insert(warning).second) out_.warnings.push_back(warning);
         return;
       }
       object.geometries.push_back({instance.fileName, composedText(multiply(placement, readMvrMatrix(instance.matrix))),
@@ -339,7 +338,8 @@ class SceneWalker {
   const ObjectHook& onObject_;
   SymbolDefinitions definitions_;
   SceneParseOutput out_;
-  std::unordered_set<std::string> skipped_;  // the names in out_.skippedTypes
+  std::unordered_set<std::string> skipped_;         // the names in out_.skippedTypes
+  std::unordered_set<std::string> cappedWarnings_;  // the cap warnings in out_.warnings
   std::vector<PendingObject> open_;
   int skipDepth_ = 0;
   bool positionList_ = false;
