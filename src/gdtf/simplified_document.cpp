@@ -12,14 +12,14 @@ namespace {
 class DocumentWriter {
  public:
   std::string write(const GdtfFixtureType& type) {
-    out_.beginObject().key("dataVersion").string("1.2").key("fixtureType");
+    out_.beginObject().key("dataVersion").text("1.2").key("fixtureType");
     fixtureType(type);
     out_.endObject();
-    return out_.take();
+    return std::move(out_).take();
   }
 
  private:
-  void text(std::string_view key, std::string_view value) { out_.key(key).string(value); }
+  void text(std::string_view key, std::string_view value) { out_.key(key).text(value); }
   void number(std::string_view key, float value) { out_.key(key).number(static_cast<double>(value)); }
   void number(std::string_view key, const std::optional<float>& value) {
     if (value) number(key, *value);
@@ -64,7 +64,7 @@ class DocumentWriter {
     out_.key("dmxModes");
     ChannelCounter channels(topLevel);
     wrappedList("dmxModes", listIn(type.dmxModes, &GdtfDMXModes::modes), [&](const GdtfDMXMode& mode) {
-      out_.beginObject().key("channelCount").number(std::uint64_t{channels.count(mode)});
+      out_.beginObject().key("channelCount").unsignedInteger(channels.count(mode));
       text("geometry", mode.geometry);
       text("name", mode.name);
       out_.endObject();

@@ -1,114 +1,144 @@
 #include "json/text_writer.h"
 
+#include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "text/utf8_sequence.h"
 
 namespace kalverin::json {
 namespace {
 
-void appendEscaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const text::Utf8Sequence sequence = text::utf8SequenceAt(text, i);
-      out.append(sequence.valid ? text.substr(i, sequence.length) : std::string_view("\xEF\xBF\xBD"));
-      i += sequence.length;
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
+constexpr char kHex[] = "0123456789abcdef";
+
+bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c >= 0x80; }
+
+void escapeAscii(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
   }
-  out += '"';
+}
+
+template <class T>
+void appendNumber(std::string& out, T value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
 }
 
 }  // namespace
 
-void TextWriter::beforeValue() {
+void TextWriter::separate() {
   if (afterKey_) {
     afterKey_ = false;
     return;
   }
-  if (!empty_.empty()) {
-    if (!empty_.back()) out_ += ',';
-    empty_.back() = false;
+  if (firstInLevel_.empty()) return;
+  if (!firstInLevel_.back()) out_ += ',';
+  firstInLevel_.back() = false;
+}
+
+void TextWriter::quoted(std::string_view value) {
+  out_ += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < value.size();) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (!needsEscape(c)) {
+      ++i;
+      continue;
+    }
+    out_.append(value.substr(run, i - run));
+    if (c < 0x80) {
+      escapeAscii(out_, c);
+      ++i;
+    } else {
+      const text::Utf8Sequence sequence = text::utf8SequenceAt(value, i);
+      if (sequence.valid) out_.append(value.substr(i, sequence.length));
+      else out_ += "\xEF\xBF\xBD";
+      i += sequence.valid ? sequence.length : 1;
+    }
+    run = i;
   }
+  out_.append(value.substr(run));
+  out_ += '"';
 }
 
 TextWriter& TextWriter::beginObject() {
-  beforeValue();
+  separate();
   out_ += '{';
-  empty_.push_back(true);
+  firstInLevel_.push_back(true);
   return *this;
 }
 
 TextWriter& TextWriter::endObject() {
   out_ += '}';
-  empty_.pop_back();
+  firstInLevel_.pop_back();
   return *this;
 }
 
 TextWriter& TextWriter::beginArray() {
-  beforeValue();
+  separate();
   out_ += '[';
-  empty_.push_back(true);
+  firstInLevel_.push_back(true);
   return *this;
 }
 
 TextWriter& TextWriter::endArray() {
   out_ += ']';
-  empty_.pop_back();
+  firstInLevel_.pop_back();
   return *this;
 }
 
 TextWriter& TextWriter::key(std::string_view name) {
-  beforeValue();
-  appendEscaped(out_, name);
+  separate();
+  quoted(name);
   out_ += ':';
   afterKey_ = true;
   return *this;
 }
 
-TextWriter& TextWriter::string(std::string_view text) {
-  beforeValue();
-  appendEscaped(out_, text);
+TextWriter& TextWriter::text(std::string_view value) {
+  separate();
+  quoted(value);
   return *this;
 }
 
-TextWriter& TextWriter::number(std::uint64_t value) {
-  beforeValue();
-  out_ += std::to_string(value);
+TextWriter& TextWriter::integer(std::int64_t value) {
+  separate();
+  appendNumber(out_, value);
+  return *this;
+}
+
+TextWriter& TextWriter::unsignedInteger(std::uint64_t value) {
+  separate();
+  appendNumber(out_, value);
   return *this;
 }
 
 TextWriter& TextWriter::number(double value) {
   if (!std::isfinite(value)) return null();
-  beforeValue();
-  out_ += nlohmann::json(value).dump();
+  separate();
+  appendNumber(out_, value);
+  return *this;
+}
+
+TextWriter& TextWriter::boolean(bool value) {
+  separate();
+  out_ += value ? "true" : "false";
   return *this;
 }
 
 TextWriter& TextWriter::null() {
-  beforeValue();
+  separate();
   out_ += "null";
   return *this;
 }

@@ -1,5 +1,4 @@
-// Compact JSON text written as it goes, for documents too large to build as a
-// tree first. Keys are written in the order they are given.
+// JSON text written straight into a string, for answers too large to build as a tree first.
 #pragma once
 
 #include <cstdint>
@@ -9,31 +8,34 @@
 
 namespace kalverin::json {
 
+// Compact JSON, keys in the order written. Invalid UTF-8 in texts becomes U+FFFD,
+// and a number that is not finite is written as null.
 class TextWriter {
  public:
+  // Room for `bytes` of text; a large answer then grows in one step.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
   TextWriter& beginObject();
   TextWriter& endObject();
   TextWriter& beginArray();
   TextWriter& endArray();
-  // The key of the next value of the open object.
   TextWriter& key(std::string_view name);
-
-  // Escaped as the JSON library escapes; a byte that starts no valid UTF-8 sequence
-  // and the valid start of a broken one become U+FFFD.
-  TextWriter& string(std::string_view text);
-  TextWriter& number(std::uint64_t value);
-  // As the JSON library writes a double ("2.0", "0.1"); null when it is not finite.
+  TextWriter& text(std::string_view value);
+  TextWriter& integer(std::int64_t value);
+  TextWriter& unsignedInteger(std::uint64_t value);
   TextWriter& number(double value);
+  TextWriter& boolean(bool value);
   TextWriter& null();
 
-  const std::string& text() const { return out_; }
-  std::string take() { return std::move(out_); }
+  std::string take() && { return std::move(out_); }
 
  private:
-  void beforeValue();
+  // A comma before every value but the first of its container, and none after a key.
+  void separate();
+  void quoted(std::string_view value);
 
   std::string out_;
-  std::vector<bool> empty_;  // one per open array or object: nothing written in it yet
+  std::vector<bool> firstInLevel_;
   bool afterKey_ = false;
 };
 

@@ -22,8 +22,8 @@ TEST(GdtfDocument, IsCompactWithKeysInByteOrder) {
       "\"manufacturer\":\"\",\"models\":{\"models\":[]},\"name\":\"\",\"physicalDescriptions\":null,"
       "\"shortName\":\"\",\"wheels\":{\"wheels\":[]}}}");
   auto text = simplify_gdtf_xml(fixtureXml("<Models><Model Name=\"M\" Length=\"0.1\" Width=\"2\"/></Models>")).text;
-  EXPECT_NE(text.find("{\"file\":\"\",\"height\":0.0,\"length\":0.10000000149011612,\"name\":\"M\","
-                      "\"primitiveType\":\"\",\"width\":2.0}"),
+  EXPECT_NE(text.find("{\"file\":\"\",\"height\":0,\"length\":0.10000000149011612,\"name\":\"M\","
+                      "\"primitiveType\":\"\",\"width\":2}"),
             std::string::npos)
       << text;
 }
