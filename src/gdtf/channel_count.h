@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -11,14 +12,12 @@
 
 namespace kalverin::gdtf {
 
-// What the count needs of the (break, offset) pairs that references name one
-// geometry with: only the lowest break matters, with the offsets that come on it.
+// The (break, offset) pairs of one referenced geometry, the offsets of each break sorted
+// once collected.
 struct ReferenceBreaks {
-  bool any = false;
-  std::uint32_t lowestBreak = 0;
-  std::vector<std::uint32_t> offsets;  // sorted once collected
+  std::map<std::uint32_t, std::vector<std::uint32_t>> offsetsByBreak;
 
-  void add(std::uint32_t dmxBreak, std::uint32_t offset);
+  void add(std::uint32_t dmxBreak, std::uint32_t offset) { offsetsByBreak[dmxBreak].push_back(offset); }
 };
 
 // The references below a mode's geometry, by the name of the geometry they reference.

@@ -84,6 +84,7 @@ TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
           {"extractDir", path},
           {"resources", {{"models", {"models/a.glb"}}, {"wheels", Json::array()}, {"textures", Json::array()},
                          {"thumbnail", nullptr}}},
+          {"unreadable", Json::array()},
           {"error", nullptr}}}}},
       {"read_gdtf_file",
        {{"gdtfPath", path}, {"filePath", "models/a.glb"}},

@@ -13,6 +13,7 @@ import { MarqueeSelection } from '../managers/marquee-selection';
 import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
 import { RenderModeManager } from '../managers/render-mode-manager';
+import { readRenderMode } from '../render-modes/render-modes';
 import { RiggingManager } from '../managers/rigging-manager';
 import { RulerService, type RulerToolMode } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
@@ -23,6 +24,7 @@ import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { notifications } from '$lib/services/notifications.svelte';
+import { onTechnicalFileEdit } from '$lib/services/technical-file';
 import { groupMoveMessage } from '../organise/group-texts';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from './viewport';
@@ -39,8 +41,9 @@ import {
 import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
 import * as picking from './scene-picking';
-import { SceneSettings, type GridAxis } from './scene-settings';
+import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
 import type { ShowDocument } from '../show-document/format';
+import { KeptRecords } from '../show-document/kept-records';
 import { UIState } from './ui-state';
 import { Viewport } from './viewport';
 
@@ -77,6 +80,10 @@ export class SceneManager extends Scene {
   readonly cameraManager: CameraManager;
   readonly events: EventManager;
   readonly transform: TransformManager;
+  // What the loaded document held that the editor could not build.
+  readonly keptRecords = new KeptRecords();
+  // Technical-file edits are changes of the show.
+  private readonly stopFollowingTechnicalFile = onTechnicalFileEdit(() => this.files.markDirty());
   readonly files = new FileManager({
     onFileLoaded: (document, fileName) => this.config.onFileLoaded?.(document, fileName),
     onFileSaved: (fileName) => this.config.onFileSaved?.(fileName),
@@ -214,7 +221,7 @@ export class SceneManager extends Scene {
       this.helpers.setGridAxisVisibility(axis, this.settings.isGridAxisVisible(axis));
     }
     this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
-    this.background = new Color(this.settings.get('backgroundColor'));
+    this.background = new Color(this.settings.get('backgroundColor') || DEFAULT_SCENE_SETTINGS.backgroundColor);
   }
 
   get layersList(): Object3D[] {
@@ -439,30 +446,40 @@ export class SceneManager extends Scene {
     this.files.markDirty();
   }
 
-  // Grid, light and background are saved with the show but do not mark it dirty.
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
+    this.files.markDirty();
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
+    this.files.markDirty();
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
+    this.files.markDirty();
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
+    this.files.markDirty();
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
+    this.files.markDirty();
+  }
+
+  // The universes the patch drawer shows.
+  setUniverseCount(count: number): void {
+    this.settings.set('defaultUniverseCount', count);
+    this.files.markDirty();
   }
 
   getBackgroundColor(): string {
@@ -557,7 +574,7 @@ export class SceneManager extends Scene {
       position: { ...preset.position },
       target: { ...preset.target },
       zoom: sanitizeZoom(preset.zoom),
-      renderMode: preset.renderMode ?? 'normal',
+      renderMode: readRenderMode(preset.renderMode),
       id: newUuid()
     }));
     this.cameraManager.getCameras().push(...copies);
@@ -700,6 +717,7 @@ export class SceneManager extends Scene {
   }
 
   dispose(): void {
+    this.stopFollowingTechnicalFile();
     this.transform.dispose();
     this.events.dispose();
     this.helpers.dispose();

@@ -1,4 +1,5 @@
 // The user fixture library as the editor's browser shows it: manufacturers, fixtures, modes.
+import { modeName } from '$lib/services/gdtf-modes';
 import type { UserLibrary } from '$lib/services/user-library/records';
 
 export interface LibraryMode {
@@ -38,7 +39,7 @@ export function libraryFixtures(library: UserLibrary): LibraryFixture[] {
     filePath: entry.filePath,
     modes:
       entry.modes && entry.modes.length > 0
-        ? entry.modes.map((mode) => ({ name: mode.name || UNKNOWN, channels: mode.dmxfootprint || 0 }))
+        ? entry.modes.map((mode, i) => ({ name: modeName(mode.name, i), channels: mode.dmxfootprint || 0 }))
         : [{ name: 'Default', channels: 0 }]
   }));
 }

@@ -35,6 +35,8 @@ async function writeDocument(path: string, document: unknown): Promise<void> {
 export class FileManager extends Manager {
   private currentFilePath: string | null = null;
   private isDirty = false;
+  // Counts the changes, so that a write knows whether the show changed while it ran.
+  private changes = 0;
 
   constructor(private readonly callbacks: FileManagerCallbacks = {}) {
     super();
@@ -44,21 +46,24 @@ export class FileManager extends Manager {
     return this.currentFilePath === null ? null : fileNameOf(this.currentFilePath);
   }
 
+  // The document is the show as it is now; changes made while it is written stay unsaved.
   async save(document: NamedDocument): Promise<boolean> {
     if (this.currentFilePath === null) return this.saveAsJSON(document);
+    const changes = this.changes;
     return this.attempt('save', false, async () => {
       await writeDocument(this.currentFilePath!, document);
-      this.wasWritten();
+      this.wasWritten(changes);
       return true;
     });
   }
 
   async saveAsJSON(document: NamedDocument): Promise<boolean> {
+    const changes = this.changes;
     return this.attempt('saveAsJSON', false, async () => {
       const path = await this.writeThroughDialog(document);
       if (path === null) return false;
       this.currentFilePath = path;
-      this.wasWritten();
+      this.wasWritten(changes);
       return true;
     });
   }
@@ -95,6 +100,7 @@ export class FileManager extends Manager {
 
   markDirty(): void {
     this.isDirty = true;
+    this.changes += 1;
     this.callbacks.onMarkDirty?.();
   }
 
@@ -123,8 +129,9 @@ export class FileManager extends Manager {
     return path;
   }
 
-  private wasWritten(): void {
-    this.isDirty = false;
+  // Clean only when nothing changed since the document was taken.
+  private wasWritten(changesBefore: number): void {
+    this.isDirty = this.changes !== changesBefore;
     this.callbacks.onFileSaved?.(this.currentFileName!);
   }
 
