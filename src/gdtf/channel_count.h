@@ -15,7 +15,14 @@ namespace kalverin::gdtf {
 // The (break, offset) pairs of one referenced geometry, the offsets of each break sorted
 // once collected.
 struct ReferenceBreaks {
-  std::map<std::uint32_t, std::vector<std::uint32_t>> offsetsByBreak;
+  using Offsets = std::map<std::uint32_t, std::vector<std::uint32_t>>;
+  Offsets offsetsByBreak;
+  // Filled once collected, so the lowest break that has an address for an offset is
+  // searched for, not tried break by break: the breaks in order, the lowest offset of
+  // each break and all before it, and for offsets 0 and 1 the first break that has one.
+  std::vector<Offsets::const_iterator> inOrder;
+  std::vector<std::uint32_t> lowestOffsetUpTo;
+  std::size_t firstForSmallOffset[2] = {0, 0};
 
   void add(std::uint32_t dmxBreak, std::uint32_t offset) { offsetsByBreak[dmxBreak].push_back(offset); }
 };
