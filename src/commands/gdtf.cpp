@@ -117,11 +117,11 @@ Answer readPrimitiveModel(const Args& args) {
 
 CommandFamily gdtfCommands() {
   return {
-      {"extract_gdtf_resources", Runs::Gui, {{"path", ArgKind::Text}}, extractGdtfResources},
-      {"read_gdtf_file", Runs::Gui, {{"gdtfPath", ArgKind::Text}, {"filePath", ArgKind::Text}}, readGdtfFile},
-      {"read_primitive_model", Runs::Gui, {{"name", ArgKind::Text}, {Args::kAppKey, ArgKind::App}}, readPrimitiveModel},
+      {"extract_gdtf_resources", Runs::Gui, {{"path", ArgKind::Path}}, extractGdtfResources},
+      {"read_gdtf_file", Runs::Gui, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
+      {"read_primitive_model", Runs::Gui, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}}, readPrimitiveModel},
       // Off the GUI thread, so the window keeps painting while a large description is read.
-      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Text}}, parseGdtfFile},
+      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Path}}, parseGdtfFile},
   };
 }
 

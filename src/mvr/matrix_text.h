@@ -11,23 +11,27 @@ namespace kalverin::mvr {
 using Matrix4 = std::array<std::array<double, 4>, 4>;  // [row][column]
 
 inline constexpr const char* kIdentityMatrixText = "{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}";
+// The identity as the scene description writes an object's matrix: three columns and the translation.
+inline constexpr const char* kIdentityObjectMatrixText = "{1,0,0}{0,1,0}{0,0,1}{0,0,0}";
 
 inline constexpr Matrix4 kIdentityMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // The product of the texts, the first outermost, as four columns of four numbers.
 std::string compose_mvr_matrices(const std::vector<std::string_view>& texts);
 
-// The steps of that product, for a placement shared by many texts to be read once:
-// the matrix a text gives (the identity for any other shape than four groups),
-// the product of two, and a product written as compose_mvr_matrices writes it.
-Matrix4 readMvrMatrix(std::string_view text);
+// The same product as numbers, and its text; composing with these avoids reading texts again.
+Matrix4 multiply_mvr_matrices(const std::vector<std::string_view>& texts);
 Matrix4 multiply(const Matrix4& a, const Matrix4& b);
-std::string composedText(const Matrix4& product);
+std::string mvr_matrix_text(const Matrix4& matrix);
 
 // One column: "{m0,m1,m2,w}".
 std::string format_mvr_column(const Matrix4& matrix, int column, int w);
 
 // A decimal floating-point number alone in the text; infinities and NaN refused.
 bool readFiniteNumber(std::string_view text, double& value);
+
+// Exactly four brace groups of three finite numbers, each written as the scene
+// description's schema allows (an optional minus, digits, a point, an exponent).
+bool isWritableMatrixText(std::string_view text);
 
 }  // namespace kalverin::mvr

@@ -13,7 +13,7 @@ namespace {
 struct RawPart {
   bool symbol;
   std::string target;  // file name or symdef UUID
-  std::string matrix;
+  Matrix4 matrix;
 };
 
 using RawParts = std::map<std::string, std::vector<RawPart>>;
@@ -56,13 +56,13 @@ class DefinitionCollector {
   const Matrix4& outermost(std::size_t depth) const { return depth == 0 ? kIdentityMatrix : frames_[depth - 1].placed; }
   // The top frame placed with `ownMatrix` as its own matrix.
   Matrix4 placed(std::string_view ownMatrix) const {
-    return multiply(outermost(frames_.size() - 1), readMvrMatrix(ownMatrix));
+    return multiply(outermost(frames_.size() - 1), multiply_mvr_matrices({ownMatrix}));
   }
 
   // A frame about to open inside the top one, with no matrix of its own yet.
   Frame frameOf(std::string_view name) const {
     Frame frame{std::string(name)};
-    frame.placed = multiply(outermost(frames_.size()), kIdentityMatrix);
+    frame.placed = outermost(frames_.size());
     if (name == "Geometry3D") frame.fileName = read_attr(reader_, "fileName");
     if (name == "Symbol") frame.symdef = read_attr(reader_, "symdef");
     return frame;
@@ -109,7 +109,7 @@ class DefinitionCollector {
     const bool symbol = frame.name == "Symbol" && frame.symdef && !frame.symdef->empty();
     const bool geometry = frame.name == "Geometry3D" && frame.fileName;
     if (!symbol && !geometry) return;
-    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, composedText(frame.placed)});
+    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, frame.placed});
   }
 
   xml::PullReader reader_;
@@ -122,19 +122,36 @@ class DefinitionCollector {
   bool matrixFlag_ = false;
 };
 
+// The instances all flattened lists may still take; refuses once it is spent.
+class Budget {
+ public:
+  explicit Budget(std::size_t instances) : left_(instances) {}
+  bool take() {
+    if (left_ == 0) refused_ = true;
+    if (refused_) return false;
+    --left_;
+    return true;
+  }
+  bool refused() const { return refused_; }
+
+ private:
+  std::size_t left_;
+  bool refused_ = false;
+};
+
 // Appends the instances of a nested list, each placed by the symbol part's matrix.
 void appendPlaced(std::vector<ResolvedInstance>& list, const std::vector<ResolvedInstance>& nested,
-                  const RawPart& part) {
-  const Matrix4 placement = multiply(kIdentityMatrix, readMvrMatrix(part.matrix));
+                  const RawPart& part, Budget& budget) {
   for (const auto& instance : nested) {
-    if (list.size() >= kResolvedListLimit) return;
-    list.push_back({instance.fileName, composedText(multiply(placement, readMvrMatrix(instance.matrix)))});
+    if (list.size() >= kResolvedListLimit || !budget.take()) return;
+    list.push_back({instance.fileName, multiply(part.matrix, instance.matrix)});
   }
 }
 
 // Depth-first over the definitions with an explicit stack; a definition is
 // cached once all its parts are in.
-void resolve(const std::string& root, const RawParts& raw, std::map<std::string, std::vector<ResolvedInstance>>& cache) {
+void resolve(const std::string& root, const RawParts& raw, std::map<std::string, std::vector<ResolvedInstance>>& cache,
+             Budget& budget) {
   static const std::vector<RawPart> none;
   struct Open {
     std::string uuid;
@@ -154,14 +171,15 @@ void resolve(const std::string& root, const RawParts& raw, std::map<std::string,
       auto& finished = cache[top.uuid] = std::move(top.list);
       resolving.erase(top.uuid);
       stack.pop_back();
-      if (!stack.empty()) appendPlaced(stack.back().list, finished, (*stack.back().parts)[stack.back().next - 1]);
+      if (!stack.empty())
+        appendPlaced(stack.back().list, finished, (*stack.back().parts)[stack.back().next - 1], budget);
       continue;
     }
     const RawPart& part = (*top.parts)[top.next++];
     if (!part.symbol) {
-      top.list.push_back({part.target, part.matrix});
+      if (budget.take()) top.list.push_back({part.target, part.matrix});
     } else if (const auto cached = cache.find(part.target); cached != cache.end()) {
-      appendPlaced(top.list, cached->second, part);
+      appendPlaced(top.list, cached->second, part, budget);
     } else if (resolving.insert(part.target).second) {
       stack.push_back({part.target, partsOf(part.target)});
     }
@@ -170,12 +188,18 @@ void resolve(const std::string& root, const RawParts& raw, std::map<std::string,
 
 }  // namespace
 
-SymbolDefinitions collectSymbolDefinitions(std::string_view xml) {
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget) {
   RawParts raw;
   SymbolDefinitions definitions;
   DefinitionCollector(xml).run(raw, definitions.names);
-  for (const auto& [uuid, parts] : raw)
-    if (definitions.resolved.count(uuid) == 0) resolve(uuid, raw, definitions.resolved);
+  Budget left(budget);
+  for (const auto& [uuid, parts] : raw) {
+    if (definitions.resolved.count(uuid) == 0) resolve(uuid, raw, definitions.resolved, left);
+    if (left.refused()) {
+      definitions.overBudget = true;
+      break;
+    }
+  }
   return definitions;
 }
 

@@ -19,6 +19,10 @@ class OpArgs {
   std::optional<std::string> optionalText(const char* key) const;
   bool flag(const char* key, bool fallback) const;
   std::vector<std::string> textList(const char* key) const;
+  // Texts naming files or folders: one holding a NUL character is refused.
+  std::string path(const char* key) const;
+  std::optional<std::string> optionalPath(const char* key) const;
+  std::vector<std::string> pathList(const char* key) const;
   std::vector<std::uint8_t> bytes(const char* key) const;
   // Absent or null gives nullptr; otherwise the raw value.
   const Json& raw(const char* key) const;

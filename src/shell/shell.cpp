@@ -6,6 +6,7 @@
 #include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
 #include "shell/page_channel.h"
+#include "shell/page_recovery.h"
 #include "shell/script_reply.h"
 
 namespace kalverin {
@@ -37,6 +38,13 @@ Shell::Shell(int argc, char** argv) {
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);
+  // The WebDriver owns the program it starts; every other start is one per user.
+  if (!automation_) {
+    instance_ = std::make_unique<SingleInstance>(context_.identity.identifier, context_.identity.productName, [this] {
+      for (const auto& [label, window] : windows_) gtk_window_present(window);
+    });
+    if (!instance_->first()) return 0;
+  }
   buildWebContext();
   for (const auto& window : context_.windows) createWindow(window);
   if (startupHook_) startupHook_(*this);
@@ -115,6 +123,7 @@ void Shell::createWindow(const WindowConfig& config) {
                                             "user-content-manager", content, "is-controlled-by-automation",
                                             automation_ ? TRUE : FALSE, nullptr));
   plugins_->attach(view, content, config.label);
+  reloadWhenThePageDies(view);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);

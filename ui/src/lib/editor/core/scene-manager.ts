@@ -29,7 +29,7 @@ import { groupMoveMessage } from '../organise/group-texts';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from './viewport';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
+import { applySceneColors, disposeObject3D, lineage, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
   sanitizeZoom,
@@ -240,7 +240,9 @@ export class SceneManager extends Scene {
     this.dirtying(() => this.layerManager.setActiveLayer(uuid));
   }
 
+  // Hiding lets go of the selected objects in the layer, so that they hide with it.
   setLayerVisibility(uuid: string, visible: boolean): void {
+    if (!visible) this.releaseSelectionIn(uuid);
     this.dirtying(() => this.layerManager.setVisibility(uuid, visible));
   }
 
@@ -265,13 +267,25 @@ export class SceneManager extends Scene {
     this.files.markDirty();
   }
 
+  // Selected objects of the layer leave the gizmo's group first, so that they go with it.
   deleteLayer(uuid: string): void {
+    this.releaseSelectionIn(uuid);
     const layer = this.layerManager.deleteLayer(uuid);
     if (layer) {
       this.notifyObjectsRemoved([layer]);
       this.refreshLabels();
     }
     this.files.markDirty();
+  }
+
+  // Multi-selected objects sit in the gizmo's temporary group; deselected they go back under
+  // their own parents.
+  private releaseSelectionIn(layerUuid: string): void {
+    const inLayer = (object: Object3D) =>
+      [...lineage(object, this.transform.getTrueParent)].some((node) => node.uuid === layerUuid);
+    const selected = this.getSelectedObjects();
+    const kept = selected.filter((object) => !inLayer(object));
+    if (kept.length !== selected.length) this.selection.selectMultiple(kept);
   }
 
   get classesList(): Object3D[] {

@@ -1,6 +1,8 @@
 import { dialog, fs } from '$lib/shell';
 import { getDataLayout } from '$lib/services/data_layout';
+import { errorText } from '$lib/services/errors';
 import { getDataDirectory } from '$lib/services/settings';
+import { temporaryPathFor } from '$lib/services/temporary-files';
 import { Manager } from './manager';
 
 export interface FileManagerCallbacks {
@@ -24,11 +26,25 @@ export function fileNameOf(path: string): string {
   return path.split(/[/\\]/).filter(Boolean).pop() ?? path;
 }
 
-// Written beside the target and renamed over it, so an interrupted write never spoils the old file.
+// Written beside the target and renamed over it, so an interrupted write never spoils the old
+// file; each write has a temporary file of its own, which a failed write removes.
 async function writeDocument(path: string, document: unknown): Promise<void> {
-  const temporary = `${path}.tmp`;
-  await fs.writeTextFile(temporary, JSON.stringify(document, null, 2));
-  await fs.rename(temporary, path);
+  const temporary = temporaryPathFor(path);
+  try {
+    await fs.writeTextFile(temporary, JSON.stringify(document, null, 2));
+    await fs.rename(temporary, path);
+  } catch (error) {
+    await removeTemporary(temporary);
+    throw error;
+  }
+}
+
+async function removeTemporary(path: string): Promise<void> {
+  try {
+    if (await fs.exists(path)) await fs.remove(path);
+  } catch (removal) {
+    console.warn('[FileManager] temporary file not removed:', path, errorText(removal));
+  }
 }
 
 // The show document's file and the show's unsaved flag.
