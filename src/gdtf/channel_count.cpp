@@ -13,16 +13,6 @@
 namespace kalverin::gdtf {
 namespace {
 
-// The (break, offset) pairs of one referenced geometry, the offsets of each break sorted
-// once collected.
-struct ReferenceBreaks {
-  std::map<std::uint32_t, std::vector<std::uint32_t>> offsetsByBreak;
-
-  void add(std::uint32_t dmxBreak, std::uint32_t offset) { offsetsByBreak[dmxBreak].push_back(offset); }
-};
-
-using ReferenceMap = std::unordered_map<std::string_view, ReferenceBreaks>;
-
 // The lowest break among the addresses seen and the highest address on it.
 class Tally {
  public:
@@ -55,21 +45,6 @@ void walkReferences(const std::vector<GeometryChild>& children, ReferenceMap& ma
   }
 }
 
-// The references below every top-level Geometry or Axis named as the mode's geometry.
-ReferenceMap collect_reference_breaks(const GdtfDMXMode& mode, const std::vector<GeometryChild>& topLevel) {
-  ReferenceMap map;
-  for (const auto& child : topLevel) {
-    bool node = child.kind == GeometryKind::Geometry || child.kind == GeometryKind::Axis;
-    if (node && std::get<GdtfGeometry>(child.payload).name == mode.geometry) {
-      walkReferences(std::get<GdtfGeometry>(child.payload).children, map);
-    }
-  }
-  for (auto& [key, entry] : map) {
-    for (auto& [dmxBreak, offsets] : entry.offsetsByBreak) std::sort(offsets.begin(), offsets.end());
-  }
-  return map;
-}
-
 // Calls `use` with every offset of a comma-separated list that reads as a number.
 template <class Use>
 void forEachOffset(std::string_view list, Use use) {
@@ -99,18 +74,46 @@ std::optional<std::uint32_t> highestAddress(const std::vector<std::uint32_t>& of
   return addressOf(*(above - 1), f);
 }
 
+// Sorts the offsets of every break and notes where the lookup below starts.
+void finish(ReferenceBreaks& breaks) {
+  for (auto it = breaks.offsetsByBreak.begin(); it != breaks.offsetsByBreak.end(); ++it) {
+    std::sort(it->second.begin(), it->second.end());
+    const std::uint32_t lowest = it->second.front();
+    breaks.lowestOffsetUpTo.push_back(breaks.inOrder.empty() ? lowest : std::min(lowest, breaks.lowestOffsetUpTo.back()));
+    breaks.inOrder.push_back(it);
+  }
+  // Offset f of 0 or 1 has an address on a break whose highest offset is at least 2 - f.
+  for (std::uint32_t f : {0u, 1u}) {
+    auto& first = breaks.firstForSmallOffset[f];
+    while (first < breaks.inOrder.size() && breaks.inOrder[first]->second.back() < 2 - f) ++first;
+  }
+}
+
+// The lowest break that has an address for offset f, with the highest address there.
+// An offset of 2 or more has one on a break with an offset of at most 2^32 - f.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> lowestBreakAddress(const ReferenceBreaks& breaks,
+                                                                           std::uint32_t f) {
+  std::size_t at;
+  if (f < 2) {
+    at = breaks.firstForSmallOffset[f];
+  } else {
+    const std::uint64_t highestOffset = kHighestAddress + 1 - f;
+    at = std::partition_point(breaks.lowestOffsetUpTo.begin(), breaks.lowestOffsetUpTo.end(),
+                              [&](std::uint32_t o) { return o > highestOffset; }) -
+         breaks.lowestOffsetUpTo.begin();
+  }
+  if (at == breaks.inOrder.size()) return std::nullopt;
+  const auto& [dmxBreak, offsets] = *breaks.inOrder[at];
+  return std::pair(dmxBreak, *highestAddress(offsets, f));
+}
+
 // Adds the addresses of one channel to the tally without listing them: per offset, the
 // highest address on the lowest break that has one.
 void channel_addresses(const GdtfDMXChannel& channel, const ReferenceMap& map, Tally& tally) {
   auto entry = map.find(channel.geometry);
   if (entry != map.end()) {
     forEachOffset(channel.offset, [&](std::uint32_t f) {
-      for (const auto& [dmxBreak, offsets] : entry->second.offsetsByBreak) {
-        if (auto address = highestAddress(offsets, f)) {
-          tally.add(dmxBreak, *address);
-          return;
-        }
-      }
+      if (auto address = lowestBreakAddress(entry->second, f)) tally.add(address->first, address->second);
     });
     return;
   }
@@ -122,9 +125,29 @@ void channel_addresses(const GdtfDMXChannel& channel, const ReferenceMap& map, T
 
 }  // namespace
 
-std::uint32_t channelCount(const GdtfDMXMode& mode, const std::vector<GeometryChild>& topLevel) {
+ChannelCounter::ChannelCounter(const std::vector<GeometryChild>& topLevel) {
+  for (const auto& child : topLevel) {
+    if (child.kind == GeometryKind::Geometry || child.kind == GeometryKind::Axis) {
+      const auto& geometry = std::get<GdtfGeometry>(child.payload);
+      topLevelByName_[geometry.name].push_back(&geometry);
+    }
+  }
+}
+
+// The references below every top-level Geometry or Axis named as the mode's geometry.
+const ReferenceMap& ChannelCounter::referencesBelow(const std::string& modeGeometry) {
+  const auto [cached, fresh] = referenceMaps_.try_emplace(modeGeometry);
+  if (!fresh) return cached->second;
+  ReferenceMap& map = cached->second;
+  if (const auto named = topLevelByName_.find(modeGeometry); named != topLevelByName_.end())
+    for (const GdtfGeometry* geometry : named->second) walkReferences(geometry->children, map);
+  for (auto& [key, entry] : map) finish(entry);
+  return map;
+}
+
+std::uint32_t ChannelCounter::count(const GdtfDMXMode& mode) {
   if (!mode.dmxChannels) return 0;
-  auto map = collect_reference_breaks(mode, topLevel);
+  const auto& map = referencesBelow(mode.geometry);
   Tally tally;
   for (const auto& channel : mode.dmxChannels->channels) channel_addresses(channel, map, tally);
   return tally.count();

@@ -3,13 +3,49 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gdtf/description.h"
 
 namespace kalverin::gdtf {
 
-// `topLevel` is the fixture type's top-level geometry list.
-std::uint32_t channelCount(const GdtfDMXMode& mode, const std::vector<GeometryChild>& topLevel);
+// The (break, offset) pairs of one referenced geometry, the offsets of each break sorted
+// once collected.
+struct ReferenceBreaks {
+  using Offsets = std::map<std::uint32_t, std::vector<std::uint32_t>>;
+  Offsets offsetsByBreak;
+  // Filled once collected, so the lowest break that has an address for an offset is
+  // searched for, not tried break by break: the breaks in order, the lowest offset of
+  // each break and all before it, and for offsets 0 and 1 the first break that has one.
+  std::vector<Offsets::const_iterator> inOrder;
+  std::vector<std::uint32_t> lowestOffsetUpTo;
+  std::size_t firstForSmallOffset[2] = {0, 0};
+
+  void add(std::uint32_t dmxBreak, std::uint32_t offset) { offsetsByBreak[dmxBreak].push_back(offset); }
+};
+
+// The references below a mode's geometry, by the name of the geometry they reference.
+using ReferenceMap = std::unordered_map<std::string_view, ReferenceBreaks>;
+
+// Counts the modes of one fixture type. The references below a geometry are
+// collected once however many modes name it, and the top-level geometries are
+// found by name, so many modes over a large tree stay cheap.
+class ChannelCounter {
+ public:
+  // `topLevel` is the fixture type's top-level geometry list; it must outlive the counter.
+  explicit ChannelCounter(const std::vector<GeometryChild>& topLevel);
+
+  std::uint32_t count(const GdtfDMXMode& mode);
+
+ private:
+  const ReferenceMap& referencesBelow(const std::string& modeGeometry);
+
+  // The top-level Geometry and Axis items by name, in document order.
+  std::unordered_map<std::string_view, std::vector<const GdtfGeometry*>> topLevelByName_;
+  std::unordered_map<std::string_view, ReferenceMap> referenceMaps_;
+};
 
 }  // namespace kalverin::gdtf

@@ -8,8 +8,6 @@
 namespace kalverin::mvr {
 namespace {
 
-constexpr Matrix4 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -30,19 +28,20 @@ bool readGroup(std::string_view group, std::array<double, 3>& values) {
 
 Matrix4 readMatrix(std::string_view text) {
   const auto open = text.find('{');
-  if (open == std::string_view::npos) return kIdentity;
+  if (open == std::string_view::npos) return kIdentityMatrix;
   text.remove_prefix(open + 1);
   std::vector<std::array<double, 3>> groups;
   while (true) {
     const auto next = text.find('{');
     std::array<double, 3> values{};
-    if (!readGroup(text.substr(0, next), values)) return kIdentity;
+    if (!readGroup(text.substr(0, next), values)) return kIdentityMatrix;
     groups.push_back(values);
     if (next == std::string_view::npos) break;
+    if (groups.size() == 4) return kIdentityMatrix;  // a fifth group: the text is no matrix
     text.remove_prefix(next + 1);
   }
-  if (groups.size() != 4) return kIdentity;
-  Matrix4 m = kIdentity;
+  if (groups.size() != 4) return kIdentityMatrix;
+  Matrix4 m = kIdentityMatrix;
   for (int column = 0; column < 4; ++column)
     for (int row = 0; row < 3; ++row) m[row][column] = groups[column][row];
   return m;
@@ -113,7 +112,7 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
 }
 
 Matrix4 multiply_mvr_matrices(const std::vector<std::string_view>& texts) {
-  Matrix4 product = kIdentity;
+  Matrix4 product = kIdentityMatrix;
   for (const auto text : texts) product = multiply(product, readMatrix(text));
   return product;
 }

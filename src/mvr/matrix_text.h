@@ -14,6 +14,8 @@ inline constexpr const char* kIdentityMatrixText = "{1,0,0,0}{0,1,0,0}{0,0,1,0}{
 // The identity as the scene description writes an object's matrix: three columns and the translation.
 inline constexpr const char* kIdentityObjectMatrixText = "{1,0,0}{0,1,0}{0,0,1}{0,0,0}";
 
+inline constexpr Matrix4 kIdentityMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
 // The product of the texts, the first outermost, as four columns of four numbers.
 std::string compose_mvr_matrices(const std::vector<std::string_view>& texts);
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <random>
+#include <unordered_set>
 
 #include "mvr/matrix_text.h"
 #include "mvr/symbol_definitions.h"
@@ -143,7 +144,10 @@ struct CurrentSymbol {
 class SceneWalker {
  public:
   SceneWalker(std::string_view xml, const ObjectHook& onObject)
-      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {}
+      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {
+    // Room for every object at once: a file of many small objects is not moved around as it grows.
+    out_.objects.reserve(countSceneObjects(xml, [](std::string_view type) { return !type.empty(); }));
+  }
 
   SceneParseOutput run() && {
     out_.tooManyInstances = definitions_.overBudget;
@@ -169,8 +173,7 @@ class SceneWalker {
 
   void skipType(std::string_view name) {
     if (!open_.empty() || is_silent_container(name)) return;
-    if (std::find(out_.skippedTypes.begin(), out_.skippedTypes.end(), name) == out_.skippedTypes.end())
-      out_.skippedTypes.emplace_back(name);
+    if (skipped_.emplace(name).second) out_.skippedTypes.emplace_back(name);
   }
 
   // Outside every object a Position is a position of the scene, in AUXData or in the
@@ -364,8 +367,7 @@ class SceneWalker {
         const std::string warning = "Object '" + object.id + "': Symbol geometry expansion capped at " +
                                     std::to_string(kInstanceLimit) +
                                     " instances \u2014 remaining parts dropped (file likely malformed)";
-        if (std::find(out_.warnings.begin(), out_.warnings.end(), warning) == out_.warnings.end())
-          out_.warnings.push_back(warning);
+        if (cappedWarnings_.insert(warning).second) out_.warnings.push_back(warning);
         return;
       }
       if (++expanded_ > kSceneInstanceLimit) {
@@ -392,6 +394,8 @@ class SceneWalker {
   const ObjectHook& onObject_;
   SymbolDefinitions definitions_;
   SceneParseOutput out_;
+  std::unordered_set<std::string> skipped_;         // the names in out_.skippedTypes
+  std::unordered_set<std::string> cappedWarnings_;  // the cap warnings in out_.warnings
   std::vector<PendingObject> open_;
   int skipDepth_ = 0;
   bool inSources_ = false;
@@ -422,7 +426,7 @@ SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook&
   return SceneWalker(xml, onObject).run();
 }
 
-std::uint32_t countSceneObjects(std::string_view xml) {
+std::uint32_t countSceneObjects(std::string_view xml, bool (*counts)(std::string_view type)) {
   xml::PullReader reader(xml);
   std::uint32_t count = 0;
   int symbolDepth = 0;
@@ -432,7 +436,7 @@ std::uint32_t countSceneObjects(std::string_view xml) {
     if (event.kind == xml::EventKind::Start && isSymbolScope(event.name)) ++symbolDepth;
     else if (event.kind == xml::EventKind::End && isSymbolScope(event.name) && symbolDepth > 0) --symbolDepth;
     else if ((event.kind == xml::EventKind::Start || event.kind == xml::EventKind::Empty) && symbolDepth == 0 &&
-             is_counted_scene_kind(node_to_type(event.name)))
+             counts(node_to_type(event.name)))
       ++count;
   }
 }

@@ -95,12 +95,14 @@ inline constexpr std::size_t kSceneInstanceLimit = 250000;
 
 SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject);
 
-// Objects of counted kinds outside symbol definitions, read up to the first error.
-std::uint32_t countSceneObjects(std::string_view xml);
-
 // The type string of an element name, or an empty text.
 std::string_view node_to_type(std::string_view element);
 bool is_silent_container(std::string_view element);
 bool is_counted_scene_kind(std::string_view type);
+
+// Objects outside symbol definitions whose type passes `counts` (the counted kinds
+// when not given), read up to the first error.
+std::uint32_t countSceneObjects(std::string_view xml, bool (*counts)(std::string_view type) = is_counted_scene_kind);
+
 
 }  // namespace kalverin::mvr

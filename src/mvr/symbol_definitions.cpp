@@ -20,9 +20,11 @@ using RawParts = std::map<std::string, std::vector<RawPart>>;
 
 struct Frame {
   std::string name;
-  std::string matrix = kIdentityMatrixText;
   std::optional<std::string> fileName;
   std::optional<std::string> symdef;
+  // The frame's own matrix placed by every frame around it, kept up to date so a
+  // part is placed without reading the matrices of all the open frames again.
+  Matrix4 placed = kIdentityMatrix;
 };
 
 class DefinitionCollector {
@@ -38,20 +40,29 @@ class DefinitionCollector {
       const bool matrixText = matrixFlag_ && event.kind == xml::EventKind::Text;
       matrixFlag_ = false;
       if (matrixText) {
-        if (!frames_.empty()) frames_.back().matrix = decodedText(event.text, event.offset);
+        if (!frames_.empty()) frames_.back().placed = placed(decodedText(event.text, event.offset));
       } else if (event.kind == xml::EventKind::Start) {
         onStart(event.name);
       } else if (event.kind == xml::EventKind::End) {
         onEnd(event.name);
       } else if (event.kind == xml::EventKind::Empty && current_) {
-        addPart(frameOf(event.name), kIdentityMatrixText);
+        addPart(frameOf(event.name));
       }
     }
   }
 
  private:
+  // The placement of the frames outside the one at `depth`.
+  const Matrix4& outermost(std::size_t depth) const { return depth == 0 ? kIdentityMatrix : frames_[depth - 1].placed; }
+  // The top frame placed with `ownMatrix` as its own matrix.
+  Matrix4 placed(std::string_view ownMatrix) const {
+    return multiply(outermost(frames_.size() - 1), multiply_mvr_matrices({ownMatrix}));
+  }
+
+  // A frame about to open inside the top one, with no matrix of its own yet.
   Frame frameOf(std::string_view name) const {
     Frame frame{std::string(name)};
+    frame.placed = outermost(frames_.size());
     if (name == "Geometry3D") frame.fileName = read_attr(reader_, "fileName");
     if (name == "Symbol") frame.symdef = read_attr(reader_, "symdef");
     return frame;
@@ -90,18 +101,15 @@ class DefinitionCollector {
     if (name == "Matrix" || frames_.empty()) return;
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
-    addPart(frame, frame.matrix);
+    addPart(frame);
   }
 
-  // The part of a closed frame, placed by every frame still open around it.
-  void addPart(const Frame& frame, std::string_view ownMatrix) {
+  // The part of a closed frame, placed by every frame that was open around it.
+  void addPart(const Frame& frame) {
     const bool symbol = frame.name == "Symbol" && frame.symdef && !frame.symdef->empty();
     const bool geometry = frame.name == "Geometry3D" && frame.fileName;
     if (!symbol && !geometry) return;
-    std::vector<std::string_view> matrices;
-    for (const auto& open : frames_) matrices.push_back(open.matrix);
-    matrices.push_back(ownMatrix);
-    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, multiply_mvr_matrices(matrices)});
+    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, frame.placed});
   }
 
   xml::PullReader reader_;

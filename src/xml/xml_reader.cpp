@@ -72,6 +72,8 @@ const char* statusText(Status status) {
       return "mismatched end tag";
     case Status::UnmatchedEndTag:
       return "end tag without an open element";
+    case Status::TooDeep:
+      return "elements nested too deep";
   }
   return "malformed XML";
 }
@@ -253,6 +255,9 @@ const Event& PullReader::readStartTag(std::size_t start) {
   readAttributes(input_.substr(at, end - at - (empty ? 1 : 0)), at);
   pos_ = end + 1;
   if (empty) return emit(EventKind::Empty, name, {}, start);
+  if (open_.size() == kMaxDepth) {
+    return fail(Status::TooDeep, start, "`" + std::string(name) + "` opens level " + std::to_string(kMaxDepth + 1));
+  }
   open_.push_back(name);
   return emit(EventKind::Start, name, {}, start);
 }

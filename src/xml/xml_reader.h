@@ -1,7 +1,9 @@
 // A small XML pull reader: elements, attributes and text in document order.
 // Comments, processing instructions, the XML declaration and a DOCTYPE are
 // passed over (a DOCTYPE's entities are never expanded); a UTF-8 byte-order
-// mark at the start is skipped; every end tag must match its open element.
+// mark at the start is skipped; every end tag must match its open element, and
+// elements nest at most kMaxDepth deep (as libxml2 allows by default), so no
+// reader above keeps state for a pathological depth.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,8 @@
 
 namespace kalverin::xml {
 
+inline constexpr std::size_t kMaxDepth = 256;
+
 enum class Status {
   UnexpectedEnd,       // the text ends inside a tag, comment, section or declaration
   BadName,             // an element or attribute name is malformed
@@ -22,6 +26,7 @@ enum class Status {
   BadMarkup,           // "<!" that starts no comment, section or DOCTYPE
   EndTagMismatch,      // an end tag that does not close the open element
   UnmatchedEndTag,     // an end tag with no element open
+  TooDeep,             // an element nested deeper than kMaxDepth
 };
 
 struct XmlError {

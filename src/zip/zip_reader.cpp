@@ -1,6 +1,7 @@
 #include "zip/zip_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -30,28 +31,24 @@ std::string tooLargeText(std::uint64_t limit) {
   return "member is larger than the limit of " + std::to_string(limit) + " bytes";
 }
 
-// Appends `n` bytes to `out`, refusing to grow past `limit`.
-bool appendWithin(Bytes& out, const std::uint8_t* data, std::size_t n, std::uint64_t limit) {
-  if (out.size() + n > limit) return false;
-  out.insert(out.end(), data, data + n);
-  return true;
+std::string overBudgetText() {
+  return "the archive's members decode to more than " + std::to_string(kMaxExpansion) + " times its size";
 }
 
 }  // namespace
 
-struct ZipMember::Zstd {
-  std::uint64_t declaredSize;
-  std::uint32_t declaredCrc;
-};
-
 bool isDirectoryName(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
-ZipMember::ZipMember(zip_file_t* file, std::unique_ptr<Zstd> zstd) : file_(file), zstd_(std::move(zstd)) {}
+ZipMember::ZipMember(zip_file_t* file, Declared declared, bool zstd, std::uint64_t* budget)
+    : file_(file), declared_(declared), zstd_(zstd), budget_(budget) {}
 ZipMember::ZipMember(ZipMember&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), zstd_(std::move(other.zstd_)) {}
+    : file_(std::exchange(other.file_, nullptr)), declared_(other.declared_), zstd_(other.zstd_),
+      budget_(other.budget_) {}
 ZipMember& ZipMember::operator=(ZipMember&& other) noexcept {
   std::swap(file_, other.file_);
+  std::swap(declared_, other.declared_);
   std::swap(zstd_, other.zstd_);
+  std::swap(budget_, other.budget_);
   return *this;
 }
 ZipMember::~ZipMember() {
@@ -59,25 +56,37 @@ ZipMember::~ZipMember() {
 }
 
 std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
-  return zstd_ ? readZstd(limit) : readDecodedByLibzip(limit);
+  if (declared_.size > limit) return tooLargeText(limit);
+  if (declared_.size > *budget_) return overBudgetText();
+  Bytes out;
+  out.reserve(declared_.size);
+  const auto error = zstd_ ? readZstd(out) : readDecodedByLibzip(out);
+  *budget_ -= out.size();
+  if (error) return *error;
+  return out;
+}
+
+// Data beyond the declared size is damage, like a checksum that does not match.
+bool ZipMember::append(Bytes& out, const std::uint8_t* data, std::size_t n) {
+  if (n > declared_.size - out.size()) return false;
+  out.insert(out.end(), data, data + n);
+  return true;
 }
 
 // Members libzip decodes itself; it checks the checksum at the end.
-std::variant<Bytes, std::string> ZipMember::readDecodedByLibzip(std::uint64_t limit) {
-  Bytes out;
+std::optional<std::string> ZipMember::readDecodedByLibzip(Bytes& out) {
   std::array<std::uint8_t, kChunk> chunk;
   while (true) {
     zip_int64_t n = zip_fread(file_, chunk.data(), chunk.size());
     if (n < 0) return std::string(zip_file_strerror(file_));
-    if (n == 0) return out;
-    if (!appendWithin(out, chunk.data(), static_cast<std::size_t>(n), limit)) return tooLargeText(limit);
+    if (n == 0) return std::nullopt;
+    if (!append(out, chunk.data(), static_cast<std::size_t>(n))) return codeText(ZIP_ER_CRC);
   }
 }
 
-std::variant<Bytes, std::string> ZipMember::readZstd(std::uint64_t limit) {
+std::optional<std::string> ZipMember::readZstd(Bytes& out) {
   std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
   if (!context) return std::string("zstd: out of memory");
-  Bytes out;
   std::array<std::uint8_t, kChunk> raw;
   std::array<std::uint8_t, kChunk> decoded;
   std::size_t pending = 1;  // ZSTD's hint: 0 once a frame is complete
@@ -90,7 +99,7 @@ std::variant<Bytes, std::string> ZipMember::readZstd(std::uint64_t limit) {
       ZSTD_outBuffer outBuffer{decoded.data(), decoded.size(), 0};
       pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
       if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
-      if (!appendWithin(out, decoded.data(), outBuffer.pos, limit)) return tooLargeText(limit);
+      if (!append(out, decoded.data(), outBuffer.pos)) return codeText(ZIP_ER_CRC);
     }
   }
   // Drain what the decoder still holds once the input has ended.
@@ -100,26 +109,32 @@ std::variant<Bytes, std::string> ZipMember::readZstd(std::uint64_t limit) {
     pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
     if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
     if (outBuffer.pos == 0 && pending != 0) return std::string("zstd: truncated data");
-    if (!appendWithin(out, decoded.data(), outBuffer.pos, limit)) return tooLargeText(limit);
+    if (!append(out, decoded.data(), outBuffer.pos)) return codeText(ZIP_ER_CRC);
   }
   uLong crc = crc32(0L, Z_NULL, 0);
   for (std::size_t at = 0; at < out.size(); at += kChunk) {
     crc = crc32(crc, out.data() + at, static_cast<uInt>(std::min(kChunk, out.size() - at)));
   }
-  if (crc != zstd_->declaredCrc || out.size() != zstd_->declaredSize) return codeText(ZIP_ER_CRC);
-  return out;
+  if (crc != declared_.crc || out.size() != declared_.size) return codeText(ZIP_ER_CRC);
+  return std::nullopt;
 }
 
 std::variant<ZipReader, OpenFailure> ZipReader::open(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return OpenFailure{OpenFailure::Stage::File, std::strerror(errno)};
+  struct stat file;
+  if (::fstat(fd, &file) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return OpenFailure{OpenFailure::Stage::File, std::strerror(error)};
+  }
   int code = 0;
   zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
   if (!archive) {
     ::close(fd);
     return OpenFailure{OpenFailure::Stage::Directory, codeText(code)};
   }
-  return ZipReader(archive);
+  return ZipReader(archive, kMaxExpansion * static_cast<std::uint64_t>(file.st_size) + kExpansionAllowance);
 }
 
 std::variant<ZipReader, OpenFailure> ZipReader::openBytes(std::string_view bytes) {
@@ -134,12 +149,14 @@ std::variant<ZipReader, OpenFailure> ZipReader::openBytes(std::string_view bytes
     return failure;
   }
   zip_error_fini(&error);
-  return ZipReader(archive);
+  return ZipReader(archive, kMaxExpansion * static_cast<std::uint64_t>(bytes.size()) + kExpansionAllowance);
 }
 
-ZipReader::ZipReader(ZipReader&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
+ZipReader::ZipReader(ZipReader&& other) noexcept
+    : archive_(std::exchange(other.archive_, nullptr)), budget_(std::move(other.budget_)) {}
 ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
   std::swap(archive_, other.archive_);
+  std::swap(budget_, other.budget_);
   return *this;
 }
 ZipReader::~ZipReader() {
@@ -156,12 +173,13 @@ std::string ZipReader::memberName(std::uint64_t index) const {
   return name ? name : "";
 }
 
+// Through libzip's table of the names memberName gives, so finding is no walk over
+// the directory; the first of equal names wins. Stored names hold no NUL.
 std::optional<std::uint64_t> ZipReader::find(std::string_view name) const {
-  for (std::uint64_t i = 0, n = memberCount(); i < n; ++i) {
-    const char* stored = zip_get_name(archive_, i, 0);
-    if (stored && name == stored) return i;
-  }
-  return std::nullopt;
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  const zip_int64_t index = zip_name_locate(archive_, std::string(name).c_str(), 0);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(index);
 }
 
 std::string ZipReader::notFoundText() { return codeText(ZIP_ER_NOENT); }
@@ -176,8 +194,7 @@ std::variant<ZipMember, std::string> ZipReader::openMember(std::uint64_t index) 
   bool zstd = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == kZstdMethod;
   zip_file_t* file = zip_fopen_index(archive_, index, zstd ? ZIP_FL_COMPRESSED : 0);
   if (!file) return std::string(zip_strerror(archive_));
-  if (!zstd) return ZipMember(file, nullptr);
-  return ZipMember(file, std::make_unique<ZipMember::Zstd>(ZipMember::Zstd{stat.size, stat.crc}));
+  return ZipMember(file, ZipMember::Declared{stat.size, stat.crc}, zstd, budget_.get());
 }
 
 }  // namespace kalverin::zip

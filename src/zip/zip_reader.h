@@ -1,4 +1,8 @@
 // Reads ZIP archives: stored, deflate, bzip2 and zstd members, checksums checked.
+// A member never decodes past its declared size, and all members read from one
+// archive together decode to at most kMaxExpansion times the archive's size (plus
+// kExpansionAllowance), however its directory lies: members that share their
+// data or claim more than they hold cannot make a small file take long or much memory.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,8 @@ namespace kalverin::zip {
 
 // The most bytes a member may decompress to unless the caller sets its own limit.
 inline constexpr std::uint64_t kMemberSizeLimit = 256ull << 20;
+inline constexpr std::uint64_t kMaxExpansion = 100;
+inline constexpr std::uint64_t kExpansionAllowance = 16ull << 20;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -34,18 +40,25 @@ class ZipMember {
   ZipMember& operator=(ZipMember&&) noexcept;
   ~ZipMember();
 
-  // The member's bytes, or the error text (damaged data, checksum mismatch, over `limit` bytes).
+  // The member's bytes, or the error text (damaged data, checksum mismatch, over
+  // `limit` bytes or over what the archive may still decode to).
   std::variant<Bytes, std::string> readAll(std::uint64_t limit = kMemberSizeLimit);
 
  private:
   friend class ZipReader;
-  struct Zstd;
-  ZipMember(zip_file_t* file, std::unique_ptr<Zstd> zstd);
-  std::variant<Bytes, std::string> readDecodedByLibzip(std::uint64_t limit);
-  std::variant<Bytes, std::string> readZstd(std::uint64_t limit);
+  struct Declared {
+    std::uint64_t size;
+    std::uint32_t crc;
+  };
+  ZipMember(zip_file_t* file, Declared declared, bool zstd, std::uint64_t* budget);
+  std::optional<std::string> readDecodedByLibzip(Bytes& out);
+  std::optional<std::string> readZstd(Bytes& out);
+  bool append(Bytes& out, const std::uint8_t* data, std::size_t n);
 
   zip_file_t* file_;
-  std::unique_ptr<Zstd> zstd_;  // set for zstd members, which are read raw and decoded here
+  Declared declared_;
+  bool zstd_;                // zstd members are read raw and decoded here
+  std::uint64_t* budget_;    // the bytes the archive's members may still decode to
 };
 
 class ZipReader {
@@ -70,8 +83,10 @@ class ZipReader {
   static std::string notFoundText();
 
  private:
-  explicit ZipReader(zip_t* archive) : archive_(archive) {}
+  ZipReader(zip_t* archive, std::uint64_t budget)
+      : archive_(archive), budget_(std::make_unique<std::uint64_t>(budget)) {}
   zip_t* archive_;
+  std::unique_ptr<std::uint64_t> budget_;
 };
 
 // True for a directory entry: a name that ends in "/" or "\".

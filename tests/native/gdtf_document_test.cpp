@@ -22,8 +22,8 @@ TEST(GdtfDocument, IsCompactWithKeysInByteOrder) {
       "\"manufacturer\":\"\",\"models\":{\"models\":[]},\"name\":\"\",\"physicalDescriptions\":null,"
       "\"shortName\":\"\",\"wheels\":{\"wheels\":[]}}}");
   auto text = simplify_gdtf_xml(fixtureXml("<Models><Model Name=\"M\" Length=\"0.1\" Width=\"2\"/></Models>")).text;
-  EXPECT_NE(text.find("{\"file\":\"\",\"height\":0.0,\"length\":0.10000000149011612,\"name\":\"M\","
-                      "\"primitiveType\":\"\",\"width\":2.0}"),
+  EXPECT_NE(text.find("{\"file\":\"\",\"height\":0,\"length\":0.10000000149011612,\"name\":\"M\","
+                      "\"primitiveType\":\"\",\"width\":2}"),
             std::string::npos)
       << text;
 }
@@ -97,6 +97,24 @@ TEST(GdtfDocument, CountsChannelsOnTheLowestBreak) {
     ASSERT_TRUE(fixture.is_object()) << fixture;
     EXPECT_EQ(fixture["dmxModes"]["dmxModes"][0]["channelCount"], c.count);
   }
+}
+
+TEST(GdtfDocument, CountsEveryModeOnTheGeometriesItNames) {
+  auto mode = [](const std::string& name, const std::string& geometry, const std::string& channels) {
+    return "<DMXMode Name=\"" + name + "\" Geometry=\"" + geometry + "\"><DMXChannels>" + channels +
+           "</DMXChannels></DMXMode>";
+  };
+  // Two top-level geometries named "Body" pool their references; modes on one name share them.
+  auto fixture = simplifiedFixture(fixtureXml(
+      "<Geometries><Geometry Name=\"Body\">" + reference("Pixel", dmxBreak("1", "10")) +
+      "</Geometry><Geometry Name=\"Head\">" + reference("Pixel", dmxBreak("1", "100")) +
+      "</Geometry><Axis Name=\"Body\">" + reference("Pixel", dmxBreak("1", "20")) + "</Axis></Geometries><DMXModes>" +
+      mode("A", "Body", channel("Pixel", "1")) + mode("B", "Head", channel("Pixel", "2")) +
+      mode("C", "Body", channel("Pixel", "3")) + mode("D", "Nothing", channel("Pixel", "4")) + "</DMXModes>"));
+  ASSERT_TRUE(fixture.is_object()) << fixture;
+  std::vector<unsigned> counts;
+  for (const auto& m : fixture["dmxModes"]["dmxModes"]) counts.push_back(m["channelCount"]);
+  EXPECT_EQ(counts, (std::vector<unsigned>{20, 101, 22, 4}));
 }
 
 std::string descriptionOf(const std::string& file) {

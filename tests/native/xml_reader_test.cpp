@@ -89,6 +89,18 @@ TEST(XmlReader, StopsAtMalformedMarkup) {
   }
 }
 
+TEST(XmlReader, RefusesElementsNestedDeeperThanItsLimit) {
+  auto nested = [](std::size_t depth) {
+    std::string xml;
+    for (std::size_t i = 0; i < depth; ++i) xml += "<a>";
+    return xml + "<b/>";
+  };
+  EXPECT_TRUE(trace(nested(kMaxDepth)).ends_with("S(a) M(b) Eof"));
+  const std::string deeper = trace(nested(kMaxDepth + 1));
+  EXPECT_EQ(deeper.substr(deeper.find('!')),
+            "!elements nested too deep at byte 768: `a` opens level 257");
+}
+
 TEST(XmlReader, KeepsGoodAttributesBesideABadOne) {
   struct Case {
     std::string input;

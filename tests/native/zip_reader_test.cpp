@@ -87,6 +87,32 @@ TEST(ZipReader, DeclaredSizesAreNotTrusted) {
   }
 }
 
+TEST(ZipReader, NeverDecodesPastTheDeclaredSize) {
+  const std::string text(10000, 'z');
+  for (auto method : {Method::Deflate, Method::Bzip2, Method::Zstd}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    EXPECT_EQ(readOnly(with(entry("m", text, method), [](ZipEntry& e) { e.size = 100; })), "!read: CRC error");
+  }
+}
+
+// Members that decode to far more than the archive holds: what a few kilobytes may
+// claim is bounded by the archive's size, across all the members read from it.
+TEST(ZipReader, BoundsWhatTheMembersOfAnArchiveDecodeTo) {
+  const std::string overBudget = "!read: the archive's members decode to more than 100 times its size";
+  EXPECT_EQ(readOnly(entry("m", std::string(20 << 20, '\0'))), overBudget);
+
+  TempFolder dir;
+  const std::string half(10 << 20, '\0');
+  auto reader = openArchive(dir, {entry("a", half), entry("b", half)});
+  auto readMember = [&](std::uint64_t index) -> std::string {
+    auto member = std::get<ZipMember>(reader.openMember(index)).readAll();
+    if (auto* error = std::get_if<std::string>(&member)) return "!read: " + *error;
+    return std::to_string(std::get<Bytes>(member).size());
+  };
+  EXPECT_EQ(readMember(0), std::to_string(half.size()));
+  EXPECT_EQ(readMember(1), overBudget);
+}
+
 TEST(ZipReader, OpeningReportsWhichStageFailed) {
   TempFolder dir;
   struct Case {
@@ -108,8 +134,10 @@ TEST(ZipReader, OpeningReportsWhichStageFailed) {
 
 TEST(ZipReader, FindsMembersByExactStoredName) {
   TempFolder dir;
-  auto reader = openArchive(dir, {entry("models/", ""), entry("models/Head.glb", "h"), entry("description.xml", "d")});
-  EXPECT_EQ(reader.memberCount(), 3u);
+  auto reader = openArchive(dir, {entry("models/", ""), entry("models/Head.glb", "h"), entry("description.xml", "d"),
+                                  entry("models/Head.glb", "second of the name")});
+  EXPECT_EQ(reader.memberCount(), 4u);
+  EXPECT_EQ(reader.find("models/Head.glb"), 1u);
   EXPECT_EQ(reader.memberName(1), "models/Head.glb");
   EXPECT_EQ(reader.find("description.xml"), 2u);
   EXPECT_EQ(reader.find("Description.xml"), std::nullopt);

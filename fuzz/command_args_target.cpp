@@ -1,0 +1,30 @@
+#include "commands/registry.h"
+#include "lib/arg_decoding.h"
+#include "targets.h"
+
+namespace kalverin::fuzz {
+namespace {
+
+class DroppedMessages : public ProgressChannel {
+ public:
+  void send(const Json&) override {}
+};
+
+}  // namespace
+
+Outcome decodeCommandArgs(std::string_view input) {
+  static const CommandFamily commands = allCommands();
+  static const DispatcherServices services{
+      [](std::function<void()>) {}, [](std::uint64_t) { return std::make_shared<DroppedMessages>(); }, nullptr, {}};
+  // The shell parses the page's message this way before it dispatches it.
+  const Json payload = Json::parse(input, nullptr, false);
+  if (payload.is_discarded()) return Outcome::Refused;
+  bool decodedAny = false;
+  for (const auto& command : commands) {
+    Args args;
+    decodedAny = !decodeArgs(command, payload, services, args) || decodedAny;
+  }
+  return decodedAny ? Outcome::Read : Outcome::Refused;
+}
+
+}  // namespace kalverin::fuzz

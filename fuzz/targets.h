@@ -1,0 +1,36 @@
+// The readers of outside input, each as one function of the raw input: the
+// libFuzzer entry points call them, and the regression test runs every kept
+// input through them. A reader that crashes, throws something other than its own
+// refusal or trips a sanitizer is a finding.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace kalverin::fuzz {
+
+enum class Outcome { Read, Refused };
+
+using Run = Outcome (*)(std::string_view input);
+
+struct Target {
+  std::string_view name;  // of the fuzzer and of its folder of kept inputs
+  Run run;
+};
+
+// Every event of the XML pull reader, attributes and references decoded.
+Outcome readXml(std::string_view input);
+// Every member of a ZIP archive: listed, found by name, opened and read.
+Outcome readZip(std::string_view input);
+// The export records of `export_mvr`'s showJson.
+Outcome readExportRecords(std::string_view input);
+// One call's JSON arguments decoded for every command of the program.
+Outcome decodeCommandArgs(std::string_view input);
+// A GDTF description.xml turned into the simplified document.
+Outcome readGdtfDescription(std::string_view input);
+// A GeneralSceneDescription.xml with its symbol definitions resolved.
+Outcome readSceneDescription(std::string_view input);
+
+std::span<const Target> targets();
+
+}  // namespace kalverin::fuzz
