@@ -49,10 +49,10 @@ Answer openExternalUrl(const Args& args) {
 
 CommandFamily filesystemCommands() {
   return {
-      {"read_show_index", Runs::Gui, {{"indexPath", ArgKind::Text}}, readShowIndex},
-      {"write_show_index", Runs::Gui, {{"indexPath", ArgKind::Text}, {"content", ArgKind::Text}}, writeShowIndex},
-      {"read_user_library", Runs::Gui, {{"path", ArgKind::Text}}, readUserLibrary},
-      {"write_user_library", Runs::Gui, {{"path", ArgKind::Text}, {"content", ArgKind::Text}}, writeUserLibrary},
+      {"read_show_index", Runs::Worker, {{"indexPath", ArgKind::Text}}, readShowIndex},
+      {"write_show_index", Runs::Worker, {{"indexPath", ArgKind::Text}, {"content", ArgKind::Text}}, writeShowIndex},
+      {"read_user_library", Runs::Worker, {{"path", ArgKind::Text}}, readUserLibrary},
+      {"write_user_library", Runs::Worker, {{"path", ArgKind::Text}, {"content", ArgKind::Text}}, writeUserLibrary},
       {"check_file_exists", Runs::Gui, {{"path", ArgKind::Text}}, checkFileExists},
       {"open_external_url", Runs::Gui, {{"url", ArgKind::Text}}, openExternalUrl},
   };

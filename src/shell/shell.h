@@ -1,5 +1,6 @@
 // Our window shell on WebKitGTK: the windows of the context, the packed-file
-// scheme, the command channel and the start-up hook.
+// scheme, the command channel (user messages from the page's bridge, a module of
+// the web process) and the start-up hook.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -62,7 +63,8 @@ class Shell {
   void buildWebContext();
   void createWindow(const WindowConfig& config);
   void serveAppRequest(WebKitURISchemeRequest* request);
-  void onScriptMessage(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply);
+  // A call of the page's bridge; false for messages of another name.
+  bool onPageMessage(WebKitWebView* view, WebKitUserMessage* message);
 
   bool automation_ = false;
   ShellContext context_;

@@ -30,12 +30,22 @@ std::string tooLargeText(std::uint64_t limit) {
   return "member is larger than the limit of " + std::to_string(limit) + " bytes";
 }
 
-// Appends `n` bytes to `out`, refusing to grow past `limit`.
-bool appendWithin(Bytes& out, const std::uint8_t* data, std::size_t n, std::uint64_t limit) {
-  if (out.size() + n > limit) return false;
-  out.insert(out.end(), data, data + n);
-  return true;
-}
+// Hands pieces on while their total stays within `limit`.
+class LimitedSink {
+ public:
+  LimitedSink(ByteSink sink, std::uint64_t limit) : sink_(std::move(sink)), limit_(limit) {}
+  std::optional<std::string> take(const std::uint8_t* data, std::size_t n) {
+    if (taken_ + n > limit_) return tooLargeText(limit_);
+    taken_ += n;
+    return sink_(std::string_view(reinterpret_cast<const char*>(data), n));
+  }
+  std::uint64_t taken() const { return taken_; }
+
+ private:
+  ByteSink sink_;
+  std::uint64_t limit_;
+  std::uint64_t taken_ = 0;
+};
 
 }  // namespace
 
@@ -59,25 +69,43 @@ ZipMember::~ZipMember() {
 }
 
 std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
-  return zstd_ ? readZstd(limit) : readDecodedByLibzip(limit);
+  Bytes out;
+  auto error = readTo(
+      [&out](std::string_view piece) -> std::optional<std::string> {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return std::nullopt;
+      },
+      limit);
+  if (error) return *error;
+  return out;
+}
+
+std::optional<std::string> ZipMember::readTo(const ByteSink& sink, std::uint64_t limit) {
+  return zstd_ ? readZstd(sink, limit) : readDecodedByLibzip(sink, limit);
 }
 
 // Members libzip decodes itself; it checks the checksum at the end.
-std::variant<Bytes, std::string> ZipMember::readDecodedByLibzip(std::uint64_t limit) {
-  Bytes out;
+std::optional<std::string> ZipMember::readDecodedByLibzip(const ByteSink& sink, std::uint64_t limit) {
+  LimitedSink out(sink, limit);
   std::array<std::uint8_t, kChunk> chunk;
   while (true) {
     zip_int64_t n = zip_fread(file_, chunk.data(), chunk.size());
     if (n < 0) return std::string(zip_file_strerror(file_));
-    if (n == 0) return out;
-    if (!appendWithin(out, chunk.data(), static_cast<std::size_t>(n), limit)) return tooLargeText(limit);
+    if (n == 0) return std::nullopt;
+    if (auto error = out.take(chunk.data(), static_cast<std::size_t>(n))) return error;
   }
 }
 
-std::variant<Bytes, std::string> ZipMember::readZstd(std::uint64_t limit) {
+std::optional<std::string> ZipMember::readZstd(const ByteSink& sink, std::uint64_t limit) {
   std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
   if (!context) return std::string("zstd: out of memory");
-  Bytes out;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  LimitedSink checked(
+      [&](std::string_view piece) -> std::optional<std::string> {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+        return sink(piece);
+      },
+      limit);
   std::array<std::uint8_t, kChunk> raw;
   std::array<std::uint8_t, kChunk> decoded;
   std::size_t pending = 1;  // ZSTD's hint: 0 once a frame is complete
@@ -90,7 +118,7 @@ std::variant<Bytes, std::string> ZipMember::readZstd(std::uint64_t limit) {
       ZSTD_outBuffer outBuffer{decoded.data(), decoded.size(), 0};
       pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
       if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
-      if (!appendWithin(out, decoded.data(), outBuffer.pos, limit)) return tooLargeText(limit);
+      if (auto error = checked.take(decoded.data(), outBuffer.pos)) return error;
     }
   }
   // Drain what the decoder still holds once the input has ended.
@@ -100,14 +128,10 @@ std::variant<Bytes, std::string> ZipMember::readZstd(std::uint64_t limit) {
     pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
     if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
     if (outBuffer.pos == 0 && pending != 0) return std::string("zstd: truncated data");
-    if (!appendWithin(out, decoded.data(), outBuffer.pos, limit)) return tooLargeText(limit);
+    if (auto error = checked.take(decoded.data(), outBuffer.pos)) return error;
   }
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (std::size_t at = 0; at < out.size(); at += kChunk) {
-    crc = crc32(crc, out.data() + at, static_cast<uInt>(std::min(kChunk, out.size() - at)));
-  }
-  if (crc != zstd_->declaredCrc || out.size() != zstd_->declaredSize) return codeText(ZIP_ER_CRC);
-  return out;
+  if (crc != zstd_->declaredCrc || checked.taken() != zstd_->declaredSize) return codeText(ZIP_ER_CRC);
+  return std::nullopt;
 }
 
 std::variant<ZipReader, OpenFailure> ZipReader::open(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ inline constexpr std::uint64_t kMemberSizeLimit = 256ull << 20;
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Takes the decoded bytes piece by piece; an error text stops the read with that text.
+using ByteSink = std::function<std::optional<std::string>(std::string_view piece)>;
+
 // Why an archive could not be opened.
 struct OpenFailure {
   enum class Stage { File, Directory };
@@ -36,13 +40,17 @@ class ZipMember {
 
   // The member's bytes, or the error text (damaged data, checksum mismatch, over `limit` bytes).
   std::variant<Bytes, std::string> readAll(std::uint64_t limit = kMemberSizeLimit);
+  // Hands the member's bytes to `sink` as they are decoded, so no more than a piece is held
+  // here; nullopt once all of it was taken and checked, else the error text. A damaged
+  // member may have handed over part of its bytes before the error.
+  std::optional<std::string> readTo(const ByteSink& sink, std::uint64_t limit = kMemberSizeLimit);
 
  private:
   friend class ZipReader;
   struct Zstd;
   ZipMember(zip_file_t* file, std::unique_ptr<Zstd> zstd);
-  std::variant<Bytes, std::string> readDecodedByLibzip(std::uint64_t limit);
-  std::variant<Bytes, std::string> readZstd(std::uint64_t limit);
+  std::optional<std::string> readDecodedByLibzip(const ByteSink& sink, std::uint64_t limit);
+  std::optional<std::string> readZstd(const ByteSink& sink, std::uint64_t limit);
 
   zip_file_t* file_;
   std::unique_ptr<Zstd> zstd_;  // set for zstd members, which are read raw and decoded here

@@ -27,11 +27,6 @@ const fill = (selector, text) => {
 
 const dialogTitle = () => document.querySelector('dialog[open] h3')?.innerText ?? '';
 
-const shellCall = (kind, name, args) =>
-  window.webkit.messageHandlers.kalverin
-    .postMessage(kind === 'invoke' ? { kind, cmd: name, args } : { kind, op: name, args })
-    .then((value) => ({ value }), (error) => ({ error: error.message ?? String(error) }));
-
 // True when the shell answers a plug-in operation (the native plug-ins may be missing).
 const SKELETON = ['fixture library/gdtf-files', 'fixture library/custom fixtures', '3d files', 'settings', 'shows/MVR', 'shows/json'];
 

@@ -210,6 +210,43 @@ export class App {
   }
 }
 
+// Calls the shell from the page the way its own module does, through the bridge that the
+// shell's module in the web process puts into the page: {value} or {error} with the
+// rejection's text. `bytes` (a list of numbers) travels as the call's byte payload for the
+// argument written as {"$bytes": true}; an answer's bytes come back as their count.
+export function shellCall(app, kind, name, args = {}, bytes = null) {
+  return app.executeAsync(
+    (kind, name, args, bytes) =>
+      window.__kalverinBridge.call(kind, name, JSON.stringify(args), bytes && new Uint8Array(bytes)).then(
+        ({ text, bytes }) => ({ value: JSON.parse(text), ...(bytes ? { bytes: bytes.byteLength } : {}) }),
+        (error) => ({ error: String(error?.message ?? error) })
+      ),
+    kind,
+    name,
+    args,
+    bytes
+  );
+}
+
+// Answers some of the page's calls in the page: `answer(kind, name, args)` gives the value
+// to answer, or undefined to let the call through to the shell. Returns true.
+export function answerInPage(app, answer, ...extra) {
+  return app.execute(
+    (source, extra) => {
+      const answer = new Function(`return (${source})`)();
+      const bridge = window.__kalverinBridge;
+      const call = bridge.call.bind(bridge);
+      bridge.call = (kind, name, args, bytes) => {
+        const value = answer(kind, name, JSON.parse(args), ...extra);
+        return value === undefined ? call(kind, name, args, bytes) : Promise.resolve({ text: JSON.stringify(value), bytes: null });
+      };
+      return true;
+    },
+    answer.toString(),
+    extra
+  );
+}
+
 // A test that gets a started program, keeps a screenshot when it fails, and always quits it.
 export function appTest(name, fn, options = {}) {
   test(name, async (t) => {
