@@ -212,15 +212,24 @@ export class App {
 
 // Calls the shell from the page the way its own module does, through the bridge that the
 // shell's module in the web process puts into the page: {value} or {error} with the
-// rejection's text. `bytes` (a list of numbers) travels as the call's byte payload for the
-// argument written as {"$bytes": true}; an answer's bytes come back as their count.
+// rejection's text. `bytes` ({length, fill} or a list of numbers) travels as the call's byte
+// payload for the argument written as {"$bytes": true}; an answer's bytes come back as
+// {length, head (the first 8), sum (of all, modulo 2^32)}.
 export function shellCall(app, kind, name, args = {}, bytes = null) {
   return app.executeAsync(
-    (kind, name, args, bytes) =>
-      window.__kalverinBridge.call(kind, name, JSON.stringify(args), bytes && new Uint8Array(bytes)).then(
-        ({ text, bytes }) => ({ value: JSON.parse(text), ...(bytes ? { bytes: bytes.byteLength } : {}) }),
+    (kind, name, args, bytes) => {
+      const payload = bytes && (Array.isArray(bytes) ? new Uint8Array(bytes) : new Uint8Array(bytes.length).fill(bytes.fill));
+      const summary = (buffer) => {
+        const view = new Uint8Array(buffer);
+        let sum = 0;
+        for (const byte of view) sum = (sum + byte) >>> 0;
+        return { length: view.length, head: Array.from(view.subarray(0, 8)), sum };
+      };
+      return window.__kalverinBridge.call(kind, name, JSON.stringify(args), payload).then(
+        ({ text, bytes }) => ({ value: JSON.parse(text), ...(bytes ? { bytes: summary(bytes) } : {}) }),
         (error) => ({ error: String(error?.message ?? error) })
-      ),
+      );
+    },
     kind,
     name,
     args,

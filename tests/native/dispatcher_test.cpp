@@ -23,6 +23,7 @@ class RecordingReply : public Reply {
       std::lock_guard lock(mutex_);
       written_ = answer.isSerialized();
       bytes_ = answer.bytes().has_value();
+      inFile_ = answer.textFile().has_value();
     }
     Reply::complete(answer);
   }
@@ -54,6 +55,10 @@ class RecordingReply : public Reply {
     std::lock_guard lock(mutex_);
     return bytes_;
   }
+  bool textInFile() const {
+    std::lock_guard lock(mutex_);
+    return inFile_;
+  }
 
  private:
   void record(std::optional<Json> value, std::string error) {
@@ -69,6 +74,7 @@ class RecordingReply : public Reply {
   std::string error_;
   bool written_ = false;
   bool bytes_ = false;
+  bool inFile_ = false;
 };
 
 // The test's GUI loop: posted functions wait until the test runs them.
@@ -425,7 +431,17 @@ TEST_F(DispatcherTest, AnswersOffTheGuiThreadAreWrittenWhereTheCommandRan) {
   queue.runAll();
   EXPECT_TRUE(reply->written());
   EXPECT_TRUE(reply->hadBytes());
+  EXPECT_FALSE(reply->textInFile());
   EXPECT_EQ(reply->value(), Json::parse(R"({"success": true, "data": [1, 2], "error": null})"));
+
+  // A long text is written into a memory file, ready to cross as a descriptor.
+  const std::string list(Answer::kInlineTextLimit, 'r');
+  auto listing = make({{"gdtf_get_list", Runs::Task, {}, [&](const Args&) { return Answer::value({{"list", list}}); }}});
+  const auto long_ = call(listing, "gdtf_get_list", Json::object());
+  ASSERT_TRUE(queue.waitFor(1));
+  queue.runAll();
+  EXPECT_TRUE(long_->textInFile());
+  EXPECT_EQ(long_->value(), Json({{"list", list}}));
 }
 
 TEST_F(DispatcherTest, WorkerCommandsRunOneAfterAnother) {
