@@ -4,7 +4,6 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,26 +38,16 @@ struct PendingCall {
     g_autoptr(JSCValue) ignored = jsc_value_function_call(reject, JSC_TYPE_VALUE, reason, G_TYPE_NONE);
   }
 
-  void succeed(std::string_view text, std::optional<SealedBytes> bytes) const {
-    g_autoptr(GBytes) utf8 = g_bytes_new(text.data(), text.size());
+  // Resolves with {text, bytes}; `bytes` is an ArrayBuffer or null, and `text` need
+  // stay alive only for this call.
+  void succeed(std::string_view text, JSCValue* bytes) const {
+    g_autoptr(GBytes) utf8 = g_bytes_new_static(text.data(), text.size());
     g_autoptr(JSCValue) answer = jsc_value_new_object(context, nullptr, nullptr);
     g_autoptr(JSCValue) textValue = jsc_value_new_string_from_bytes(context, utf8);
     jsc_value_object_set_property(answer, "text", textValue);
-    g_autoptr(JSCValue) bytesValue = bytes ? arrayBufferOf(bytes->view()) : jsc_value_new_null(context);
-    jsc_value_object_set_property(answer, "bytes", bytesValue);
+    g_autoptr(JSCValue) none = jsc_value_new_null(context);
+    jsc_value_object_set_property(answer, "bytes", bytes ? bytes : none);
     g_autoptr(JSCValue) ignored = jsc_value_function_call(resolve, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
-  }
-
-  // The page's own buffer: the engine keeps array buffers in its own heap, so the bytes are copied once.
-  JSCValue* arrayBufferOf(std::string_view bytes) const {
-    g_autoptr(JSCValue) constructor = jsc_context_get_value(context, "ArrayBuffer");
-    JSCValue* buffer =
-        jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(bytes.size()), G_TYPE_NONE);
-    gsize size = 0;
-    if (void* data = jsc_value_array_buffer_get_data(buffer, &size); data && size == bytes.size()) {
-      std::copy(bytes.begin(), bytes.end(), static_cast<char*>(data));
-    }
-    return buffer;
   }
 };
 
@@ -67,6 +56,59 @@ std::optional<SealedBytes> fileAt(GUnixFDList* files, int index) {
   if (index == kNoFile || !files || index < 0 || index >= g_unix_fd_list_get_length(files)) return std::nullopt;
   const int fd = g_unix_fd_list_get(files, index, nullptr);
   return fd < 0 ? std::nullopt : SealedBytes::adopt(fd);
+}
+
+// An answer whose text or bytes came in memory files: they are read on a thread of their
+// own, so the page keeps drawing meanwhile, the bytes straight into the page's buffer.
+struct Arrival {
+  explicit Arrival(std::unique_ptr<PendingCall> call) : call(std::move(call)) {}
+  Arrival(const Arrival&) = delete;
+  Arrival& operator=(const Arrival&) = delete;
+  ~Arrival() {
+    if (buffer) g_object_unref(buffer);
+  }
+
+  // On the page's thread: the buffer comes from the page's engine, which keeps array
+  // buffers in its own heap.
+  bool makeBuffer() {
+    if (!bytes) return true;
+    g_autoptr(JSCValue) constructor = jsc_context_get_value(call->context, "ArrayBuffer");
+    buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(bytes->size()), G_TYPE_NONE);
+    gsize size = 0;
+    bufferData = jsc_value_array_buffer_get_data(buffer, &size);
+    return size == bytes->size() && (size == 0 || bufferData);
+  }
+
+  // On the reading thread.
+  void read() {
+    if (textFile) {
+      text.resize(textFile->size());
+      if (textFile->readInto(text.data())) readFailed = true;
+    }
+    if (bytes && bytes->size() > 0 && bytes->readInto(bufferData)) readFailed = true;
+  }
+
+  std::unique_ptr<PendingCall> call;
+  std::optional<SealedBytes> textFile;
+  std::string text;
+  std::optional<SealedBytes> bytes;
+  JSCValue* buffer = nullptr;  // the ArrayBuffer the bytes are read into
+  void* bufferData = nullptr;
+  bool readFailed = false;
+};
+
+void readArrival(GTask* task, gpointer, gpointer data, GCancellable*) {
+  static_cast<Arrival*>(data)->read();
+  g_task_return_boolean(task, TRUE);
+}
+
+void settleArrival(GObject*, GAsyncResult*, gpointer data) {
+  std::unique_ptr<Arrival> arrival(static_cast<Arrival*>(data));
+  if (arrival->readFailed) {
+    arrival->call->fail("The native shell's answer could not be read");
+    return;
+  }
+  arrival->call->succeed(arrival->text, arrival->buffer);
 }
 
 void onReply(GObject* page, GAsyncResult* result, gpointer data) {
@@ -92,14 +134,28 @@ void onReply(GObject* page, GAsyncResult* result, gpointer data) {
     call->fail(text);
     return;
   }
-  GUnixFDList* files = webkit_user_message_get_fd_list(reply);
-  const auto textFile = fileAt(files, textFd);
-  auto bytes = fileAt(files, bytesFd);
-  if ((textFd != kNoFile && !textFile) || (bytesFd != kNoFile && !bytes)) {
-    call->fail("The native shell answered a malformed message");
+  if (textFd == kNoFile && bytesFd == kNoFile) {
+    call->succeed(text, nullptr);
     return;
   }
-  call->succeed(textFile ? textFile->view() : std::string_view(text), std::move(bytes));
+  GUnixFDList* files = webkit_user_message_get_fd_list(reply);
+  auto arrival = std::make_unique<Arrival>(std::move(call));
+  arrival->textFile = fileAt(files, textFd);
+  arrival->bytes = fileAt(files, bytesFd);
+  if ((textFd != kNoFile && !arrival->textFile) || (bytesFd != kNoFile && !arrival->bytes)) {
+    arrival->call->fail("The native shell answered a malformed message");
+    return;
+  }
+  if (!arrival->textFile) arrival->text = text;
+  if (!arrival->makeBuffer()) {
+    arrival->call->fail("The page has no room for the answer's bytes");
+    return;
+  }
+  // The arrival, and with it the buffer, lives until the task has settled the call.
+  GTask* task = g_task_new(nullptr, nullptr, settleArrival, arrival.get());
+  g_task_set_task_data(task, arrival.release(), nullptr);
+  g_task_run_in_thread(task, readArrival);
+  g_object_unref(task);
 }
 
 struct CallRequest {

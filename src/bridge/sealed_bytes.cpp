@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,29 @@ std::string_view SealedBytes::view() const {
     file_->mapped = mapped;
   }
   return {static_cast<const char*>(file_->mapped), file_->size};
+}
+
+std::error_code SealedBytes::readInto(void* destination) const {
+  auto* out = static_cast<char*>(destination);
+  for (std::size_t done = 0; done < file_->size;) {
+    const ssize_t got = ::pread(file_->fd, out + done, file_->size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {errno, std::generic_category()};
+    if (got == 0) return std::make_error_code(std::errc::io_error);
+    done += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+std::error_code SealedBytes::writeTo(int fd) const {
+  off_t offset = 0;
+  while (static_cast<std::size_t>(offset) < file_->size) {
+    const ssize_t sent = ::sendfile(fd, file_->fd, &offset, file_->size - static_cast<std::size_t>(offset));
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0) return {errno, std::generic_category()};
+    if (sent == 0) return std::make_error_code(std::errc::io_error);
+  }
+  return {};
 }
 
 SealedBytesWriter::SealedBytesWriter() : fd_(newMemoryFile()) {}

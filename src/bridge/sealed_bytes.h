@@ -26,6 +26,11 @@ class SealedBytes {
   int fd() const;
   // The bytes, mapped read-only on first use; one thread at a time.
   std::string_view view() const;
+  // Copies the bytes into `destination` (size() of them) by reading the file, so no page of
+  // it is mapped here: in the page's process, straight into the page's own buffer.
+  std::error_code readInto(void* destination) const;
+  // Writes the bytes at `fd`'s offset, the kernel copying them from the file.
+  std::error_code writeTo(int fd) const;
 
  private:
   struct File;

@@ -61,11 +61,13 @@ std::error_code readChunks(int fd, Sink&& sink) {
   }
 }
 
-std::error_code writeSynced(const std::filesystem::path& file, std::string_view data, std::string_view more) {
+std::error_code writeSynced(const std::filesystem::path& file, std::string_view data, const SealedBytes* more) {
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return lastError();
   if (auto error = writeAll(fd.get(), data)) return error;
-  if (auto error = writeAll(fd.get(), more)) return error;
+  if (more) {
+    if (auto error = more->writeTo(fd.get())) return error;
+  }
   if (::fsync(fd.get()) != 0) return lastError();
   return fd.close();
 }
@@ -157,7 +159,7 @@ std::error_code replaceFile(const std::filesystem::path& target, std::string_vie
 }
 
 std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                               std::string_view data, std::string_view more) {
+                               std::string_view data, const SealedBytes* more) {
   std::error_code error = writeSynced(temporary, data, more);
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
   if (error) ::unlink(temporary.c_str());

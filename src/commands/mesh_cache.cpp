@@ -106,7 +106,7 @@ Answer writeCachedMesh(const Args& args) {
   const std::string header = MeshCacheHeader{std::get<SourceStamp>(source)}.encode();
   fs::path temporary = target;
   temporary.replace_extension("meshcache.tmp");
-  if (auto error = replaceFileVia(target, temporary, header, args.bytes("data").view())) {
+  if (auto error = replaceFileVia(target, temporary, header, &args.bytes("data"))) {
     return Answer::value(writeFailure(error.message()));
   }
   return Answer::value(Json{{"success", true}});

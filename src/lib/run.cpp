@@ -14,6 +14,7 @@
 #include "lib/startup_hook.h"
 #include "shell/app_handle.h"
 #include "shell/main_loop.h"
+#include "shell/scripted_service.h"
 
 namespace kalverin {
 
@@ -62,7 +63,7 @@ ShellContext buildContextOnThread() {
 }  // namespace
 
 void run(int argc, char** argv) {
-  auto session = std::make_shared<GdtfSession>();
+  auto session = std::make_shared<GdtfSession>(gdtfShareUrl(Shell::automationRequested(argc, argv)));
   Shell shell(argc, argv);
   shell.manage(session);
   shell.setStartupHook(startupHook);

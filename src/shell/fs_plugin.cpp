@@ -38,30 +38,29 @@ Place place(const ScopeSet& scope, const OpArgs& args, const char* key, Resolve 
 }
 
 // 0 or the errno of the failure.
-int writeAll(const fs::path& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+int writeBytes(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd, data.data(), data.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
+    if (put < 0) return errno;
     data.remove_prefix(static_cast<size_t>(put));
   }
-  return ::close(fd) == 0 ? 0 : errno;
+  return 0;
+}
+
+// Creates or empties the file and writes it with `put`, which answers 0 or an errno.
+template <class Put>
+void writeFileWith(const Place& file, Put&& put) {
+  const int fd = ::open(file.real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int error = fd < 0 ? errno : put(fd);
+  if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+  if (error) fail("Failed to write file " + file.given, systemText(error));
 }
 
 std::string readFile(const Place& file) {
   std::string bytes;
   if (auto error = readFileBytes(file.real, bytes)) fail("Failed to read file " + file.given, error.message());
   return bytes;
-}
-
-void writeFile(const Place& file, std::string_view bytes) {
-  if (const int error = writeAll(file.real, bytes)) fail("Failed to write file " + file.given, systemText(error));
 }
 
 Json readDir(const Place& folder) {
@@ -139,8 +138,8 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
     return text;
   });
   valueOp("fs.write_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
-    const Place file = place(scope, args, "path");
-    writeFile(file, args.text("contents"));
+    const std::string contents = args.text("contents");
+    writeFileWith(place(scope, args, "path"), [&contents](int fd) { return writeBytes(fd, contents); });
     return nullptr;
   });
   op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) {
@@ -151,7 +150,8 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
   });
   valueOp("fs.write_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     const Place file = place(scope, args, "path");
-    writeFile(file, args.bytes("data").view());
+    const SealedBytes bytes = args.bytes("data");
+    writeFileWith(file, [&bytes](int fd) { return bytes.writeTo(fd).value(); });
     return nullptr;
   });
   valueOp("fs.read_dir",

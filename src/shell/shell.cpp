@@ -28,13 +28,15 @@ void finishWithError(WebKitURISchemeRequest* request, const std::string& message
 
 }  // namespace
 
-Shell::Shell(int argc, char** argv) {
+bool Shell::automationRequested(int argc, char** argv) {
   // The only flag: set by the WebDriver when it starts us for end-to-end tests.
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) automation_ = true;
+    if (std::strcmp(argv[i], "--automation") == 0) return true;
   }
-  gtk_init(nullptr, nullptr);
+  return false;
 }
+
+Shell::Shell(int argc, char** argv) : automation_(automationRequested(argc, argv)) { gtk_init(nullptr, nullptr); }
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);

@@ -26,6 +26,8 @@ class Shell {
   using StartupHook = std::function<void(Shell&)>;
 
   Shell(int argc, char** argv);
+  // True when the WebDriver started us (the one flag, "--automation").
+  static bool automationRequested(int argc, char** argv);
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
