@@ -1,8 +1,10 @@
-// Time and peak memory of import_mvr on a large show, next to the time of only
-// unzipping the archive and reading its XML.
+// Time and peak memory of import_mvr on a large show, end to end as a caller sees it
+// (progress sent, answer text made), next to the time of only unzipping the archive and
+// reading its XML; and of refusing a small archive whose symbols multiply out.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "commands/mvr_import.h"
 #include "mvr/mvr_import.h"
 #include "xml/xml_reader.h"
 #include "zip/zip_reader.h"
@@ -85,11 +88,63 @@ std::size_t unzipAndReadXml(const std::string& path) {
   return events;
 }
 
+// Each definition holds the next one twice, and 200 trusses use the first.
+std::string chainedSymbols(const fs::path& dir) {
+  std::string xml = "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\"><Scene><AUXData>";
+  for (int i = 0; i < 300; ++i)
+    xml += "<Symdef uuid=\"" + uuid(5, i) + "\"><ChildList><Symbol symdef=\"" + uuid(5, i + 1) + "\"/><Symbol symdef=\"" +
+           uuid(5, i + 1) + "\"/></ChildList></Symdef>";
+  xml += "<Symdef uuid=\"" + uuid(5, 300) + "\"><ChildList><Geometry3D fileName=\"leaf.3ds\"/></ChildList></Symdef>";
+  xml += "</AUXData><Layers><Layer uuid=\"" + uuid(1, 0) + "\"><ChildList>";
+  for (int t = 0; t < 200; ++t)
+    xml += "<Truss uuid=\"" + uuid(2, t) + "\"><Geometries><Symbol uuid=\"" + uuid(3, t) + "\" symdef=\"" + uuid(5, 0) +
+           "\"/></Geometries></Truss>";
+  xml += "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
+  kalverin::zip::ZipWriter writer(0);
+  writer.add("GeneralSceneDescription.xml", xml);
+  const auto bytes = writer.finish();
+  const fs::path path = dir / "chained.mvr";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+// Messages written as the page channel writes them.
+class TextChannel : public kalverin::ProgressChannel {
+ public:
+  void send(const kalverin::Json& message) override { bytes += message.dump().size(); }
+  std::size_t bytes = 0;
+};
+
+// import_mvr through its command, as the dispatcher runs it: the answer's text and its length.
+std::size_t runCommand(const std::string& path, const fs::path& dir) {
+  static const kalverin::CommandFamily family = kalverin::mvrImportCommands();
+  kalverin::Args args;
+  args.set("filePath", path);
+  args.set("gdtfOutputDir", (dir / "gdtf").string());
+  args.set("mvrOutputDir", (dir / "shows").string());
+  args.set("modelsOutputDir", (dir / "3d").string());
+  args.set("onProgress", std::static_pointer_cast<kalverin::ProgressChannel>(std::make_shared<TextChannel>()));
+  const kalverin::Answer answer = family.at(0).run(args);
+  return answer.text().size();
+}
+
+long peakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// The best of five runs: the machine's other work, and the first touch of fresh memory, only add time.
 template <class F>
 double seconds(F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double best = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
 }
 
 }  // namespace
@@ -97,8 +152,15 @@ double seconds(F&& work) {
 int main() {
   const fs::path dir = fs::temp_directory_path() / ("kalverin-import-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  const std::string path = buildArchive(dir);
 
+  const std::string chained = chainedSymbols(dir);
+  kalverin::mvr::ImportMvrResult refused;
+  const double refusing = seconds([&] { refused = kalverin::mvr::importMvr(chained, {}, [](const char*, auto, auto) {}); });
+  std::printf("import_mvr of a %ju-byte archive of 300 chained symbol definitions used by 200 trusses\n",
+              static_cast<std::uintmax_t>(fs::file_size(chained)));
+  std::printf("  %s in %.3f s, peak memory %ld MiB\n", refused.error.value_or("imported").c_str(), refusing, peakMiB());
+
+  const std::string path = buildArchive(dir);
   std::size_t events = 0;
   const double floor = seconds([&] { events = unzipAndReadXml(path); });
   kalverin::mvr::ImportMvrResult result;
@@ -106,18 +168,20 @@ int main() {
     result = kalverin::mvr::importMvr(path, {(dir / "gdtf").string(), (dir / "shows").string(), (dir / "3d").string()},
                                       [](const char*, auto, auto) {});
   });
+  std::size_t answerBytes = 0;
+  const double command = seconds([&] { answerBytes = runCommand(path, dir); });
   std::size_t instances = 0;
   for (const auto& object : result.objects) instances += object.geometries.size();
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::printf("import_mvr: %d fixtures, %d trusses of a %d-part symbol, %d GDTF files; archive %ju KiB\n", kFixtures,
               kTrusses, kSymbolParts, kGdtfFiles, static_cast<std::uintmax_t>(fs::file_size(path) / 1024));
-  std::printf("  success %s, %zu objects, %zu model instances\n", result.success ? "yes" : "no", result.objects.size(),
-              instances);
-  std::printf("  import %.3f s, unzip and read XML only %.3f s (%zu events), ratio %.1f\n", import, floor, events,
-              import / floor);
-  std::printf("  peak memory %ld MiB\n", usage.ru_maxrss / 1024);
+  std::printf("  success %s, %zu objects, %zu model instances, answer %zu KiB\n", result.success ? "yes" : "no",
+              result.objects.size(), instances, answerBytes / 1024);
+  std::printf("  unzip and read XML only %.3f s (%zu events)\n", floor, events);
+  std::printf("  import alone %.3f s, ratio %.2f\n", import, import / floor);
+  std::printf("  import_mvr end to end (progress sent, answer text made) %.3f s, ratio %.2f\n", command,
+              command / floor);
+  std::printf("  peak memory %ld MiB\n", peakMiB());
   fs::remove_all(dir);
-  return result.success ? 0 : 1;
+  return result.success && !refused.success ? 0 : 1;
 }

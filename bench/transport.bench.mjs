@@ -100,6 +100,7 @@ async function measured(app, pids, job, ...args) {
       const run = new Function(`return (${source})`)();
       window.benchDone = false;
       window.benchFrames = frames;
+      window.benchArrived = null;
       // The job starts on the first frame, so frames before and after its first step count.
       const tick = (time) => {
         frames.push(time);
@@ -130,16 +131,25 @@ async function measured(app, pids, job, ...args) {
   const peak = memory ? memory() : null;
   const outcome = await app.execute(() => {
     const frames = window.benchFrames;
-    let gap = 0;
-    for (let i = 1; i < frames.length; i++) gap = Math.max(gap, frames[i] - frames[i - 1]);
-    return { ...window.benchResult, longestFrameGap: gap, frames: frames.length };
+    const longestGap = (times) => times.slice(1).reduce((gap, time, i) => Math.max(gap, time - times[i]), 0);
+    // Until the answer's text is in the page, before the page parses it (jobs that mark it).
+    const arrived = window.benchArrived;
+    const untilArrival = arrived === null ? null : longestGap([...frames.filter((time) => time <= arrived), arrived]);
+    return { ...window.benchResult, longestFrameGap: longestGap(frames), untilArrival, frames: frames.length };
   });
   if (outcome.error) throw new Error(outcome.error);
   await app.execute(() => {
     delete window.benchKept;
     return true;
   });
-  return { seconds: outcome.ms / 1000, result: outcome.result, longestFrameGap: outcome.longestFrameGap, longestWindowAnswer, peak };
+  return {
+    seconds: outcome.ms / 1000,
+    result: outcome.result,
+    longestFrameGap: outcome.longestFrameGap,
+    untilArrival: outcome.untilArrival,
+    longestWindowAnswer,
+    peak
+  };
 }
 
 // The page's side of a call, as its shell module does it: the bridge, then the answer's
@@ -147,6 +157,7 @@ async function measured(app, pids, job, ...args) {
 function pageCall(kind, name, args, fill) {
   const bytes = fill ? window.benchPayload : null;
   return window.__kalverinBridge.call(kind, name, JSON.stringify(args), bytes).then(({ text, bytes }) => {
+    window.benchArrived = performance.now();
     const answer = JSON.parse(text);
     window.benchKept = { answer, bytes: bytes && new Uint8Array(bytes) };
     window.benchText = text;
@@ -175,8 +186,12 @@ async function printAnswerGoal(app, title, what, driver, runs) {
   console.log(figures('while it arrives', page));
 }
 
+// The frame gap until the answer is in the page stands beside the whole one, which also
+// holds the page's own JSON.parse of it.
 const figures = (what, m) =>
-  `  ${what}: longest frame gap ${m.longestFrameGap.toFixed(0)} ms, longest wait of the GUI thread's answers ${m.longestWindowAnswer.toFixed(0)} ms`;
+  `  ${what}: longest frame gap ${m.longestFrameGap.toFixed(0)} ms` +
+  (m.untilArrival === null ? '' : ` (until the answer is in the page ${m.untilArrival.toFixed(0)} ms, goal <= 100 ms)`) +
+  `, longest wait of the GUI thread's answers ${m.longestWindowAnswer.toFixed(0)} ms`;
 
 // --- The online library's stand-in: login and an 11,811-revision list. ---
 function revisionList() {
@@ -338,6 +353,7 @@ try {
         let size = 0;
         for (const { cmd, args } of calls) {
           const { text } = await window.__kalverinBridge.call('invoke', cmd, JSON.stringify(args), null);
+          window.benchArrived = performance.now();
           window.benchKept = JSON.parse(text);
           window.benchText = text;
           size = text.length;

@@ -2,12 +2,31 @@ import { sveltekit } from '@sveltejs/kit/vite';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
 
+// Logic tests run under Node; component tests mount Svelte's browser build in a test DOM.
+const COMPONENT_TESTS = 'src/**/*.component.test.ts';
+
 export default defineConfig({
   plugins: [tailwindcss(), sveltekit()],
   build: { chunkSizeWarningLimit: 4096 },
   test: {
-    include: ['src/**/*.test.ts'],
-    environment: 'node',
-    passWithNoTests: true
+    passWithNoTests: true,
+    projects: [
+      {
+        extends: true,
+        test: { name: 'logic', include: ['src/**/*.test.ts'], exclude: [COMPONENT_TESTS], environment: 'node' }
+      },
+      {
+        extends: true,
+        resolve: { conditions: ['browser'] },
+        test: {
+          name: 'components',
+          include: [COMPONENT_TESTS],
+          environment: 'happy-dom',
+          // Mounting in a test DOM is slow on a loaded machine.
+          testTimeout: 20000,
+          setupFiles: ['src/testing/component-setup.ts']
+        }
+      }
+    ]
   }
 });

@@ -95,6 +95,8 @@ enum class ArgKind {
   Text,          // a JSON string
   OptionalText,  // a JSON string, null or absent
   TextList,      // a JSON array of strings
+  Path,          // a JSON string naming a file or folder, without NUL characters
+  OptionalPath,  // such a path, null or absent
   Bytes,         // a JSON array of integers 0..255, or {"$bytes": true} for the call's byte payload
   U32,           // a whole JSON number 0..4294967295
   Record,        // any JSON value, checked by the argument's own `check`

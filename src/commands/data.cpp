@@ -74,8 +74,8 @@ Answer greet(const Args& args) { return Answer::value("Hello, " + args.text("nam
 CommandFamily dataCommands() {
   return {
       {"greet", Runs::Gui, {{"name", ArgKind::Text}}, greet},
-      {"check_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Text}}, checkStructure},
-      {"create_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Text}}, createStructure},
+      {"check_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}}, checkStructure},
+      {"create_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}}, createStructure},
   };
 }
 

@@ -2,9 +2,14 @@
 
 namespace kalverin {
 
+std::string makeDocumentFolder(const std::filesystem::path& file) {
+  if (auto error = makeFolders(file.parent_path())) return "Failed to create directory: " + error.message();
+  return {};
+}
+
 std::string writeDocument(const std::filesystem::path& file, const std::string& content,
                           const std::string& writeFailure) {
-  if (auto error = makeFolders(file.parent_path())) return "Failed to create directory: " + error.message();
+  if (auto error = makeDocumentFolder(file); !error.empty()) return error;
   if (auto error = replaceFile(file, content)) return writeFailure + ": " + error.message();
   return {};
 }

@@ -9,6 +9,10 @@
 
 namespace kalverin {
 
+// Creates the document's folder with its missing parents; empty on success, else
+// "Failed to create directory: {}".
+std::string makeDocumentFolder(const std::filesystem::path& file);
+
 // Creates the document's folder, then replaces the document through a temporary file.
 // Empty on success, else "Failed to create directory: {}" or "{writeFailure}: {}".
 std::string writeDocument(const std::filesystem::path& file, const std::string& content,

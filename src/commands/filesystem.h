@@ -6,6 +6,10 @@
 
 namespace kalverin {
 
+// Why `write_show_index` refused a write whose `expectedContent` the file no longer holds;
+// the caller reads the index again and applies its change to what it finds.
+inline constexpr const char* kShowIndexChanged = "the index changed since it was read";
+
 CommandFamily filesystemCommands();
 
 }  // namespace kalverin

@@ -28,27 +28,34 @@ Answer fileResponse(SealedBytes bytes) {
 
 bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
 
+// Model, wheel and thumbnail members that cannot be opened (encrypted, an unknown method)
+// are left out of the lists and named under "unreadable" with the reason.
 Answer extractGdtfResources(const Args& args) {
   const auto& path = args.text("path");
   auto archive = openArchive(path);
   if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
   const auto& reader = std::get<ZipReader>(archive);
-  Json models = Json::array(), wheels = Json::array(), thumbnail = nullptr;
+  Json models = Json::array(), wheels = Json::array(), thumbnail = nullptr, unreadable = Json::array();
   for (std::uint64_t i = 0, n = reader.memberCount(); i < n; ++i) {
-    auto member = reader.openMember(i);
-    if (auto* error = std::get_if<std::string>(&member))
-      return Answer::error("Failed to read archive entry: " + *error);
     auto name = reader.memberName(i);
-    if (name.size() < 7) continue;
-    bool file = !zip::isDirectoryName(name);
-    if (file && startsWith(name, "models/")) models.push_back(name);
-    if (file && startsWith(name, "wheels/")) wheels.push_back(name);
-    if (name == "thumbnail.png" || name == "thumbnail.svg") thumbnail = name;
+    bool file = name.size() >= 7 && !zip::isDirectoryName(name);
+    bool isModel = file && startsWith(name, "models/"), isWheel = file && startsWith(name, "wheels/");
+    bool isThumbnail = name == "thumbnail.png" || name == "thumbnail.svg";
+    if (!isModel && !isWheel && !isThumbnail) continue;
+    auto member = reader.openMember(i);
+    if (auto* error = std::get_if<std::string>(&member)) {
+      unreadable.push_back({{"name", name}, {"reason", *error}});
+      continue;
+    }
+    if (isModel) models.push_back(name);
+    if (isWheel) wheels.push_back(name);
+    if (isThumbnail) thumbnail = name;
   }
   return Answer::value(
       {{"success", true},
        {"extractDir", path},
        {"resources", {{"models", models}, {"wheels", wheels}, {"textures", Json::array()}, {"thumbnail", thumbnail}}},
+       {"unreadable", unreadable},
        {"error", nullptr}});
 }
 
@@ -113,11 +120,11 @@ Answer readPrimitiveModel(const Args& args) {
 CommandFamily gdtfCommands() {
   return {
       // Off the GUI thread, so the window keeps painting while archives and large members are read.
-      {"extract_gdtf_resources", Runs::Worker, {{"path", ArgKind::Text}}, extractGdtfResources},
-      {"read_gdtf_file", Runs::Worker, {{"gdtfPath", ArgKind::Text}, {"filePath", ArgKind::Text}}, readGdtfFile},
-      {"read_primitive_model", Runs::Worker, {{"name", ArgKind::Text}, {Args::kAppKey, ArgKind::App}},
+      {"extract_gdtf_resources", Runs::Worker, {{"path", ArgKind::Path}}, extractGdtfResources},
+      {"read_gdtf_file", Runs::Worker, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
+      {"read_primitive_model", Runs::Worker, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
        readPrimitiveModel},
-      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Text}}, parseGdtfFile},
+      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Path}}, parseGdtfFile},
   };
 }
 

@@ -155,7 +155,7 @@ CommandFamily gdtfOnlineCommands() {
       {"gdtf_login", Runs::Task, {sessionArg(), {"user", ArgKind::Text}, {"password", ArgKind::Text}}, login},
       {"gdtf_logout", Runs::Task, {sessionArg()}, logout},
       {"gdtf_get_list", Runs::Task, {sessionArg()}, getList},
-      {"gdtf_download_file", Runs::Task, {sessionArg(), {"rid", ArgKind::U32}, {"outputPath", ArgKind::OptionalText}},
+      {"gdtf_download_file", Runs::Task, {sessionArg(), {"rid", ArgKind::U32}, {"outputPath", ArgKind::OptionalPath}},
        downloadFile},
   };
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/nul_free_path.h"
 #include "commands/utf8.h"
 
 namespace kalverin {
@@ -57,7 +58,9 @@ class SpecResolver {
  public:
   explicit SpecResolver(fs::path dir) : dir_(std::move(dir)) {}
 
+  // A spec holding a NUL names no file of its own: it stays unresolved.
   std::optional<fs::path> resolve(const std::string& spec) {
+    if (holdsNul(spec)) return std::nullopt;
     const std::string name = basename(spec);
     if (auto exact = existing_file(dir_, name)) return exact;
     if (!endsWithGdtf(name))
@@ -84,7 +87,7 @@ Answer resolveGdtfSpecs(const Args& args) {
 }  // namespace
 
 CommandFamily gdtfResolveCommands() {
-  return {{"resolve_gdtf_specs", Runs::Gui, {{"dir", ArgKind::Text}, {"specs", ArgKind::TextList}}, resolveGdtfSpecs}};
+  return {{"resolve_gdtf_specs", Runs::Gui, {{"dir", ArgKind::Path}, {"specs", ArgKind::TextList}}, resolveGdtfSpecs}};
 }
 
 }  // namespace kalverin

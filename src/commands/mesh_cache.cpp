@@ -116,7 +116,7 @@ Answer writeCachedMesh(const Args& args) {
 
 CommandFamily meshCacheCommands() {
   const std::vector<ArgSpec> keyArgs = {
-      {"dataDir", ArgKind::Text}, {"sourcePath", ArgKind::Text}, {"cacheKey", ArgKind::Text}};
+      {"dataDir", ArgKind::Path}, {"sourcePath", ArgKind::Path}, {"cacheKey", ArgKind::Text}};
   std::vector<ArgSpec> writeArgs = keyArgs;
   writeArgs.push_back({"data", ArgKind::Bytes});
   return {

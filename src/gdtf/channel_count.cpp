@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,21 +13,12 @@
 namespace kalverin::gdtf {
 namespace {
 
-// What the count needs of one referenced geometry's (break, offset) pairs: only
-// the lowest break matters, with the offsets that come on it.
+// The (break, offset) pairs of one referenced geometry, the offsets of each break sorted
+// once collected.
 struct ReferenceBreaks {
-  bool any = false;
-  std::uint32_t lowestBreak = 0;
-  std::vector<std::uint32_t> offsets;  // sorted once collected
+  std::map<std::uint32_t, std::vector<std::uint32_t>> offsetsByBreak;
 
-  void add(std::uint32_t dmxBreak, std::uint32_t offset) {
-    if (!any || dmxBreak < lowestBreak) {
-      any = true;
-      lowestBreak = dmxBreak;
-      offsets.clear();
-    }
-    if (dmxBreak == lowestBreak) offsets.push_back(offset);
-  }
+  void add(std::uint32_t dmxBreak, std::uint32_t offset) { offsetsByBreak[dmxBreak].push_back(offset); }
 };
 
 using ReferenceMap = std::unordered_map<std::string_view, ReferenceBreaks>;
@@ -72,7 +64,9 @@ ReferenceMap collect_reference_breaks(const GdtfDMXMode& mode, const std::vector
       walkReferences(std::get<GdtfGeometry>(child.payload).children, map);
     }
   }
-  for (auto& [key, entry] : map) std::sort(entry.offsets.begin(), entry.offsets.end());
+  for (auto& [key, entry] : map) {
+    for (auto& [dmxBreak, offsets] : entry.offsetsByBreak) std::sort(offsets.begin(), offsets.end());
+  }
   return map;
 }
 
@@ -87,27 +81,43 @@ void forEachOffset(std::string_view list, Use use) {
   }
 }
 
-// The highest of (o + f - 1) mod 2^32 over the offsets o of a referenced geometry.
-std::uint32_t highestAddress(const std::vector<std::uint32_t>& offsets, std::uint32_t f) {
-  std::uint32_t shift = f - 1;  // wraps like the addresses do
-  std::uint32_t lastUnwrapped = std::numeric_limits<std::uint32_t>::max() - shift;
-  auto above = std::upper_bound(offsets.begin(), offsets.end(), lastUnwrapped);
-  std::uint32_t o = above == offsets.begin() ? offsets.back() : *(above - 1);
-  return o + shift;
+constexpr std::uint64_t kHighestAddress = std::numeric_limits<std::uint32_t>::max();
+
+// The address o + f - 1 of offset f from o; none when it would fall below 1 or past
+// 2^32 - 1, where no channel is: addresses never wrap round.
+std::optional<std::uint32_t> addressOf(std::uint64_t o, std::uint32_t f) {
+  std::uint64_t next = o + f;
+  if (next < 2 || next - 1 > kHighestAddress) return std::nullopt;
+  return static_cast<std::uint32_t>(next - 1);
 }
 
-// Adds the addresses of one channel to the tally without listing them.
+// The highest address of offset f over the sorted offsets of a referenced geometry.
+std::optional<std::uint32_t> highestAddress(const std::vector<std::uint32_t>& offsets, std::uint32_t f) {
+  std::uint64_t highestOffset = kHighestAddress + 1 - f;
+  auto above = std::upper_bound(offsets.begin(), offsets.end(), highestOffset);
+  if (above == offsets.begin()) return std::nullopt;
+  return addressOf(*(above - 1), f);
+}
+
+// Adds the addresses of one channel to the tally without listing them: per offset, the
+// highest address on the lowest break that has one.
 void channel_addresses(const GdtfDMXChannel& channel, const ReferenceMap& map, Tally& tally) {
   auto entry = map.find(channel.geometry);
   if (entry != map.end()) {
-    const auto& breaks = entry->second;
-    if (!breaks.any) return;
-    forEachOffset(channel.offset,
-                  [&](std::uint32_t f) { tally.add(breaks.lowestBreak, highestAddress(breaks.offsets, f)); });
+    forEachOffset(channel.offset, [&](std::uint32_t f) {
+      for (const auto& [dmxBreak, offsets] : entry->second.offsetsByBreak) {
+        if (auto address = highestAddress(offsets, f)) {
+          tally.add(dmxBreak, *address);
+          return;
+        }
+      }
+    });
     return;
   }
   std::uint32_t dmxBreak = numberOr1(channel.dmxBreak);
-  forEachOffset(channel.offset, [&](std::uint32_t f) { tally.add(dmxBreak, f); });
+  forEachOffset(channel.offset, [&](std::uint32_t f) {
+    if (f > 0) tally.add(dmxBreak, f);
+  });
 }
 
 }  // namespace

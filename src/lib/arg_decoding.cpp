@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "commands/nul_free_path.h"
+
 namespace kalverin {
 
 namespace {
@@ -47,6 +49,12 @@ std::string text(const Json& value, const std::string& where = "") {
   return value.get<std::string>();
 }
 
+std::string path(const Json& value) {
+  std::string given = text(value);
+  if (holdsNul(given)) invalidValue(value, kPathWithoutNul);
+  return given;
+}
+
 std::vector<std::string> textList(const Json& value) {
   if (!value.is_array()) invalidType(value, "a list of strings");
   std::vector<std::string> list;
@@ -79,11 +87,14 @@ ArgValue decodeValue(const ArgSpec& spec, const Json& value, const std::optional
     case ArgKind::Text:
       return text(value);
     case ArgKind::OptionalText:
+    case ArgKind::OptionalPath:
       if (value.is_null()) return std::monostate{};
       if (!value.is_string()) invalidType(value, "a string or null");
-      return value.get<std::string>();
+      return spec.kind == ArgKind::OptionalPath ? path(value) : value.get<std::string>();
     case ArgKind::TextList:
       return textList(value);
+    case ArgKind::Path:
+      return path(value);
     case ArgKind::Bytes:
       return bytes(value, callBytes);
     case ArgKind::U32:
@@ -111,7 +122,8 @@ void decodeArg(const std::string& command, const ArgSpec& spec, const Json& payl
   }
   const auto value = payload.find(spec.key);
   if (value == payload.end()) {
-    if (spec.kind == ArgKind::OptionalText) return out.set(spec.key, std::monostate{});
+    const bool optional = spec.kind == ArgKind::OptionalText || spec.kind == ArgKind::OptionalPath;
+    if (optional) return out.set(spec.key, std::monostate{});
     throw std::invalid_argument("command " + command + " missing required key " + spec.key);
   }
   out.set(spec.key, decodeValue(spec, *value, callBytes, services));

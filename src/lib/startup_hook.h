@@ -4,7 +4,7 @@
 
 namespace kalverin {
 
-// Dresses window "main" with the compiled-in 512 × 512 icon.
+// Dresses window "main" with icons of several sizes made from the compiled-in 512 × 512 image.
 void startupHook(Shell& shell);
 
 }  // namespace kalverin

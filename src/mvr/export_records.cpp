@@ -123,12 +123,31 @@ GeometryPart readGeometryPart(StrictReader& in) {
   return readRecord(in, fields, "GeometryPart");
 }
 
-PositionEntry readPositionEntry(StrictReader& in) {
-  static constexpr Field<PositionEntry> fields[] = {
-      {"uuid", true, setValue<&PositionEntry::uuid, readText>},
-      {"name", true, setValue<&PositionEntry::name, readText>},
+template <const char* Name>
+NamedEntry readNamedEntry(StrictReader& in) {
+  static constexpr Field<NamedEntry> fields[] = {
+      {"uuid", true, setValue<&NamedEntry::uuid, readText>},
+      {"name", true, setValue<&NamedEntry::name, readText>},
   };
-  return readRecord(in, fields, "PositionEntry");
+  return readRecord(in, fields, Name);
+}
+constexpr char kPositionEntry[] = "PositionEntry";
+constexpr char kClassEntry[] = "ClassEntry";
+
+VideoSource readVideoSource(StrictReader& in) {
+  static constexpr Field<VideoSource> fields[] = {
+      {"value", true, setValue<&VideoSource::value, readText>},
+      {"linkedGeometry", true, setValue<&VideoSource::linkedGeometry, readText>},
+  };
+  return readRecord(in, fields, "VideoSource");
+}
+
+Projection readProjection(StrictReader& in) {
+  static constexpr Field<Projection> fields[] = {
+      {"source", true, setValue<&Projection::source, readText>},
+      {"scaleHandling", false, setOptional<&Projection::scaleHandling, readText>},
+  };
+  return readRecord(in, fields, "Projection");
 }
 
 MvrData readMvrData(StrictReader& in) {
@@ -159,6 +178,12 @@ MvrData readMvrData(StrictReader& in) {
       {"function", false, setOptional<&MvrData::function, readText>},
       {"customId", false, setOptional<&MvrData::customId, readI64>},
       {"multipatch", false, setOptional<&MvrData::multipatch, readText>},
+      {"castShadow", false, setOptional<&MvrData::castShadow, readBool>},
+      {"customIdType", false, setOptional<&MvrData::customIdType, readI64>},
+      {"childPosition", false, setOptional<&MvrData::childPosition, readText>},
+      {"chainLength", false, setOptional<&MvrData::chainLength, readF64>},
+      {"sources", false, setList<&MvrData::sources, readVideoSource>},
+      {"projections", false, setList<&MvrData::projections, readProjection>},
   };
   return readRecord(in, fields, "MvrData");
 }
@@ -167,7 +192,8 @@ ShowData readShow(StrictReader& in) {
   static constexpr Field<ShowData> fields[] = {
       {"name", true, setValue<&ShowData::name, readText>},
       {"objects", true, setList<&ShowData::objects, readMvrData>},
-      {"positions", false, setList<&ShowData::positions, readPositionEntry>},
+      {"positions", false, setList<&ShowData::positions, readNamedEntry<kPositionEntry>>},
+      {"classes", false, setList<&ShowData::classes, readNamedEntry<kClassEntry>>},
   };
   return readRecord(in, fields, "ShowData");
 }

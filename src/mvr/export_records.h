@@ -28,9 +28,22 @@ struct GeometryPart {
   std::optional<std::string> matrix;
 };
 
-struct PositionEntry {
+// A position or a class of the scene: what objects link to by uuid.
+struct NamedEntry {
   std::string uuid;
   std::string name;
+};
+using PositionEntry = NamedEntry;
+using ClassEntry = NamedEntry;
+
+struct VideoSource {
+  std::string value;
+  std::string linkedGeometry;
+};
+
+struct Projection {
+  std::string source;
+  std::optional<std::string> scaleHandling;
 };
 
 struct MvrData {
@@ -60,12 +73,20 @@ struct MvrData {
   std::optional<std::string> function;
   std::optional<std::int64_t> customId;
   std::optional<std::string> multipatch;
+  std::optional<bool> castShadow;
+  std::optional<std::int64_t> customIdType;
+  std::optional<std::string> childPosition;
+  // Millimetres.
+  std::optional<double> chainLength;
+  std::vector<VideoSource> sources;
+  std::vector<Projection> projections;
 };
 
 struct ShowData {
   std::string name;
   std::vector<MvrData> objects;
   std::vector<PositionEntry> positions;
+  std::vector<ClassEntry> classes;
 };
 
 struct EmbedEntry {

@@ -88,7 +88,8 @@ MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEn
 
 void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes) {
   const std::string temporary = outputPath + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file, link or anything else already there is neither followed nor replaced.
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) throw ExportFailure("Failed to write MVR file: " + osError());
   const bool written = writeAll(fd, bytes.data(), bytes.size());
   const std::string writeError = written ? "" : osError();

@@ -26,11 +26,13 @@ ExportMvrResult exportMvr(std::string_view showJson, const std::string& outputPa
     return failed(std::string("Failed to parse show data: ") + refusal.what());
   }
   StringSink description;
-  writeSceneDescription(show, description);
   try {
+    std::vector<std::string> notWritten = writeSceneDescription(show, description);
     MvrArchive archive = build_mvr_zip(description.text(), filesToEmbed, std::time(nullptr));
     writeMvrFile(outputPath, archive.bytes);
-    return {true, outputPath, std::move(archive.missing), std::nullopt};
+    return {true, outputPath, std::move(archive.missing), std::nullopt, std::move(notWritten)};
+  } catch (const SceneRefusal& refusal) {
+    return failed(refusal.what());
   } catch (const ExportFailure& failure) {
     return failed(failure.what());
   }

@@ -15,6 +15,8 @@ struct ExportMvrResult {
   std::optional<std::string> filePath;
   std::vector<std::string> missingGdtf;
   std::optional<std::string> error;
+  // What of the show the archive does not hold, one text per object or field.
+  std::vector<std::string> notWritten;
 };
 
 ExportMvrResult exportMvr(std::string_view showJson, const std::string& outputPath,

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -36,111 +38,158 @@ std::string withValidUtf8(const std::string& text) {
   return out;
 }
 
-// Writes a regular file, replacing one; never writes through a link or onto a folder.
-template <class ByteRange>
-bool writeRegularFile(const fs::path& path, const ByteRange& bytes) {
+// A regular file opened for writing, replacing one; never through a link or onto a folder.
+Descriptor openRegularFile(const fs::path& path) {
   std::error_code ec;
   const auto status = fs::symlink_status(path, ec);
-  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = writeAll(fd, bytes.data(), bytes.size());
-  return ::close(fd) == 0 && written;
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return Descriptor(-1);
+  return Descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
-std::optional<Bytes> readMember(const ZipReader& archive, const std::string& name, std::uint64_t limit) {
-  const auto index = archive.find(name);
-  if (!index) return std::nullopt;
-  auto member = archive.openMember(*index);
-  if (auto* opened = std::get_if<zip::ZipMember>(&member)) {
+bool writeRegularFile(const fs::path& path, const Bytes& bytes) {
+  Descriptor file = openRegularFile(path);
+  if (file.get() < 0) return false;
+  const bool written = writeAll(file.get(), bytes.data(), bytes.size());
+  return file.close() && written;
+}
+
+// Reads members against the cap on all bytes unpacked from one archive: once a
+// member would pass it, nothing more is read and the import is stopped.
+class Unpacker {
+ public:
+  // `used`: the bytes already taken out of the archive.
+  Unpacker(const ZipReader& archive, const ImportLimits& limits, std::uint64_t used)
+      : archive_(archive), limits_(limits), used_(used) {}
+
+  // The member's bytes; nothing when it is missing, unreadable, larger than a file may be, or over the total.
+  std::optional<Bytes> read(const std::string& name, std::uint64_t limit) {
+    const auto index = archive_.find(name);
+    if (!index || overTotal_) return std::nullopt;
+    auto member = archive_.openMember(*index);
+    auto* opened = std::get_if<zip::ZipMember>(&member);
+    if (opened == nullptr) return std::nullopt;
     auto bytes = opened->readAll(limit);
-    if (auto* read = std::get_if<Bytes>(&bytes)) return std::move(*read);
+    auto* read = std::get_if<Bytes>(&bytes);
+    if (read == nullptr) return std::nullopt;
+    used_ += read->size();
+    if (used_ > limits_.totalUnpacked) {
+      overTotal_ = true;
+      return std::nullopt;
+    }
+    return std::move(*read);
   }
-  return std::nullopt;
-}
 
-void keepArchiveCopy(const std::string& filePath, const std::string& folder, const std::string& bytes) {
+  std::optional<Bytes> readFile(const std::string& name) { return read(name, limits_.unpackedFile); }
+
+  bool overTotal() const { return overTotal_; }
+
+ private:
+  const ZipReader& archive_;
+  const ImportLimits& limits_;
+  std::uint64_t used_;
+  bool overTotal_ = false;
+};
+
+void keepArchiveCopy(const std::string& filePath, const std::string& folder, int source) {
   std::string name = withValidUtf8(fs::path(filePath).filename().string());
   if (name.empty()) name = "show.mvr";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  writeRegularFile(fs::path(folder) / name, bytes);
+  Descriptor copy = openRegularFile(fs::path(folder) / name);
+  if (copy.get() >= 0) copyAll(source, copy.get());
 }
 
-bool endsWithGdtf(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.size() >= 5 && name.compare(name.size() - 5, 5, ".gdtf") == 0;
+std::string asciiLower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
 }
 
-struct PlainMember {
-  std::string fileName;
-  Bytes bytes;
-};
-
-// A member to unpack into `folder`, which is made for it: its file name without
-// folders and its bytes; nothing for a name with folders or a member that cannot be read.
-std::optional<PlainMember> memberToUnpack(const ZipReader& archive, const std::string& name, const std::string& folder,
-                                          std::uint64_t limit) {
-  auto fileName = plainFileName(name);
-  if (!fileName) return std::nullopt;
-  auto bytes = readMember(archive, name, limit);
-  if (!bytes) return std::nullopt;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return PlainMember{std::move(*fileName), std::move(*bytes)};
+bool endsWithGdtf(const std::string& name) {
+  const std::string lower = asciiLower(name);
+  return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".gdtf") == 0;
 }
 
-void unpackFixtureTypes(const ZipReader& archive, const std::string& folder, std::uint64_t limit) {
-  std::vector<std::string> names;
-  for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
-    const std::string name = archive.memberName(i);
-    if (std::holds_alternative<zip::ZipMember>(archive.openMember(i)) && endsWithGdtf(name)) names.push_back(name);
-  }
-  for (const auto& name : names)
-    if (const auto member = memberToUnpack(archive, name, folder, limit))
-      writeRegularFile(fs::path(folder) / member->fileName, member->bytes);
-}
-
+// A regular file (not a link) holding exactly these bytes, compared a chunk at a time.
 bool sameBytes(const fs::path& path, const Bytes& bytes) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size()) return false;
-  const auto existing = readWholeFile(path.string());
-  return existing && std::equal(existing->begin(), existing->end(), bytes.begin(), bytes.end(),
-                                [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  std::uint8_t chunk[1 << 16];
+  std::size_t at = 0;
+  while (true) {
+    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0 && at == bytes.size();
+    if (at + static_cast<std::size_t>(got) > bytes.size() || std::memcmp(chunk, bytes.data() + at, got) != 0) return false;
+    at += static_cast<std::size_t>(got);
+  }
 }
 
-// The name under which a model lands in the shared folder: its own when that
-// is free or holds the same bytes, else the next free "name-N.ext".
-std::optional<std::string> modelFileName(const fs::path& folder, const std::string& fileName, const Bytes& bytes) {
+struct SharedName {
+  std::string fileName;
+  bool alreadyThere;  // a file of that name holds the same bytes
+};
+
+// The name under which a file lands in a folder other imports share: its own when
+// that is free or holds the same bytes, else the next free "name-N.ext".
+std::optional<SharedName> sharedFileName(const fs::path& folder, const std::string& fileName, const Bytes& bytes) {
   const fs::path plain(fileName);
   for (int n = 1; n < 10000; ++n) {
     const std::string candidate =
         n == 1 ? fileName : plain.stem().string() + "-" + std::to_string(n) + plain.extension().string();
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(folder / candidate, ec))) return candidate;
-    if (sameBytes(folder / candidate, bytes)) return candidate;
+    if (!fs::exists(fs::symlink_status(folder / candidate, ec))) return SharedName{candidate, false};
+    if (sameBytes(folder / candidate, bytes)) return SharedName{candidate, true};
   }
   return std::nullopt;
 }
 
-// Unpacks the referenced models; gives the names written under another name.
-std::map<std::string, std::string> unpackModels(const ZipReader& archive, const std::set<std::string>& referenced,
-                                                const std::string& folder, std::uint64_t limit) {
+// Unpacks the members into the folder without their folders, reusing a file of
+// equal bytes; gives each member written under a name other than its own with that name.
+std::map<std::string, std::string> unpackShared(Unpacker& unpacker, const std::vector<std::string>& members,
+                                                const std::string& folder) {
   std::map<std::string, std::string> renamed;
-  for (const auto& reference : referenced) {
-    const auto member = memberToUnpack(archive, reference, folder, limit);
-    if (!member) continue;
-    const auto target = modelFileName(folder, member->fileName, member->bytes);
+  for (const auto& name : members) {
+    const auto fileName = plainFileName(name);
+    if (!fileName) continue;
+    const auto bytes = unpacker.readFile(name);
+    if (!bytes) continue;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const auto target = sharedFileName(folder, *fileName, *bytes);
     if (!target) continue;
-    const fs::path path = fs::path(folder) / *target;
-    if ((sameBytes(path, member->bytes) || writeRegularFile(path, member->bytes)) && *target != member->fileName)
-      renamed[reference] = *target;
+    const bool placed = target->alreadyThere || writeRegularFile(fs::path(folder) / target->fileName, *bytes);
+    if (placed && target->fileName != *fileName) renamed[name] = target->fileName;
   }
   return renamed;
 }
 
+std::vector<std::string> fixtureTypeMembers(const ZipReader& archive) {
+  std::vector<std::string> names;
+  for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
+    const std::string name = archive.memberName(i);
+    if (std::holds_alternative<zip::ZipMember>(archive.openMember(i)) && endsWithGdtf(name)) names.push_back(name);
+  }
+  return names;
+}
+
+// How a spec finds its fixture-type file: the last component, without ".gdtf", in lower case.
+std::string specKey(const std::string& spec) {
+  std::string name = plainFileName(spec).value_or(spec);
+  if (endsWithGdtf(name)) name.resize(name.size() - 5);
+  return asciiLower(name);
+}
+
+void renameFixtureTypes(std::vector<ImportedObject>& objects, const std::map<std::string, std::string>& renamed) {
+  std::map<std::string, std::string> byKey;
+  for (const auto& [member, target] : renamed) byKey[specKey(member)] = target;
+  for (auto& object : objects)
+    if (object.gdtfSpec)
+      if (const auto it = byKey.find(specKey(*object.gdtfSpec)); it != byKey.end()) object.gdtfSpec = it->second;
+}
+
 void renameModels(std::vector<ImportedObject>& objects, const std::map<std::string, std::string>& renamed) {
-  if (renamed.empty()) return;
   for (auto& object : objects) {
     for (auto& instance : object.geometries)
       if (const auto it = renamed.find(instance.fileName); it != renamed.end()) instance.fileName = it->second;
@@ -161,9 +210,9 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
                           const ImportLimits& limits) {
   progress("preparing", std::nullopt, std::nullopt);
   std::string readError;
-  const auto bytes = readWholeFile(filePath, &readError);
-  if (!bytes) return failure("Cannot read file: " + readError);
-  if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, *bytes);
+  const Descriptor source = openForReading(filePath, &readError);
+  if (source.get() < 0) return failure("Cannot read file: " + readError);
+  if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, source.get());
 
   auto opened = ZipReader::open(filePath);
   auto* archive = std::get_if<ZipReader>(&opened);
@@ -177,9 +226,11 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   const Bytes& xmlBytes = std::get<Bytes>(read);
   const std::string_view xml(reinterpret_cast<const char*>(xmlBytes.data()), xmlBytes.size());
   if (!text::isValidUtf8(xml)) return failure("Cannot read XML: stream did not contain valid UTF-8");
+  Unpacker unpacker(*archive, limits, xmlBytes.size());
 
   progress("extracting", std::nullopt, std::nullopt);
-  if (folders.gdtf) unpackFixtureTypes(*archive, *folders.gdtf, limits.unpackedFile);
+  std::map<std::string, std::string> renamedTypes;
+  if (folders.gdtf) renamedTypes = unpackShared(unpacker, fixtureTypeMembers(*archive), *folders.gdtf);
 
   const std::uint32_t total = countSceneObjects(xml);
   progress("parsing", 0, total);
@@ -189,9 +240,18 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
     ++count;
     if (total != 0 && (count == 1 || count % 25 == 0 || count == total)) progress("parsing", count, total);
   });
+  if (scene.tooManyInstances)
+    return failure("file refused: its symbols expand to more than " + std::to_string(kSceneInstanceLimit) +
+                   " model instances");
+  renameFixtureTypes(scene.objects, renamedTypes);
 
-  if (folders.models && !scene.referencedModels.empty())
-    renameModels(scene.objects, unpackModels(*archive, scene.referencedModels, *folders.models, limits.unpackedFile));
+  if (folders.models && !scene.referencedModels.empty()) {
+    const std::vector<std::string> referenced(scene.referencedModels.begin(), scene.referencedModels.end());
+    renameModels(scene.objects, unpackShared(unpacker, referenced, *folders.models));
+  }
+  if (unpacker.overTotal())
+    return failure("Cannot import: the archive unpacks to more than " +
+                   std::to_string(limits.totalUnpacked >> 20) + " MiB");
 
   ImportMvrResult result;
   for (const auto& object : scene.objects) {

@@ -32,10 +32,12 @@ struct ImportMvrResult {
 using ImportProgress =
     std::function<void(const char* stage, std::optional<std::uint32_t> completed, std::optional<std::uint32_t> total)>;
 
-// The most bytes read from the archive: the scene description, and each file unpacked.
+// The most bytes read from the archive: the scene description, each file unpacked,
+// and all of them together.
 struct ImportLimits {
   std::uint64_t sceneDescription = 256ull << 20;
   std::uint64_t unpackedFile = 512ull << 20;
+  std::uint64_t totalUnpacked = 2048ull << 20;
 };
 
 ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress,

@@ -34,12 +34,40 @@ constexpr std::array<std::string_view, 34> kSilentContainers{
     "Geometries",     "Geometry3D",     "Connections",    "CustomCommand", "OverwriteList",  "CustomCommands",
     "OverwriteValue", "MappingDefinition", "MappingDefinitions", "GeneralSceneDescription"};
 
-constexpr std::array<std::string_view, 16> kProperties{
-    "Matrix",  "GDTFSpec", "GDTFMode", "FixtureID",  "FixtureIDNumeric", "UnitNumber",   "CustomId",     "Classing",
-    "Position", "Focus",   "Function", "Multipatch", "DMXInvertPan",     "DMXInvertTilt", "Color",       "Address"};
+// The property elements whose text goes to the innermost open object, and a video source's text.
+enum class Property {
+  Matrix, GDTFSpec, GDTFMode, FixtureID, FixtureIDNumeric, UnitNumber, CustomId, CustomIdType, Classing, Position,
+  Focus, Function, Multipatch, DMXInvertPan, DMXInvertTilt, CastShadow, ChildPosition, ChainLength, Color, Address,
+  Source,
+};
 
-bool isProperty(std::string_view name) {
-  return std::find(kProperties.begin(), kProperties.end(), name) != kProperties.end();
+constexpr std::array<std::pair<std::string_view, Property>, 20> kProperties{{
+    {"Matrix", Property::Matrix},
+    {"GDTFSpec", Property::GDTFSpec},
+    {"GDTFMode", Property::GDTFMode},
+    {"FixtureID", Property::FixtureID},
+    {"FixtureIDNumeric", Property::FixtureIDNumeric},
+    {"UnitNumber", Property::UnitNumber},
+    {"CustomId", Property::CustomId},
+    {"CustomIdType", Property::CustomIdType},
+    {"Classing", Property::Classing},
+    {"Position", Property::Position},
+    {"Focus", Property::Focus},
+    {"Function", Property::Function},
+    {"Multipatch", Property::Multipatch},
+    {"DMXInvertPan", Property::DMXInvertPan},
+    {"DMXInvertTilt", Property::DMXInvertTilt},
+    {"CastShadow", Property::CastShadow},
+    {"ChildPosition", Property::ChildPosition},
+    {"ChainLength", Property::ChainLength},
+    {"Color", Property::Color},
+    {"Address", Property::Address},
+}};
+
+std::optional<Property> propertyOf(std::string_view name) {
+  for (const auto& [element, property] : kProperties)
+    if (element == name) return property;
+  return std::nullopt;
 }
 
 bool isSymbolScope(std::string_view name) { return name == "Symdef" || name == "Symdefs"; }
@@ -57,10 +85,17 @@ std::string randomUuid() {
   return text;
 }
 
-bool isYes(std::string_view text) {
-  return text.size() == 3 && std::tolower(static_cast<unsigned char>(text[0])) == 'y' &&
-         std::tolower(static_cast<unsigned char>(text[1])) == 'e' &&
-         std::tolower(static_cast<unsigned char>(text[2])) == 's';
+// "true", "1" and "yes" in any letter case; anything else is false.
+bool readBoolean(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "true" || lower == "1" || lower == "yes";
+}
+
+std::optional<double> readNumber(std::string_view text) {
+  double value = 0;
+  if (!readFiniteNumber(text, value)) return std::nullopt;
+  return value;
 }
 
 std::optional<ImportedColor> readColor(std::string_view text) {
@@ -87,7 +122,7 @@ struct PendingObject {
   std::uint32_t breakValue = 0;
 
   ImportedObject finish() && {
-    if (object.matrix.empty()) object.matrix = kIdentityMatrixText;
+    if (object.matrix.empty()) object.matrix = kIdentityObjectMatrixText;
     if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
     return std::move(object);
   }
@@ -108,15 +143,16 @@ struct CurrentSymbol {
 class SceneWalker {
  public:
   SceneWalker(std::string_view xml, const ObjectHook& onObject)
-      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml)) {}
+      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {}
 
   SceneParseOutput run() && {
-    while (true) {
+    out_.tooManyInstances = definitions_.overBudget;
+    while (!out_.tooManyInstances) {
       const xml::Event& event = reader_.next();
       switch (event.kind) {
         case xml::EventKind::Start: onStart(event.name); break;
         case xml::EventKind::Empty: onEmpty(event.name); break;
-        case xml::EventKind::Text: onText(decodedText(event.text, event.offset)); break;
+        case xml::EventKind::Text: onText(event.text, event.offset); break;
         case xml::EventKind::End: onEnd(event.name); break;
         case xml::EventKind::CData: break;
         case xml::EventKind::Eof: finishOpenObjects(); return std::move(out_);
@@ -125,6 +161,7 @@ class SceneWalker {
           return std::move(out_);
       }
     }
+    return std::move(out_);
   }
 
  private:
@@ -136,6 +173,8 @@ class SceneWalker {
       out_.skippedTypes.emplace_back(name);
   }
 
+  // Outside every object a Position is a position of the scene, in AUXData or in the
+  // Positions list that files of this program held.
   void addPositionGroup() {
     const auto uuid = read_attr(reader_, "uuid").value_or("");
     if (!uuid.empty()) out_.positions.push_back({uuid, read_attr(reader_, "name").value_or("")});
@@ -151,6 +190,8 @@ class SceneWalker {
       object.id = randomUuid();
       out_.warnings.push_back(object.type + " '" + object.name + "' has no UUID \u2014 generated one");
     }
+    if (auto multipatch = read_attr(reader_, "multipatch"); multipatch && !multipatch->empty())
+      object.multipatch = std::move(multipatch);
     if (!open_.empty()) object.parentId = open_.back().object.id;
     return pending;
   }
@@ -175,15 +216,17 @@ class SceneWalker {
     awaited_.reset();
     if (isSymbolScope(name)) ++skipDepth_;
     if (skipDepth_ > 0) return;
-    if (name == "Positions" && open_.empty()) {
-      positionList_ = true;
-    } else if (name == "Position" && positionList_) {
+    if (name == "Position" && open_.empty()) {
       addPositionGroup();
       reader_.skipElement();
-    } else if (isProperty(name)) {
-      if (name == "Position" && open_.empty()) return;
-      awaited_ = std::string(name);
-      if (name == "Address" && !open_.empty())
+    } else if (name == "Sources") {
+      inSources_ = true;
+    } else if (name == "Source" && inSources_ && !open_.empty()) {
+      open_.back().object.sources.push_back({"", read_attr(reader_, "linkedGeometry").value_or("")});
+      awaited_ = Property::Source;
+    } else if (const auto property = propertyOf(name)) {
+      awaited_ = property;
+      if (property == Property::Address && !open_.empty())
         open_.back().breakValue = readU32Text(read_attr(reader_, "break").value_or("")).value_or(0);
     } else if (name == "Geometry3D") {
       geometry_ = CurrentGeometry{read_attr(reader_, "fileName")};
@@ -210,8 +253,10 @@ class SceneWalker {
       if (!fileName) return;
       out_.referencedModels.insert(*fileName);
       if (PendingObject* object = innermost()) addGeometry(*object, *fileName, kIdentityMatrixText);
-    } else if (name == "Position" && positionList_) {
+    } else if (name == "Position" && open_.empty()) {
       addPositionGroup();
+    } else if (name == "Source" && inSources_ && !open_.empty()) {
+      open_.back().object.sources.push_back({"", read_attr(reader_, "linkedGeometry").value_or("")});
     } else if (const auto type = node_to_type(name); !type.empty()) {
       PendingObject pending = newObject(type);
       if (name == "Fixture")
@@ -223,41 +268,49 @@ class SceneWalker {
     }
   }
 
-  void onText(const std::string& text) {
+  // A text is read only when a property awaits it.
+  void onText(std::string_view raw, std::size_t offset) {
     if (skipDepth_ > 0 || !awaited_) return;
-    const std::string field = std::move(*awaited_);
+    const Property property = *awaited_;
     awaited_.reset();
-    if (field == "Matrix" && geometry_) {
-      geometry_->matrix = text;
+    std::string text = decodedText(raw, offset);
+    if (property == Property::Matrix && geometry_) {
+      geometry_->matrix = std::move(text);
       return;
     }
-    if (field == "Matrix" && symbol_) {
-      symbol_->matrix = text;
+    if (property == Property::Matrix && symbol_) {
+      symbol_->matrix = std::move(text);
       return;
     }
-    if (PendingObject* object = innermost()) setField(*object, field, text);
+    if (PendingObject* object = innermost()) setField(*object, property, std::move(text));
   }
 
-  void setField(PendingObject& pending, const std::string& field, const std::string& text) {
+  void setField(PendingObject& pending, Property property, std::string text) {
     ImportedObject& o = pending.object;
-    if (field == "Matrix") o.matrix = text;
-    else if (field == "GDTFSpec") o.gdtfSpec = text;
-    else if (field == "GDTFMode") o.gdtfMode = text;
-    else if (field == "FixtureID") o.fixtureId = text;
-    else if (field == "FixtureIDNumeric") o.fixtureIdNumeric = readI64Text(text).value_or(0);
-    else if (field == "UnitNumber") o.unitNumber = readI64Text(text);
-    else if (field == "CustomId") o.customId = readI64Text(text);
-    else if (field == "Classing") o.classing = text;
-    else if (field == "Position") o.positionUuid = text;
-    else if (field == "Focus") o.focusUuid = text;
-    else if (field == "Function") o.function = text;
-    else if (field == "Multipatch") o.multipatch = text;
-    else if (field == "DMXInvertPan") o.dmxInvertPan = isYes(text);
-    else if (field == "DMXInvertTilt") o.dmxInvertTilt = isYes(text);
-    else if (field == "Color") {
-      if (auto color = readColor(text)) o.color = color;
-    } else if (field == "Address") {
-      addAddress(pending, text);
+    switch (property) {
+      case Property::Matrix: o.matrix = std::move(text); break;
+      case Property::GDTFSpec: o.gdtfSpec = std::move(text); break;
+      case Property::GDTFMode: o.gdtfMode = std::move(text); break;
+      case Property::FixtureID: o.fixtureId = std::move(text); break;
+      case Property::FixtureIDNumeric: o.fixtureIdNumeric = readI64Text(text).value_or(0); break;
+      case Property::UnitNumber: o.unitNumber = readI64Text(text); break;
+      case Property::CustomId: o.customId = readI64Text(text); break;
+      case Property::CustomIdType: o.customIdType = readI64Text(text); break;
+      case Property::Classing: o.classing = std::move(text); break;
+      case Property::Position: o.positionUuid = std::move(text); break;
+      case Property::Focus: o.focusUuid = std::move(text); break;
+      case Property::Function: o.function = std::move(text); break;
+      case Property::Multipatch: o.multipatch = std::move(text); break;
+      case Property::DMXInvertPan: o.dmxInvertPan = readBoolean(text); break;
+      case Property::DMXInvertTilt: o.dmxInvertTilt = readBoolean(text); break;
+      case Property::CastShadow: o.castShadow = readBoolean(text); break;
+      case Property::ChildPosition: o.childPosition = std::move(text); break;
+      case Property::ChainLength: o.chainLength = readNumber(text); break;
+      case Property::Source: o.sources.back().value = std::move(text); break;
+      case Property::Color:
+        if (auto color = readColor(text)) o.color = color;
+        break;
+      case Property::Address: addAddress(pending, text); break;
     }
   }
 
@@ -281,8 +334,8 @@ class SceneWalker {
     if (name == "Symbol") {
       if (symbol_) expand(*symbol_);
       symbol_.reset();
-    } else if (name == "Positions") {
-      positionList_ = false;
+    } else if (name == "Sources") {
+      inSources_ = false;
     } else if (name == "Geometry3D") {
       PendingObject* object = innermost();
       if (object && geometry_ && geometry_->fileName) addGeometry(*object, *geometry_->fileName, geometry_->matrix);
@@ -303,6 +356,8 @@ class SceneWalker {
       const auto name = definitions_.names.find(symbol.symdef);
       if (name != definitions_.names.end()) object.geometrySourceName = name->second;
     }
+    const Matrix4 placement = multiply_mvr_matrices({symbol.matrix});
+    const std::string keyPrefix = object.id + "/symbol/" + std::to_string(symbol.index) + "/" + symbol.symdef + "/";
     std::size_t n = 0;
     for (const auto& instance : resolved->second) {
       if (object.geometries.size() > kInstanceLimit - 1) {
@@ -313,10 +368,12 @@ class SceneWalker {
           out_.warnings.push_back(warning);
         return;
       }
-      object.geometries.push_back({instance.fileName, compose_mvr_matrices({symbol.matrix, instance.matrix}),
-                                   object.id + "/symbol/" + std::to_string(symbol.index) + "/" + symbol.symdef + "/" +
-                                       std::to_string(n++),
-                                   symbol.uuid, symbol.symdef});
+      if (++expanded_ > kSceneInstanceLimit) {
+        out_.tooManyInstances = true;
+        return;
+      }
+      object.geometries.push_back({instance.fileName, mvr_matrix_text(multiply(placement, instance.matrix)),
+                                   keyPrefix + std::to_string(n++), symbol.uuid, symbol.symdef});
       out_.referencedModels.insert(instance.fileName);
     }
   }
@@ -337,10 +394,11 @@ class SceneWalker {
   SceneParseOutput out_;
   std::vector<PendingObject> open_;
   int skipDepth_ = 0;
-  bool positionList_ = false;
+  bool inSources_ = false;
+  std::size_t expanded_ = 0;
   std::optional<CurrentGeometry> geometry_;
   std::optional<CurrentSymbol> symbol_;
-  std::optional<std::string> awaited_;
+  std::optional<Property> awaited_;
 };
 
 }  // namespace

@@ -33,6 +33,11 @@ struct ImportedGeometryInstance {
   std::optional<std::string> sourceSymdefUuid;
 };
 
+struct ImportedVideoSource {
+  std::string value;
+  std::string linkedGeometry;
+};
+
 struct ImportedPositionGroup {
   std::string uuid;
   std::string name;
@@ -62,6 +67,12 @@ struct ImportedObject {
   std::optional<std::string> function;
   std::optional<std::int64_t> customId;
   std::optional<std::string> multipatch;
+  std::optional<bool> castShadow;
+  std::optional<std::int64_t> customIdType;
+  std::optional<std::string> childPosition;
+  // Millimetres, as the file writes it.
+  std::optional<double> chainLength;
+  std::vector<ImportedVideoSource> sources;
 };
 
 struct SceneParseOutput {
@@ -70,12 +81,17 @@ struct SceneParseOutput {
   std::vector<std::string> warnings;
   std::vector<std::string> skippedTypes;
   std::set<std::string> referencedModels;
+  // The symbols expand to more model instances than kSceneInstanceLimit; reading stopped there.
+  bool tooManyInstances = false;
 };
 
 // Called with the type string of every object as it is finished.
 using ObjectHook = std::function<void(const std::string& type)>;
 
 inline constexpr std::size_t kInstanceLimit = 10000;
+// Model instances from symbols over the whole file: those expanded into objects, and
+// those of the flattened definitions.
+inline constexpr std::size_t kSceneInstanceLimit = 250000;
 
 SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject);
 

@@ -1,42 +1,131 @@
 #include "mvr/scene_writer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 
+#include "mvr/matrix_text.h"
 #include "mvr/xml_text.h"
 
 namespace kalverin::mvr {
 namespace {
 
-void line(TextSink& out, int indent, std::string_view text) {
-  out.write(std::string(static_cast<std::size_t>(indent), ' '));
-  out.write(text);
-  out.write("\n");
+// What an element holds beside its name, uuid and matrix, one bit per field.
+enum Field : unsigned {
+  kClassing = 1u << 0,
+  kPosition = 1u << 1,
+  kFocus = 1u << 2,
+  kColor = 1u << 3,
+  kInvert = 1u << 4,
+  kFunction = 1u << 5,
+  kChildPosition = 1u << 6,
+  kChainLength = 1u << 7,
+  kSources = 1u << 8,
+  kProjections = 1u << 9,
+  kGdtf = 1u << 10,
+  kIds = 1u << 11,
+  kAddresses = 1u << 12,
+  kGeometries = 1u << 13,
+  kCastShadow = 1u << 14,
+  kMultipatch = 1u << 15,
+  kChildren = 1u << 16,
+};
+
+constexpr std::pair<Field, const char*> kFieldNames[] = {
+    {kClassing, "Classing"},
+    {kPosition, "Position"},
+    {kFocus, "Focus"},
+    {kColor, "Color"},
+    {kInvert, "DMXInvertPan/DMXInvertTilt"},
+    {kFunction, "Function"},
+    {kChildPosition, "ChildPosition"},
+    {kChainLength, "ChainLength"},
+    {kSources, "Sources"},
+    {kProjections, "Projections"},
+    {kGdtf, "GDTFSpec/GDTFMode"},
+    {kIds, "FixtureID, UnitNumber and custom IDs"},
+    {kAddresses, "Addresses"},
+    {kGeometries, "Geometries"},
+    {kCastShadow, "CastShadow"},
+    {kMultipatch, "multipatch"},
+    {kChildren, "the objects inside it"},
+};
+
+constexpr unsigned kDevice = kClassing | kGdtf | kIds | kAddresses | kCastShadow | kMultipatch | kChildren;
+
+struct Kind {
+  std::string_view type;
+  std::string_view tag;
+  unsigned fields;
+};
+
+constexpr Kind kKinds[] = {
+    {"MVRFixture", "Fixture", kDevice | kPosition | kFocus | kColor | kInvert | kFunction | kChildPosition},
+    {"MVRTruss", "Truss", kDevice | kPosition | kFunction | kChildPosition | kGeometries},
+    {"MVRSupport", "Support", kDevice | kPosition | kFunction | kChainLength | kGeometries},
+    {"MVRVideoScreen", "VideoScreen", kDevice | kFunction | kSources | kGeometries},
+    {"MVRProjector", "Projector", kDevice | kProjections | kGeometries},
+    {"MVRSceneObject", "SceneObject", kDevice | kGeometries},
+    {"MVRGroupObject", "GroupObject", kClassing | kChildren},
+    {"MVRFocusPoint", "FocusPoint", kClassing | kGeometries},
+    // MVR keeps layers at the top: a layer inside another is written as a group named like it.
+    {"MVRLayer", "GroupObject", kChildren},
+};
+
+constexpr std::string_view kScaleHandlings[] = {"ScaleKeepRatio", "ScaleIgnoreRatio", "KeepSizeCenter"};
+
+const Kind* kindOf(std::string_view type) {
+  for (const auto& kind : kKinds)
+    if (kind.type == type) return &kind;
+  return nullptr;
 }
 
-// An element whose text is the escaped value: <Tag>value</Tag>.
-void textElement(TextSink& out, int indent, std::string_view tag, std::string_view value) {
-  std::string text;
-  text.append("<").append(tag).append(">").append(value).append("</").append(tag).append(">");
-  line(out, indent, text);
+bool hasText(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+std::vector<GeometryPart> geometryParts(const MvrData& object) {
+  std::vector<GeometryPart> parts;
+  for (const auto& part : object.geometries)
+    if (!part.fileName.empty()) parts.push_back({part.fileName, hasText(part.matrix) ? part.matrix : std::nullopt});
+  if (parts.empty() && hasText(object.geometryFile)) parts.push_back({*object.geometryFile, std::nullopt});
+  return parts;
 }
 
-void escapedElement(TextSink& out, int indent, std::string_view tag, std::string_view value) {
-  textElement(out, indent, tag, escape_xml(value));
+unsigned heldFields(const MvrData& o) {
+  const std::pair<bool, Field> held[] = {
+      {hasText(o.classing), kClassing},
+      {hasText(o.mvrPosition), kPosition},
+      {hasText(o.focus), kFocus},
+      {o.color.has_value(), kColor},
+      {o.dmxInvertPan || o.dmxInvertTilt, kInvert},
+      {hasText(o.function), kFunction},
+      {hasText(o.childPosition), kChildPosition},
+      {o.chainLength.has_value(), kChainLength},
+      {!o.sources.empty(), kSources},
+      {!o.projections.empty(), kProjections},
+      {hasText(o.gdtfSpec) || hasText(o.gdtfMode), kGdtf},
+      {hasText(o.fixtureID) || o.fixtureIDNumeric.value_or(0) != 0 || o.unitNumber.value_or(0) != 0 ||
+           o.customId || o.customIdType,
+       kIds},
+      {!o.addresses.empty(), kAddresses},
+      {!geometryParts(o).empty(), kGeometries},
+      {o.castShadow.has_value(), kCastShadow},
+      {hasText(o.multipatch), kMultipatch},
+      {!o.children.empty(), kChildren},
+  };
+  unsigned fields = 0;
+  for (const auto& [isHeld, field] : held)
+    if (isHeld) fields |= field;
+  return fields;
 }
 
-void nonEmptyElement(TextSink& out, int indent, std::string_view tag, const std::optional<std::string>& value) {
-  if (value && !value->empty()) escapedElement(out, indent, tag, *value);
+// The object's kind as people read it: the type without its "MVR".
+std::string label(const MvrData& object) {
+  return object.type.starts_with("MVR") ? object.type.substr(3) : object.type;
 }
 
-std::string openingTag(std::string_view tag, const MvrData& object) {
-  return "<" + std::string(tag) + " name=\"" + escape_xml(object.name) + "\" uuid=\"" + escape_xml(object.uuid) +
-         "\">";
-}
-
-std::string closingTag(std::string_view tag) { return "</" + std::string(tag) + ">"; }
-
-std::string yesNo(bool value) { return value ? "Yes" : "No"; }
+std::string trueFalse(bool value) { return value ? "true" : "false"; }
 
 // Universe 0 is taken as universe 1, the first one.
 std::uint32_t absoluteAddress(const MvrAddress& address) {
@@ -44,123 +133,352 @@ std::uint32_t absoluteAddress(const MvrAddress& address) {
   return address.address + (universe - 1) * 512u;
 }
 
-enum class Kind { Truss, SceneObject, GroupObject, FocusPoint, Support };
+class SceneWriter {
+ public:
+  SceneWriter(const ShowData& show, TextSink& out) : show_(show), out_(out) {
+    for (const auto& entry : show.classes) classes_.insert(entry.uuid);
+    for (const auto& entry : show.positions) positions_.insert(entry.uuid);
+    for (const auto& object : show.objects)
+      if (object.type == "MVRLayer") collectWritten(object.children);
+  }
 
-void render_object(Kind kind, std::string_view tag, const MvrData& object, int indent, TextSink& out) {
-  line(out, indent, openingTag(tag, object));
-  escapedElement(out, indent + 2, "Matrix", object.matrix);
-  if (kind == Kind::SceneObject) render_geometries(object, indent, out);
-  if (kind != Kind::Support) classing_node(object, indent + 2, out);
-  if (kind == Kind::Truss) render_geometries(object, indent, out);
-  if (kind == Kind::Truss || kind == Kind::SceneObject || kind == Kind::GroupObject)
-    render_children(object.children, indent + 2, out);
-  line(out, indent, closingTag(tag));
-}
+  std::vector<std::string> run() && {
+    line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    line(0, "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\" provider=\"KALVERIN\" providerVersion=\"" +
+                std::string(KALVERIN_VERSION) + "\">");
+    line(0, "<UserData/>");
+    line(0, "<Scene>");
+    auxData();
+    line(0, "<Layers>");
+    for (const auto& object : show_.objects) {
+      if (object.type == "MVRLayer") layer(object);
+      else notWritten(object, "it is not in a layer");
+    }
+    line(0, "</Layers>");
+    line(0, "</Scene>");
+    line(0, "</GeneralSceneDescription>");
+    return std::move(notes_);
+  }
 
-void render_child(const MvrData& child, int indent, TextSink& out) {
-  const std::string& type = child.type;
-  if (type == "MVRLayer") render_layer(child, indent, out);
-  else if (type == "MVRFixture") render_fixture(child, indent, out);
-  else if (type == "MVRTruss") render_object(Kind::Truss, "Truss", child, indent, out);
-  else if (type == "MVRSceneObject") render_object(Kind::SceneObject, "SceneObject", child, indent, out);
-  else if (type == "MVRGroupObject") render_object(Kind::GroupObject, "GroupObject", child, indent, out);
-  else if (type == "MVRFocusPoint") render_object(Kind::FocusPoint, "FocusPoint", child, indent, out);
-  else if (type == "MVRSupport") render_object(Kind::Support, "Support", child, indent, out);
-}
+ private:
+  // The uuids that links may point to: every object written, and the focus points among them.
+  void collectWritten(const std::vector<MvrData>& children) {
+    for (const auto& child : children) {
+      const Kind* kind = kindOf(child.type);
+      if (kind == nullptr) continue;
+      written_.insert(child.uuid);
+      if (child.type == "MVRFocusPoint") focusPoints_.insert(child.uuid);
+      if (kind->fields & kChildren) collectWritten(child.children);
+    }
+  }
 
-void render_positions(const std::vector<PositionEntry>& positions, TextSink& out) {
-  if (positions.empty()) return;
-  line(out, 9, "<AUXData>");
-  line(out, 9, "<Positions>");
-  for (const auto& position : positions)
-    line(out, 11, "<Position uuid=\"" + escape_xml(position.uuid) + "\" name=\"" + escape_xml(position.name) + "\"/>");
-  line(out, 9, "</Positions>");
-  line(out, 9, "</AUXData>");
-}
+  void line(int indent, std::string_view text) {
+    out_.write(std::string(static_cast<std::size_t>(indent), ' '));
+    out_.write(text);
+    out_.write("\n");
+  }
+
+  // <Tag>value</Tag>, the value written as it stands.
+  void textElement(int indent, std::string_view tag, std::string_view value) {
+    std::string text;
+    text.append("<").append(tag).append(">").append(value).append("</").append(tag).append(">");
+    line(indent, text);
+  }
+
+  void escapedElement(int indent, std::string_view tag, std::string_view value) {
+    textElement(indent, tag, escape_xml(value));
+  }
+
+  void nonEmptyElement(int indent, std::string_view tag, const std::optional<std::string>& value) {
+    if (hasText(value)) escapedElement(indent, tag, *value);
+  }
+
+  void note(const MvrData& object, const std::string& text) {
+    notes_.push_back(label(object) + " '" + object.name + "': " + text);
+  }
+
+  void notWritten(const MvrData& object, const std::string& reason) {
+    notes_.push_back(label(object) + " '" + object.name + "' not written: " + reason);
+  }
+
+  void checkMatrix(const MvrData& object, const std::string& matrix) {
+    if (!isWritableMatrixText(matrix))
+      throw SceneRefusal("Cannot write " + label(object) + " '" + object.name + "': its matrix \"" + matrix +
+                         "\" is not four groups of three finite numbers");
+  }
+
+  void matrix(const MvrData& object, int indent) {
+    checkMatrix(object, object.matrix);
+    escapedElement(indent, "Matrix", object.matrix);
+  }
+
+  // A link is written only when it points to something the file holds.
+  void link(const MvrData& object, int indent, std::string_view tag, const std::optional<std::string>& target,
+            const std::set<std::string>& targets, const char* missing) {
+    if (!hasText(target)) return;
+    if (targets.count(*target) != 0) escapedElement(indent, tag, *target);
+    else note(object, std::string(tag) + " not written: it points to no " + missing);
+  }
+
+  void auxData() {
+    if (show_.classes.empty() && show_.positions.empty()) return;
+    line(9, "<AUXData>");
+    for (const auto& entry : show_.classes) namedEntry("Class", entry);
+    for (const auto& entry : show_.positions) namedEntry("Position", entry);
+    line(9, "</AUXData>");
+  }
+
+  void namedEntry(std::string_view tag, const NamedEntry& entry) {
+    line(11, "<" + std::string(tag) + " uuid=\"" + escape_xml(entry.uuid) + "\" name=\"" + escape_xml(entry.name) +
+                 "\"/>");
+  }
+
+  void layer(const MvrData& layer) {
+    checkMatrix(layer, layer.matrix);
+    line(6, "<Layer name=\"" + escape_xml(layer.name) + "\" uuid=\"" + escape_xml(layer.uuid) + "\">");
+    escapedElement(4, "Matrix", layer.matrix);
+    childList(layer.children, 8, false);
+    line(6, "</Layer>");
+  }
+
+  void childList(const std::vector<MvrData>& children, int indent, bool required) {
+    if (children.empty() && !required) return;
+    line(indent, "<ChildList>");
+    for (const auto& child : children) element(child, indent + 2);
+    line(indent, "</ChildList>");
+  }
+
+  void element(const MvrData& o, int indent) {
+    const Kind* kind = kindOf(o.type);
+    if (kind == nullptr) {
+      notWritten(o, "MVR has no such object");
+      return;
+    }
+    std::string opening = "<" + std::string(kind->tag) + " name=\"" + escape_xml(o.name) + "\" uuid=\"" +
+                          escape_xml(o.uuid) + "\"";
+    if (hasText(o.multipatch) && (kind->fields & kMultipatch)) {
+      if (written_.count(*o.multipatch) != 0) opening += " multipatch=\"" + escape_xml(*o.multipatch) + "\"";
+      else note(o, "multipatch not written: it points to no object written");
+    }
+    line(indent, opening + ">");
+    const int inner = indent + 2;
+    matrix(o, inner);
+    const std::string_view tag = kind->tag;
+    if (tag == "Fixture") fixtureBody(o, indent);
+    else if (tag == "Truss") trussBody(o, indent);
+    else if (tag == "Support") supportBody(o, indent);
+    else if (tag == "VideoScreen") videoScreenBody(o, indent);
+    else if (tag == "Projector") projectorBody(o, indent);
+    else if (tag == "SceneObject") sceneObjectBody(o, indent);
+    else if (tag == "FocusPoint") focusPointBody(o, indent);
+    else groupBody(o, indent);
+    line(indent, "</" + std::string(tag) + ">");
+    const unsigned unplaced = heldFields(o) & ~kind->fields;
+    for (const auto& [field, name] : kFieldNames)
+      if (unplaced & field)
+        note(o, std::string(name) + " not written: a " + std::string(tag) + " has no place for it");
+  }
+
+  void fixtureBody(const MvrData& o, int indent) {
+    const int inner = indent + 2;
+    escapedElement(inner, "GDTFSpec", o.gdtfSpec.value_or(""));
+    escapedElement(inner, "GDTFMode", o.gdtfMode.value_or(""));
+    ids(o, inner, true);
+    link(o, inner, "Focus", o.focus, focusPoints_, "focus point written");
+    position(o, inner);
+    if (o.color) textElement(inner, "Color", decimalText(o.color->x) + "," + decimalText(o.color->y) + "," +
+                                                 decimalText(o.color->Y));
+    if (o.dmxInvertPan) textElement(inner, "DMXInvertPan", trueFalse(*o.dmxInvertPan));
+    if (o.dmxInvertTilt) textElement(inner, "DMXInvertTilt", trueFalse(*o.dmxInvertTilt));
+    nonEmptyElement(inner, "Function", o.function);
+    classing(o, inner);
+    castShadow(o, inner);
+    nonEmptyElement(inner, "ChildPosition", o.childPosition);
+    addresses(o, indent);
+    childList(o.children, inner, false);
+  }
+
+  void trussBody(const MvrData& o, int indent) {
+    const int inner = indent + 2;
+    classing(o, inner);
+    position(o, inner);
+    geometries(o, indent);
+    nonEmptyElement(inner, "Function", o.function);
+    gdtf(o, inner);
+    castShadow(o, inner);
+    addresses(o, indent);
+    nonEmptyElement(inner, "ChildPosition", o.childPosition);
+    childList(o.children, inner, false);
+    ids(o, inner, false);
+  }
+
+  void supportBody(const MvrData& o, int indent) {
+    const int inner = indent + 2;
+    classing(o, inner);
+    position(o, inner);
+    geometries(o, indent);
+    nonEmptyElement(inner, "Function", o.function);
+    textElement(inner, "ChainLength", decimalText(o.chainLength.value_or(0)));
+    gdtf(o, inner);
+    castShadow(o, inner);
+    addresses(o, indent);
+    ids(o, inner, false);
+    childList(o.children, inner, false);
+  }
+
+  void videoScreenBody(const MvrData& o, int indent) {
+    const int inner = indent + 2;
+    classing(o, inner);
+    geometries(o, indent);
+    if (!o.sources.empty()) {
+      line(inner, "<Sources>");
+      for (const auto& source : o.sources) sourceLine(inner + 2, source.linkedGeometry, source.value);
+      line(inner, "</Sources>");
+    }
+    nonEmptyElement(inner, "Function", o.function);
+    gdtf(o, inner);
+    castShadow(o, inner);
+    addresses(o, indent);
+    childList(o.children, inner, false);
+    ids(o, inner, false);
+  }
+
+  void projectorBody(const MvrData& o, int indent) {
+    const int inner = indent + 2;
+    classing(o, inner);
+    geometries(o, indent);
+    projections(o, inner);
+    gdtf(o, inner);
+    castShadow(o, inner);
+    addresses(o, indent);
+    childList(o.children, inner, false);
+    ids(o, inner, false);
+  }
+
+  void sceneObjectBody(const MvrData& o, int indent) {
+    const int inner = indent + 2;
+    geometries(o, indent);
+    classing(o, inner);
+    gdtf(o, inner);
+    castShadow(o, inner);
+    addresses(o, indent);
+    ids(o, inner, false);
+    childList(o.children, inner, false);
+  }
+
+  void focusPointBody(const MvrData& o, int indent) {
+    classing(o, indent + 2);
+    geometries(o, indent);
+  }
+
+  void groupBody(const MvrData& o, int indent) {
+    if (o.type != "MVRLayer") classing(o, indent + 2);
+    childList(o.children, indent + 2, true);
+  }
+
+  void classing(const MvrData& o, int indent) { link(o, indent, "Classing", o.classing, classes_, "class of the show"); }
+
+  void position(const MvrData& o, int indent) {
+    link(o, indent, "Position", o.mvrPosition, positions_, "position of the show");
+  }
+
+  void castShadow(const MvrData& o, int indent) {
+    if (o.castShadow) textElement(indent, "CastShadow", trueFalse(*o.castShadow));
+  }
+
+  void gdtf(const MvrData& o, int indent) {
+    nonEmptyElement(indent, "GDTFSpec", o.gdtfSpec);
+    nonEmptyElement(indent, "GDTFMode", o.gdtfMode);
+  }
+
+  // A fixture writes every ID the schema asks of it, with its defaults; other kinds only
+  // the FixtureID the schema asks for and what they hold. MVR's numbers are not negative.
+  void ids(const MvrData& o, int indent, bool fixture) {
+    if (fixture || o.type != "MVRSceneObject" || hasText(o.fixtureID))
+      escapedElement(indent, "FixtureID", o.fixtureID.value_or(""));
+    const std::optional<std::int64_t> numeric = fixture ? o.fixtureIDNumeric.value_or(0) : o.fixtureIDNumeric;
+    if (numeric && *numeric < 0) note(o, "FixtureIDNumeric not written: " + std::to_string(*numeric) + " is negative");
+    else if (numeric) textElement(indent, "FixtureIDNumeric", std::to_string(*numeric));
+    const std::optional<std::int64_t> unit = fixture ? o.unitNumber.value_or(0) : o.unitNumber;
+    if (unit && *unit < 0 && !fixture) {
+      note(o, "UnitNumber not written: " + std::to_string(*unit) + " is negative");
+    } else if (unit) {
+      if (*unit < 0) note(o, "UnitNumber " + std::to_string(*unit) + " is negative, written as 0");
+      textElement(indent, "UnitNumber", std::to_string(std::max<std::int64_t>(*unit, 0)));
+    }
+    if (o.customIdType) textElement(indent, "CustomIdType", std::to_string(*o.customIdType));
+    if (o.customId) textElement(indent, "CustomId", std::to_string(*o.customId));
+  }
+
+  void addresses(const MvrData& o, int indent) {
+    if (o.addresses.empty()) return;
+    line(indent + 6, "<Addresses>");
+    for (const auto& address : o.addresses)
+      line(indent + 8, "<Address break=\"" + std::to_string(address.breakId.value_or(0)) + "\">" +
+                           std::to_string(absoluteAddress(address)) + "</Address>");
+    line(indent + 6, "</Addresses>");
+  }
+
+  void sourceLine(int indent, const std::string& linkedGeometry, const std::string& value) {
+    line(indent, "<Source linkedGeometry=\"" + escape_xml(linkedGeometry) + "\" type=\"File\">" + escape_xml(value) +
+                     "</Source>");
+  }
+
+  void projections(const MvrData& o, int indent) {
+    if (o.projections.empty()) {
+      line(indent, "<Projections/>");
+      return;
+    }
+    line(indent, "<Projections>");
+    for (const auto& projection : o.projections) {
+      line(indent + 2, "<Projection>");
+      sourceLine(indent + 4, "", projection.source);
+      if (hasText(projection.scaleHandling)) {
+        const std::string& handling = *projection.scaleHandling;
+        if (std::find(std::begin(kScaleHandlings), std::end(kScaleHandlings), handling) != std::end(kScaleHandlings))
+          line(indent + 4, "<ScaleHandeling Enum=\"" + handling + "\"/>");
+        else note(o, "ScaleHandeling \"" + handling + "\" not written: MVR has no such value");
+      }
+      line(indent + 2, "</Projection>");
+    }
+    line(indent, "</Projections>");
+  }
+
+  // Every kind that has Geometries must write them, empty when it has no model file.
+  void geometries(const MvrData& object, int indent) {
+    const auto parts = geometryParts(object);
+    if (parts.empty()) {
+      line(indent + 2, "<Geometries/>");
+      return;
+    }
+    line(indent + 2, "<Geometries>");
+    for (const auto& part : parts) {
+      const std::string opening = "<Geometry3D fileName=\"" + escape_xml(part.fileName) + "\"";
+      if (!part.matrix) {
+        line(indent + 4, opening + "/>");
+        continue;
+      }
+      checkMatrix(object, *part.matrix);
+      line(indent + 4, opening + ">");
+      escapedElement(indent + 6, "Matrix", *part.matrix);
+      line(indent + 4, "</Geometry3D>");
+    }
+    line(indent + 2, "</Geometries>");
+  }
+
+  const ShowData& show_;
+  TextSink& out_;
+  std::set<std::string> classes_;
+  std::set<std::string> positions_;
+  std::set<std::string> written_;
+  std::set<std::string> focusPoints_;
+  std::vector<std::string> notes_;
+};
 
 }  // namespace
 
-void writeSceneDescription(const ShowData& show, TextSink& out) {
-  line(out, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-  line(out, 0, "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\" provider=\"KALVERIN\" version=\"1.0\">");
-  line(out, 0, "<UserData/>");
-  line(out, 0, "<Scene>");
-  render_positions(show.positions, out);
-  line(out, 0, "<Layers>");
-  for (const auto& object : show.objects)
-    if (object.type == "MVRLayer") render_layer(object, 6, out);
-  line(out, 0, "</Layers>");
-  line(out, 0, "</Scene>");
-  line(out, 0, "</GeneralSceneDescription>");
-}
-
-void render_layer(const MvrData& layer, int indent, TextSink& out) {
-  line(out, indent, openingTag("Layer", layer));
-  escapedElement(out, 4, "Matrix", layer.matrix);
-  render_children(layer.children, indent + 2, out);
-  line(out, indent, closingTag("Layer"));
-}
-
-void render_children(const std::vector<MvrData>& children, int indent, TextSink& out) {
-  if (children.empty()) return;
-  line(out, indent, "<ChildList>");
-  for (const auto& child : children) render_child(child, indent + 2, out);
-  line(out, indent, "</ChildList>");
-}
-
-void render_fixture(const MvrData& fixture, int indent, TextSink& out) {
-  const int inner = indent + 2;
-  line(out, indent, openingTag("Fixture", fixture));
-  escapedElement(out, inner, "Matrix", fixture.matrix);
-  escapedElement(out, inner, "GDTFSpec", fixture.gdtfSpec.value_or(""));
-  escapedElement(out, inner, "GDTFMode", fixture.gdtfMode.value_or(""));
-  escapedElement(out, inner, "FixtureID", fixture.fixtureID.value_or(""));
-  textElement(out, inner, "FixtureIDNumeric", std::to_string(fixture.fixtureIDNumeric.value_or(0)));
-  if (fixture.unitNumber) textElement(out, inner, "UnitNumber", std::to_string(*fixture.unitNumber));
-  nonEmptyElement(out, inner, "Focus", fixture.focus);
-  nonEmptyElement(out, inner, "Position", fixture.mvrPosition);
-  if (fixture.color) {
-    const MvrColor& c = *fixture.color;
-    textElement(out, inner, "Color", decimalText(c.x) + "," + decimalText(c.y) + "," + decimalText(c.Y));
-  }
-  if (fixture.dmxInvertPan) textElement(out, inner, "DMXInvertPan", yesNo(*fixture.dmxInvertPan));
-  if (fixture.dmxInvertTilt) textElement(out, inner, "DMXInvertTilt", yesNo(*fixture.dmxInvertTilt));
-  nonEmptyElement(out, inner, "Function", fixture.function);
-  classing_node(fixture, inner, out);
-  if (!fixture.addresses.empty()) {
-    line(out, indent + 6, "<Addresses>");
-    for (const auto& address : fixture.addresses)
-      line(out, indent + 8,
-           "<Address break=\"" + std::to_string(address.breakId.value_or(0)) + "\">" +
-               std::to_string(absoluteAddress(address)) + "</Address>");
-    line(out, indent + 6, "</Addresses>");
-  }
-  line(out, indent, closingTag("Fixture"));
-}
-
-void classing_node(const MvrData& object, int indent, TextSink& out) {
-  nonEmptyElement(out, indent, "Classing", object.classing);
-}
-
-void render_geometries(const MvrData& object, int indent, TextSink& out) {
-  std::vector<GeometryPart> parts;
-  for (const auto& part : object.geometries)
-    if (!part.fileName.empty()) parts.push_back(part);
-  if (parts.empty() && object.geometryFile && !object.geometryFile->empty())
-    parts.push_back({*object.geometryFile, std::nullopt});
-  if (parts.empty()) return;
-  line(out, indent + 2, "<Geometries>");
-  for (const auto& part : parts) {
-    const std::string opening = "<Geometry3D fileName=\"" + escape_xml(part.fileName) + "\"";
-    if (!part.matrix || part.matrix->empty()) {
-      line(out, indent + 4, opening + "/>");
-      continue;
-    }
-    line(out, indent + 4, opening + ">");
-    escapedElement(out, indent + 6, "Matrix", *part.matrix);
-    line(out, indent + 4, "</Geometry3D>");
-  }
-  line(out, indent + 2, "</Geometries>");
+std::vector<std::string> writeSceneDescription(const ShowData& show, TextSink& out) {
+  return SceneWriter(show, out).run();
 }
 
 }  // namespace kalverin::mvr

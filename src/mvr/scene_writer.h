@@ -2,6 +2,8 @@
 // from fixed templates: the layout, indents included, is the file's content.
 #pragma once
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "mvr/export_records.h"
@@ -9,15 +11,15 @@
 
 namespace kalverin::mvr {
 
-void writeSceneDescription(const ShowData& show, TextSink& out);
+// An object the scene description cannot hold at all; the text names it.
+class SceneRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-void render_layer(const MvrData& layer, int indent, TextSink& out);
-// Writes nothing for an empty list.
-void render_children(const std::vector<MvrData>& children, int indent, TextSink& out);
-void render_fixture(const MvrData& fixture, int indent, TextSink& out);
-// The Classing line at `indent`, or nothing without a classing.
-void classing_node(const MvrData& object, int indent, TextSink& out);
-// The Geometries element of a truss or scene object at indent + 2, or nothing.
-void render_geometries(const MvrData& object, int indent, TextSink& out);
+// Writes the document and gives what of the show it could not write, one text
+// per object or field. Throws SceneRefusal for a matrix that is not four groups
+// of three finite numbers.
+std::vector<std::string> writeSceneDescription(const ShowData& show, TextSink& out);
 
 }  // namespace kalverin::mvr

@@ -13,7 +13,7 @@ namespace {
 struct RawPart {
   bool symbol;
   std::string target;  // file name or symdef UUID
-  std::string matrix;
+  Matrix4 matrix;
 };
 
 using RawParts = std::map<std::string, std::vector<RawPart>>;
@@ -101,7 +101,7 @@ class DefinitionCollector {
     std::vector<std::string_view> matrices;
     for (const auto& open : frames_) matrices.push_back(open.matrix);
     matrices.push_back(ownMatrix);
-    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, compose_mvr_matrices(matrices)});
+    (*parts_)[*current_].push_back({symbol, symbol ? *frame.symdef : *frame.fileName, multiply_mvr_matrices(matrices)});
   }
 
   xml::PullReader reader_;
@@ -114,18 +114,36 @@ class DefinitionCollector {
   bool matrixFlag_ = false;
 };
 
+// The instances all flattened lists may still take; refuses once it is spent.
+class Budget {
+ public:
+  explicit Budget(std::size_t instances) : left_(instances) {}
+  bool take() {
+    if (left_ == 0) refused_ = true;
+    if (refused_) return false;
+    --left_;
+    return true;
+  }
+  bool refused() const { return refused_; }
+
+ private:
+  std::size_t left_;
+  bool refused_ = false;
+};
+
 // Appends the instances of a nested list, each placed by the symbol part's matrix.
 void appendPlaced(std::vector<ResolvedInstance>& list, const std::vector<ResolvedInstance>& nested,
-                  const RawPart& part) {
+                  const RawPart& part, Budget& budget) {
   for (const auto& instance : nested) {
-    if (list.size() >= kResolvedListLimit) return;
-    list.push_back({instance.fileName, compose_mvr_matrices({part.matrix, instance.matrix})});
+    if (list.size() >= kResolvedListLimit || !budget.take()) return;
+    list.push_back({instance.fileName, multiply(part.matrix, instance.matrix)});
   }
 }
 
 // Depth-first over the definitions with an explicit stack; a definition is
 // cached once all its parts are in.
-void resolve(const std::string& root, const RawParts& raw, std::map<std::string, std::vector<ResolvedInstance>>& cache) {
+void resolve(const std::string& root, const RawParts& raw, std::map<std::string, std::vector<ResolvedInstance>>& cache,
+             Budget& budget) {
   static const std::vector<RawPart> none;
   struct Open {
     std::string uuid;
@@ -145,14 +163,15 @@ void resolve(const std::string& root, const RawParts& raw, std::map<std::string,
       auto& finished = cache[top.uuid] = std::move(top.list);
       resolving.erase(top.uuid);
       stack.pop_back();
-      if (!stack.empty()) appendPlaced(stack.back().list, finished, (*stack.back().parts)[stack.back().next - 1]);
+      if (!stack.empty())
+        appendPlaced(stack.back().list, finished, (*stack.back().parts)[stack.back().next - 1], budget);
       continue;
     }
     const RawPart& part = (*top.parts)[top.next++];
     if (!part.symbol) {
-      top.list.push_back({part.target, part.matrix});
+      if (budget.take()) top.list.push_back({part.target, part.matrix});
     } else if (const auto cached = cache.find(part.target); cached != cache.end()) {
-      appendPlaced(top.list, cached->second, part);
+      appendPlaced(top.list, cached->second, part, budget);
     } else if (resolving.insert(part.target).second) {
       stack.push_back({part.target, partsOf(part.target)});
     }
@@ -161,12 +180,18 @@ void resolve(const std::string& root, const RawParts& raw, std::map<std::string,
 
 }  // namespace
 
-SymbolDefinitions collectSymbolDefinitions(std::string_view xml) {
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget) {
   RawParts raw;
   SymbolDefinitions definitions;
   DefinitionCollector(xml).run(raw, definitions.names);
-  for (const auto& [uuid, parts] : raw)
-    if (definitions.resolved.count(uuid) == 0) resolve(uuid, raw, definitions.resolved);
+  Budget left(budget);
+  for (const auto& [uuid, parts] : raw) {
+    if (definitions.resolved.count(uuid) == 0) resolve(uuid, raw, definitions.resolved, left);
+    if (left.refused()) {
+      definitions.overBudget = true;
+      break;
+    }
+  }
   return definitions;
 }
 

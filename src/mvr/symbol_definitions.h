@@ -3,6 +3,8 @@
 
 #include <map>
 #include <string>
+
+#include "mvr/matrix_text.h"
 #include <string_view>
 #include <vector>
 
@@ -10,12 +12,14 @@ namespace kalverin::mvr {
 
 struct ResolvedInstance {
   std::string fileName;
-  std::string matrix;
+  Matrix4 matrix;
 };
 
 struct SymbolDefinitions {
   std::map<std::string, std::vector<ResolvedInstance>> resolved;
   std::map<std::string, std::string> names;  // only non-empty names
+  // Resolving stopped: the flattened lists together would hold more than the budget.
+  bool overBudget = false;
 };
 
 // One list per definition holds at most this many instances: one more than an
@@ -25,6 +29,6 @@ inline constexpr std::size_t kResolvedListLimit = 10001;
 // Reads every Symdef of the text (stopping silently at a reading error) and
 // resolves each, without recursion; a reference back into a definition being
 // resolved contributes nothing.
-SymbolDefinitions collectSymbolDefinitions(std::string_view xml);
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget);
 
 }  // namespace kalverin::mvr

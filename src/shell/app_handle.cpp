@@ -29,7 +29,7 @@ void onChooserResponse(GtkDialog* dialog, gint response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-// GUI thread: opens the chooser; a chooser destroyed without an answer breaks the promise.
+// GUI thread: opens the chooser; one destroyed without a response breaks the promise.
 void openChooser(GtkWindow* parent, std::shared_ptr<FolderPromise> result) {
   GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
                                                   GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
@@ -61,7 +61,9 @@ std::optional<std::string> ShellAppHandle::pickFolder() {
   try {
     return answer.get();
   } catch (const std::future_error& error) {
-    throw std::runtime_error(std::string("the folder chooser closed without an answer: ") + error.what());
+    // The chooser went away without a response (destroyed from outside): no folder chosen.
+    if (error.code() == std::future_errc::broken_promise) return std::nullopt;
+    throw std::runtime_error(std::string("the folder chooser could not be awaited: ") + error.what());
   }
 }
 

@@ -95,7 +95,7 @@ void showChooser(const DialogSetup& setup, const OpCall& call, Pick pick, std::s
   const OpArgs args(call.args, pick == Pick::Save ? "dialog.save" : "dialog.open");
   const bool multiple = pick != Pick::Save && args.flag("multiple", false);
   const auto title = args.optionalText("title");
-  const auto defaultPath = args.optionalText("defaultPath");
+  const auto defaultPath = args.optionalPath("defaultPath");
   const GtkFileChooserAction action = pick == Pick::Save         ? GTK_FILE_CHOOSER_ACTION_SAVE
                                       : pick == Pick::OpenFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;

@@ -30,7 +30,7 @@ struct Place {
 std::string systemText(int error) { return std::strerror(error); }
 
 Place place(const ScopeSet& scope, const OpArgs& args, const char* key, Resolve mode = Resolve::Target) {
-  Place place{args.text(key), {}};
+  Place place{args.path(key), {}};
   auto real = scope.admit(place.given, mode);
   if (!real) throw OpError(pathNotAllowed(place.given));
   place.real = std::move(*real);

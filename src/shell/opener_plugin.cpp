@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "shell/fs_plugin.h"
 #include "shell/plugin_args.h"
 
@@ -19,9 +22,20 @@ void Opener::openUrl(const std::string& url) const {
   startDesktopOpener(url);
 }
 
+namespace {
+
+// The resolved path is "…/KALVERIN_data/exports" or lies below it.
+bool inExportsFolder(const std::filesystem::path& resolved) {
+  const std::vector<std::string> segments(resolved.begin(), resolved.end());
+  const std::vector<std::string> exports = {"KALVERIN_data", "exports"};
+  return std::search(segments.begin(), segments.end(), exports.begin(), exports.end()) != segments.end();
+}
+
+}  // namespace
+
 void Opener::openPath(const std::string& path) const {
   auto real = paths_.admit(path);
-  if (!real) throw OpError(pathNotAllowed(path));
+  if (!real || !inExportsFolder(*real)) throw OpError(pathNotAllowed(path));
   startDesktopOpener(real->native());
 }
 
@@ -43,7 +57,7 @@ void addOpenerOperations(PluginRouter& router, const Opener& opener) {
     return nullptr;
   });
   router.addSync("opener.open_path", [&opener](const Json& json) -> Json {
-    opener.openPath(OpArgs(json, "opener.open_path").text("path"));
+    opener.openPath(OpArgs(json, "opener.open_path").path("path"));
     return nullptr;
   });
 }

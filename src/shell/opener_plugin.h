@@ -17,6 +17,8 @@ class Opener {
   bool urlAllowed(const std::string& url) const;
   // Both throw OpError when refused or when the opener cannot be started.
   void openUrl(const std::string& url) const;
+  // Only the exports folder of a data folder, and what lies below it, inside the file scope:
+  // the files that the program writes itself.
   void openPath(const std::string& path) const;
 
  private:

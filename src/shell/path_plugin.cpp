@@ -20,7 +20,7 @@ std::string joinPaths(const std::vector<std::string>& parts) {
 }
 
 void addPathOperations(PluginRouter& router) {
-  router.addSync("path.join", [](const Json& json) -> Json { return joinPaths(OpArgs(json, "path.join").textList("paths")); });
+  router.addSync("path.join", [](const Json& json) -> Json { return joinPaths(OpArgs(json, "path.join").pathList("paths")); });
 }
 
 }  // namespace kalverin

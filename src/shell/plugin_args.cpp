@@ -1,5 +1,7 @@
 #include "shell/plugin_args.h"
 
+#include "commands/nul_free_path.h"
+
 namespace kalverin {
 
 const Json& OpArgs::raw(const char* key) const {
@@ -40,6 +42,24 @@ std::vector<std::string> OpArgs::textList(const char* key) const {
     out.push_back(item.get<std::string>());
   }
   return out;
+}
+
+std::string OpArgs::path(const char* key) const {
+  std::string given = text(key);
+  if (holdsNul(given)) fail(key, std::string("expected ") + kPathWithoutNul);
+  return given;
+}
+
+std::optional<std::string> OpArgs::optionalPath(const char* key) const {
+  if (raw(key).is_null()) return std::nullopt;
+  return path(key);
+}
+
+std::vector<std::string> OpArgs::pathList(const char* key) const {
+  std::vector<std::string> paths = textList(key);
+  for (const auto& given : paths)
+    if (holdsNul(given)) fail(key, "expected a list of paths without NUL characters");
+  return paths;
 }
 
 SealedBytes OpArgs::bytes(const char* key) const {

@@ -22,6 +22,10 @@ class OpArgs {
   std::optional<std::string> optionalText(const char* key) const;
   bool flag(const char* key, bool fallback) const;
   std::vector<std::string> textList(const char* key) const;
+  // Texts naming files or folders: one holding a NUL character is refused.
+  std::string path(const char* key) const;
+  std::optional<std::string> optionalPath(const char* key) const;
+  std::vector<std::string> pathList(const char* key) const;
   // A list of numbers 0 to 255, or {"$bytes": true} for the call's byte payload.
   SealedBytes bytes(const char* key) const;
   // Absent or null gives nullptr; otherwise the raw value.

@@ -8,6 +8,7 @@
 #include "shell/main_loop.h"
 #include "shell/page_call.h"
 #include "shell/page_channel.h"
+#include "shell/page_recovery.h"
 #include "shell/page_reply.h"
 #include "shell/program_folder.h"
 
@@ -40,6 +41,13 @@ Shell::Shell(int argc, char** argv) : automation_(automationRequested(argc, argv
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);
+  // The WebDriver owns the program it starts; every other start is one per user.
+  if (!automation_) {
+    instance_ = std::make_unique<SingleInstance>(context_.identity.identifier, context_.identity.productName, [this] {
+      for (const auto& [label, window] : windows_) gtk_window_present(window);
+    });
+    if (!instance_->first()) return 0;
+  }
   buildWebContext();
   for (const auto& window : context_.windows) createWindow(window);
   if (startupHook_) startupHook_(*this);
@@ -117,6 +125,7 @@ void Shell::createWindow(const WindowConfig& config) {
                    }),
                    this);
   plugins_->attach(view, content, config.label);
+  reloadWhenThePageDies(view);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);

@@ -18,6 +18,7 @@
 #include "shell/context.h"
 #include "shell/origins.h"
 #include "shell/plugins.h"
+#include "shell/single_instance.h"
 
 namespace kalverin {
 
@@ -35,6 +36,7 @@ class Shell {
   void setDispatcher(std::unique_ptr<Dispatcher> dispatcher) { dispatcher_ = std::move(dispatcher); }
 
   // Creates the windows, calls the start-up hook and runs the GUI loop; returns its exit code.
+  // A start while the program already runs brings that program's window forward and ends.
   int run(ShellContext context);
 
   GtkWindow* window(const std::string& label) const;
@@ -73,6 +75,7 @@ class Shell {
   StartupHook startupHook_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<Plugins> plugins_;
+  std::unique_ptr<SingleInstance> instance_;
   WebKitWebContext* webContext_ = nullptr;
   WebKitWebView* automationView_ = nullptr;
   std::map<std::string, GtkWindow*> windows_;

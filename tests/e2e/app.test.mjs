@@ -3,12 +3,20 @@ import { test } from 'node:test';
 
 import { join } from 'node:path';
 
-import { App, appTest, makeHome, buildDir, sleep, startPlain, xcommand } from './harness.mjs';
+import { App, appTest, makeHome, buildDir, programOf, sleep, startPlain, windowsOf, xcommand } from './harness.mjs';
 
 appTest('the home route renders in window "main"', async (app) => {
   await app.waitFor(() => document.body.innerText.includes('My Shows'));
   assert.equal(await app.execute(() => document.title), 'kalverin');
   assert.match(await app.url(), /^kalverin:\/\/app\/$/);
+});
+
+// A window manager picks the size it draws from the window's icon list.
+appTest('the window carries its icon in sizes from 16 to 256 pixels', async (app) => {
+  const [window] = await windowsOf(programOf(app), '^kalverin$');
+  const icons = await xcommand('xprop', ['-id', window, '-len', '100000000', '_NET_WM_ICON']);
+  const sizes = [...icons.matchAll(/Icon \((\d+) x (\d+)\)/g)].map(([, width, height]) => `${width}x${height}`);
+  assert.deepEqual(sizes, ['16x16', '24x24', '32x32', '48x48', '64x64', '128x128', '256x256']);
 });
 
 appTest('a direct load of /about renders the about page', async (app) => {

@@ -41,6 +41,20 @@ test('a linear array from the toolbar is saved with the show; an undone mirror i
     const xs = arrayed.objects.filter((object) => object.type === 'MVRFixture').map((object) => Math.round(object.position[0] * 100) / 100);
     assert.deepEqual(xs, [xs[0], xs[0] + 1, xs[0] + 2]);
 
+    // A count past the field's bound is refused with its reason before any copy is made.
+    await chooseToolbarAction(app, 'Array', 'Linear Array');
+    await app.waitFor(() => document.body.innerText.includes('Total copies (incl. original)'));
+    await app.execute(() => document.getElementById('array-linear-count').select());
+    await keys(app, ...[...'10000'].flatMap(press));
+    await app.waitFor(() => document.body.innerText.includes('Total copies can be at most 100.'));
+    const applyEnabled = await app.execute(
+      () => [...document.querySelectorAll('button')].some((button) => button.innerText.trim() === 'Apply' && !button.disabled)
+    );
+    assert.equal(applyEnabled, false);
+    await app.screenshot('array-count-refused');
+    await app.waitFor(clickButton, { args: ['Cancel'] });
+    await app.waitFor(() => !document.body.innerText.includes('Total copies can be at most 100.'));
+
     await chooseToolbarAction(app, 'Mirror', "Mirror beyond the selection's +X edge");
     await app.waitFor(() => document.body.innerText.includes('Unsaved changes'));
     await app.execute(() => document.querySelector('[role="toolbar"] button').click());

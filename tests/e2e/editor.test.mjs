@@ -8,6 +8,13 @@ import { App, makeHome } from './harness.mjs';
 
 const SHOW_NAME = 'E2E Show';
 
+// Points the show's index record at another document file.
+function pointShowAt(indexPath, id, path) {
+  const index = JSON.parse(readFileSync(indexPath, 'utf8'));
+  index.shows.find((show) => show.id === id).jsonUrl = path;
+  writeFileSync(indexPath, JSON.stringify(index));
+}
+
 test('a new show is saved with Ctrl+S, reopens after a restart and asks before leaving with changes', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
@@ -77,9 +84,7 @@ test('a show whose file is gone refuses saving, and an unknown show is not found
     await prepareDataFolder(app, data);
     const id = await openEditorOfNewShow(app, SHOW_NAME);
     const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
-    const index = JSON.parse(readFileSync(indexPath, 'utf8'));
-    index.shows.find((show) => show.id === id).jsonUrl = missing;
-    writeFileSync(indexPath, JSON.stringify(index));
+    pointShowAt(indexPath, id, missing);
 
     await app.reload();
     await app.waitFor(() => document.body.innerText.includes('Failed to load show'));
@@ -93,6 +98,39 @@ test('a show whose file is gone refuses saving, and an unknown show is not found
     await app.navigate('/shows/no-such-show');
     await app.waitFor(() => document.body.innerText.includes('Show not found'));
     assert.match(await app.text(), /Back to shows list/);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a file that cannot be read as a show is refused with a sentence and never written over', async () => {
+  const home = makeHome();
+  const data = join(home, 'lighting');
+  const app = await App.start({ home });
+  try {
+    await prepareDataFolder(app, data);
+    const id = await openEditorOfNewShow(app, SHOW_NAME);
+    const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
+    const cases = [
+      ['wrapped.json', [{ name: SHOW_NAME, objects: [] }], 'The show file does not hold a show document.'],
+      ['no-objects.json', { name: SHOW_NAME, objects: null }, 'The show file is damaged: its "objects" entry is not a list.']
+    ];
+    for (const [file, content, sentence] of cases) {
+      const path = join(data, 'KALVERIN_data', 'shows', 'json', file);
+      const text = JSON.stringify(content);
+      writeFileSync(path, text);
+      pointShowAt(indexPath, id, path);
+
+      await app.reload();
+      await app.waitFor(() => document.body.innerText.includes('Failed to load show'));
+      assert.ok((await app.text()).includes(sentence), sentence);
+      await saveKeys(app);
+      await app.waitFor(() =>
+        document.body.innerText.includes('Show failed to load — saving is disabled to protect the file on disk.')
+      );
+      assert.equal(readFileSync(path, 'utf8'), text, `${file} is left as it was`);
+    }
+    await app.screenshot('editor-not-a-show');
   } finally {
     await app.quit();
   }

@@ -1,5 +1,6 @@
 // A saved show holding one fixture of a real fixture type, opened in the editor, and real
 // pointer input on its page.
+import assert from 'node:assert/strict';
 import { copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -65,9 +66,9 @@ export async function openFixtureShow(app) {
     return canvas?.getAttribute('aria-label') === label && !canvas.classList.contains('invisible');
   };
   await app.waitFor(ready, { args: [`3D scene — ${SHOW_NAME}`], timeout: 60000 });
-  // The fixture type's Pigtail has no model of its own, so the show reports one placeholder.
-  await app.waitFor(() => document.body.innerText.includes('1 fixture loaded with placeholder geometry — GDTF model not found'));
   await app.waitFor(() => !document.body.innerText.includes('Loading show'), { timeout: 60000 });
+  // The fixture type's Pigtail is a cable of its own: no model of the type is missing.
+  assert.doesNotMatch(await app.text(), /placeholder geometry|GDTF model not found/);
   return documentPath;
 }
 

@@ -3,7 +3,7 @@ import { mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'n
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { App, appTest, makeHome, secretTool, sleep, startSecretService, xcommand } from './harness.mjs';
+import { App, appTest, eventually, makeHome, programOf, secretTool, sleep, startSecretService, windowsOf, xcommand } from './harness.mjs';
 
 // Page helpers: the page's own controls, found by what a user reads on them
 // (inside the open dialog when there is one, as the rest of the page is then out of reach).
@@ -87,6 +87,23 @@ test('a folder picked in the folder chooser becomes the data folder', async () =
   }
 });
 
+// A chooser that goes away without a response (its window destroyed from outside) chose no folder.
+appTest('a folder chooser closed without a response answers null', async (app) => {
+  const program = programOf(app);
+  const before = await windowsOf(program);
+  await app.execute(() => {
+    window.folderPick = window.__kalverinBridge
+      .call('invoke', 'select_directory', '{}', null)
+      .then(({ text }) => ({ value: JSON.parse(text) }), (error) => ({ error: String(error?.message ?? error) }));
+  });
+  const chooser = await eventually(
+    async () => (await windowsOf(program)).find((window) => !before.includes(window)),
+    'the folder chooser'
+  );
+  await xcommand('xdotool', ['windowclose', chooser]);
+  assert.deepEqual(await app.executeAsync(() => window.folderPick), { value: null });
+});
+
 appTest('confirming a stored folder creates the structure, stores it and reloads onto the home page', async (app) => {
   const folder = await setUpDataFolder(app);
   for (const sub of SKELETON) assert.ok(statSync(join(folder, 'KALVERIN_data', sub)).isDirectory(), sub);
@@ -155,6 +172,37 @@ appTest('shows are created, found, renamed and deleted, and the index on disk fo
   await xcommand('xdotool', ['key', 'Return']);
   await app.waitFor(() => document.body.innerText.includes('No shows yet.'));
   assert.deepEqual(readIndex(folder).shows, []);
+});
+
+// Records sharing an id, as when an index entry was copied by hand or by another program.
+appTest('shows that share an id are all listed, and the one clicked opens', async (app) => {
+  const folder = await setUpDataFolder(app);
+  const record = (name) => ({ id: 'same-id', name, description: '', created: '2025-01-05T14:07:00.000Z', jsonUrl: '', provider: 'KALVERIN', providerVersion: '0.1.0' });
+  const indexPath = join(folder, 'KALVERIN_data', 'shows', 'shows-index.json');
+  writeFileSync(indexPath, JSON.stringify({ shows: [record('First Copy'), record('Second Copy')], lastUpdate: 1 }));
+
+  for (const route of ['/', '/shows']) {
+    await app.navigate(route);
+    await app.waitFor(() => document.querySelector('table')?.innerText.includes('Second Copy'));
+    assert.match(await app.text(), /Total: 2 shows/);
+  }
+  await app.execute(() => [...document.querySelectorAll('table a')].find((link) => link.innerText === 'Second Copy').click());
+  await app.waitFor(() => document.querySelector('canvas[aria-label="3D scene — Second Copy"]'), { timeout: 30000 });
+});
+
+appTest('an index of the wrong shape is said and never written over', async (app) => {
+  const folder = await setUpDataFolder(app);
+  const indexPath = join(folder, 'KALVERIN_data', 'shows', 'shows-index.json');
+  const wrong = JSON.stringify({ shows: { 'a-show': { id: 'a-show', name: 'Kept' } }, lastUpdate: 1 });
+  writeFileSync(indexPath, wrong);
+
+  await app.navigate('/shows');
+  await app.waitFor(() => document.body.innerText.includes('Could not read shows list: Not a show index: "shows" is not a list'));
+  await app.waitFor(clickButton, { args: ['New Show'] });
+  await app.waitFor(fill, { args: ['#show-name', 'New One'] });
+  await app.waitFor(clickButton, { args: ['Create Show'] });
+  await app.waitFor(() => document.body.innerText.includes('Error creating show: Not a show index'));
+  assert.equal(readFileSync(indexPath, 'utf8'), wrong);
 });
 
 test('the settings panel keeps the password in the secret store, not in local storage', async () => {

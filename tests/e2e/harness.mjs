@@ -1,7 +1,7 @@
 // End-to-end harness: the real program under Xvfb with a temporary HOME,
 // driven through WebKitGTK's WebDriver.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
@@ -273,8 +273,8 @@ export function appTest(name, fn, options = {}) {
 }
 
 // The program started directly, without the driver, for what only the process shows (exit status).
-export async function startPlain(home = makeHome()) {
-  const child = spawn(binary, [], { env: await appEnvironment(home), stdio: ['ignore', 'pipe', 'pipe'] });
+export async function startPlain(home = makeHome(), env = {}) {
+  const child = spawn(binary, [], { env: await appEnvironment(home, env), stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
@@ -295,11 +295,56 @@ export async function xcommand(command, args) {
   });
 }
 
-// A private D-Bus session with a Secret Service, until the test ends.
-export async function startSecretService(home) {
+// The processes whose parent is `pid`: {pid, name}.
+export function childProcesses(pid) {
+  const children = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const fields = readFileSync(`/proc/${entry}/stat`, 'utf8').replace(/^.*\) /, '').split(' ');
+      if (fields[1] === String(pid)) children.push({ pid: Number(entry), name: readFileSync(`/proc/${entry}/comm`, 'utf8').trim() });
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return children;
+}
+
+// The program that the driver of `app` started.
+export function programOf(app) {
+  const program = childProcesses(app.driver.pid).find((child) => child.name === 'kalverin');
+  if (!program) throw new Error('the driver runs no program');
+  return program.pid;
+}
+
+// Waits until `check` (sync or async) gives a true value, and gives it.
+export async function eventually(check, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const value = await check();
+    if (value) return value;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// The visible windows of process `pid` whose title matches `name`, as X ids.
+export async function windowsOf(pid, name = '.*') {
+  const found = await xcommand('xdotool', ['search', '--onlyvisible', '--name', name]).catch(() => '');
+  const windows = [];
+  for (const window of found.split('\n').filter(Boolean)) {
+    const owner = await xcommand('xprop', ['-id', window, '_NET_WM_PID']).catch(() => '');
+    if (owner.trim().endsWith(`= ${pid}`)) windows.push(window);
+  }
+  return windows;
+}
+
+// A private D-Bus session, until the test ends; with `secrets`, a Secret Service on it.
+export async function startSessionBus(home, { secrets = false } = {}) {
+  const keyring = secrets ? 'printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && ' : '';
   const session = spawn(
     'dbus-run-session',
-    ['--', 'sh', '-c', 'printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && echo "$DBUS_SESSION_BUS_ADDRESS" && exec sleep 600'],
+    ['--', 'sh', '-c', `${keyring}echo "$DBUS_SESSION_BUS_ADDRESS" && exec sleep 600`],
     { env: { PATH: process.env.PATH, HOME: home, XDG_DATA_HOME: join(home, '.local', 'share') }, stdio: ['ignore', 'pipe', 'ignore'], detached: true }
   );
   const address = await new Promise((resolve, reject) => {
@@ -315,6 +360,8 @@ export async function startSecretService(home) {
   session.unref();
   return { address, stop: () => process.kill(-session.pid) };
 }
+
+export const startSecretService = (home) => startSessionBus(home, { secrets: true });
 
 export function secretTool(address, args) {
   return new Promise((resolve) => {

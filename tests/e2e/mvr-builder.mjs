@@ -83,8 +83,9 @@ export function boxGltf([w, h, d], [r, g, b]) {
 const uuid = (n) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const at = (x, y, z) => `{1,0,0}{0,1,0}{0,0,1}{${x},${y},${z}}`;
 
-// One layer: a row of fixtures of one type on a truss, and a riser on the floor (millimetres, Z up).
-export function sceneDescription({ spec, mode, fixtures }) {
+// One layer: a row of fixtures of one type on a truss, and a riser on the floor (millimetres, Z up);
+// `more` is further objects of the layer, as XML.
+export function sceneDescription({ spec, mode, fixtures, more = '' }) {
   const fixtureXml = Array.from({ length: fixtures }, (_, i) => `
           <Fixture name="Blade ${i + 1}" uuid="${uuid(100 + i)}">
             <Matrix>${at(-2000 + i * 1000, 0, 3000)}</Matrix>
@@ -106,7 +107,7 @@ export function sceneDescription({ spec, mode, fixtures }) {
           <SceneObject name="Riser" uuid="${uuid(3)}">
             <Matrix>${at(0, -1000, 200)}</Matrix>
             <Geometries><Geometry3D fileName="models\\riser.gltf"/></Geometries>
-          </SceneObject>
+          </SceneObject>${more}
         </ChildList>
       </Layer>
     </Layers>

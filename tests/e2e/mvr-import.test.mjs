@@ -1,9 +1,10 @@
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
+import { answerSaveDialog, chooseToolbarAction, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome, sleep, testDataDir } from './harness.mjs';
 import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
 
@@ -11,10 +12,10 @@ const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
 const PROGRESS_TEXTS = /^(Importing MVR…|Preparing import…|Extracting resources…|Parsing scene|Building geometry)/;
 
 // A rig of three fixtures of one type, a truss and a riser, each with a glTF model.
-function writeRig(folder) {
+function writeRig(folder, more = '') {
   mkdirSync(folder, { recursive: true });
   const path = join(folder, 'rig.mvr');
-  const scene = sceneDescription({ spec: BLADE, mode: 'Mode 1 - Standard', fixtures: 3 });
+  const scene = sceneDescription({ spec: BLADE, mode: 'Mode 1 - Standard', fixtures: 3, more });
   writeFileSync(
     path,
     storedZip([
@@ -54,6 +55,19 @@ const savedObjects = (path) =>
 // Model files load after the scene is built; give them a moment before a picture is taken.
 const modelsSettle = () => sleep(1500);
 
+// Picks the archive on the home page and waits for the imported scene; answers the show's id
+// and the first progress line.
+async function importOnHomePage(app, data, fixtures) {
+  await prepareDataFolder(app, data);
+  await clickButton(app, 'Create or import');
+  await clickButton(app, 'Import MVR');
+  const progress = await app.waitFor(() => document.querySelector('[data-testid="mvr-import-progress"]')?.innerText);
+  await app.waitFor((text) => document.body.innerText.includes(text), { args: [`MVR imported — ${fixtures} fixtures, 1 layers`] });
+  const id = await app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
+  await waitForCanvas(app, 'rig');
+  return { id, progress };
+}
+
 test('an MVR archive picked on the home page is imported with progress, saved and reopened', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
@@ -68,14 +82,9 @@ test('an MVR archive picked on the home page is imported with progress, saved an
 
   const first = await App.start({ home, env });
   try {
-    await prepareDataFolder(first, data);
-    await clickButton(first, 'Create or import');
-    await clickButton(first, 'Import MVR');
-    const progress = await first.waitFor(() => document.querySelector('[data-testid="mvr-import-progress"]')?.innerText);
-    assert.match(progress, PROGRESS_TEXTS);
-    await first.waitFor(() => document.body.innerText.includes('MVR imported — 3 fixtures, 1 layers'));
-    id = await first.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
-    await waitForCanvas(first, 'rig');
+    const imported = await importOnHomePage(first, data, 3);
+    id = imported.id;
+    assert.match(imported.progress, PROGRESS_TEXTS);
     await modelsSettle();
     await first.screenshot('mvr-import-scene');
 
@@ -115,4 +124,42 @@ test('an MVR archive picked on the home page is imported with progress, saved an
   } finally {
     await second.quit();
   }
+});
+
+test('an imported show exports an archive the published schema accepts, naming what it could not hold', async () => {
+  const home = makeHome();
+  const data = join(home, 'lighting');
+  // MVR gives focus points no child list: the marker inside this one has no place in an export.
+  const focus = `
+          <FocusPoint name="Centre" uuid="00000000-0000-4000-8000-000000000050">
+            <Matrix>{1,0,0}{0,1,0}{0,0,1}{0,2000,0}</Matrix>
+            <ChildList><SceneObject name="Marker" uuid="00000000-0000-4000-8000-000000000051"/></ChildList>
+          </FocusPoint>`;
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ open: writeRig(join(home, 'rigs'), focus) }));
+  const exported = join(home, 'exports', 'rig-again.mvr');
+  mkdirSync(join(home, 'exports'));
+  const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    await importOnHomePage(app, data, 3);
+    await answerSaveDialog(app, exported);
+    await chooseToolbarAction(app, 'File', 'Export MVR');
+    await app.waitFor(() => document.body.innerText.includes('MVR exported: rig-again.mvr'));
+    const notWritten = await app.waitFor(() =>
+      document.body.innerText.split('\n').find((line) => line.startsWith('Not written to the MVR file: '))
+    );
+    assert.equal(
+      notWritten,
+      "Not written to the MVR file: FocusPoint 'Centre': the objects inside it not written: a FocusPoint has no place for it"
+    );
+    await app.screenshot('mvr-export-not-written');
+  } finally {
+    await app.quit();
+  }
+  const xml = spawnSync('unzip', ['-p', exported, 'GeneralSceneDescription.xml'], { encoding: 'utf8' }).stdout;
+  const xmlPath = join(home, 'scene.xml');
+  writeFileSync(xmlPath, xml);
+  const lint = spawnSync('xmllint', ['--noout', '--schema', join(testDataDir, 'schemas', 'mvr.xsd'), xmlPath], { encoding: 'utf8' });
+  assert.equal(lint.status, 0, lint.stderr);
+  assert.match(xml, /<Fixture name="Blade 1" uuid="00000000-0000-4000-8000-000000000100">/);
 });

@@ -40,6 +40,8 @@ test('a library mode dropped on the floor of the 3D view becomes a saved fixture
     const dropped = fixtures.find((object) => object.id !== 'spot');
     assert.equal(dropped.gdtfSpec, 'Robe Lighting@Robin MMX Blade.gdtf');
     assert.equal(dropped.name, 'Robe Lighting Robin MMX Blade');
+    // The library named a mode the file lacks; the fixture keeps the mode it was built with.
+    assert.equal(dropped.gdtfMode, 'Mode 1 - Standard');
     assert.equal(dropped.position[1], 0);
     const model = saved.gdtfFixtures.find((record) => record.mvrParentId === dropped.id);
     assert.equal(model.filePath, typePath);

@@ -3,8 +3,8 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { openDrawer, prepareDataFolder, saveKeys } from './editor-steps.mjs';
-import { App, makeHome, sleep } from './harness.mjs';
+import { CONTROL, keys, openDrawer, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
+import { answerInPage, App, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'table-show';
 const SHOW_NAME = 'Table Show';
@@ -107,6 +107,69 @@ test('the scene table renames a fixture in place, numbers a Shift-click run and 
       saved.map((o) => [o.name, o.fixtureIDNumeric]),
       [['Spot 1', 101], ['Key Light', 102], ['Spot 3', 103], ['Spot 4', 104]]
     );
+  } finally {
+    await app.quit();
+  }
+});
+
+// Real key presses into the focused field, through the driver.
+const typeKeys = (app, text) => keys(app, ...[...text].flatMap(press));
+const ENTER = '\uE007';
+
+test('a number typed into a Scene-table cell moves the fixture; deleting its layer asks first and cancelling keeps it', async () => {
+  const home = makeHome();
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ confirm: false }));
+  const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    const documentPath = await openTableShow(app);
+    await openDrawer(app, 'hierarchy');
+    await app.waitFor(() => document.querySelector('tr[data-uuid="spot-1"]'));
+
+    for (const [label, typed, shown] of [['Pos X', '2.5', '2.50'], ['Unit #', '7', '7']]) {
+      await app.execute(
+        (find, name) => new Function(`return ${find}`)()('spot-1', name).dispatchEvent(new MouseEvent('dblclick', { bubbles: true })),
+        String(cellButton),
+        label
+      );
+      await app.waitFor(() => document.activeElement?.matches('tr[data-uuid="spot-1"] input[type="number"]'));
+      await keys(app, { type: 'keyDown', value: CONTROL }, ...press('a'), { type: 'keyUp', value: CONTROL });
+      await typeKeys(app, typed);
+      await keys(app, ...press(ENTER));
+      await app.waitFor(
+        (find, name, text) => new Function(`return ${find}`)()('spot-1', name)?.innerText.trim() === text,
+        { args: [String(cellButton), label, shown] }
+      );
+    }
+    await sleep(300);
+    await app.screenshot('scene-table-typed-number');
+
+    // The confirmations asked are noted, each still going to the shell.
+    await app.execute(() => (window.confirmCalls = []));
+    await answerInPage(app, (kind, name, args) => {
+      if (kind === 'plugin' && name === 'dialog.confirm') window.confirmCalls.push(args);
+    });
+    await openDrawer(app, 'layers');
+    await app.waitFor(() => document.querySelectorAll('[data-testid="layers-list"] li').length === 2);
+    await app.execute(() => document.querySelector('[data-testid="layers-list"] li [aria-label="Delete layer"]').click());
+    await app.waitFor(() => window.confirmCalls.length === 1);
+    assert.deepEqual(await app.execute(() => window.confirmCalls[0]), {
+      message: 'Delete the layer "Rig" and the 4 objects in it? This cannot be undone.',
+      title: 'Delete Layer',
+      kind: 'warning'
+    });
+    await sleep(300);
+    assert.equal(await app.execute(() => document.querySelectorAll('[data-testid="layers-list"] li').length), 2);
+    await openDrawer(app, 'hierarchy');
+    await app.waitFor(() => ['spot-1', 'spot-2', 'spot-3', 'spot-4'].every((id) => document.querySelector(`tr[data-uuid="${id}"]`)));
+
+    await saveKeys(app);
+    await app.waitFor(() => document.body.innerText.includes('Show saved'));
+    const objects = JSON.parse(readFileSync(documentPath, 'utf8')).objects;
+    assert.deepEqual(objects.filter((o) => o.type === 'MVRLayer').map((o) => o.name), ['Rig', 'Floor']);
+    const spot = objects.find((o) => o.id === 'spot-1' || o.name === 'Spot 1');
+    assert.deepEqual([spot.position[0], spot.unitNumber], [2.5, 7]);
+    assert.equal(objects.filter((o) => o.type === 'MVRFixture').length, 4);
   } finally {
     await app.quit();
   }

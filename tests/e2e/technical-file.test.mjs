@@ -4,7 +4,7 @@ import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { keys, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
+import { chooseToolbarAction, keys, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_ID = 'plot-show';
@@ -109,5 +109,39 @@ test('a saved view is placed on a technical file page and exported as a PDF', as
     assert.match(info, /^Page size:\s+595\.28 x 841\.89 pts \(A4\)$/m);
   } finally {
     await app.quit();
+  }
+});
+
+test('a technical-file edit asks before leaving, and once saved it is there after a restart', async () => {
+  const home = makeHome();
+  const first = await App.start({ home });
+  let root;
+  try {
+    root = await openShow(first);
+    await first.execute(() => document.getElementById('drawer-tab-technical-file').click());
+    await first.waitFor(() => document.body.innerText.includes('Click "+ Add Block" to add content'));
+    await click(first, '+ Add Page');
+    await first.waitFor(() => document.querySelectorAll('[data-page-id]').length === 2);
+    await first.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
+
+    await chooseToolbarAction(first, 'File', 'Exit');
+    await first.waitFor(() => document.body.innerText.includes('Unsaved changes — Save before leaving?'));
+    await click(first, 'Save', '[aria-label="Notifications"]');
+    await first.waitFor(() => location.pathname === '/shows');
+  } finally {
+    await first.quit();
+  }
+  const saved = JSON.parse(readFileSync(join(root, 'shows', 'json', 'plot_show.json'), 'utf8'));
+  assert.equal(saved.technicalFile.pages.length, 2);
+
+  const second = await App.start({ home });
+  try {
+    await second.navigate(`/shows/${SHOW_ID}`);
+    await waitForCanvas(second, SHOW_NAME);
+    await second.execute(() => document.getElementById('drawer-tab-technical-file').click());
+    await second.waitFor(() => document.querySelectorAll('[data-page-id]').length === 2);
+    assert.equal(await second.execute(() => document.querySelector('[data-testid="unsaved-indicator"]')), null);
+  } finally {
+    await second.quit();
   }
 });

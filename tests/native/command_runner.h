@@ -20,7 +20,11 @@ inline Answer runCommand(const CommandFamily& family, const std::string& name, c
   for (const auto& arg : spec->args) {
     switch (arg.kind) {
       case ArgKind::Text:
+      case ArgKind::Path:
         args.set(arg.key, json.at(arg.key).get<std::string>());
+        break;
+      case ArgKind::OptionalText:
+        if (json.contains(arg.key) && !json.at(arg.key).is_null()) args.set(arg.key, json.at(arg.key).get<std::string>());
         break;
       case ArgKind::TextList:
         args.set(arg.key, json.at(arg.key).get<std::vector<std::string>>());

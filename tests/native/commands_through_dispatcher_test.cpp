@@ -84,6 +84,7 @@ TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
           {"extractDir", path},
           {"resources", {{"models", {"models/a.glb"}}, {"wheels", Json::array()}, {"textures", Json::array()},
                          {"thumbnail", nullptr}}},
+          {"unreadable", Json::array()},
           {"error", nullptr}}}}},
       {"read_gdtf_file",
        {{"gdtfPath", path}, {"filePath", "models/a.glb"}},
@@ -101,6 +102,87 @@ TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
   auto head = session({{"read_primitive_model", {{"name", "1.0/primitivetype_head.3ds"}}, nullptr}});
   ASSERT_EQ(head.size(), 1u);
   EXPECT_EQ(head[0]["ok"]["data"][0], 0x4D);
+}
+
+// The system reads a path only up to a NUL, so "{outside}\0/KALVERIN_data/settings/a.json" would pass
+// the settings guard and read {outside}: every path argument refuses a NUL before anything is touched.
+TEST(CommandsThroughTheDispatcher, EveryPathArgumentRefusesANulCharacter) {
+  TempFolder home;
+  writeAll(home.path() / "secret.json", "{\"secret\": 1}");
+  const std::string root = home.path().string();
+  const std::string cut = root + "/secret.json" + std::string(1, '\0') + "/KALVERIN_data/settings/a.json";
+  const std::string stray = root + "/stray" + std::string(1, '\0') + "/KALVERIN_data/settings/a.json";
+  const std::string file = root + "/secret.json";
+  const Json channel = {{"__channel", 1}};
+  const Json embed = {{"archiveName", "a.gdtf"}, {"sourcePath", file}};
+  const struct {
+    const char* cmd;
+    Json args;
+    const char* key;
+    std::string value;  // the refused text
+  } cases[] = {
+      {"read_settings_file", {{"path", cut}}, "path", cut},
+      {"write_settings_file", {{"path", stray}, {"content", "{}"}}, "path", stray},
+      {"check_data_directory_structure", {{"rootPath", cut}}, "rootPath", cut},
+      {"create_data_directory_structure", {{"rootPath", stray}}, "rootPath", stray},
+      {"read_show_index", {{"indexPath", cut}}, "indexPath", cut},
+      {"write_show_index", {{"indexPath", stray}, {"content", "{}"}}, "indexPath", stray},
+      {"read_user_library", {{"path", cut}}, "path", cut},
+      {"write_user_library", {{"path", stray}, {"content", "[]"}}, "path", stray},
+      {"check_file_exists", {{"path", cut}}, "path", cut},
+      {"extract_gdtf_resources", {{"path", cut}}, "path", cut},
+      {"read_gdtf_file", {{"gdtfPath", cut}, {"filePath", "a"}}, "gdtfPath", cut},
+      {"read_gdtf_file", {{"gdtfPath", file}, {"filePath", cut}}, "filePath", cut},
+      {"read_primitive_model", {{"name", cut}}, "name", cut},
+      {"parse_gdtf_file", {{"path", cut}}, "path", cut},
+      {"copy_3d_asset", {{"sourcePath", cut}, {"dataDir", root}}, "sourcePath", cut},
+      {"copy_3d_asset", {{"sourcePath", file}, {"dataDir", stray}}, "dataDir", stray},
+      {"read_cached_mesh", {{"dataDir", stray}, {"sourcePath", file}, {"cacheKey", "k"}}, "dataDir", stray},
+      {"write_cached_mesh", {{"dataDir", root}, {"sourcePath", cut}, {"cacheKey", "k"}, {"data", {1}}}, "sourcePath",
+       cut},
+      {"resolve_gdtf_specs", {{"dir", cut}, {"specs", Json::array()}}, "dir", cut},
+      {"export_mvr", {{"showJson", "{}"}, {"outputPath", stray}, {"filesToEmbed", Json::array()}}, "outputPath",
+       stray},
+      {"import_mvr", {{"filePath", cut}, {"onProgress", channel}}, "filePath", cut},
+      {"import_mvr", {{"filePath", file}, {"gdtfOutputDir", stray}, {"onProgress", channel}}, "gdtfOutputDir", stray},
+      {"import_mvr", {{"filePath", file}, {"mvrOutputDir", stray}, {"onProgress", channel}}, "mvrOutputDir", stray},
+      {"import_mvr", {{"filePath", file}, {"modelsOutputDir", stray}, {"onProgress", channel}}, "modelsOutputDir",
+       stray},
+      {"gdtf_download_file", {{"rid", 1}, {"outputPath", stray}}, "outputPath", stray},
+  };
+  std::vector<Call> calls;
+  for (const auto& c : cases) {
+    calls.push_back({c.cmd, c.args,
+                     {{"error", std::string("invalid args `") + c.key + "` for command `" + c.cmd +
+                                    "`: invalid value: " + Json(c.value).dump() +
+                                    ", expected a path without NUL characters"}}});
+  }
+  const std::string embedded = root + "/a" + std::string(1, '\0') + ".gdtf";
+  for (const char* field : {"archiveName", "sourcePath"}) {
+    Json entry = embed;
+    entry[field] = embedded;
+    calls.push_back({"export_mvr",
+                     {{"showJson", "{}"}, {"outputPath", root + "/out.mvr"}, {"filesToEmbed", {embed, entry}}},
+                     {{"error", std::string("invalid args `filesToEmbed` for command `export_mvr`: invalid value at "
+                                            "index 1: ") +
+                                    field + " " + Json(embedded).dump() + ", expected a path without NUL characters"}}});
+  }
+  expectAnswers(calls, session(calls));
+  EXPECT_EQ(entries(home.path()), std::vector<std::string>{"secret.json"}) << "no stray folder or file";
+}
+
+// A fixture-type spec is a file name; one holding a NUL names no file and stays unresolved.
+TEST(CommandsThroughTheDispatcher, ASpecHoldingANulIsNotResolved) {
+  TempFolder folder;
+  folder.write("Spot", "not a fixture type");
+  folder.write("Spot.gdtf", "zip");
+  const std::string spec = std::string("Spot") + std::string(1, '\0') + ".gdtf";
+  const std::vector<Call> calls = {
+      {"resolve_gdtf_specs",
+       {{"dir", folder.path().string()}, {"specs", {spec, "Spot"}}},
+       {{"ok", {{"Spot", (folder.path() / "Spot").string()}}}}},
+  };
+  expectAnswers(calls, session(calls));
 }
 
 }  // namespace

@@ -201,6 +201,18 @@ TEST_F(DispatcherTest, DecodesInOrderAndRejectsTheFirstBadArgumentWithItsText) {
       {{{"gdtfOutputDir", ArgKind::OptionalText}}, R"({"gdtfOutputDir": "/out"})", nullptr},
       {{{"gdtfOutputDir", ArgKind::OptionalText}}, R"({"gdtfOutputDir": 3})",
        "invalid args `gdtfOutputDir` for command `fake`: invalid type: number, expected a string or null"},
+      // Paths: texts without NUL characters; an optional path may be absent or null.
+      {{{"path", ArgKind::Path}}, R"({"path": "/home/u/a b.json"})", nullptr},
+      {{{"path", ArgKind::Path}}, R"({"path": "/home/u/a\u0000/b.json"})",
+       "invalid args `path` for command `fake`: invalid value: \"/home/u/a\\u0000/b.json\", expected a path without "
+       "NUL characters"},
+      {{{"path", ArgKind::Path}}, R"({"path": 1})",
+       "invalid args `path` for command `fake`: invalid type: number, expected a string"},
+      {{{"outputPath", ArgKind::OptionalPath}}, R"({})", nullptr},
+      {{{"outputPath", ArgKind::OptionalPath}}, R"({"outputPath": null})", nullptr},
+      {{{"outputPath", ArgKind::OptionalPath}}, R"({"outputPath": "\u0000"})",
+       "invalid args `outputPath` for command `fake`: invalid value: \"\\u0000\", expected a path without NUL "
+       "characters"},
       // Lists of texts.
       {{{"specs", ArgKind::TextList}}, R"({"specs": []})", nullptr},
       {{{"specs", ArgKind::TextList}}, R"({"specs": "a.gdtf"})",

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <optional>
 
 #include "command_runner.h"
 #include "commands/filesystem.h"
+#include "commands/folder_lock.h"
 
 namespace kalverin {
 namespace {
@@ -121,6 +124,62 @@ TEST(DocumentWriters, WriteWholeDocumentsOrReportTheFailingStep) {
       EXPECT_EQ(entries(temp.path()), before) << label << ": something was left behind";
     }
   }
+}
+
+// With `expectedContent` an index is written only while the file still holds what its
+// caller read, so a record another window added in between is never written over.
+TEST(ShowIndexWrites, WriteOnlyOverTheIndexTheCallerRead) {
+  const std::string empty = R"({"shows":[],"lastUpdate":0})";
+  const std::string changed = "Failed to write show index: the index changed since it was read";
+  const struct {
+    const char* label;
+    std::optional<std::string> onDisk;  // nullopt: no file
+    std::optional<std::string> expected;
+    bool written;
+  } cases[] = {
+      {"the text that was read", "A", "A", true},
+      {"a text changed since", "B", "A", false},
+      {"no file, read as the default index", std::nullopt, empty, true},
+      {"a file made since the default was read", "A", empty, false},
+      {"no file where one was read", std::nullopt, "A", false},
+      {"an empty file", "", "", true},
+      {"no expectation", "B", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    TempFolder temp;
+    const fs::path index = temp.path() / "shows" / "shows-index.json";
+    if (c.onDisk) writeAll(index, *c.onDisk);
+    Json args = {{"indexPath", index.string()}, {"content", "NEW"}};
+    if (c.expected) args["expectedContent"] = *c.expected;
+    const Answer answer = runCommand(kFiles, "write_show_index", args);
+    EXPECT_EQ(answer.ok(), c.written) << c.label;
+    if (!c.written) {
+      EXPECT_EQ(answer.errorText(), changed) << c.label;
+    }
+    EXPECT_EQ(fs::exists(index) ? readAll(index) : "<none>", c.written ? "NEW" : c.onDisk.value_or("<none>")) << c.label;
+    EXPECT_EQ(entries(index.parent_path()).size(), fs::exists(index) ? 1u : 0u) << c.label << ": no temporary left";
+  }
+}
+
+// The check and the write happen under the folder's lock, which every running program takes:
+// a write waits for another program's turn and then sees what that turn wrote.
+TEST(ShowIndexWrites, WaitForTheFolderLockAndCheckWhatItsHolderWrote) {
+  TempFolder temp;
+  const fs::path index = temp.path() / "shows-index.json";
+  writeAll(index, "A");
+  std::optional<FolderLock> otherProgram;
+  otherProgram.emplace(temp.path());
+  ASSERT_FALSE(otherProgram->error());
+  auto write = std::async(std::launch::async, [&] {
+    return runCommand(kFiles, "write_show_index",
+                      {{"indexPath", index.string()}, {"content", "mine"}, {"expectedContent", "A"}});
+  });
+  EXPECT_EQ(write.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "waits for the lock";
+  writeAll(index, "B");
+  otherProgram.reset();
+  const Answer answer = write.get();
+  EXPECT_FALSE(answer.ok());
+  EXPECT_EQ(readAll(index), "B");
 }
 
 TEST(CheckFileExists, FollowsLinksAndAcceptsFilesAndFolders) {

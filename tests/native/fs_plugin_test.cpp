@@ -112,6 +112,32 @@ TEST_F(FsPluginTest, RefusesPathsOutsideTheScopeForEveryOperation) {
   EXPECT_TRUE(std::filesystem::exists(root_ / "outside" / "secret.txt"));
 }
 
+TEST_F(FsPluginTest, RefusesAPathHoldingANulForEveryOperation) {
+  const struct {
+    const char* op;
+    const char* args;
+    const char* key;
+  } cases[] = {
+      {"fs.read_text_file", R"({"path": "{home}/a.json\u0000.txt"})", "path"},
+      {"fs.write_text_file", R"({"path": "{home}/a\u0000/b.json", "contents": "x"})", "path"},
+      {"fs.read_file", R"({"path": "{home}/a\u0000"})", "path"},
+      {"fs.write_file", R"({"path": "{home}/a\u0000", "data": []})", "path"},
+      {"fs.read_dir", R"({"path": "{home}\u0000"})", "path"},
+      {"fs.stat", R"({"path": "{home}/\u0000"})", "path"},
+      {"fs.exists", R"({"path": "{home}/\u0000"})", "path"},
+      {"fs.mkdir", R"({"path": "{home}/a\u0000/b", "recursive": true})", "path"},
+      {"fs.remove", R"({"path": "{home}/a\u0000"})", "path"},
+      {"fs.rename", R"({"oldPath": "{home}/a\u0000", "newPath": "{home}/b"})", "oldPath"},
+      {"fs.rename", R"({"oldPath": "{home}/a", "newPath": "{home}/b\u0000"})", "newPath"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(c.op, c.args), std::string("error: invalid args `") + c.key + "` for operation `" + c.op +
+                                      "`: expected a path without NUL characters")
+        << c.op << " " << c.args;
+  }
+  EXPECT_EQ(std::filesystem::directory_iterator(home_), std::filesystem::directory_iterator()) << "nothing made";
+}
+
 TEST_F(FsPluginTest, TellsGrantsMissingOperationsAndBadTextApart) {
   writeText(home_ / "latin1.txt", "caf\xE9");
   EXPECT_EQ(call("window.set_title", R"({"title": "x"})"),

@@ -55,25 +55,25 @@ TEST(GdtfCommands, ExtractListsModelsWheelsAndThumbnail) {
   for (const auto& c : cases) {
     auto path = dir.write("f.gdtf", zipArchive(c.members));
     EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}),
-              R"({"success":true,"extractDir":")" + path + R"(","resources":)" + c.resources + R"(,"error":null})");
+              R"({"success":true,"extractDir":")" + path + R"(","resources":)" + c.resources +
+                  R"(,"unreadable":[],"error":null})");
   }
 }
 
-TEST(GdtfCommands, ExtractRejectsAnyUnreadableMember) {
+// One unreadable member no longer costs the archive its other resources.
+TEST(GdtfCommands, ExtractLeavesOutUnreadableMembersAndNamesThem) {
   TempFolder dir;
-  struct Case {
-    ZipEntry member;
-    std::string rejection;
-  } cases[] = {
-      {changed(entry("notes.txt", "x"), [](ZipEntry& e) { e.flags = 1; }),
-       "!Failed to read archive entry: No password provided"},
-      {changed(entry("notes.txt", "x", Method::Stored), [](ZipEntry& e) { e.method = 98; }),
-       "!Failed to read archive entry: Compression method not supported"},
-  };
-  for (const auto& c : cases) {
-    auto path = dir.write("f.gdtf", zipArchive({entry("models/a.glb", "a"), c.member}));
-    EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}), c.rejection);
-  }
+  auto locked = [](ZipEntry& e) { e.flags = 1; };
+  auto unknownMethod = [](ZipEntry& e) { e.method = 98; };
+  auto path = dir.write(
+      "f.gdtf", zipArchive({entry("models/a.glb", "a"), changed(entry("thumbnail.png", "png", Method::Stored), unknownMethod),
+                            changed(entry("models/lock.glb", "l"), locked), entry("wheels/w.png", "w"),
+                            changed(entry("notes.txt", "x"), locked)}));
+  EXPECT_EQ(call("extract_gdtf_resources", {{"path", path}}),
+            R"({"success":true,"extractDir":")" + path +
+                R"(","resources":{"models":["models/a.glb"],"wheels":["wheels/w.png"],"textures":[],"thumbnail":null},)"
+                R"("unreadable":[{"name":"thumbnail.png","reason":"Compression method not supported"},)"
+                R"({"name":"models/lock.glb","reason":"No password provided"}],"error":null})");
 }
 
 TEST(GdtfCommands, ArchiveCommandsRejectFilesTheyCannotOpen) {

@@ -80,11 +80,16 @@ TEST(GdtfDocument, CountsChannelsOnTheLowestBreak) {
                channel("Pixel", "2") + channel("Body", "100", "3")),
        8},
       {"padded numbers", modeXml(reference("Pixel", dmxBreak(" 2 ", "+4")), channel("Pixel", " 1 ,x, 3")), 6},
-      {"addresses wrap at 2^32",
+      {"an address past 2^32 - 1 names no channel",
        modeXml(reference("Pixel", dmxBreak("1", "4294967295") + dmxBreak("1", "3")), channel("Pixel", "2")), 4},
+      {"0 on the break and the channel names no channel", modeXml(reference("Pixel", dmxBreak("1", "0")), channel("Pixel", "0")),
+       0},
+      {"a break without addresses leaves the next break",
+       modeXml(reference("Pixel", dmxBreak("1", "0") + dmxBreak("2", "5")), channel("Pixel", "1")), 5},
+      {"offset 0 on a channel's own break", modeXml("", channel("Body", "0") + channel("Body", "3", "2")), 3},
       {"unicode white space", modeXml("", channel("Body", "\u00A07\u3000")), 7},
       {"too large to read", modeXml("", channel("Body", "4294967296")), 0},
-      {"largest address", modeXml(reference("Pixel", dmxBreak("1", "4294967295")), channel("Pixel", "1")), 4294967295u},
+      {"the highest address a file can name", modeXml(reference("Pixel", dmxBreak("1", "4294967295")), channel("Pixel", "1")), 4294967295u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

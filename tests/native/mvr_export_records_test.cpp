@@ -75,8 +75,8 @@ TEST(ExportRecords, RefusesWhatTheRecordsDoNotAllow) {
       {showWith(R"({"type":"MVRLayer","uuid":"u","name":null,"matrix":"m"})"),
        "invalid type: null, expected a string"},
       {showWith(R"(["MVRLayer","u","n","m"])"), ""},
-      {showWith(R"(["MVRLayer","u","n"])"), "invalid length 3, expected struct MvrData with 26 elements"},
-      {R"(["s"])", "invalid length 1, expected struct ShowData with 3 elements"},
+      {showWith(R"(["MVRLayer","u","n"])"), "invalid length 3, expected struct MvrData with 32 elements"},
+      {R"(["s"])", "invalid length 1, expected struct ShowData with 4 elements"},
       {showWith("{" + kRequired + R"(,"color":[0.3]})"), "invalid length 1, expected struct MvrColor with 3 elements"},
       {showWith("{" + kRequired + R"(,"addresses":[[1]]})"),
        "invalid length 1, expected struct MvrAddress with 3 elements"},
@@ -85,6 +85,10 @@ TEST(ExportRecords, RefusesWhatTheRecordsDoNotAllow) {
       {R"({"name":"s","objects":[],"positions":[["p"]]})",
        "invalid length 1, expected struct PositionEntry with 2 elements"},
       {R"({"name":"s","objects":[],"positions":[["p","n",1]]})", "trailing characters"},
+      {R"({"name":"s","objects":[],"classes":[{"uuid":"c"}]})", "missing field `name`"},
+      {R"({"name":"s","objects":[],"classes":null})", "invalid type: null, expected a sequence"},
+      {showWith("{" + kRequired + R"(,"sources":[{"value":"v"}]})"), "missing field `linkedGeometry`"},
+      {showWith("{" + kRequired + R"(,"projections":[7]})"), "invalid type: integer `7`, expected struct Projection"},
       {showWith("{" + kRequired + R"(,"name":"\ud83d\udca1"})"), "duplicate field `name`"},
       {R"({"name":"\ud800","objects":[]})", "unexpected end of hex escape"},
       {R"({"name":"s","objects":[],})", "trailing comma"},
@@ -103,8 +107,10 @@ TEST(ExportRecords, ReadsEveryKeyOfAFixture) {
       "addresses":[[1,2],{"universe":3,"address":4,"breakId":5}],"layerColor":"#fff","length":2.5,
       "classColor":"#000","classVisible":false,"geometryFile":"g.3ds","geometries":[["p.3ds","pm"]],"unitNumber":9,
       "focus":"f","mvrPosition":"p","color":[0.1,0.2,0.3],"dmxInvertPan":true,"dmxInvertTilt":false,
-      "function":"fn","customId":-3,"multipatch":"mp","children":[["MVRLayer","u2","n2","m2"]]}],
-      "positions":[{"uuid":"pu","name":"pn"}]})");
+      "function":"fn","customId":-3,"multipatch":"mp","children":[["MVRLayer","u2","n2","m2"]],
+      "castShadow":false,"customIdType":4,"childPosition":"cp","chainLength":1500.5,
+      "sources":[{"value":"cam","linkedGeometry":"Screen"}],"projections":[{"source":"a.mp4"},["b.png","KeepSizeCenter"]]}],
+      "positions":[{"uuid":"pu","name":"pn"}],"classes":[["cu","cn"]]})");
   ASSERT_EQ(show.objects.size(), 1u);
   const MvrData& f = show.objects[0];
   EXPECT_EQ(f.name, "\xC3\xA9");
@@ -125,7 +131,17 @@ TEST(ExportRecords, ReadsEveryKeyOfAFixture) {
   ASSERT_EQ(f.children.size(), 1u);
   EXPECT_EQ(f.children[0].matrix, "m2");
   EXPECT_TRUE(f.children[0].children.empty());
+  EXPECT_EQ(f.castShadow, false);
+  EXPECT_EQ(f.customIdType, 4);
+  EXPECT_EQ(f.childPosition, "cp");
+  EXPECT_EQ(f.chainLength, 1500.5);
+  ASSERT_EQ(f.sources.size(), 1u);
+  EXPECT_EQ(f.sources[0].linkedGeometry, "Screen");
+  ASSERT_EQ(f.projections.size(), 2u);
+  EXPECT_EQ(f.projections[0].scaleHandling, std::nullopt);
+  EXPECT_EQ(f.projections[1].scaleHandling, "KeepSizeCenter");
   EXPECT_EQ(show.positions.at(0).name, "pn");
+  EXPECT_EQ(show.classes.at(0).uuid, "cu");
 }
 
 TEST(ExportRecords, PlacesARefusalByLineAndColumn) {

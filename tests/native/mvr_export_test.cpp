@@ -2,21 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "mvr/scene_writer.h"
 #include "mvr_test_support.h"
 
 namespace kalverin {
 namespace {
 
+using kalverin::testing::expectValidScene;
 using kalverin::testing::readArchive;
 using kalverin::testing::readAll;
 using kalverin::testing::TempFolder;
-using kalverin::testing::xmllint;
 
 const std::string kShow =
-    R"({"name":"Show","objects":[{"type":"MVRLayer","uuid":"l","name":"Layer","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",
-    "children":[{"type":"MVRFixture","uuid":"f","name":"Spot","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",
-    "gdtfSpec":"Maker@Spot.gdtf","addresses":[{"universe":2,"address":5}]}]}]})";
+    R"({"name":"Show","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000001","name":"Layer",
+    "matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","children":[{"type":"MVRFixture","uuid":"00000000-0000-4000-8000-000000000002",
+    "name":"Spot","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","gdtfSpec":"Maker@Spot.gdtf",
+    "addresses":[{"universe":2,"address":5}]}]}]})";
 
 const CommandSpec& exportCommand() {
   static const CommandFamily family = mvrExportCommands();
@@ -37,6 +40,14 @@ std::string sceneDescription(const std::string& showJson) {
   mvr::StringSink out;
   mvr::writeSceneDescription(mvr::readShowData(showJson), out);
   return out.text();
+}
+
+// The archive's scene description, checked against the published schema.
+std::string validSceneOf(const std::string& archive) {
+  const auto entries = readArchive(archive);
+  if (entries.empty()) return {};
+  expectValidScene(entries[0].bytes);
+  return entries[0].bytes;
 }
 
 TEST(ExportMvr, IsAWorkerCommandThatChecksItsFiles) {
@@ -102,8 +113,60 @@ TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {
   EXPECT_EQ(entries[2].bytes, std::string(5000, 'm'));
   for (const auto& entry : entries) EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name;
   EXPECT_FALSE(std::filesystem::exists(output + ".tmp"));
-  const auto lint = xmllint(dir, entries[0].bytes);
-  EXPECT_EQ(lint.status, 0) << lint.text;
+  EXPECT_EQ(validSceneOf(output), entries[0].bytes);
+}
+
+TEST(ExportMvr, ListsWhatItCouldNotWriteAndRefusesAMatrixThatIsNotFinite) {
+  TempFolder dir;
+  const std::string output = dir.file("show.mvr");
+  const std::string lost = R"({"name":"Show","objects":[{"type":"MVRFixture","uuid":"00000000-0000-4000-8000-000000000003",
+      "name":"Loose","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}"},{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000001",
+      "name":"Layer","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","children":[{"type":"MVRFixture",
+      "uuid":"00000000-0000-4000-8000-000000000002","name":"Spot","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",
+      "classing":"00000000-0000-4000-8000-0000000000c1"}]}]})";
+  EXPECT_EQ(exportMvr(lost, output, Json::array()).dump(),
+            Json({{"success", true},
+                  {"filePath", output},
+                  {"missingGdtf", Json::array()},
+                  {"error", nullptr},
+                  {"notWritten",
+                   {"Fixture 'Loose' not written: it is not in a layer",
+                    "Fixture 'Spot': Classing not written: it points to no class of the show"}}})
+                .dump());
+  validSceneOf(output);
+
+  std::string notFinite = kShow;
+  notFinite.replace(notFinite.rfind("{0,0,0}"), 7, "{NaN,0,0}");
+  EXPECT_EQ(exportMvr(notFinite, output, Json::array()).dump(),
+            Json({{"success", false},
+                  {"filePath", nullptr},
+                  {"missingGdtf", Json::array()},
+                  {"error",
+                   "Cannot write Fixture 'Spot': its matrix \"{1,0,0}{0,1,0}{0,0,1}{NaN,0,0}\" is not four groups of "
+                   "three finite numbers"}})
+                .dump());
+}
+
+TEST(ExportMvr, NeitherFollowsNorReplacesWhatStandsAtTheTemporaryName) {
+  TempFolder dir;
+  const std::string elsewhere = dir.write("elsewhere.txt", "not to be touched");
+  const struct {
+    const char* name;
+    std::string output;
+    std::function<void(const std::string&)> place;
+  } cases[] = {
+      {"a link", dir.file("linked.mvr"),
+       [&](const std::string& temporary) { std::filesystem::create_symlink(elsewhere, temporary); }},
+      {"a file", dir.file("stale.mvr"), [&](const std::string& temporary) { dir.write("stale.mvr.tmp", "stale"); }},
+  };
+  for (const auto& c : cases) {
+    c.place(c.output + ".tmp");
+    const Json result = exportMvr(kShow, c.output, Json::array());
+    EXPECT_EQ(result["error"], "Failed to write MVR file: File exists") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(c.output)) << c.name;
+  }
+  EXPECT_EQ(readAll(elsewhere), "not to be touched");
+  EXPECT_EQ(readAll(dir.file("stale.mvr.tmp")), "stale");
 }
 
 TEST(ExportMvr, AnswersFailuresInsideTheResult) {
@@ -142,7 +205,7 @@ TEST(ExportMvr, ReplacesAnEarlierExport) {
   EXPECT_EQ(exportMvr(empty, output, Json::array())["success"], true);
   const auto entries = readArchive(output);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].bytes, sceneDescription(empty));
+  EXPECT_EQ(validSceneOf(output), sceneDescription(empty));
 }
 
 }  // namespace

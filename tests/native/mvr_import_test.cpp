@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/mvr_export.h"
+#include "mvr/export_records.h"
+#include "mvr/matrix_text.h"
 #include "mvr/mvr_import.h"
 #include "mvr_test_support.h"
 #include "zip/zip_writer.h"
@@ -51,7 +53,7 @@ Json importMvr(const std::string& path, const Folders& folders, RecordingChannel
   if (folders.models) args.set("modelsOutputDir", *folders.models);
   args.set("onProgress", std::static_pointer_cast<ProgressChannel>(recorder));
   const Answer answer = family.at(0).run(args);
-  EXPECT_TRUE(answer.ok());
+  EXPECT_TRUE(answer.isSerialized());
   if (channel) *channel = *recorder;
   return answer.json();
 }
@@ -96,7 +98,7 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
   EXPECT_FALSE(result.contains("error"));
   const Json& layer = result["objects"].back();
   EXPECT_EQ(layer.dump(), R"({"id":"L","parentId":null,"name":"Layer","type":"MVRLayer",)"
-                          R"("matrix":"{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}","fixtureIdNumeric":0,"addresses":[],)"
+                          R"("matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","fixtureIdNumeric":0,"addresses":[],)"
                           R"("geometries":[]})");
   const Json& sceneObject = result["objects"][60];
   EXPECT_EQ(sceneObject["geometryFile"], "models/truss.3ds");
@@ -160,7 +162,8 @@ TEST(ImportMvr, WritesOnlyPlainFileNamesInsideItsFolders) {
   EXPECT_EQ(result["success"], true);
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"3d", "3d/back.3ds", "3d/escape.3ds", "3d/link-2.3ds",
                                                            "3d/link.3ds",
-                                                           "gdtf", "gdtf/evil.gdtf", "gdtf/folder.gdtf",
+                                                           "gdtf", "gdtf/evil.gdtf", "gdtf/folder-2.gdtf",
+                                                           "gdtf/folder.gdtf",
                                                            "gdtf/win.gdtf", "outside.3ds", "slip.mvr"}));
   EXPECT_EQ(readAll(outside), "keep me");
   EXPECT_TRUE(fs::is_directory(dir.path() / "gdtf" / "folder.gdtf"));
@@ -246,43 +249,153 @@ TEST(ImportMvr, ReadsFilesWrittenByOtherPrograms) {
   }
 }
 
-TEST(ImportMvr, GivesBackWhatWasExported) {
+// Every field the writer writes for a record, as the import reads it back.
+void expectReadBack(const mvr::MvrData& record, const std::optional<std::string>& parent,
+                    const std::map<std::string, Json>& imported) {
+  const auto found = imported.find(record.uuid);
+  ASSERT_NE(found, imported.end()) << record.name;
+  const Json& o = found->second;
+  const std::string& name = record.name;
+  // A layer inside another comes back as a group named like it.
+  EXPECT_EQ(o["type"], parent && record.type == "MVRLayer" ? "MVRGroupObject" : record.type) << name;
+  EXPECT_EQ(o["name"], name);
+  EXPECT_EQ(o["parentId"], parent ? Json(*parent) : Json(nullptr)) << name;
+  EXPECT_EQ(o["matrix"], record.matrix) << name;
+  const auto text = [&](const char* key, const std::optional<std::string>& value) {
+    if (value && !value->empty()) EXPECT_EQ(o.value(key, Json()), *value) << name << " " << key;
+    else EXPECT_FALSE(o.contains(key)) << name << " " << key;
+  };
+  const auto optional = [&](const char* key, const auto& value) {
+    if (value) EXPECT_EQ(o.value(key, Json()), Json(*value)) << name << " " << key;
+    else EXPECT_FALSE(o.contains(key)) << name << " " << key;
+  };
+  text("classing", record.classing);
+  text("gdtfSpec", record.gdtfSpec);
+  text("gdtfMode", record.gdtfMode);
+  text("fixtureId", record.fixtureID);
+  text("focusUuid", record.focus);
+  text("positionUuid", record.mvrPosition);
+  text("function", record.function);
+  text("multipatch", record.multipatch);
+  text("childPosition", record.childPosition);
+  EXPECT_EQ(o["fixtureIdNumeric"], record.fixtureIDNumeric.value_or(0)) << name;
+  const bool fixture = record.type == "MVRFixture";
+  optional("unitNumber", fixture ? std::optional<std::int64_t>(record.unitNumber.value_or(0)) : record.unitNumber);
+  optional("customId", record.customId);
+  optional("customIdType", record.customIdType);
+  optional("castShadow", record.castShadow);
+  optional("dmxInvertPan", record.dmxInvertPan);
+  optional("dmxInvertTilt", record.dmxInvertTilt);
+  optional("chainLength", record.chainLength);
+  if (record.color) EXPECT_EQ(o["color"], Json({{"x", record.color->x}, {"y", record.color->y}, {"Y", record.color->Y}}));
+  else EXPECT_FALSE(o.contains("color")) << name;
+  Json addresses = Json::array();
+  for (const auto& a : record.addresses)
+    addresses.push_back({{"universe", a.universe}, {"address", a.address}, {"breakId", a.breakId.value_or(0)}});
+  EXPECT_EQ(o["addresses"], addresses) << name;
+  Json sources = Json::array();
+  for (const auto& source : record.sources)
+    sources.push_back({{"value", source.value}, {"linkedGeometry", source.linkedGeometry}});
+  EXPECT_EQ(o.value("sources", Json::array()), sources) << name;
+  ASSERT_EQ(o["geometries"].size(), record.geometries.size()) << name;
+  for (std::size_t i = 0; i < record.geometries.size(); ++i) {
+    EXPECT_EQ(o["geometries"][i]["fileName"], record.geometries[i].fileName) << name;
+    EXPECT_EQ(o["geometries"][i]["matrix"], record.geometries[i].matrix.value_or(mvr::kIdentityMatrixText)) << name;
+  }
+  for (const auto& child : record.children) expectReadBack(child, record.uuid, imported);
+}
+
+TEST(ImportMvr, GivesBackEveryFieldThatWasExported) {
   TempFolder dir;
-  const std::string gdtf = dir.write("spot.gdtf", "fixture type");
-  const std::string model = dir.write("truss.glb", "model bytes");
-  const std::string show =
-      R"({"name":"Round trip","objects":[{"type":"MVRLayer","uuid":"L","name":"Layer & co","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",
-      "children":[{"type":"MVRFixture","uuid":"F","name":"Spot","matrix":"{0,1,0}{-1,0,0}{0,0,1}{1500,-2000.5,6000}",
-      "gdtfSpec":"Maker@Spot.gdtf","gdtfMode":"Mode 1","fixtureID":"101","fixtureIDNumeric":101,"unitNumber":3,
-      "classing":"C","color":{"x":0.3127,"y":0.329,"Y":100},"dmxInvertPan":true,
-      "addresses":[{"universe":2,"address":5,"breakId":1},{"universe":1,"address":512}]},
-      {"type":"MVRTruss","uuid":"T","name":"Truss","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,5000}",
-      "geometries":[{"fileName":"models/truss.glb","matrix":"{1,0,0}{0,1,0}{0,0,1}{100,0,0}"}]}]}]})";
+  const std::string show = readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/round_trip_show.json");
   const std::string output = dir.file("round.mvr");
   Args exportArgs;
   exportArgs.set("showJson", show);
   exportArgs.set("outputPath", output);
-  exportArgs.set("filesToEmbed", Json::parse(R"([["Maker@Spot.gdtf",")" + gdtf + R"("],["models/truss.glb",")" +
-                                             model + R"("]])"));
-  ASSERT_EQ(mvrExportCommands().at(0).run(exportArgs).json()["success"], true);
+  exportArgs.set("filesToEmbed", Json::array());
+  EXPECT_EQ(mvrExportCommands().at(0).run(exportArgs).json().dump(),
+            Json({{"success", true}, {"filePath", output}, {"missingGdtf", Json::array()}, {"error", nullptr}}).dump());
+  kalverin::testing::expectValidScene(kalverin::testing::readArchive(output).at(0).bytes);
 
-  const Json result = importMvr(output, {dir.file("gdtf"), std::nullopt, dir.file("3d")});
-  ASSERT_EQ(result["objects"].size(), 3u);
-  const Json& fixture = result["objects"][0];
-  EXPECT_EQ(fixture.dump(),
-            R"({"id":"F","parentId":"L","name":"Spot","type":"MVRFixture",)"
-            R"("matrix":"{0,1,0}{-1,0,0}{0,0,1}{1500,-2000.5,6000}","gdtfSpec":"Maker@Spot.gdtf",)"
-            R"("gdtfMode":"Mode 1","fixtureId":"101","fixtureIdNumeric":101,)"
-            R"("addresses":[{"universe":2,"address":5,"breakId":1},{"universe":1,"address":512,"breakId":0}],)"
-            R"("classing":"C","geometries":[],"unitNumber":3,"color":{"x":0.3127,"y":0.329,"Y":100.0},)"
-            R"("dmxInvertPan":true})");
-  const Json& truss = result["objects"][1];
-  EXPECT_EQ(truss["geometries"][0]["fileName"], "models/truss.glb");
-  EXPECT_EQ(truss["geometries"][0]["matrix"], "{1,0,0}{0,1,0}{0,0,1}{100,0,0}");
-  EXPECT_EQ(truss["matrix"], "{1,0,0}{0,1,0}{0,0,1}{0,0,5000}");
-  EXPECT_EQ(result["objects"][2]["name"], "Layer & co");
-  EXPECT_EQ(readAll(dir.file("gdtf/Maker@Spot.gdtf")), "fixture type");
-  EXPECT_EQ(readAll(dir.file("3d/truss.glb")), "model bytes");
+  const Json result = importMvr(output, {});
+  ASSERT_EQ(result["success"], true);
+  std::map<std::string, Json> imported;
+  for (const auto& object : result["objects"]) imported[object["id"]] = object;
+  const mvr::ShowData records = mvr::readShowData(show);
+  for (const auto& layer : records.objects) expectReadBack(layer, std::nullopt, imported);
+  for (const auto& entry : records.classes) {
+    ASSERT_TRUE(imported.count(entry.uuid)) << entry.name;
+    EXPECT_EQ(imported[entry.uuid]["type"], "MVRClass");
+    EXPECT_EQ(imported[entry.uuid]["name"], entry.name);
+  }
+  Json positions = Json::array();
+  for (const auto& entry : records.positions) positions.push_back({{"uuid", entry.uuid}, {"name", entry.name}});
+  EXPECT_EQ(result["positions"], positions);
+}
+
+TEST(ImportMvr, KeepsFixtureTypesOfOtherShowsApart) {
+  TempFolder dir;
+  const std::string folder = dir.file("gdtf");
+  const auto showWith = [&](const std::string& name, const std::string& bytes) {
+    return writeArchive(dir, name,
+                        {{"GeneralSceneDescription.xml",
+                          scene(R"(<Fixture uuid="A"><GDTFSpec>Maker@Spot.gdtf</GDTFSpec></Fixture>
+                              <Fixture uuid="B"><GDTFSpec>maker@spot</GDTFSpec></Fixture>
+                              <Fixture uuid="C"><GDTFSpec>Maker@Wash.gdtf</GDTFSpec></Fixture>)")},
+                         {"types/Maker@Spot.gdtf", bytes},
+                         {"Maker@Wash.gdtf", "wash"}});
+  };
+  const struct {
+    const char* show;
+    std::string bytes;
+    std::string spec;
+    std::vector<std::string> files;
+  } steps[] = {
+      {"first.mvr", "first spot", "Maker@Spot.gdtf", {"Maker@Spot.gdtf", "Maker@Wash.gdtf"}},
+      {"again.mvr", "first spot", "Maker@Spot.gdtf", {"Maker@Spot.gdtf", "Maker@Wash.gdtf"}},
+      {"second.mvr", "second spot", "Maker@Spot-2.gdtf", {"Maker@Spot-2.gdtf", "Maker@Spot.gdtf", "Maker@Wash.gdtf"}},
+  };
+  for (const auto& step : steps) {
+    const Json result = importMvr(showWith(step.show, step.bytes), {folder, std::nullopt, std::nullopt});
+    EXPECT_EQ(result["objects"][0]["gdtfSpec"], step.spec) << step.show;
+    EXPECT_EQ(result["objects"][1]["gdtfSpec"], step.spec == "Maker@Spot.gdtf" ? "maker@spot" : step.spec)
+        << step.show;
+    EXPECT_EQ(result["objects"][2]["gdtfSpec"], "Maker@Wash.gdtf") << step.show;
+    EXPECT_EQ(filesIn(folder), step.files) << step.show;
+  }
+  EXPECT_EQ(readAll(folder + "/Maker@Spot.gdtf"), "first spot");
+  EXPECT_EQ(readAll(folder + "/Maker@Spot-2.gdtf"), "second spot");
+}
+
+TEST(ImportMvr, RefusesArchivesThatUnpackOrExpandBeyondTheirBounds) {
+  TempFolder dir;
+  const auto quiet = [](const char*, std::optional<std::uint32_t>, std::optional<std::uint32_t>) {};
+  const std::string part(700 << 10, 'z');
+  const std::string xml = scene(R"(<Truss uuid="T"><Geometries><Geometry3D fileName="a.3ds"/>
+      <Geometry3D fileName="b.3ds"/></Geometries></Truss>)");
+  const std::string big = writeArchive(dir, "big.mvr", {{"GeneralSceneDescription.xml", xml},
+                                                        {"a.gdtf", part}, {"a.3ds", part}, {"b.3ds", part}});
+  const mvr::ImportFolders folders{dir.file("gdtf"), std::nullopt, dir.file("3d")};
+  const auto within = mvr::importMvr(big, folders, quiet, {1 << 20, 1 << 20, 3 << 20});
+  EXPECT_TRUE(within.success) << within.error.value_or("");
+  const auto beyond = mvr::importMvr(big, folders, quiet, {1 << 20, 1 << 20, 2 << 20});
+  EXPECT_FALSE(beyond.success);
+  EXPECT_EQ(beyond.error, "Cannot import: the archive unpacks to more than 2 MiB");
+
+  // Each definition holds the next one twice: 2^300 instances if they were multiplied out.
+  std::string symdefs;
+  for (int i = 0; i < 300; ++i)
+    symdefs += "<Symdef uuid=\"D" + std::to_string(i) + "\"><ChildList><Symbol symdef=\"D" + std::to_string(i + 1) +
+               "\"/><Symbol symdef=\"D" + std::to_string(i + 1) + "\"/></ChildList></Symdef>";
+  symdefs += "<Symdef uuid=\"D300\"><ChildList><Geometry3D fileName=\"leaf.3ds\"/></ChildList></Symdef>";
+  std::string trusses;
+  for (int t = 0; t < 200; ++t) trusses += "<Truss uuid=\"T" + std::to_string(t) + "\"><Geometries><Symbol symdef=\"D0\"/></Geometries></Truss>";
+  const std::string bomb = "<GeneralSceneDescription><Scene><AUXData><Symdefs>" + symdefs +
+                           "</Symdefs></AUXData><Layers><Layer uuid=\"L\"><ChildList>" + trusses +
+                           "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
+  const Json result = importMvr(writeArchive(dir, "bomb.mvr", {{"GeneralSceneDescription.xml", bomb}}), {});
+  EXPECT_EQ(result["success"], false);
+  EXPECT_EQ(result["error"], "file refused: its symbols expand to more than 250000 model instances");
 }
 
 }  // namespace

@@ -9,19 +9,18 @@
 namespace kalverin::mvr {
 namespace {
 
-const std::string kIdentity = kIdentityMatrixText;
-
 std::string scene(const std::string& layers) {
   return "<?xml version=\"1.0\"?>\n<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\"><Scene><Layers>" + layers +
          "</Layers></Scene></GeneralSceneDescription>";
 }
 
 // One line per object with the fields that are set, then warnings, skipped names and positions.
+// The matrix is shown unless it is the identity in the three-number form objects without one read as.
 std::string dump(const SceneParseOutput& out) {
   std::ostringstream s;
   for (const auto& o : out.objects) {
     s << o.type << " " << o.id << " <" << o.parentId.value_or("-") << "> '" << o.name << "'";
-    if (o.matrix != kIdentityMatrixText) s << " m=" << o.matrix;
+    if (o.matrix != kIdentityObjectMatrixText) s << " m=" << o.matrix;
     if (o.gdtfSpec) s << " spec=" << *o.gdtfSpec;
     if (o.gdtfMode) s << " mode=" << *o.gdtfMode;
     if (o.fixtureId) s << " fid=" << *o.fixtureId;
@@ -37,6 +36,11 @@ std::string dump(const SceneParseOutput& out) {
     if (o.dmxInvertTilt) s << " tilt=" << *o.dmxInvertTilt;
     if (o.function) s << " fn=" << *o.function;
     if (o.multipatch) s << " mp=" << *o.multipatch;
+    if (o.castShadow) s << " shadow=" << *o.castShadow;
+    if (o.customIdType) s << " customType=" << *o.customIdType;
+    if (o.childPosition) s << " childPos=" << *o.childPosition;
+    if (o.chainLength) s << " chain=" << *o.chainLength;
+    for (const auto& v : o.sources) s << " source=" << v.value << "@" << v.linkedGeometry;
     if (o.geometryFile) s << " file=" << *o.geometryFile;
     if (o.geometrySourceName) s << " source=" << *o.geometrySourceName;
     for (const auto& g : o.geometries) {
@@ -77,7 +81,7 @@ TEST(SceneReader, ReadsObjectsAndTheirProperties) {
          <Address>0</Address><Address>1.1</Address><Address>-5</Address><Address break="x">1025</Address></Addresses>
          </Fixture></ChildList></Layer>)"),
        "MVRFixture F <L> 'n' spec=Maker@Spot mode=Mode 1 fid=7a fidn=42 addr=1.1/2 addr=1.512/0 addr=2.1/1 "
-       "addr=3.1/0 class=C unit=-3 focus=FP pos=P color=0.3127,0.329,100 pan=1 tilt=0 fn=Key mp=M\n"
+       "addr=3.1/0 class=C unit=-3 focus=FP pos=P color=0.3127,0.329,100 pan=1 tilt=1 fn=Key mp=M\n"
        "MVRLayer L <-> ''\n"
        "warning: Fixture 'n' has unpatched address (abs=0) \xE2\x80\x94 skipped\n"},
       {"colours that do not read", scene(R"(<Layer uuid="L"><ChildList>
@@ -99,6 +103,35 @@ TEST(SceneReader, ReadsObjectsAndTheirProperties) {
        "MVRClass K <-> 'Lights'\nMVRTruss 1 <L> ''\nMVRSupport 2 <L> ''\nMVRProjector 3 <L> ''\n"
        "MVRFocusPoint 4 <L> ''\nMVRGroupObject 5 <L> ''\nMVRSceneObject 6 <L> ''\nMVRVideoScreen 7 <L> ''\n"
        "MVRLayer L <-> ''\nposition: P1 'FOH'\nposition: P2 ''\n"},
+      {"booleans as the schema writes them and as files of this program did",
+       scene(R"(<Layer uuid="L"><ChildList><Fixture uuid="A"><DMXInvertPan>true</DMXInvertPan>
+         <DMXInvertTilt>FALSE</DMXInvertTilt><CastShadow>0</CastShadow></Fixture>
+         <Fixture uuid="B"><DMXInvertPan>1</DMXInvertPan><DMXInvertTilt>No</DMXInvertTilt><CastShadow>yes</CastShadow>
+         </Fixture><Fixture uuid="C"><DMXInvertPan>Yes</DMXInvertPan><DMXInvertTilt>maybe</DMXInvertTilt></Fixture>
+         </ChildList></Layer>)"),
+       "MVRFixture A <L> '' pan=1 tilt=0 shadow=0\nMVRFixture B <L> '' pan=1 tilt=0 shadow=1\n"
+       "MVRFixture C <L> '' pan=1 tilt=0\nMVRLayer L <-> ''\n"},
+      {"positions directly in AUXData, classes, the multipatch attribute and fixtures inside others",
+       R"(<GeneralSceneDescription><Scene><AUXData><Class uuid="K" name="Wash"/>
+         <Position uuid="P1" name="FOH"/><Position uuid="P2" name="Pipe"></Position></AUXData>
+         <Layers><Layer uuid="L"><ChildList><Fixture uuid="F" multipatch="M"><Position>P2</Position>
+         <Classing>K</Classing></Fixture><Truss uuid="T" multipatch=""><Position>P1</Position>
+         <ChildList><Fixture uuid="N"><ChildList><Fixture uuid="NN" multipatch="N"/></ChildList></Fixture>
+         </ChildList></Truss></ChildList></Layer></Layers></Scene></GeneralSceneDescription>)",
+       "MVRClass K <-> 'Wash'\nMVRFixture F <L> '' class=K pos=P2 mp=M\nMVRFixture NN <N> '' mp=N\n"
+       "MVRFixture N <T> ''\nMVRTruss T <L> '' pos=P1\nMVRLayer L <-> ''\n"
+       "warning: Fixture '' has no GDTF spec \u2014 will appear as placeholder geometry\n"
+       "position: P1 'FOH'\nposition: P2 'Pipe'\n"},
+      {"every field the writer writes for the other kinds",
+       scene(R"(<Layer uuid="L"><ChildList><Support uuid="S"><ChainLength>1500.5</ChainLength>
+         <CustomIdType>2</CustomIdType><CustomId>-7</CustomId><FixtureID>M1</FixtureID><Function>Hoist</Function>
+         </Support><Truss uuid="T"><ChildPosition>Top</ChildPosition><ChainLength>long</ChainLength></Truss>
+         <VideoScreen uuid="V"><Sources><Source linkedGeometry="Screen" type="File">Cam 1</Source>
+         <Source type="NDI"/></Sources></VideoScreen>
+         <Projector uuid="P"><Projections><Projection><Source linkedGeometry="" type="File">a.mp4</Source>
+         </Projection></Projections></Projector></ChildList></Layer>)"),
+       "MVRSupport S <L> '' fid=M1 custom=-7 fn=Hoist customType=2 chain=1500.5\nMVRTruss T <L> '' childPos=Top\n"
+       "MVRVideoScreen V <L> '' source=Cam 1@Screen source=@\nMVRProjector P <L> ''\nMVRLayer L <-> ''\n"},
       {"unknown elements listed once, only outside objects",
        R"(<GeneralSceneDescription><Foo/><Foo><Bar/></Foo><Scene><Layers><Layer uuid="L"><Baz/>
          <Matrix>{1,0,0}{0,1,0}{0,0,1}{1,2,3}</Matrix><GDTFSpec/></Layer></Layers></Scene>
@@ -201,7 +234,7 @@ std::string doublingChain(int depth) {
       <Symbol symdef="D0"/><Symbol symdef="D0"/></Geometries></Truss></ChildList></Layer>)");
 }
 
-TEST(SceneReader, CapsTheInstancesOfAnObject) {
+TEST(SceneReader, CapsTheInstancesOfAnObjectAndOfTheWholeFile) {
   const std::string capped = "Object 'T': Symbol geometry expansion capped at 10000 instances \u2014 remaining parts "
                              "dropped (file likely malformed)";
   const struct {
@@ -211,15 +244,40 @@ TEST(SceneReader, CapsTheInstancesOfAnObject) {
   } cases[] = {
       {12, 8192, {}},
       {13, 10000, {capped}},
-      {60, 10000, {capped}},  // 2^60 if the definitions were multiplied out
+      {20, 10000, {capped}},
   };
   for (const auto& c : cases) {
     const auto out = parse_gsd_xml_reporting(doublingChain(c.depth), [](const std::string&) {});
     ASSERT_EQ(out.objects.size(), 2u) << c.depth;
+    EXPECT_FALSE(out.tooManyInstances) << c.depth;
     EXPECT_EQ(out.objects[0].geometries.size(), c.instances) << c.depth;
     EXPECT_EQ(out.warnings, c.warnings) << c.depth;
     EXPECT_EQ(out.referencedModels, (std::set<std::string>{"leaf.3ds"}));
   }
+  // 2^60 if the definitions were multiplied out; their capped lists alone pass the file's bound.
+  const auto chained = parse_gsd_xml_reporting(doublingChain(60), [](const std::string&) {});
+  EXPECT_TRUE(chained.tooManyInstances);
+  EXPECT_TRUE(chained.objects.empty());
+}
+
+// `objects` trusses, each holding one symbol of a definition of `parts` model instances.
+std::string sharedDefinition(int objects, int parts) {
+  std::string symdef = "<Symdef uuid=\"D\"><ChildList>";
+  for (int p = 0; p < parts; ++p) symdef += "<Geometry3D fileName=\"part.3ds\"/>";
+  std::string trusses;
+  for (int t = 0; t < objects; ++t)
+    trusses += "<Truss uuid=\"T" + std::to_string(t) + "\"><Geometries><Symbol symdef=\"D\"/></Geometries></Truss>";
+  return withSymdefs(symdef + "</ChildList></Symdef>", "<Layer uuid=\"L\"><ChildList>" + trusses + "</ChildList></Layer>");
+}
+
+TEST(SceneReader, StopsWhenTheSymbolsOfAllObjectsPassTheFilesBound) {
+  const auto within = parse_gsd_xml_reporting(sharedDefinition(24, 10000), [](const std::string&) {});
+  EXPECT_FALSE(within.tooManyInstances);
+  ASSERT_EQ(within.objects.size(), 25u);
+  EXPECT_EQ(within.objects[23].geometries.size(), 10000u);
+  const auto beyond = parse_gsd_xml_reporting(sharedDefinition(26, 10000), [](const std::string&) {});
+  EXPECT_TRUE(beyond.tooManyInstances);
+  EXPECT_LT(beyond.objects.size(), 26u);
 }
 
 TEST(SceneReader, ResolvesLongChainsOfDefinitions) {

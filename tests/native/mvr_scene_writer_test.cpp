@@ -2,130 +2,192 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "mvr/xml_text.h"
 #include "mvr_test_support.h"
 
 namespace kalverin::mvr {
 namespace {
 
+using kalverin::testing::expectValidScene;
 using kalverin::testing::readAll;
 using kalverin::testing::TempFolder;
-using kalverin::testing::xmllint;
 
-std::string describeScene(const std::string& showJson) {
+struct Written {
+  std::string xml;
+  std::vector<std::string> notWritten;
+};
+
+Written describeScene(const std::string& showJson) {
   StringSink out;
-  writeSceneDescription(readShowData(showJson), out);
-  return out.text();
+  auto notWritten = writeSceneDescription(readShowData(showJson), out);
+  return {out.text(), std::move(notWritten)};
 }
 
-std::string fixtureText(const std::string& fixtureJson, int indent) {
-  StringSink out;
-  const auto show = readShowData(R"({"name":"s","objects":[)" + fixtureJson + "]}");
-  render_fixture(show.objects.at(0), indent, out);
-  return out.text();
+const std::string kLayerHead = R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000001",
+  "name":"L","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","children":[)";
+
+// The lines of the one object in a layer, with the document checked against the schema.
+Written objectInLayer(const std::string& objectJson) {
+  Written written = describeScene(kLayerHead + objectJson + "]}]}");
+  expectValidScene(written.xml);
+  const auto begin = written.xml.find("        <ChildList>\n") + 20;
+  written.xml = written.xml.substr(begin, written.xml.rfind("        </ChildList>\n") - begin);
+  return written;
 }
 
-// The messages of a schema check, without file names and line numbers.
-std::set<std::string> schemaComplaints(const std::string& output) {
-  std::set<std::string> complaints;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    const auto error = line.find("Schemas validity error : ");
-    if (error != std::string::npos) complaints.insert(line.substr(error + 25));
-  }
-  return complaints;
-}
-
-TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFile) {
+TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
   const std::string golden = std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/";
-  const std::string xml = describeScene(readAll(golden + "every_kind_show.json"));
-  EXPECT_EQ(xml, readAll(golden + "every_kind.xml"));
-
-  TempFolder dir;
-  const auto wellFormed = xmllint(dir, xml);
-  EXPECT_EQ(wellFormed.status, 0) << wellFormed.text;
-
-  // The fixed layout departs from the published schema in these places only.
-  const auto validity = xmllint(dir, xml, std::string(KALVERIN_SCHEMA_DIR) + "/mvr.xsd");
-  const std::set<std::string> layoutDepartures = {
-      "Element 'GeneralSceneDescription', attribute 'version': The attribute 'version' is not allowed.",
-      "Element 'Positions': This element is not expected. Expected is one of ( Class, Symdef, Position, "
-      "MappingDefinition ).",
-      "Element 'DMXInvertPan': 'Yes' is not a valid value of the atomic type 'xs:boolean'.",
-      "Element 'DMXInvertTilt': 'No' is not a valid value of the atomic type 'xs:boolean'.",
-      "Element 'Fixture': Missing child element(s). Expected is one of ( Classing, Focus, CastShadow, DMXInvertPan, "
-      "DMXInvertTilt, Position, Function, FixtureTypeId, UnitNumber, ChildPosition ).",
-      "Element 'Truss': Missing child element(s). Expected is ( FixtureID ).",
-      "Element 'FocusPoint': Missing child element(s). Expected is ( Geometries ).",
-      "Element 'Support': Missing child element(s). Expected is one of ( Classing, Position, Geometries ).",
-      "Element 'Layer': This element is not expected.",
-  };
-  EXPECT_EQ(schemaComplaints(validity.text), layoutDepartures) << validity.text;
+  const Written written = describeScene(readAll(golden + "every_kind_show.json"));
+  EXPECT_EQ(written.xml, readAll(golden + "every_kind.xml"));
+  expectValidScene(written.xml);
+  EXPECT_EQ(written.notWritten,
+            (std::vector<std::string>{
+                "Truss 'Top-level truss, not a layer' not written: it is not in a layer",
+                "FocusPoint 'Focus': the objects inside it not written: a FocusPoint has no place for it",
+                "Support 'Motor': ChildPosition not written: a Support has no place for it",
+                "Projector 'Beamer': ScaleHandeling \"Stretch\" not written: MVR has no such value",
+                "Fixture 'Lost links': multipatch not written: it points to no object written",
+                "Fixture 'Lost links': FixtureIDNumeric not written: -5 is negative",
+                "Fixture 'Lost links': UnitNumber -3 is negative, written as 0",
+                "Fixture 'Lost links': Focus not written: it points to no focus point written",
+                "Fixture 'Lost links': Position not written: it points to no position of the show",
+                "Fixture 'Lost links': Classing not written: it points to no class of the show",
+                "Ruler 'Tape' not written: MVR has no such object",
+            }));
 }
 
 TEST(SceneWriter, WritesDocumentsLineByLine) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\" provider=\"KALVERIN\" providerVersion=\"" KALVERIN_VERSION
+      "\">\n<UserData/>\n<Scene>\n";
+  const std::string tail = "</Scene>\n</GeneralSceneDescription>\n";
   const struct {
     const char* name;
     std::string showJson;
     std::string xml;
   } cases[] = {
-      {"empty show", R"({"name":"s","objects":[]})",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\" provider=\"KALVERIN\" version=\"1.0\">\n"
-       "<UserData/>\n<Scene>\n<Layers>\n</Layers>\n</Scene>\n</GeneralSceneDescription>\n"},
+      {"empty show", R"({"name":"s","objects":[]})", head + "<Layers>\n</Layers>\n" + tail},
       {"escapes once more and drops what XML forbids",
-       R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"u\u0001","name":"a&amp;<b>\u0008\t\u000b\ufffe!",
-           "matrix":"m\u001f"}]})",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\" provider=\"KALVERIN\" version=\"1.0\">\n"
-       "<UserData/>\n<Scene>\n<Layers>\n"
-       "      <Layer name=\"a&amp;amp;&lt;b&gt;\t!\" uuid=\"u\">\n"
-       "    <Matrix>m</Matrix>\n"
-       "      </Layer>\n"
-       "</Layers>\n</Scene>\n</GeneralSceneDescription>\n"},
+       R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-00000000000\u0001a",
+           "name":"a&amp;<b>\u0008\t\u000b\ufffe!","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}"}]})",
+       head + "<Layers>\n      <Layer name=\"a&amp;amp;&lt;b&gt;\t!\" uuid=\"00000000-0000-4000-8000-00000000000a\">\n"
+              "    <Matrix>{1,0,0}{0,1,0}{0,0,1}{0,0,0}</Matrix>\n      </Layer>\n</Layers>\n" + tail},
+      {"classes before positions, directly in AUXData",
+       R"({"name":"s","objects":[],"positions":[{"uuid":"00000000-0000-4000-8000-0000000000a1","name":"FOH"}],
+           "classes":[{"uuid":"00000000-0000-4000-8000-0000000000c1","name":"Wash & spot"}]})",
+       head + "         <AUXData>\n"
+              "           <Class uuid=\"00000000-0000-4000-8000-0000000000c1\" name=\"Wash &amp; spot\"/>\n"
+              "           <Position uuid=\"00000000-0000-4000-8000-0000000000a1\" name=\"FOH\"/>\n"
+              "         </AUXData>\n<Layers>\n</Layers>\n" + tail},
   };
-  TempFolder dir;
   for (const auto& c : cases) {
-    const std::string xml = describeScene(c.showJson);
-    EXPECT_EQ(xml, c.xml) << c.name;
-    const auto lint = xmllint(dir, xml);
-    EXPECT_EQ(lint.status, 0) << c.name << ": " << lint.text;
+    const Written written = describeScene(c.showJson);
+    EXPECT_EQ(written.xml, c.xml) << c.name;
+    EXPECT_TRUE(written.notWritten.empty()) << c.name;
+    expectValidScene(written.xml);
   }
 }
 
-TEST(SceneWriter, WritesFixtureAddressesAndColours) {
-  const std::string required = R"("type":"MVRFixture","uuid":"u","name":"n","matrix":"m")";
+TEST(SceneWriter, WritesFixturesWithTheSchemasDefaults) {
+  const std::string required =
+      R"("type":"MVRFixture","uuid":"00000000-0000-4000-8000-000000000010","name":"n","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}")";
   const std::string head =
-      "          <Fixture name=\"n\" uuid=\"u\">\n"
-      "            <Matrix>m</Matrix>\n"
+      "          <Fixture name=\"n\" uuid=\"00000000-0000-4000-8000-000000000010\">\n"
+      "            <Matrix>{1,0,0}{0,1,0}{0,0,1}{0,0,0}</Matrix>\n"
       "            <GDTFSpec></GDTFSpec>\n"
       "            <GDTFMode></GDTFMode>\n"
       "            <FixtureID></FixtureID>\n";
-  const std::string noId = "            <FixtureIDNumeric>0</FixtureIDNumeric>\n";
+  const std::string ids = "            <FixtureIDNumeric>0</FixtureIDNumeric>\n            <UnitNumber>0</UnitNumber>\n";
   const std::string tail = "          </Fixture>\n";
   const struct {
     const char* name;
     std::string keys;
     std::string lines;
+    std::vector<std::string> notWritten;
   } cases[] = {
+      {"only the required keys", "", ids, {}},
       {"address in universe 3", R"("addresses":[{"universe":3,"address":10}])",
-       noId + "                <Addresses>\n                  <Address break=\"0\">1034</Address>\n"
-       "                </Addresses>\n"},
+       ids + "                <Addresses>\n                  <Address break=\"0\">1034</Address>\n"
+             "                </Addresses>\n",
+       {}},
       {"universe 0 taken as the first", R"("addresses":[{"universe":0,"address":7,"breakId":2}])",
-       noId + "                <Addresses>\n                  <Address break=\"2\">7</Address>\n"
-       "                </Addresses>\n"},
+       ids + "                <Addresses>\n                  <Address break=\"2\">7</Address>\n"
+             "                </Addresses>\n",
+       {}},
       {"shortest decimals, never exponents", R"("color":{"x":1e-7,"y":-0.0,"Y":100.0})",
-       noId + "            <Color>0.0000001,-0,100</Color>\n"},
+       ids + "            <Color>0.0000001,-0,100</Color>\n", {}},
       {"round-trip decimals", R"("color":{"x":0.3127,"y":0.1,"Y":12345678.875})",
-       noId + "            <Color>0.3127,0.1,12345678.875</Color>\n"},
-      {"empty optional texts add nothing", R"("focus":"","mvrPosition":"","function":"","classing":"")", noId},
-      {"unit number 0 and a negative id", R"("unitNumber":0,"fixtureIDNumeric":-5)",
-       "            <FixtureIDNumeric>-5</FixtureIDNumeric>\n            <UnitNumber>0</UnitNumber>\n"},
+       ids + "            <Color>0.3127,0.1,12345678.875</Color>\n", {}},
+      {"booleans as the schema spells them", R"("dmxInvertPan":true,"dmxInvertTilt":false,"castShadow":false)",
+       ids + "            <DMXInvertPan>true</DMXInvertPan>\n            <DMXInvertTilt>false</DMXInvertTilt>\n"
+             "            <CastShadow>false</CastShadow>\n",
+       {}},
+      {"empty optional texts add nothing", R"("focus":"","mvrPosition":"","function":"","classing":"","multipatch":"")",
+       ids, {}},
+      {"unit number 0 and custom IDs", R"("unitNumber":0,"customId":-4,"customIdType":0)",
+       ids + "            <CustomIdType>0</CustomIdType>\n            <CustomId>-4</CustomId>\n", {}},
+      {"negative numbers MVR has no place for", R"("unitNumber":-2,"fixtureIDNumeric":-5)",
+       "            <UnitNumber>0</UnitNumber>\n",
+       {"Fixture 'n': FixtureIDNumeric not written: -5 is negative", "Fixture 'n': UnitNumber -2 is negative, written as 0"}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(fixtureText("{" + required + "," + c.keys + "}", 10), head + c.lines + tail) << c.name;
+  for (const auto& c : cases) {
+    const Written written = objectInLayer("{" + required + (c.keys.empty() ? "" : "," + c.keys) + "}");
+    EXPECT_EQ(written.xml, head + c.lines + tail) << c.name;
+    EXPECT_EQ(written.notWritten, c.notWritten) << c.name;
+  }
+}
+
+TEST(SceneWriter, WritesANestedLayerAsAGroupInsideItsParent) {
+  const Written written = objectInLayer(
+      R"({"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000002","name":"Truss & spots",
+          "matrix":"{1,0,0}{0,1,0}{0,0,1}{0,500,0}","children":[]})");
+  EXPECT_EQ(written.xml,
+            "          <GroupObject name=\"Truss &amp; spots\" uuid=\"00000000-0000-4000-8000-000000000002\">\n"
+            "            <Matrix>{1,0,0}{0,1,0}{0,0,1}{0,500,0}</Matrix>\n"
+            "            <ChildList>\n"
+            "            </ChildList>\n"
+            "          </GroupObject>\n");
+  EXPECT_TRUE(written.notWritten.empty());
+}
+
+TEST(SceneWriter, RefusesAMatrixThatIsNotFourGroupsOfThreeFiniteNumbers) {
+  const struct {
+    std::string objectJson;
+    std::string message;
+  } cases[] = {
+      {R"({"type":"MVRFixture","uuid":"u","name":"Spot 1","matrix":"{NaN,0,0}{0,1,0}{0,0,1}{0,0,0}"})",
+       "Cannot write Fixture 'Spot 1': its matrix \"{NaN,0,0}{0,1,0}{0,0,1}{0,0,0}\" is not four groups of three "
+       "finite numbers"},
+      {R"({"type":"MVRTruss","uuid":"u","name":"T","matrix":"{1,0,0}{0,1,0}{0,0,1}{1e+21,0,0}"})",
+       "Cannot write Truss 'T': its matrix \"{1,0,0}{0,1,0}{0,0,1}{1e+21,0,0}\" is not four groups of three finite "
+       "numbers"},
+      {R"({"type":"MVRGroupObject","uuid":"u","name":"G","matrix":"{1,0,0}{0,1,0}{0,0,1}{1e999,0,0}"})",
+       "Cannot write GroupObject 'G': its matrix \"{1,0,0}{0,1,0}{0,0,1}{1e999,0,0}\" is not four groups of three "
+       "finite numbers"},
+      {R"({"type":"MVRSupport","uuid":"u","name":"S","matrix":"{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}"})",
+       "Cannot write Support 'S': its matrix \"{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}\" is not four groups of three "
+       "finite numbers"},
+      {R"({"type":"MVRSceneObject","uuid":"u","name":"Set","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",
+          "geometries":[{"fileName":"a.glb","matrix":"{1,0,0}{0,1,0}{0,0,1}"}]})",
+       "Cannot write SceneObject 'Set': its matrix \"{1,0,0}{0,1,0}{0,0,1}\" is not four groups of three finite "
+       "numbers"},
+  };
+  for (const auto& c : cases) {
+    try {
+      describeScene(kLayerHead + c.objectJson + "]}]}");
+      ADD_FAILURE() << "written: " << c.objectJson;
+    } catch (const SceneRefusal& refusal) {
+      EXPECT_EQ(refusal.what(), c.message);
+    }
+  }
+  try {
+    describeScene(R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"u","name":"L","matrix":"{-0.5e-3,0,0}"}]})");
+    ADD_FAILURE() << "layer written";
+  } catch (const SceneRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()), "Cannot write Layer 'L': its matrix \"{-0.5e-3,0,0}\" is not four groups "
+                                           "of three finite numbers");
+  }
 }
 
 TEST(SceneWriter, EscapesTheFiveSpecialsInOrder) {

@@ -1,6 +1,7 @@
 // Helpers shared by the MVR tests: xmllint, archives read back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <array>
@@ -34,6 +35,13 @@ inline CommandOutput xmllint(const TempFolder& dir, const std::string& xml, cons
   std::string commandLine = "xmllint --noout";
   if (!schema.empty()) commandLine += " --schema '" + schema + "'";
   return runCommand(commandLine + " '" + path + "'");
+}
+
+// A scene description the writer made must validate against the published schema.
+inline void expectValidScene(const std::string& xml) {
+  TempFolder dir;
+  const auto lint = xmllint(dir, xml, std::string(KALVERIN_SCHEMA_DIR) + "/mvr.xsd");
+  EXPECT_EQ(lint.status, 0) << lint.text;
 }
 
 struct ArchiveEntry {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/context.h"
+#include "recording_reply.h"
+
 namespace kalverin {
 namespace {
 
@@ -19,6 +22,15 @@ TEST(PathPlugin, JoinsAndNormalises) {
       {{}, "."},
   };
   for (const auto& c : cases) EXPECT_EQ(joinPaths(c.parts), c.joined) << c.joined;
+}
+
+TEST(PathPlugin, RefusesPartsHoldingANul) {
+  PluginRouter router{GrantChecker(applicationAccess().grants)};
+  addPathOperations(router);
+  auto reply = std::make_shared<RecordingReply>();
+  router.call("main", "path.join", CallArgs(Json{{"paths", {"/home/ann", std::string("a\0b", 3)}}}), reply);
+  EXPECT_EQ(reply->error.value_or("<answered>"),
+            "invalid args `paths` for operation `path.join`: expected a list of paths without NUL characters");
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ describe('model resolution', () => {
     ['a member found by substring', modelRecord({ file: 'head', ...dims }), ['models/gltf/yokehead.glb'], ['read_gdtf_file models/gltf/yokehead.glb'], false],
     ['the shipped primitive when no member matches', modelRecord({ file: 'lens', primitiveType: 'Head', ...dims }), ['models/gltf/body.glb'], ['read_primitive_model 1.0/primitivetype_head.3ds'], false],
     ['a primitive named by the model name', modelRecord({ name: ' YOKE ', ...dims }), [], ['read_primitive_model 1.0/primitivetype_yoke.3ds'], false],
-    ['a procedural box for a cube name', modelRecord({ name: ' Cube ', primitiveType: 'Pigtail', ...dims }), [], [], false],
-    ['a placeholder for anything else', modelRecord({ name: 'Lens', primitiveType: 'Pigtail', ...dims }), [], [], true]
+    ['a procedural box for a cube name', modelRecord({ name: ' Cube ', primitiveType: 'Lamp', ...dims }), [], [], false],
+    ['a placeholder for anything else', modelRecord({ name: 'Lens', primitiveType: 'Lamp', ...dims }), [], [], true]
   ])('%s', async (_, model, listing, reads, placeholder) => {
     const native = nativeFor(
       { 'spot.gdtf': { models: [model], listing } },
@@ -94,14 +94,72 @@ describe('fitting', () => {
   });
 
   it.each([
-    ['z-up', at(0, 0, 0.5), [0, 0.5, 0]],
-    ['z-up', at(0, 0.3, 0), [0, 0, -0.3]],
-    ['y-up', at(0, 0.3, 0), [0, 0.3, 0]]
-  ] as const)('places a %s node moved by %s', async (system, position, expected) => {
+    [at(0, 0, 0.5), [0, 0.5, 0]],
+    [at(0, 0.3, 0), [0, 0, -0.3]]
+  ] as const)('places a node moved by %s', async (position, expected) => {
     const parent = new Group();
     const node = parseGeometryTree({ name: 'Head', position }, []);
-    await GDTF3DService.buildGeometryHierarchy(node, [], parent, 'spot.gdtf', [], system, { count: 0 });
+    await GDTF3DService.buildGeometryHierarchy(node, [], parent, 'spot.gdtf', [], { count: 0 });
     expect(parent.children[0].position.toArray().map((v) => Number(v.toFixed(6)) + 0)).toEqual(expected);
+  });
+
+  // A fixture whose one offset part lies along Y was once guessed to be Y-up: its 3DS body was
+  // turned while the part's matrix was not, so body and panel came apart.
+  it('turns a part offset along Y the way it turns the 3DS body', async () => {
+    const geometries = [{ name: 'Base', model: 'Body', position: at(0, 0, 0), geometries: [{ name: 'Panel', position: at(0, 0.3, 0) }] }];
+    nativeFor(
+      { 'spot.gdtf': { models: [modelRecord({ file: 'body' })], geometries, listing: ['models/3ds/body.3ds'] } },
+      { read_gdtf_file: () => fileResponse(primitiveBytes('1.0/primitivetype_head.3ds')) }
+    );
+    const object = await load();
+    const panel = object.getObjectByName('Panel')!.position.toArray().map((v) => Number(v.toFixed(6)) + 0);
+    expect(panel).toEqual([0, 0, -0.3]);
+    const body = object.getObjectByName('Base_model')!.children[0];
+    expect(body.rotation.x).toBeCloseTo(-Math.PI / 2, 6);
+  });
+});
+
+describe('faults of the file, reported once', () => {
+  it('names modes beyond a universe and unreadable members once per file, and builds the rest', async () => {
+    for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const modes = [{ name: 'Huge', channelCount: 4294967295 }, { name: '', channelCount: 600 }, { name: 'Std', channelCount: 512 }];
+    const fixtureType = { name: 'Wall', models: { models: [modelRecord({ file: 'body' })] }, geometries: { geometries: [{ name: 'Base', model: 'Body', position: at(0, 0, 0) }] }, dmxModes: { dmxModes: modes } };
+    const native = nativeFor(
+      { 'wall.gdtf': { models: [] } },
+      {
+        extract_gdtf_resources: () => ({
+          success: true,
+          resources: { models: ['models/gltf/body.glb'], wheels: [], textures: [], thumbnail: null },
+          unreadable: [{ name: 'thumbnail.png', reason: 'Compression method not supported' }]
+        }),
+        parse_gdtf_file: () => ({ success: true, data: JSON.stringify({ dataVersion: '1.2', fixtureType }) })
+      }
+    );
+    await load('wall.gdtf');
+    const object = await load('wall.gdtf');
+    expect(object.userData.usedPlaceholderGeometry).toBe(false);
+    expect(native.invocations('read_gdtf_file')).toHaveLength(1);
+    expect(notifications.toasts.map((toast) => `${toast.variant}: ${toast.message}`)).toEqual([
+      'info: "wall.gdtf": unreadable members left out: thumbnail.png.',
+      'info: Fixture type "Wall": "Huge" (4294967295 channels), "Mode 2" (600 channels) exceed the 512 channels of a DMX universe and are patched as 512.'
+    ]);
+    expect(warn).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('models of their own kind', () => {
+  // Once both became placeholders and the show said "GDTF model not found".
+  it('a pigtail is a small cable, an undefined model without a file draws nothing; neither is a missing model', async () => {
+    const pigtail = modelRecord({ name: 'Pigtail', primitiveType: 'Pigtail', length: 0.15, width: 0.035, height: 0.05 });
+    const empty = modelRecord({ name: 'Lens', primitiveType: 'Undefined', file: ' ', length: 0.1, width: 0.1, height: 0.1 });
+    const geometries = [{ name: 'Base', model: 'Pigtail', position: at(0, 0, 0), geometries: [{ name: 'Lens', model: 'Lens', position: at(0, 0, 0) }] }];
+    const native = nativeFor({ 'spot.gdtf': { models: [pigtail, empty], geometries } });
+    const object = await load();
+    expect(object.userData.usedPlaceholderGeometry).toBe(false);
+    expect(sizeOf(object.getObjectByName('Base_model')!)).toEqual([0.15, 0.035, 0.035]);
+    expect(object.getObjectByName('Lens')!.children).toEqual([]);
+    expect(native.messages.some((message) => message.kind === 'invoke' && message.cmd.startsWith('read_'))).toBe(false);
   });
 });
 

@@ -1,6 +1,6 @@
 export interface GDTFDmxMode {
   name?: string;
-  channelCount?: number;
+  channelCount?: number | null;
 }
 
 export interface DmxModeEntry {
@@ -8,10 +8,12 @@ export interface DmxModeEntry {
   channels: number;
 }
 
-// The DMX modes of a fixture type as the patch reads them; a blank name becomes "Mode <n>".
+// The one name of a fixture type's mode everywhere: its own, or "Mode <n>" (n from 1) when blank.
+export function modeName(name: string | null | undefined, index: number): string {
+  return name?.trim() ? name : `Mode ${index + 1}`;
+}
+
+// The DMX modes of a fixture type as the patch reads them.
 export function getDMXModes(fixture: { dmxModes: GDTFDmxMode[] }): DmxModeEntry[] {
-  return fixture.dmxModes.map((mode, i) => ({
-    name: mode.name?.trim() ? mode.name : `Mode ${i + 1}`,
-    channels: mode.channelCount ?? 0
-  }));
+  return fixture.dmxModes.map((mode, i) => ({ name: modeName(mode.name, i), channels: mode.channelCount ?? 0 }));
 }

@@ -5,6 +5,7 @@ import { buildFixtureModel, type GDTFFixtureModel } from './gdtf/fixture-model';
 import { parseGeometryTree, walkTree, type GDTFGeometryNode } from './gdtf/geometry-tree';
 import { extractMatrix } from './gdtf/matrix';
 import { getDMXModes } from './gdtf-modes';
+import type { UnreadableMember } from './gdtf/type-warnings';
 
 export interface ExtractedResources {
   models: string[];
@@ -17,6 +18,8 @@ export interface ExtractedGdtfResources {
   success: boolean;
   extractDir?: string;
   resources?: ExtractedResources;
+  // Members that could not be opened, left out of `resources`.
+  unreadable?: UnreadableMember[];
   error?: string | null;
 }
 

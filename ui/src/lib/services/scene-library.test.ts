@@ -52,11 +52,11 @@ describe('scene library', () => {
     expect(stored().trusses.map((t: { name: string }) => t.name)).toEqual(['B', 'a']);
   });
 
-  it('reads a file without some lists as empty lists and writes all five back', async () => {
+  it('reads a file without some lists as empty lists and writes all five back, other keys after them', async () => {
     const { stored } = libraryFile(JSON.stringify({ trusses: [truss('T', 1)], extra: true }));
     expect(await loadSceneLibrary()).toEqual({ ...emptySceneLibrary(), trusses: [truss('T', 1)] });
     await saveLayerTemplate({ name: 'Rig', layers: [{ name: 'L', color: '#888', locked: false }] });
-    expect(Object.keys(stored())).toEqual(['trusses', 'sceneObjects', 'cameraTemplates', 'layerTemplates', 'tableSetupTemplates', 'lastUpdate']);
+    expect(Object.keys(stored())).toEqual(['trusses', 'sceneObjects', 'cameraTemplates', 'layerTemplates', 'tableSetupTemplates', 'lastUpdate', 'extra']);
     expect(stored().trusses).toEqual([truss('T', 1)]);
   });
 
@@ -76,9 +76,10 @@ describe('scene library', () => {
     expect(await loadSceneLibrary()).toEqual(emptySceneLibrary());
 
     vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/d' }) }));
-    fakeShell({ write_user_library: () => ({ success: false, error: 'Failed to write library: disk full' }) });
+    const noFile = () => ({ success: true, content: null });
+    fakeShell({ read_user_library: noFile, write_user_library: () => ({ success: false, error: 'Failed to write library: disk full' }) });
     expect(await saveSceneLibrary(emptySceneLibrary())).toEqual({ success: false, error: 'Failed to write library: disk full' });
-    fakeShell({});
+    fakeShell({ read_user_library: noFile });
     expect(await saveSceneLibrary(emptySceneLibrary())).toEqual({ success: false, error: 'Command write_user_library not found' });
   });
 

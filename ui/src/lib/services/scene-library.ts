@@ -1,10 +1,9 @@
 // The user's scene library: templates of trusses, scene objects, cameras, layers and
 // table setups shared by every show, in "scene-library-index.json". Every operation
 // reads the file again and writes it whole; nothing is cached.
-import { invoke } from '$lib/shell';
 import { getDataLayout } from './data_layout';
-import { errorText } from './errors';
 import type { GeometryRecord } from './geometry-records';
+import { changeLibraryIndex, listOf, readLibraryIndex, writeResultOf, type IndexFormat, type LibraryWriteResult } from './library-index';
 import { getDataDirectory } from './settings';
 
 export interface TrussTemplate {
@@ -87,10 +86,7 @@ export interface SceneLibraryIndex {
   lastUpdate: number;
 }
 
-export interface LibrarySaveResult {
-  success: boolean;
-  error?: string;
-}
+export type LibrarySaveResult = LibraryWriteResult;
 
 type TemplateList = Exclude<keyof SceneLibraryIndex, 'lastUpdate'>;
 
@@ -107,55 +103,50 @@ function libraryPath(): string | null {
   return dataDirectory ? `${getDataLayout(dataDirectory).sceneLibrary}/scene-library-index.json` : null;
 }
 
-interface DocumentReadResult {
-  success: boolean;
-  content?: string | null;
-  error?: string;
-}
+// The five lists (a missing one empty) and `lastUpdate` first, then the keys this version does not know.
+const sceneLibraryFormat: IndexFormat<SceneLibraryIndex> = {
+  empty: emptySceneLibrary,
+  decode(stored) {
+    const index = emptySceneLibrary();
+    for (const list of LISTS) (index[list] as unknown[]) = listOf(stored, list);
+    if (typeof stored.lastUpdate === 'number') index.lastUpdate = stored.lastUpdate;
+    return { ...index, ...stored, ...index };
+  },
+  unknownError: 'Unknown error'
+};
 
-// The six fields of a stored index; other keys of the file are dropped.
-function indexOf(stored: Record<string, unknown>): SceneLibraryIndex {
-  const index = emptySceneLibrary();
-  for (const list of LISTS) {
-    if (Array.isArray(stored[list])) (index[list] as unknown[]) = stored[list] as unknown[];
-  }
-  if (typeof stored.lastUpdate === 'number') index.lastUpdate = stored.lastUpdate;
-  return index;
-}
+const pickIndex = (index: SceneLibraryIndex): SceneLibraryIndex => {
+  const picked = emptySceneLibrary();
+  for (const list of LISTS) (picked[list] as unknown[]) = index[list];
+  picked.lastUpdate = index.lastUpdate;
+  return picked;
+};
 
 // A missing or unreadable index reads as an empty one.
 export async function loadSceneLibrary(): Promise<SceneLibraryIndex> {
   const path = libraryPath();
   if (!path) return emptySceneLibrary();
-  try {
-    const answer = await invoke<DocumentReadResult>('read_user_library', { path });
-    if (!answer.success || !answer.content) return emptySceneLibrary();
-    const stored: unknown = JSON.parse(answer.content);
-    if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) {
-      throw new Error('the index is not a JSON object');
-    }
-    return indexOf(stored as Record<string, unknown>);
-  } catch (error) {
-    console.error('Failed to load scene library:', error);
-    return emptySceneLibrary();
-  }
+  const read = await readLibraryIndex(path, sceneLibraryFormat);
+  if (read.state === 'read') return pickIndex(read.index);
+  if (read.state === 'unreadable' && read.cause !== undefined) console.error('Failed to load scene library:', read.cause);
+  return emptySceneLibrary();
 }
 
-export async function saveSceneLibrary(index: SceneLibraryIndex): Promise<LibrarySaveResult> {
+// The one way the scene library changes: `change` alters the index as it is on disk now.
+async function changeSceneLibrary(change: (index: SceneLibraryIndex) => void): Promise<LibrarySaveResult> {
   const path = libraryPath();
   if (!path) return { success: false, error: NO_LIBRARY_PATH };
-  try {
-    index.lastUpdate = Date.now();
-    return await invoke<LibrarySaveResult>('write_user_library', { path, content: JSON.stringify(index, null, 2) });
-  } catch (error) {
-    return { success: false, error: (error instanceof Error || typeof error === 'string' ? errorText(error) : '') || 'Unknown error' };
-  }
+  return writeResultOf(await changeLibraryIndex(path, sceneLibraryFormat, change));
 }
 
-async function changeList(list: TemplateList, change: (templates: { name: string }[]) => { name: string }[]) {
-  const index = await loadSceneLibrary();
-  (index[list] as { name: string }[]) = change(index[list]);
-  return saveSceneLibrary(index);
+// Writes the given lists; sets `lastUpdate` to now on the given record.
+export function saveSceneLibrary(index: SceneLibraryIndex): Promise<LibrarySaveResult> {
+  index.lastUpdate = Date.now();
+  return changeSceneLibrary((stored) => void Object.assign(stored, pickIndex(index)));
+}
+
+function changeList(list: TemplateList, change: (templates: { name: string }[]) => { name: string }[]) {
+  return changeSceneLibrary((index) => void ((index[list] as { name: string }[]) = change(index[list])));
 }
 
 // Replaces the first template of the same name in place, else appends.

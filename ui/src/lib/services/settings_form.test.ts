@@ -56,11 +56,14 @@ describe('saveSettingsForm', () => {
     });
   });
 
-  it('still writes the record when the secret store fails, and tells why', async () => {
-    setUp(null);
-    fakeShell({ 'secret.set': () => Promise.reject('No secret service') });
-    expect(await saveSettingsForm({ record: { gdtfName: 'me' }, password: 'pw' })).toBe('No secret service');
-    expect(storage.getItem(SETTINGS_KEY)).toBe('{"gdtfName":"me"}');
+  it.each([
+    ['no password kept anywhere else', null, '{"gdtfName":"me"}'],
+    ['the older password left in the record stays there', '{"gdtfName":"old","gdtfPassword":"old-pw"}', '{"gdtfName":"me","gdtfPassword":"old-pw"}']
+  ])('still writes the record when the secret store fails, and tells why: %s', async (_name, before, after) => {
+    setUp(before);
+    fakeShell({ 'secret.get': () => null, 'secret.set': () => Promise.reject('No secret service') });
+    expect(await saveSettingsForm({ record: { gdtfName: 'me' }, password: 'new-pw' })).toBe('No secret service');
+    expect(storage.getItem(SETTINGS_KEY)).toBe(after);
   });
 });
 

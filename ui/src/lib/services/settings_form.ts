@@ -25,16 +25,20 @@ export async function loadSettingsForm(): Promise<SettingsForm> {
 }
 
 // Writes the record without any password; gives the secret store's failure text, or null.
+// While the store cannot take the password, a password the stored record still holds from
+// older versions stays there: it is the only copy.
 export async function saveSettingsForm({ record, password }: SettingsForm): Promise<string | null> {
-  let failure: string | null = null;
+  const { gdtfPassword: _dropped, ...clean } = record;
   try {
     await saveGdtfPassword(password);
   } catch (error) {
-    failure = errorText(error);
+    const stored = readStoredSettings();
+    const legacy = stored.state === 'valid' ? stored.record.gdtfPassword : undefined;
+    writeSettings(legacy === undefined ? clean : { ...clean, gdtfPassword: legacy });
+    return errorText(error);
   }
-  const { gdtfPassword: _dropped, ...clean } = record;
   writeSettings(clean);
-  return failure;
+  return null;
 }
 
 interface GdtfLoginResponse {

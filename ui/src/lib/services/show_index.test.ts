@@ -3,6 +3,7 @@ import { setTransport } from '$lib/shell';
 import { SETTINGS_KEY } from './settings';
 import {
   addShow,
+  changeShow,
   copyShowRecord,
   createShowRecord,
   deleteShow,
@@ -11,7 +12,7 @@ import {
   updateShow,
   type ShowRecord
 } from './show_index';
-import { fakeShell, memoryStorage, type ShellCall } from './test_support';
+import { fakeShell, memoryStorage, showIndexHandlers, type ShellCall } from './test_support';
 
 const INDEX = '/home/u/plans/KALVERIN_data/shows/shows-index.json';
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
@@ -20,16 +21,20 @@ let files: Map<string, string>;
 let calls: ShellCall[];
 let failWrites: boolean;
 
-// The index commands and file removal over an in-memory folder.
+// The index commands and file removal over an in-memory folder; `beforeWrite` runs before
+// each index write, as another window's change would.
+let beforeWrite: () => void;
 function useDisk(initial: Record<string, string> = {}) {
   files = new Map(Object.entries(initial));
   failWrites = false;
+  beforeWrite = () => {};
+  const index = showIndexHandlers(files);
   calls = fakeShell({
-    read_show_index: ({ indexPath }) => files.get(indexPath as string) ?? '{"shows":[],"lastUpdate":0}',
-    write_show_index: ({ indexPath, content }) => {
+    ...index,
+    write_show_index: (args) => {
       if (failWrites) return Promise.reject('Failed to write show index: No space left on device');
-      files.set(indexPath as string, content as string);
-      return null;
+      beforeWrite();
+      return index.write_show_index(args);
     },
     'fs.remove': ({ path }) => (files.delete(path as string) ? null : Promise.reject('No such file or directory'))
   });
@@ -106,6 +111,40 @@ describe('loadShowIndex', () => {
     await expect(loadShowIndex()).rejects.toBe('Failed to read show index: Is a directory');
   });
 
+  // Treated like unreadable JSON: said by the callers, and never written over.
+  it.each([
+    ['a top-level list', JSON.stringify([record('a')]), 'the file does not hold an object'],
+    ['null', 'null', 'the file does not hold an object'],
+    ['shows as an object', JSON.stringify({ shows: { a: record('a') }, lastUpdate: 1 }), '"shows" is not a list'],
+    ['shows as null', '{"shows":null,"lastUpdate":1}', '"shows" is not a list'],
+    ['an entry that is no record', JSON.stringify({ shows: [record('a'), 'b'] }), 'entry 2 of "shows" is not a record']
+  ])('refuses an index of the wrong shape: %s', async (_name, text, reason) => {
+    useDisk({ [INDEX]: text });
+    await expect(loadShowIndex()).rejects.toThrow(`Not a show index: ${reason}`);
+    await expect(addShow(record('new'))).rejects.toThrow(reason);
+    await expect(updateShow(record('a'))).rejects.toThrow(reason);
+    expect(await deleteShow('a')).toEqual({ success: false, error: `Not a show index: ${reason}` });
+    expect(files.get(INDEX)).toBe(text);
+    expect(calls.map((call) => call.name)).not.toContain('write_show_index');
+  });
+
+  it('gives records that share an id, or have none, ids of their own', async () => {
+    const shows = [record('a'), record('a', { name: 'second' }), record('a-2'), record('a', { name: 'third' }), { ...record(''), id: 7 as unknown as string }];
+    useDisk({ [INDEX]: JSON.stringify({ shows }) });
+    expect((await loadShowIndex()).map((show) => [show.id, show.name])).toEqual([
+      ['a', 'a'], ['a-3', 'second'], ['a-2', 'a-2'], ['a-4', 'third'], ['show-2', '']
+    ]);
+    expect(files.get(INDEX)).toBe(JSON.stringify({ shows }));
+  });
+
+  it('changes and deletes one of the records that shared an id', async () => {
+    useDisk({ [INDEX]: indexText([record('a', { name: 'first' }), record('a', { name: 'second' })]) });
+    expect(await changeShow('a-2', { name: 'Second' })).toBe(true);
+    expect(stored().shows.map((show: ShowRecord) => [show.id, show.name])).toEqual([['a', 'first'], ['a-2', 'Second']]);
+    expect((await deleteShow('a')).success).toBe(true);
+    expect(stored().shows.map((show: ShowRecord) => show.name)).toEqual(['Second']);
+  });
+
   it('calls nothing without a data folder', async () => {
     useDisk();
     vi.stubGlobal('localStorage', memoryStorage());
@@ -144,6 +183,36 @@ describe('changing the index', () => {
     const done = await Promise.all([addShow(record('a')), addShow(record('b')), updateShow({ ...record('a'), name: 'A' })]);
     expect(done).toEqual([true, true, true]);
     expect(stored().shows.map((show: ShowRecord) => show.name)).toEqual(['A', 'b']);
+  });
+
+  // Another window wrote between this change's read and its write: the write is refused,
+  // and the change is applied again to what that window wrote.
+  it.each([
+    ['an added show', () => addShow(record('mine')), ['theirs', 'a', 'mine']],
+    ['an updated show', () => updateShow({ ...record('a'), name: 'A' }), ['theirs', 'A']],
+    ['a changed field', () => changeShow('a', { description: 'new' }), ['theirs', 'a']],
+    ['a deleted show', async () => (await deleteShow('a')).success, ['theirs']]
+  ])('keeps what another window wrote meanwhile: %s', async (_name, change, names) => {
+    useDisk({ [INDEX]: indexText([record('a')]) });
+    let writes = 0;
+    beforeWrite = () => {
+      if ((writes += 1) === 1) files.set(INDEX, indexText([record('theirs'), ...stored().shows]));
+    };
+    expect(await change()).toBe(true);
+    expect(stored().shows.map((show: ShowRecord) => show.name)).toEqual(names);
+    expect(writes).toBe(2);
+  });
+
+  it('gives up when every write finds the index changed again', async () => {
+    useDisk({ [INDEX]: indexText([]) });
+    let other = 0;
+    beforeWrite = () => files.set(INDEX, indexText([record(`theirs-${(other += 1)}`)]));
+    expect(await addShow(record('mine'))).toBe(false);
+    expect(other).toBe(5);
+    expect(console.error).toHaveBeenCalledWith(
+      'Failed to save shows index:',
+      'Failed to write show index: the index changed since it was read'
+    );
   });
 
   it('reports a failed write as false', async () => {

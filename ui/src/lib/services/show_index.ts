@@ -39,7 +39,8 @@ function indexPath(): string | null {
 
 const now = () => new Date().toISOString();
 
-// Changes of the index run one after another, so no change is lost to an overlapping one.
+// Changes of this page run one after another; changes of other windows are met by the
+// write itself, which is refused when the file changed since it was read.
 let pending: Promise<unknown> = Promise.resolve();
 function inTurn<T>(change: () => Promise<T>): Promise<T> {
   const turn = pending.then(change, change);
@@ -47,29 +48,90 @@ function inTurn<T>(change: () => Promise<T>): Promise<T> {
   return turn;
 }
 
-export async function loadShowIndex(): Promise<ShowRecord[]> {
-  const path = indexPath();
-  if (path === null) return [];
-  const text = await invoke<string>('read_show_index', { indexPath: path });
+// Why the native side refused a write over a file that another window changed meanwhile.
+const INDEX_CHANGED = 'the index changed since it was read';
+// A change is applied afresh to what another window wrote, a few times at most.
+const WRITE_ATTEMPTS = 5;
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+// The records of an index text. A text that is not a show index is refused like unreadable
+// JSON, so no change is ever written over it.
+function parseShows(text: string): ShowRecord[] {
   if (text === '') return [];
-  const index = JSON.parse(text) as Partial<ShowIndex> | null;
-  return Array.isArray(index?.shows) ? index.shows : [];
+  const index: unknown = JSON.parse(text);
+  if (!isRecord(index)) throw new Error('Not a show index: the file does not hold an object');
+  if (index.shows === undefined) return [];
+  if (!Array.isArray(index.shows)) throw new Error('Not a show index: "shows" is not a list');
+  const odd = index.shows.findIndex((show) => !isRecord(show));
+  if (odd >= 0) throw new Error(`Not a show index: entry ${odd + 1} of "shows" is not a record`);
+  return withDistinctIds(index.shows as ShowRecord[]);
 }
 
-async function writeShowIndex(shows: ShowRecord[]): Promise<boolean> {
-  try {
-    const path = indexPath();
-    if (path === null) throw new Error('Data directory not configured');
-    const index: ShowIndex = { shows, lastUpdate: Date.now() };
-    await invoke('write_show_index', { indexPath: path, content: JSON.stringify(index, null, 2) });
-    return true;
-  } catch (error) {
-    console.error('Failed to save shows index:', errorText(error));
-    return false;
+const usableId = (id: unknown): id is string => typeof id === 'string' && id !== '';
+
+// A record whose id an earlier record already holds (or that has none) gets one of its own,
+// made from the old one, so every record can be listed, opened and changed on its own. Only a
+// change of the index writes it to the file.
+function withDistinctIds(shows: ShowRecord[]): ShowRecord[] {
+  const taken = new Set(shows.map((show) => show.id).filter(usableId));
+  const given = new Set<string>();
+  return shows.map((show) => {
+    if (usableId(show.id) && !given.has(show.id)) {
+      given.add(show.id);
+      return show;
+    }
+    const base = usableId(show.id) ? show.id : 'show';
+    let number = 2;
+    while (taken.has(`${base}-${number}`)) number += 1;
+    const id = `${base}-${number}`;
+    taken.add(id);
+    given.add(id);
+    return { ...show, id };
+  });
+}
+
+async function readIndexText(path: string | null): Promise<string> {
+  return path === null ? '' : invoke<string>('read_show_index', { indexPath: path });
+}
+
+export async function loadShowIndex(): Promise<ShowRecord[]> {
+  return parseShows(await readIndexText(indexPath()));
+}
+
+const indexContent = (shows: ShowRecord[]) => JSON.stringify({ shows, lastUpdate: Date.now() } satisfies ShowIndex, null, 2);
+
+// Writes the list; with `expectedContent`, only over a file that still holds that text.
+async function writeShowIndex(shows: ShowRecord[], expectedContent?: string): Promise<void> {
+  const path = indexPath();
+  if (path === null) throw new Error('Data directory not configured');
+  await invoke('write_show_index', { indexPath: path, content: indexContent(shows), expectedContent });
+}
+
+function reportWriteFailure(error: unknown): false {
+  console.error('Failed to save shows index:', errorText(error));
+  return false;
+}
+
+export const saveShowIndex = (shows: ShowRecord[]) =>
+  inTurn(() => writeShowIndex(shows).then(() => true, reportWriteFailure));
+
+// One change, applied to the index as the file holds it: `change` gives the new list, or null
+// when there is nothing to write (false). A read that fails or finds no show index throws.
+async function changeIndex(change: (shows: ShowRecord[]) => ShowRecord[] | null): Promise<boolean> {
+  for (let attempt = 1; ; attempt += 1) {
+    const text = await readIndexText(indexPath());
+    const next = change(parseShows(text));
+    if (next === null) return false;
+    try {
+      await writeShowIndex(next, text);
+      return true;
+    } catch (error) {
+      if (!errorText(error).includes(INDEX_CHANGED) || attempt === WRITE_ATTEMPTS) return reportWriteFailure(error);
+    }
   }
 }
-
-export const saveShowIndex = (shows: ShowRecord[]) => inTurn(() => writeShowIndex(shows));
 
 export function createShowRecord(name: string, description: string): ShowRecord {
   const created = now();
@@ -91,17 +153,24 @@ export function copyShowRecord(record: ShowRecord, name: string, description: st
   return { ...record, id: crypto.randomUUID(), name, description, created, modified: created, jsonUrl: '' };
 }
 
-export const addShow = (record: ShowRecord) =>
-  inTurn(async () => writeShowIndex([...(await loadShowIndex()), record]));
+export const addShow = (record: ShowRecord) => inTurn(() => changeIndex((shows) => [...shows, record]));
 
-export const updateShow = (record: ShowRecord) =>
-  inTurn(async () => {
-    const shows = await loadShowIndex();
-    const place = shows.findIndex((show) => show.id === record.id);
-    if (place < 0) return false;
-    shows[place] = { ...record, modified: now() };
-    return writeShowIndex(shows);
-  });
+// Replaces the record of `id` in its place by `next` of the stored one; false when there is none.
+const replaceShow = (id: string, next: (stored: ShowRecord) => ShowRecord) =>
+  inTurn(() =>
+    changeIndex((shows) => {
+      const place = shows.findIndex((show) => show.id === id);
+      if (place < 0) return null;
+      shows[place] = { ...next(shows[place]), modified: now() };
+      return shows;
+    })
+  );
+
+export const updateShow = (record: ShowRecord) => replaceShow(record.id, () => record);
+
+// The given fields of one record, over the record as the file holds it now.
+export const changeShow = (id: string, changes: Partial<ShowRecord>) =>
+  replaceShow(id, (stored) => ({ ...stored, ...changes }));
 
 export type DeleteShowResult = { success: true } | { success: false; error: string };
 
@@ -109,12 +178,13 @@ export type DeleteShowResult = { success: true } | { success: false; error: stri
 export const deleteShow = (id: string): Promise<DeleteShowResult> =>
   inTurn(async () => {
     try {
-      const shows = await loadShowIndex();
-      const record = shows.find((show) => show.id === id);
+      let record = undefined as ShowRecord | undefined;
+      const written = await changeIndex((shows) => {
+        record = shows.find((show) => show.id === id);
+        return record ? shows.filter((show) => show !== record) : null;
+      });
       if (!record) return { success: false, error: 'Show not found' };
-      if (!(await writeShowIndex(shows.filter((show) => show.id !== id)))) {
-        return { success: false, error: 'Failed to save changes' };
-      }
+      if (!written) return { success: false, error: 'Failed to save changes' };
       if (record.jsonUrl) await removeShowDocument(record.jsonUrl);
       return { success: true };
     } catch (error) {

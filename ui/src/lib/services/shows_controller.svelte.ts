@@ -3,7 +3,7 @@ import { dialog } from '$lib/shell';
 import { errorText } from './errors';
 import { pendingMvrPath, pickMvrFile, showNameFromMvrPath } from './mvr_file';
 import { notifications } from './notifications.svelte';
-import { addShow, createShowRecord, deleteShow, loadShowIndex, saveShowIndex, type ShowRecord } from './show_index';
+import { addShow, changeShow, createShowRecord, deleteShow, loadShowIndex, type ShowRecord } from './show_index';
 
 export type ShowsController = ReturnType<typeof createShowsController>;
 
@@ -49,15 +49,23 @@ export function createShowsController() {
     window.location.assign(editorRoute(record.id));
   }
 
+  // Writes only the fields that differ from the record as listed, over the record as the file
+  // holds it now, so what another window wrote since this page loaded stays.
   async function update(id: string, changes: Partial<ShowRecord>): Promise<boolean> {
     const place = shows.findIndex((show) => show.id === id);
     if (place < 0) return false;
-    shows[place] = { ...shows[place], ...changes, modified: new Date().toISOString() };
-    if (await saveShowIndex($state.snapshot(shows) as ShowRecord[])) {
-      await load();
-      return true;
+    const listed = shows[place];
+    const changed = Object.fromEntries(Object.entries(changes).filter(([key, value]) => listed[key] !== value));
+    shows[place] = { ...listed, ...changed, modified: new Date().toISOString() };
+    try {
+      if (await changeShow(id, changed)) {
+        await load();
+        return true;
+      }
+      notifications.error('Error saving changes');
+    } catch (error) {
+      notifications.error(`Error saving changes: ${errorText(error)}`);
     }
-    notifications.error('Error saving changes');
     return false;
   }
 

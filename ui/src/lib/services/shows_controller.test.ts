@@ -4,7 +4,7 @@ import { PENDING_MVR_KEY } from './mvr_file';
 import { notifications } from './notifications.svelte';
 import { SETTINGS_KEY } from './settings';
 import { createShowsController, importMvrAsNewShow } from './shows_controller.svelte';
-import { fakeShell, memoryStorage, type FakeHandler, type ShellCall } from './test_support';
+import { fakeShell, memoryStorage, showIndexHandlers, type FakeHandler, type ShellCall } from './test_support';
 
 const INDEX = '/d/KALVERIN_data/shows/shows-index.json';
 const show = { id: 's1', name: 'Main Stage', description: '', created: 'c', modified: 'm', jsonUrl: '', provider: 'KALVERIN', providerVersion: '0.1.0' };
@@ -15,14 +15,7 @@ let session: Storage;
 let assign: ReturnType<typeof vi.fn>;
 
 function useShell(extra: Record<string, FakeHandler> = {}) {
-  calls = fakeShell({
-    read_show_index: ({ indexPath }) => files.get(indexPath as string) ?? '{"shows":[],"lastUpdate":0}',
-    write_show_index: ({ indexPath, content }) => {
-      files.set(indexPath as string, content as string);
-      return null;
-    },
-    ...extra
-  });
+  calls = fakeShell({ ...showIndexHandlers(files), ...extra });
 }
 
 const storedShows = () => JSON.parse(files.get(INDEX) ?? '{"shows":[]}').shows;
@@ -68,14 +61,46 @@ describe('remove', () => {
 });
 
 describe('update', () => {
-  it('changes the record held in memory and writes the whole list', async () => {
+  it('writes the edited fields of one record over the index as the file holds it', async () => {
     useShell();
     const controller = createShowsController();
     await controller.load();
-    expect(await controller.update(show.id, { name: 'Arena' })).toBe(true);
-    expect(storedShows()[0]).toMatchObject({ id: show.id, name: 'Arena' });
+    // Another window adds a show and saves this one after this page listed them.
+    const other = { ...show, id: 's2', name: 'Other Window' };
+    files.set(INDEX, JSON.stringify({ shows: [{ ...show, jsonUrl: '/d/saved.json' }, other], lastUpdate: 2 }));
+    const edited = { ...controller.shows[0], name: 'Arena' };
+    expect(await controller.update(show.id, edited)).toBe(true);
+    expect(storedShows()).toEqual([
+      { ...show, jsonUrl: '/d/saved.json', name: 'Arena', modified: storedShows()[0].modified },
+      other
+    ]);
     expect(storedShows()[0].modified).not.toBe('m');
+    expect(controller.shows.map((s) => s.name)).toEqual(['Arena', 'Other Window']);
     expect(await controller.update('nope', { name: 'x' })).toBe(false);
+  });
+
+  it('opens and changes each of two records that shared an id', async () => {
+    files.set(INDEX, JSON.stringify({ shows: [show, { ...show, name: 'Copy' }], lastUpdate: 1 }));
+    useShell();
+    const controller = createShowsController();
+    await controller.load();
+    expect(controller.shows.map((s) => [s.id, s.name])).toEqual([['s1', 'Main Stage'], ['s1-2', 'Copy']]);
+    expect(await controller.update('s1-2', { name: 'Second' })).toBe(true);
+    expect(storedShows().map((s: { name: string }) => s.name)).toEqual(['Main Stage', 'Second']);
+  });
+
+  it('says an index of the wrong shape and writes nothing over it', async () => {
+    const wrong = JSON.stringify({ shows: { s1: show }, lastUpdate: 1 });
+    files.set(INDEX, wrong);
+    useShell();
+    const controller = createShowsController();
+    await controller.load();
+    await controller.create('New', '');
+    expect(messages()).toEqual([
+      'Could not read shows list: Not a show index: "shows" is not a list',
+      'Error creating show: Not a show index: "shows" is not a list'
+    ]);
+    expect(files.get(INDEX)).toBe(wrong);
   });
 
   it('keeps a change that could not be written until the next load', async () => {

@@ -49,3 +49,21 @@ export function secretHandlers(store: Map<string, string>): Record<string, FakeH
     }
   };
 }
+
+const EMPTY_SHOW_INDEX = '{"shows":[],"lastUpdate":0}';
+
+// The show index commands over in-memory files; like the native side, a write with
+// `expectedContent` is refused when the file no longer holds that text.
+export function showIndexHandlers(files: Map<string, string>): Record<string, FakeHandler> {
+  return {
+    read_show_index: ({ indexPath }) => files.get(indexPath as string) ?? EMPTY_SHOW_INDEX,
+    write_show_index: ({ indexPath, content, expectedContent }) => {
+      const current = files.get(indexPath as string) ?? EMPTY_SHOW_INDEX;
+      if (expectedContent !== undefined && current !== expectedContent) {
+        return Promise.reject('Failed to write show index: the index changed since it was read');
+      }
+      files.set(indexPath as string, content as string);
+      return null;
+    }
+  };
+}

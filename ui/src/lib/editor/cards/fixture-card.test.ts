@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { hexToXyY } from '../scene-model';
 import { fixtureOf, makeFixture } from '../testing/fixtures';
 import { patchRig } from '../testing/patch-scene';
 import { readCommonValues, writeCommonValues } from './common-values';
@@ -8,16 +9,22 @@ const toasts = () => ({ info: vi.fn(), error: vi.fn() });
 const labels = (history: { undoStack: { label: string }[] }) => history.undoStack.map((command) => command.label);
 
 describe('fixture card values', () => {
-  it('a fixture without colour is saved with the xyY of white; empty texts unset their fields', () => {
+  it('a fixture without colour saved untouched keeps none; a picked colour is stored as xyY; empty texts unset their fields', () => {
     const fixture = makeFixture({ spec: 'M@T.gdtf', id: 101 });
     fixture.focus = 'f-1';
     const values = readFixtureCardValues(fixture);
     expect(values).toMatchObject({ colour: '#ffffff', universe: 1, address: 0, fixtureId: 101, focus: 'f-1', multipatch: '' });
     saveFixtureFields(fixture, { ...values, focus: '' });
-    expect(fixture.color!.x).toBeCloseTo(0.312727, 6);
-    expect(fixture.color!.y).toBeCloseTo(0.329023, 6);
-    expect(fixture.color!.Y).toBeCloseTo(1.0000001, 6);
-    expect([fixture.focus, fixture.multipatch]).toEqual([undefined, undefined]);
+    expect([fixture.color, fixture.focus, fixture.multipatch]).toEqual([undefined, undefined, undefined]);
+    saveFixtureFields(fixture, { ...values, colour: '#808080' });
+    expect(fixture.color).toEqual(hexToXyY('#808080'));
+  });
+
+  it('an untouched colour keeps its exact xyY', () => {
+    const fixture = makeFixture();
+    fixture.color = { x: 0.2, y: 0.3, Y: 0.4 };
+    saveFixtureFields(fixture, readFixtureCardValues(fixture));
+    expect(fixture.color).toEqual({ x: 0.2, y: 0.3, Y: 0.4 });
   });
 
   it('emptying Fixture ID and Unit Number leaves them unset and the ID text empty', () => {
@@ -34,13 +41,15 @@ describe('fixture card values', () => {
     expect([fixture.fixtureID, fixture.fixtureIDNumeric]).toEqual(['A-7', 7]);
   });
 
-  it('common values: unset custom IDs become 0 and an empty Function unsets it', () => {
+  it('common values: unset custom IDs stay unset, an empty Function unsets it', () => {
     const fixture = makeFixture({ name: 'Spot 1' });
     fixture.function = 'Key';
     const values = readCommonValues(fixture, { ids: true, objectFunction: true });
     expect(values).toEqual({ name: 'Spot 1', castShadow: true, customIdType: 0, customId: 0, objectFunction: 'Key' });
     writeCommonValues(fixture, { ...values, objectFunction: '', castShadow: false });
-    expect([fixture.function, fixture.castShadow, fixture.customId, fixture.customIdType]).toEqual([undefined, false, 0, 0]);
+    expect([fixture.function, fixture.castShadow, fixture.customId, fixture.customIdType]).toEqual([undefined, false, undefined, undefined]);
+    writeCommonValues(fixture, { ...values, customId: 7 });
+    expect([fixture.customId, fixture.customIdType]).toEqual([7, undefined]);
   });
 });
 
@@ -55,7 +64,7 @@ describe('fixture card patch', () => {
     expect(labels(history)).toEqual(['Set address 2.1']);
   });
 
-  it('saving twice unchanged adds two set-address steps when patched, none when not', () => {
+  it('saving an untouched patch twice adds no undo step, patched or not', () => {
     const patched = fixtureOf(4, { at: [2, 5] });
     const loose = fixtureOf(4);
     const { patch, history } = patchRig([patched, loose]);
@@ -63,7 +72,8 @@ describe('fixture card patch', () => {
       saveFixturePatch(patched, readFixtureCardValues(patched), patch, toasts());
       saveFixturePatch(loose, readFixtureCardValues(loose), patch, toasts());
     }
-    expect(labels(history)).toEqual(['Set address 2.5', 'Set address 2.5']);
+    expect(labels(history)).toEqual([]);
+    expect([patched.addresses, loose.addresses]).toEqual([[{ break: 0, universe: 2, address: 5 }], []]);
   });
 
   it('address 0 clears the patch through one undoable step', () => {

@@ -4,6 +4,7 @@ import type { PatchManager } from '../managers/patch-manager';
 import { CHANNELS_PER_UNIVERSE } from '../patch/dmx';
 import { hexToXyY, xyYToHex, type MVRFixture } from '../scene-model';
 import { findFixtureTypeModel, modeNamesOf } from '../scene-model/fixture-type-model';
+import { editedKeys, sameValue } from './common-values';
 
 export interface FixtureCardValues {
   fixtureId: number | null | undefined;
@@ -60,30 +61,34 @@ export function patchTarget(values: Pick<FixtureCardValues, 'universe' | 'addres
   return { universe, address };
 }
 
-// Writes everything but the name, the shadow flag, the custom IDs and the function,
-// which the common card values carry.
+// Writes what the user changed of everything but the patch, the name, the shadow flag, the
+// custom IDs and the function (which the common card values carry): an untouched colour keeps
+// its xyY, a fixture without colour keeps none.
 export function saveFixtureFields(fixture: MVRFixture, values: FixtureCardValues): void {
-  const fixtureId = unsetNumber(values.fixtureId);
-  if (fixtureId !== fixture.fixtureIDNumeric) fixture.fixtureIDNumeric = fixtureId;
-  fixture.unitNumber = unsetNumber(values.unitNumber);
-  fixture.gdtfSpec = values.gdtfSpec;
-  fixture.gdtfMode = values.gdtfMode;
-  fixture.dmxInvertPan = values.invertPan;
-  fixture.dmxInvertTilt = values.invertTilt;
-  fixture.color = hexToXyY(values.colour);
-  fixture.multipatch = unsetText(values.multipatch);
-  fixture.focus = unsetText(values.focus);
+  const edited = editedKeys(values, readFixtureCardValues(fixture));
+  if (edited.has('fixtureId')) fixture.fixtureIDNumeric = unsetNumber(values.fixtureId);
+  if (edited.has('unitNumber')) fixture.unitNumber = unsetNumber(values.unitNumber);
+  if (edited.has('gdtfSpec')) fixture.gdtfSpec = values.gdtfSpec;
+  if (edited.has('gdtfMode')) fixture.gdtfMode = values.gdtfMode;
+  if (edited.has('invertPan')) fixture.dmxInvertPan = values.invertPan;
+  if (edited.has('invertTilt')) fixture.dmxInvertTilt = values.invertTilt;
+  if (edited.has('colour')) fixture.color = hexToXyY(values.colour);
+  if (edited.has('multipatch')) fixture.multipatch = unsetText(values.multipatch);
+  if (edited.has('focus')) fixture.focus = unsetText(values.focus);
 }
 
 const label = (fixture: MVRFixture | undefined): string | undefined => fixture?.fixtureID || fixture?.name || undefined;
 
 // Through the patch manager when there is one; reports a moved footprint and overlaps.
+// An untouched patch writes nothing, so it adds no undo step.
 export function saveFixturePatch(
   fixture: MVRFixture,
   values: Pick<FixtureCardValues, 'universe' | 'address'>,
   patch: PatchManager | null,
   toasts: PatchToasts = notifications
 ): void {
+  const shown = readFixtureCardValues(fixture);
+  if (sameValue(values.universe, shown.universe) && sameValue(values.address, shown.address)) return;
   const { universe, address } = patchTarget(values);
   if (!patch) {
     fixture.addresses = address > 0 ? [{ break: 0, universe, address }] : [];

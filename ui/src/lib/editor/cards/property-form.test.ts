@@ -59,24 +59,25 @@ describe('transform fields', () => {
     });
   });
 
-  it('saving untouched values re-rounds position to centimetres and rotation to tenths of a degree', () => {
+  it('saving untouched values keeps the exact position, rotation and scale', () => {
     const object = new Object3D();
-    object.position.set(1.23456, -0.005, 2);
+    object.position.set(1.23456, -0.005, 0.001);
     object.rotation.set((12.34 * Math.PI) / 180, 0, 0);
     object.scale.set(1.23456, 1, 1);
     const values = readTransformValues(object);
-    expect(values).toMatchObject({ px: 1.23, py: 0, rx: 12.3, sx: 1.23456 });
-    applyTransformValues(object, values);
-    expect(object.position.toArray()).toEqual([1.23, 0, 2]);
-    expect(object.rotation.x).toBeCloseTo((12.3 * Math.PI) / 180, 12);
+    expect(values).toMatchObject({ px: 1.23, py: 0, pz: 0, rx: 12.3, sx: 1.23456 });
+    applyTransformValues(object, { ...values }, values);
+    expect(object.position.toArray()).toEqual([1.23456, -0.005, 0.001]);
+    expect(object.rotation.x).toBe((12.34 * Math.PI) / 180);
     expect(object.scale.x).toBe(1.23456);
   });
 
-  it('720° is stored as 4π; unset fields keep the present value, rounded', () => {
+  it('typed fields are rounded, 720° is stored as 4π; emptied fields keep the present value', () => {
     const object = new Object3D();
     object.position.set(0.555, 3, 4);
-    applyTransformValues(object, { ...emptyTransformValues(), px: null, rx: 720, sy: undefined, sz: 2 });
-    expect(object.position.x).toBe(0.56);
+    const opened = readTransformValues(object);
+    applyTransformValues(object, { ...opened, px: null, py: 3.14159, rx: 720, sy: undefined, sz: 2 }, opened);
+    expect(object.position.toArray()).toEqual([0.555, 3.14, 4]);
     expect(object.rotation.x).toBeCloseTo(4 * Math.PI, 12);
     expect(object.scale.toArray()).toEqual([1, 1, 2]);
   });

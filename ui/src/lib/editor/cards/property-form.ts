@@ -1,6 +1,7 @@
 // The checks and the transform copy shared by every property card.
 import { MathUtils, type Object3D } from 'three';
 import { roundTo } from '../table/numbers';
+import { sameValue } from './common-values';
 
 export const MAX_NAME_LENGTH = 120;
 export const MAX_POSITION = 100000;
@@ -71,19 +72,22 @@ export function isBadTransformValue(field: TransformField, value: number | null 
   return false;
 }
 
-// The value when it is a finite number, else the object's present one.
-function given(value: number | null | undefined, present: number): number {
-  return typeof value === 'number' && Number.isFinite(value) ? value : present;
-}
-
-// Re-rounds position to centimetres and rotation to tenths of a degree, typed or not.
-export function applyTransformValues(object: Object3D, values: TransformValues): void {
+// Writes the fields changed since the card opened (`opened`, as read then): a typed position
+// rounded to centimetres, a typed rotation to tenths of a degree. Untouched and emptied fields
+// keep the object's exact values.
+export function applyTransformValues(object: Object3D, values: TransformValues, opened: TransformValues): void {
   const { position: p, rotation: r, scale: s } = object;
-  p.set(roundTo(given(values.px, p.x), 2), roundTo(given(values.py, p.y), 2), roundTo(given(values.pz, p.z), 2));
-  const radians = (value: number | null | undefined, present: number) =>
-    MathUtils.degToRad(roundTo(given(value, MathUtils.radToDeg(present)), 1));
-  r.set(radians(values.rx, r.x), radians(values.ry, r.y), radians(values.rz, r.z), r.order);
-  s.set(given(values.sx, s.x), given(values.sy, s.y), given(values.sz, s.z));
+  const edit = (field: TransformField, present: number, write: (typed: number) => number): number => {
+    const value = values[field];
+    if (sameValue(value, opened[field]) || typeof value !== 'number' || !Number.isFinite(value)) return present;
+    return write(value);
+  };
+  const centimetres = (metres: number) => roundTo(metres, 2);
+  const radians = (degrees: number) => MathUtils.degToRad(roundTo(degrees, 1));
+  const asTyped = (factor: number) => factor;
+  p.set(edit('px', p.x, centimetres), edit('py', p.y, centimetres), edit('pz', p.z, centimetres));
+  r.set(edit('rx', r.x, radians), edit('ry', r.y, radians), edit('rz', r.z, radians), r.order);
+  s.set(edit('sx', s.x, asTyped), edit('sy', s.y, asTyped), edit('sz', s.z, asTyped));
 }
 
 export interface PropertyFormInput {

@@ -20,6 +20,11 @@ export function readTrussConfig(truss: MVRTruss): TrussConfig {
   };
 }
 
+// Whether the form differs from what the truss holds, so that a save has to rebuild it.
+export function trussConfigEdited(truss: MVRTruss, config: TrussConfig): boolean {
+  return JSON.stringify(config) !== JSON.stringify(readTrussConfig(truss));
+}
+
 export function parametricConfig(truss: MVRTruss): TrussConfig {
   return { shape: 'rectangular', section: { ...TRUSS_SECTIONS.F34 }, length: truss.length ?? DEFAULT_TRUSS_LENGTH };
 }

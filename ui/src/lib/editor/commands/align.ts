@@ -11,10 +11,19 @@ function boxValue(box: Box3, axis: AlignAxis, reference: AlignReference): number
   return (box.min[axis] + box.max[axis]) / 2;
 }
 
+// Places the object's origin at a world point, under whichever parent it has.
+function moveOriginTo(object: Object3D, world: Vector3): void {
+  const parent = object.parent;
+  if (parent) parent.updateWorldMatrix(true, false);
+  object.position.copy(parent ? parent.worldToLocal(world.clone()) : world);
+  object.updateWorldMatrix(false, true);
+}
+
 // Lines objects up on one world axis against the edge or middle of their common box,
-// fixed when the command is built. A multiple selection sits in the gizmo's temporary group
-// while it is aligned, so undo puts each object back at its remembered world place, which
-// holds under whichever parent the object has by then.
+// fixed when the command is built. Each object moves along the world axis, whatever the
+// turn of its layer. A multiple selection sits in the gizmo's temporary group while it is
+// aligned, so undo puts each object back at its remembered world place, which holds under
+// whichever parent the object has by then.
 export class AlignCommand implements UndoableCommand {
   readonly label: string;
   private readonly target: number;
@@ -33,19 +42,15 @@ export class AlignCommand implements UndoableCommand {
 
   execute(): void {
     for (const object of this.objects) {
-      object.position[this.axis] += this.target - boxValue(worldBox([object]), this.axis, this.reference);
-      object.updateWorldMatrix(false, true);
+      const world = object.getWorldPosition(new Vector3());
+      world[this.axis] += this.target - boxValue(worldBox([object]), this.axis, this.reference);
+      moveOriginTo(object, world);
     }
     this.onDirty();
   }
 
   undo(): void {
-    this.objects.forEach((object, i) => {
-      const parent = object.parent;
-      if (parent) parent.updateWorldMatrix(true, false);
-      object.position.copy(parent ? parent.worldToLocal(this.positions[i].clone()) : this.positions[i]);
-      object.updateWorldMatrix(false, true);
-    });
+    this.objects.forEach((object, i) => moveOriginTo(object, this.positions[i]));
     this.onDirty();
   }
 }

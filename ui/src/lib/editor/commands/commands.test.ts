@@ -1,7 +1,7 @@
-import { BoxGeometry, Mesh, Scene, type Box3, type Object3D } from 'three';
+import { BoxGeometry, Mesh, Scene, Vector3, type Box3, type Object3D } from 'three';
 import { describe, expect, it, vi } from 'vitest';
 import { CommandHistory, type UndoableCommand } from '../managers/command-history';
-import { MVRFixture, MVRLayer, MVRObject, MVRTruss, type RiggingRecord, type Vector3Tuple } from '../scene-model';
+import { MVRFixture, MVRGroupObject, MVRLayer, MVRObject, MVRTruss, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
 import {
   AlignCommand,
@@ -216,6 +216,52 @@ describe('undoable commands', () => {
     s.layerB.position.y = 1;
     new AlignCommand([s.left, s.right], 'y', reference, () => {}).execute();
     expect([value(worldBox([s.left])), value(worldBox([s.right]))].map(round)).toEqual([expected, expected]);
+  });
+
+  // Layer B is turned a quarter about Y: its local X runs along world −Z.
+  it.each(['x', 'z'] as const)('aligning on %s in a turned layer lines the world boxes up on that world axis', (axis) => {
+    const s = show();
+    s.layerB.rotation.y = Math.PI / 2;
+    s.scene.updateMatrixWorld(true);
+    const command = new AlignCommand([s.left, s.right], axis, 'min', () => {});
+    const before = [s.left, s.right].map((object) => object.getWorldPosition(new Vector3()));
+    command.execute();
+    const boxes = [worldBox([s.left]), worldBox([s.right])];
+    expect(round(boxes[0].min[axis])).toBe(round(boxes[1].min[axis]));
+    const other = axis === 'x' ? 'z' : 'x';
+    expect([s.left, s.right].map((object, k) => round(object.getWorldPosition(new Vector3())[other] - before[k][other]))).toEqual([0, 0]);
+    command.undo();
+    expect([s.left, s.right].map((object) => object.getWorldPosition(new Vector3()).toArray().map(round))).toEqual(
+      before.map((point) => point.toArray().map(round))
+    );
+  });
+
+  it.each([
+    ['the fallback layer', true],
+    ['the scene', false]
+  ])('undoing a removal after its layer was deleted brings the objects back into %s, in place', (_home, withFallback) => {
+    const s = show();
+    s.layerB.position.set(2, 0, 0);
+    s.scene.updateMatrixWorld(true);
+    const where = s.left.getWorldPosition(new Vector3()).toArray();
+    const command = new RemoveObjectsCommand([s.left], () => {}, undefined, () => (withFallback ? s.layerA : null));
+    command.execute();
+    s.layerB.removeFromParent();
+    command.undo();
+    expect(s.left.parent).toBe(withFallback ? s.layerA : s.scene);
+    expect(s.left.getWorldPosition(new Vector3()).toArray().map(round)).toEqual(where.map(round));
+  });
+
+  it('undoing a removal out of a group that was dissolved meanwhile puts the object in the group\'s layer', () => {
+    const s = show();
+    const group = new MVRGroupObject('G');
+    s.layerB.add(group);
+    group.attach(s.left);
+    const command = new RemoveObjectsCommand([s.left], () => {});
+    command.execute();
+    group.removeFromParent();
+    command.undo();
+    expect(s.left.parent).toBe(s.layerB);
   });
 
   it('undoing a removal puts each object back as the last child of its parent; onRemoved gets a copy', () => {

@@ -1,20 +1,38 @@
-import type { Object3D } from 'three';
+import { Matrix4, type Object3D } from 'three';
 import type { UndoableCommand } from '../managers/command-history';
+import { lineage, rawParent } from '../scene-model/hierarchy';
+import { setWorldPose } from '../scene-model/world-pose';
 import { nameOrType } from './display-name';
 
+interface Place {
+  // The parent at removal, then the nodes above it; the last one is the scene.
+  ancestors: Object3D[];
+  world: Matrix4;
+}
+
+const rootOf = (node: Object3D): Object3D => [...lineage(node, rawParent)].at(-1)!;
+
 // Removes objects from the show; undo puts each back as the last child of the parent it had.
-// Rigging records stay on the objects, so attached objects come back attached.
+// A parent that has left the show meanwhile (its layer was deleted) gives way to the nearest
+// ancestor still in the show below the scene, else to the fallback (the active layer), else
+// the scene; the object keeps its place in the world. Rigging records stay on the objects,
+// so attached objects come back attached.
 export class RemoveObjectsCommand implements UndoableCommand {
   readonly label: string;
-  private readonly parents = new Map<string, Object3D>();
+  private readonly places = new Map<Object3D, Place>();
 
   constructor(
     private readonly objects: Object3D[],
     private readonly onDirty: () => void,
-    private readonly onRemoved?: (objects: Object3D[]) => void
+    private readonly onRemoved?: (objects: Object3D[]) => void,
+    private readonly fallbackParent: () => Object3D | null = () => null
   ) {
     this.label = objects.length === 1 ? `Remove ${nameOrType(objects[0])}` : `Remove ${objects.length} objects`;
-    for (const object of objects) if (object.parent) this.parents.set(object.uuid, object.parent);
+    for (const object of objects) {
+      if (!object.parent) continue;
+      object.updateWorldMatrix(true, false);
+      this.places.set(object, { ancestors: [...lineage(object.parent, rawParent)], world: object.matrixWorld.clone() });
+    }
   }
 
   execute(): void {
@@ -24,7 +42,19 @@ export class RemoveObjectsCommand implements UndoableCommand {
   }
 
   undo(): void {
-    for (const object of this.objects) this.parents.get(object.uuid)?.add(object);
+    for (const object of this.objects) {
+      const place = this.places.get(object);
+      if (!place) continue;
+      const [parent] = place.ancestors;
+      const root = place.ancestors.at(-1)!;
+      if (rootOf(parent) === root) {
+        parent.add(object);
+        continue;
+      }
+      const home = place.ancestors.find((node) => node !== root && rootOf(node) === root) ?? this.fallbackParent() ?? root;
+      home.add(object);
+      setWorldPose(object, place.world);
+    }
     this.onDirty();
   }
 }

@@ -28,7 +28,9 @@ export function buildSelectSubmenu(scene: SceneManager): ContextMenuItem[] {
   const items: ContextMenuItem[] = [];
   const layers = scene.layerManager.getLayers();
   if (layers.length > 0) {
-    items.push(submenu('By Layer', layers.map((layer) => action(layer.name, select([...layer.children])))));
+    // The layer's children as the show has them: multi-selected ones sit in the gizmo's group.
+    const ofLayer = (layer: Object3D) => scene.transform.getDisplayChildren(layer);
+    items.push(submenu('By Layer', layers.map((layer) => action(layer.name, () => select(ofLayer(layer))()))));
   }
   const classes = scene.classManager.getClasses();
   if (classes.length > 0) {

@@ -16,11 +16,12 @@ const preset = { id: 'p', name: 'P', position: { x: 1, y: 2, z: 3 }, target: { x
 
 describe('scene manager', () => {
   it.each([
-    ['setGridSize', (m: SceneManager) => m.setGridSize(20), false],
-    ['setGridSpacing', (m: SceneManager) => m.setGridSpacing(1), false],
-    ['setGridAxisVisibility', (m: SceneManager) => m.setGridAxisVisibility('y', false), false],
-    ['setAmbientLightIntensity', (m: SceneManager) => m.setAmbientLightIntensity(0.3), false],
-    ['setBackgroundColor', (m: SceneManager) => m.setBackgroundColor('#202020'), false],
+    ['setGridSize', (m: SceneManager) => m.setGridSize(20), true],
+    ['setGridSpacing', (m: SceneManager) => m.setGridSpacing(1), true],
+    ['setGridAxisVisibility', (m: SceneManager) => m.setGridAxisVisibility('y', false), true],
+    ['setAmbientLightIntensity', (m: SceneManager) => m.setAmbientLightIntensity(0.3), true],
+    ['setBackgroundColor', (m: SceneManager) => m.setBackgroundColor('#202020'), true],
+    ['setUniverseCount', (m: SceneManager) => m.setUniverseCount(12), true],
     ['toggleGrids', (m: SceneManager) => m.toggleGrids(), false],
     ['setCameraProjection', (m: SceneManager) => m.setCameraProjection('orthographic'), false],
     ['setCameraView', (m: SceneManager) => m.setCameraView('top'), false],

@@ -13,6 +13,7 @@ import { MarqueeSelection } from '../managers/marquee-selection';
 import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
 import { RenderModeManager } from '../managers/render-mode-manager';
+import { readRenderMode } from '../render-modes/render-modes';
 import { RiggingManager } from '../managers/rigging-manager';
 import { RulerService, type RulerToolMode } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
@@ -23,11 +24,12 @@ import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { notifications } from '$lib/services/notifications.svelte';
+import { onTechnicalFileEdit } from '$lib/services/technical-file';
 import { groupMoveMessage } from '../organise/group-texts';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from './viewport';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applySceneColors, disposeObject3D, newUuid, type ColorSource } from '../scene-model';
+import { applySceneColors, disposeObject3D, lineage, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
   sanitizeZoom,
@@ -39,8 +41,9 @@ import {
 import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
 import * as picking from './scene-picking';
-import { SceneSettings, type GridAxis } from './scene-settings';
+import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
 import type { ShowDocument } from '../show-document/format';
+import { KeptRecords } from '../show-document/kept-records';
 import { UIState } from './ui-state';
 import { Viewport } from './viewport';
 
@@ -77,6 +80,10 @@ export class SceneManager extends Scene {
   readonly cameraManager: CameraManager;
   readonly events: EventManager;
   readonly transform: TransformManager;
+  // What the loaded document held that the editor could not build.
+  readonly keptRecords = new KeptRecords();
+  // Technical-file edits are changes of the show.
+  private readonly stopFollowingTechnicalFile = onTechnicalFileEdit(() => this.files.markDirty());
   readonly files = new FileManager({
     onFileLoaded: (document, fileName) => this.config.onFileLoaded?.(document, fileName),
     onFileSaved: (fileName) => this.config.onFileSaved?.(fileName),
@@ -214,7 +221,7 @@ export class SceneManager extends Scene {
       this.helpers.setGridAxisVisibility(axis, this.settings.isGridAxisVisible(axis));
     }
     this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
-    this.background = new Color(this.settings.get('backgroundColor'));
+    this.background = new Color(this.settings.get('backgroundColor') || DEFAULT_SCENE_SETTINGS.backgroundColor);
   }
 
   get layersList(): Object3D[] {
@@ -233,7 +240,9 @@ export class SceneManager extends Scene {
     this.dirtying(() => this.layerManager.setActiveLayer(uuid));
   }
 
+  // Hiding lets go of the selected objects in the layer, so that they hide with it.
   setLayerVisibility(uuid: string, visible: boolean): void {
+    if (!visible) this.releaseSelectionIn(uuid);
     this.dirtying(() => this.layerManager.setVisibility(uuid, visible));
   }
 
@@ -258,13 +267,25 @@ export class SceneManager extends Scene {
     this.files.markDirty();
   }
 
+  // Selected objects of the layer leave the gizmo's group first, so that they go with it.
   deleteLayer(uuid: string): void {
+    this.releaseSelectionIn(uuid);
     const layer = this.layerManager.deleteLayer(uuid);
     if (layer) {
       this.notifyObjectsRemoved([layer]);
       this.refreshLabels();
     }
     this.files.markDirty();
+  }
+
+  // Multi-selected objects sit in the gizmo's temporary group; deselected they go back under
+  // their own parents.
+  private releaseSelectionIn(layerUuid: string): void {
+    const inLayer = (object: Object3D) =>
+      [...lineage(object, this.transform.getTrueParent)].some((node) => node.uuid === layerUuid);
+    const selected = this.getSelectedObjects();
+    const kept = selected.filter((object) => !inLayer(object));
+    if (kept.length !== selected.length) this.selection.selectMultiple(kept);
   }
 
   get classesList(): Object3D[] {
@@ -439,30 +460,40 @@ export class SceneManager extends Scene {
     this.files.markDirty();
   }
 
-  // Grid, light and background are saved with the show but do not mark it dirty.
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
+    this.files.markDirty();
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
+    this.files.markDirty();
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
+    this.files.markDirty();
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
+    this.files.markDirty();
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
+    this.files.markDirty();
+  }
+
+  // The universes the patch drawer shows.
+  setUniverseCount(count: number): void {
+    this.settings.set('defaultUniverseCount', count);
+    this.files.markDirty();
   }
 
   getBackgroundColor(): string {
@@ -557,7 +588,7 @@ export class SceneManager extends Scene {
       position: { ...preset.position },
       target: { ...preset.target },
       zoom: sanitizeZoom(preset.zoom),
-      renderMode: preset.renderMode ?? 'normal',
+      renderMode: readRenderMode(preset.renderMode),
       id: newUuid()
     }));
     this.cameraManager.getCameras().push(...copies);
@@ -700,6 +731,7 @@ export class SceneManager extends Scene {
   }
 
   dispose(): void {
+    this.stopFollowingTechnicalFile();
     this.transform.dispose();
     this.events.dispose();
     this.helpers.dispose();

@@ -1,4 +1,5 @@
-import { Vector3 } from 'three';
+import { Vector3, type Object3D } from 'three';
+import { buildSelectSubmenu } from '../context-menu/select-submenu';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRTruss } from '../scene-model';
 import { captureInfoToasts } from '../show-document/show-fixture.testing';
@@ -72,6 +73,34 @@ describe('scene manager: layers, classes, positions and groups', () => {
     expect(inside.rigging).toBeUndefined();
     expect(elsewhere.rigging?.trussUuid).toBe(truss.uuid);
     expect(manager.layersList.map((entry) => entry.name)).toEqual(['Floor']);
+  });
+
+  // Two of the three multi-selected objects sit in layer A, inside the gizmo's temporary group.
+  it.each([
+    ['Select > By Layer selects them', (m: SceneManager, a: MVRLayer) => {
+      const byLayer = buildSelectSubmenu(m).find((item) => item.kind === 'submenu' && item.label === 'By Layer');
+      const item = byLayer?.kind === 'submenu' ? byLayer.children.find((child) => child.kind === 'action' && child.label === 'A') : undefined;
+      if (item?.kind === 'action') item.onClick();
+      return m.getSelectedObjects();
+    }, (spots: MVRFixture[]) => spots.slice(0, 2)],
+    ['hiding the layer hides them', (m: SceneManager, a: MVRLayer) => {
+      m.setLayerVisibility(a.uuid, false);
+      return m.selection.getSelectedObjects().concat(m.transform.getDisplayChildren(a).filter((o) => !m.layerManager.isEffectivelyHidden(o)));
+    }, (spots: MVRFixture[]) => [spots[2]]],
+    ['deleting the layer takes them with it', (m: SceneManager, a: MVRLayer) => {
+      m.deleteLayer(a.uuid);
+      const left: Object3D[] = [];
+      m.traverse((node) => node instanceof MVRFixture && left.push(node));
+      return left;
+    }, (spots: MVRFixture[]) => [spots[2]]]
+  ])('with objects multi-selected, %s', (_case, act, expected) => {
+    const { manager } = sceneManager();
+    const a = manager.createLayer('A') as MVRLayer;
+    const b = manager.createLayer('B') as MVRLayer;
+    const spots = [placed(a, 0), placed(a, 1), placed(b, 2)];
+    manager.selection.selectMultiple(spots);
+    expect(spots[0].parent).toBe(manager.transform.getTransformGroup());
+    expect(act(manager, a)).toEqual(expected(spots));
   });
 
   it('a layer colour change recolours the scene', () => {

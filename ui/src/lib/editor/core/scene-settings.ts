@@ -53,6 +53,14 @@ export const DEFAULT_SCENE_SETTINGS: Readonly<DefaultedSettings> = {
   rulerTickSpacing: 1
 };
 
+// The grid sizes the properties drawer offers, in metres; a stored size is kept within them.
+export const GRID_SIZE_RANGE = { min: 10, max: 200 } as const;
+
+export function clampGridSize(size: unknown): number {
+  if (typeof size !== 'number' || !Number.isFinite(size)) return DEFAULT_SCENE_SETTINGS.gridSize;
+  return Math.min(GRID_SIZE_RANGE.max, Math.max(GRID_SIZE_RANGE.min, size));
+}
+
 export function gridVisibilityKey(axis: GridAxis): 'gridXVisible' | 'gridYVisible' | 'gridZVisible' {
   return `grid${axis.toUpperCase() as 'X' | 'Y' | 'Z'}Visible`;
 }

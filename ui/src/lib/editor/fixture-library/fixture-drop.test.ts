@@ -7,7 +7,11 @@ import { installFakeDom } from '../testing/fake-dom';
 import { computeDropTarget } from './drop-target';
 import { attachFixtureDrop } from './fixture-drop';
 import { createFixtureDropHandler } from './fixture-placement';
-import { dragPayload, type LibraryFixture } from './library-tree';
+import { modesOfDocument } from '$lib/services/user-library/scan';
+import { collectFixtureTypes } from '../drawers/fixture-types/fixture-types';
+import { makeFixture } from '../testing/fixtures';
+import { dragPayload, libraryFixtures, type LibraryFixture } from './library-tree';
+import { switchFixtureType } from './switch-fixture-type';
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
@@ -148,7 +152,8 @@ describe('dropping a library mode on the 3D view', () => {
       fixtureData: { manufacturer: 'Maker', name: ' Spot@700 ', modes: [{ name: 'Standard', channels: 16 }, { name: 'Extended', channels: 24 }] },
       modeIndex: 1,
       attachmentType: 'truss',
-      parentObjectName: 'Front Truss'
+      parentObjectName: 'Front Truss',
+      parentObjectId: truss.uuid
     });
     expect(bridge.loadFixture).toHaveBeenCalledWith(LIBRARY_SPOT.filePath, 'Extended');
     expect(bridge.configureLighting).toHaveBeenCalledWith(model);
@@ -182,6 +187,37 @@ describe('dropping a library mode on the 3D view', () => {
     expect(fixturesOf(manager)).toEqual([]);
     expect(placed).not.toHaveBeenCalled();
     expect(toastTexts().map((text) => (text.startsWith('error') ? text.slice(0, 31) : text))).toEqual(toasts);
+  });
+
+  // One file is one fixture type, whichever path brings it into the show; its blank-named
+  // mode has one name in the library, the tree, the fixture and the patch.
+  it('a drop and a switch of the same library fixture give one spec and one mode, a blank-named mode included', async () => {
+    const document = { fixtureType: { dmxModes: { dmxModes: [{ name: ' ', channelCount: 16 }, { name: 'Extended', channelCount: 24 }] } } };
+    const modes = modesOfDocument(document);
+    const file = '/lib/gdtf-files/maker_spot.gdtf';
+    const entry = { rid: -1, fixture: 'Spot 700', manufacturer: 'Maker', revision: 'Local', uploader: 'Local', rating: '0', version: '1.2', modes, filePath: file, downloadedAt: 0 };
+    const [libraryFixture] = libraryFixtures({ fixtures: [entry], lastUpdate: 0 });
+    expect(libraryFixture.modes.map((mode) => mode.name)).toEqual(['Mode 1', 'Extended']);
+    bridge.loadFixture.mockImplementation(async () => ({ fixture: { ...SPOT_TYPE, dmxModes: document.fixtureType.dmxModes.dmxModes }, sceneObject: new Group() }));
+
+    const { manager, layer, drop } = editor();
+    await drop(JSON.stringify(dragPayload(libraryFixture, libraryFixture.modes[0])), new Vector3(-3, 0, 2));
+    const other = makeFixture({ spec: 'Other@Wash.gdtf', mode: 'Basic', modes: [{ name: 'Basic', channels: 8 }] });
+    layer.add(other);
+    await switchFixtureType(manager, [other], libraryFixture, 'Mode 1');
+
+    const [dropped, switched] = fixturesOf(manager);
+    expect(toastTexts()).toEqual(['success: Spot 700 placed (ground)', 'success: Switched 1 fixture to Maker@Spot 700.gdtf — Mode 1']);
+    expect([dropped.gdtfSpec, dropped.gdtfMode]).toEqual(['Maker@Spot 700.gdtf', 'Mode 1']);
+    expect([switched.gdtfSpec, switched.gdtfMode]).toEqual([dropped.gdtfSpec, dropped.gdtfMode]);
+    expect(fixturesOf(manager).map((fixture) => manager.patchManager.getFootprint(fixture))).toEqual([16, 16]);
+    expect(collectFixtureTypes(manager).map((type) => [type.gdtfSpec, type.count])).toEqual([['Maker@Spot 700.gdtf', 2]]);
+  });
+
+  it('a mode the library names but the file lacks is stored as the mode the fixture was built with', async () => {
+    const { manager, drop } = editor();
+    await drop(JSON.stringify(dragPayload(LIBRARY_SPOT, { name: 'Default', channels: 0 })), new Vector3(-3, 0, 2));
+    expect(fixturesOf(manager)[0].gdtfMode).toBe('Standard');
   });
 
   it('dragging over dims the canvas and leaving restores it', () => {

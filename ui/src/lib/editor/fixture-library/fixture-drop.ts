@@ -46,17 +46,19 @@ async function dropFixture(
   const model = loaded.sceneObject;
   placeModel(scene, model, spot);
   const modes = getDMXModes(loaded.fixture);
-  const modeIndex = modes.findIndex((mode) => mode.name === payload.mode.name);
+  const modeIndex = Math.max(0, modes.findIndex((mode) => mode.name === payload.mode.name));
   Object.assign(model.userData, {
     isGDTFFixture: true,
     gdtfFilePath: payload.filePath,
     fixtureData: { manufacturer: payload.fixture.manufacturer, name: payload.fixture.name, modes },
-    modeIndex: Math.max(modeIndex, 0),
+    modeIndex,
     attachmentType: spot.attachmentType,
-    parentObjectName: spot.parentTruss?.name
+    parentObjectName: spot.parentTruss?.name,
+    parentObjectId: spot.parentTruss?.uuid
   });
-  const { fixture, mode, filePath } = payload;
-  onPlaced(model, { fixture, mode, filePath, shortName: loaded.fixture.shortName });
+  // The fixture is patched in the mode it was built with, one its type has.
+  const { fixture, filePath } = payload;
+  onPlaced(model, { fixture, mode: modes[modeIndex] ?? payload.mode, filePath, shortName: loaded.fixture.shortName });
   notifications.success(`${loaded.fixture.name} placed (${spot.attachmentType})`);
 }
 

@@ -5,6 +5,7 @@ import { applyFixtureAnchor } from '$lib/services/fixture-anchors';
 import { notifications } from '$lib/services/notifications.svelte';
 import { MVRFixture, getLayerColor, tintObject } from '../scene-model';
 import type { PlacedFixture } from './fixture-drop';
+import { cleanName, fixtureTypeSpec } from './fixture-spec';
 
 // What placing reads of the scene manager.
 export interface PlacementScene extends Object3D {
@@ -14,24 +15,12 @@ export interface PlacementScene extends Object3D {
   files: { markDirty(): void };
 }
 
-const UNKNOWN = 'Unknown';
-
-const cleanName = (text: string | undefined) => text?.trim().replaceAll('@', '-') || UNKNOWN;
-
-export const baseName = (path: string) => path.split(/[/\\]/).pop() ?? '';
-
-export function droppedFixtureSpec(manufacturer: string | undefined, name: string | undefined, filePath: string): string {
-  const [maker, fixture] = [cleanName(manufacturer), cleanName(name)];
-  if (maker === UNKNOWN && fixture === UNKNOWN) return baseName(filePath) || 'Unknown.gdtf';
-  return `${maker}@${fixture}.gdtf`;
-}
-
 function placeFixture(scene: PlacementScene, model: Object3D, placed: PlacedFixture): MVRFixture {
   const holder = model.parent;
   const onTruss = holder?.type === 'MVRTruss' ? holder : null;
-  const maker = cleanName(placed.fixture.manufacturer);
-  const spec = droppedFixtureSpec(placed.fixture.manufacturer, placed.fixture.name, placed.filePath);
-  const fixture = new MVRFixture(`${maker} ${cleanName(placed.fixture.name)}`);
+  const { manufacturer, name } = placed.fixture;
+  const spec = fixtureTypeSpec({ manufacturer, name, filePath: placed.filePath });
+  const fixture = new MVRFixture(`${cleanName(manufacturer)} ${cleanName(name)}`);
   fixture.gdtfSpec = spec;
   fixture.gdtfMode = placed.mode?.name ?? '';
   if (placed.shortName) fixture.shortName = placed.shortName;

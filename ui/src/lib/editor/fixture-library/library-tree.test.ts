@@ -38,7 +38,7 @@ describe('library tree', () => {
     expect(par.id).toBe('par-uuid');
     expect(beam.modes).toEqual([{ name: 'Default', channels: 0 }]);
     expect(channelText(beam.modes[0].channels)).toBe('—');
-    expect(blinder).toMatchObject({ manufacturer: 'Unknown', modes: [{ name: 'Unknown', channels: 0 }] });
+    expect(blinder).toMatchObject({ manufacturer: 'Unknown', modes: [{ name: 'Mode 1', channels: 0 }] });
   });
 
   it('groups by manufacturer in name order, fixtures in library order', () => {

@@ -1,5 +1,7 @@
 // The user fixture library as the editor's browser shows it: manufacturers, fixtures, modes.
-import type { UserLibrary } from '$lib/services/user-library/records';
+import { displayText } from '$lib/services/display-text';
+import { modeName } from '$lib/services/gdtf-modes';
+import { libraryEntries } from '$lib/services/user-library/display';
 
 export interface LibraryMode {
   name: string;
@@ -30,17 +32,21 @@ export const DRAG_DATA_TYPE = 'application/json';
 
 const UNKNOWN = 'Unknown';
 
-export function libraryFixtures(library: UserLibrary): LibraryFixture[] {
-  return library.fixtures.map((entry) => ({
-    id: entry.uuid || entry.filePath,
-    name: entry.fixture,
-    manufacturer: entry.manufacturer || UNKNOWN,
-    filePath: entry.filePath,
-    modes:
-      entry.modes && entry.modes.length > 0
-        ? entry.modes.map((mode) => ({ name: mode.name || UNKNOWN, channels: mode.dmxfootprint || 0 }))
-        : [{ name: 'Default', channels: 0 }]
-  }));
+// Entries read from the index may lack fields or hold other values: each gets its fallback.
+export function libraryFixtures(library: unknown): LibraryFixture[] {
+  return libraryEntries(library).map((entry) => {
+    const modes = Array.isArray(entry.modes) ? entry.modes.filter((mode) => typeof mode === 'object' && mode !== null) : [];
+    return {
+      id: displayText(entry.uuid) || displayText(entry.filePath),
+      name: displayText(entry.fixture) || UNKNOWN,
+      manufacturer: displayText(entry.manufacturer) || UNKNOWN,
+      filePath: displayText(entry.filePath),
+      modes:
+        modes.length > 0
+          ? modes.map((mode, i) => ({ name: modeName(displayText(mode.name), i), channels: Number(mode.dmxfootprint) || 0 }))
+          : [{ name: 'Default', channels: 0 }]
+    };
+  });
 }
 
 // Groups sorted by name in locale order; fixtures keep the library's order.

@@ -9,7 +9,9 @@ import { switchFixtureType, typeModelOf } from './switch-fixture-type';
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
 
-const TARGET = 'C:\\lib\\gdtf-files\\Maker@Wash_Pro.gdtf';
+const TARGET_FILE = 'C:\\lib\\gdtf-files\\Maker@Wash_Pro.gdtf';
+// The library fixture switched to; its spec is the one a drop of it gets, not the file's name.
+const TARGET = { manufacturer: 'Maker', name: 'Wash Pro', filePath: TARGET_FILE };
 const WASH_PHYSICAL = { weight: 21, power: 600 };
 const WASH_TYPE = {
   name: 'Wash Pro',
@@ -61,17 +63,17 @@ describe('switching the fixture type', () => {
     const { scene, history, markDirty } = rig(fixtures);
     await switchFixtureType(scene, fixtures, TARGET, 'Full');
 
-    expect(bridge.loadFixture).toHaveBeenCalledWith(TARGET, 'Full');
+    expect(bridge.loadFixture).toHaveBeenCalledWith(TARGET_FILE, 'Full');
     expect(history.undoStack.map((command) => command.label)).toEqual(['Switch fixture type (2)']);
     const switched = fixtures.map(state);
     for (const [i, now] of switched.entries()) {
-      expect(now).toMatchObject({ spec: 'Maker@Wash_Pro.gdtf', mode: 'Full', shortName: 'WP', physical: WASH_PHYSICAL });
+      expect(now).toMatchObject({ spec: 'Maker@Wash Pro.gdtf', mode: 'Full', shortName: 'WP', physical: WASH_PHYSICAL });
       expect([now.addresses, now.position]).toEqual([before[i].addresses, before[i].position]);
       expect(fixtures[i].children).toEqual([now.model]);
       expect(now.model!.userData).toMatchObject({
         id: `${'AB'[i]}-model`,
         isGDTFFixture: true,
-        gdtfFilePath: TARGET,
+        gdtfFilePath: TARGET_FILE,
         fixtureData: { manufacturer: 'Maker', name: 'Wash Pro', modes: [{ name: 'Basic', channels: 8 }, { name: 'Full', channels: 20 }] },
         modeIndex: 1,
         attachmentType: 'truss',
@@ -79,7 +81,7 @@ describe('switching the fixture type', () => {
       });
     }
     expect(bridge.configureLighting).not.toHaveBeenCalled();
-    expect(toastTexts()).toEqual(['success: Switched 2 fixtures to Maker@Wash_Pro.gdtf — Full']);
+    expect(toastTexts()).toEqual(['success: Switched 2 fixtures to Maker@Wash Pro.gdtf — Full']);
     expect(markDirty).toHaveBeenCalledTimes(1);
 
     history.undo();
@@ -95,7 +97,7 @@ describe('switching the fixture type', () => {
     const fixture = spot('A', [1, 1]);
     await switchFixtureType(rig([fixture]).scene, [fixture], TARGET, 'Basic');
     expect([fixture.fixturePhysical, fixture.shortName]).toEqual([null, 'SPT']);
-    expect(toastTexts()).toEqual(['success: Switched 1 fixture to Maker@Wash_Pro.gdtf — Basic']);
+    expect(toastTexts()).toEqual(['success: Switched 1 fixture to Maker@Wash Pro.gdtf — Basic']);
   });
 
   it.each([

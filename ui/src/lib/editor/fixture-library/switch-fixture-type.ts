@@ -3,11 +3,12 @@ import type { Object3D } from 'three';
 import { errorText } from '$lib/services/errors';
 import { applyFixtureAnchor } from '$lib/services/fixture-anchors';
 import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
+import { getDMXModes } from '$lib/services/gdtf-modes';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { UndoableCommand } from '../managers/command-history';
 import type { FixturePhysical, MVRFixture } from '../scene-model';
 import { cloneGDTFFixture } from '../show-document';
-import { baseName } from './fixture-placement';
+import { baseName, fixtureTypeSpec, type SpecSource } from './fixture-spec';
 
 export interface SwitchFixtureTypePlan {
   template: GDTFFixtureLoadResult;
@@ -64,7 +65,11 @@ export class SwitchFixtureTypeCommand implements UndoableCommand {
         filePath: plan.targetPath,
         fixtureData: { manufacturer, name, modes: [] },
         modeIndex: plan.targetModeIndex,
-        attachment: { type: oldModel?.userData.attachmentType ?? 'ground', parentObjectName: oldModel?.userData.parentObjectName },
+        attachment: {
+          type: oldModel?.userData.attachmentType ?? 'ground',
+          parentObjectName: oldModel?.userData.parentObjectName,
+          parentObjectId: oldModel?.userData.parentObjectId
+        },
         transform: { position: [...IDENTITY.position], rotation: [...IDENTITY.rotation], scale: [...IDENTITY.scale] }
       });
       return {
@@ -130,26 +135,28 @@ export class SwitchFixtureTypeCommand implements UndoableCommand {
 // Loads the new type; null (after an error toast) when it cannot be used.
 export async function planFixtureTypeSwitch(
   fixtures: MVRFixture[],
-  filePath: string,
+  target: SpecSource,
   modeName: string
 ): Promise<SwitchFixtureTypePlan | null> {
+  const { filePath } = target;
   const file = baseName(filePath);
   const template = await GDTFBridgeService.loadFixture(filePath, modeName);
   if (!template) {
     notifications.error(`Failed to load "${file}" — the switch was not applied.`);
     return null;
   }
-  const targetModeIndex = template.fixture.dmxModes.findIndex((mode) => mode.name === modeName);
+  const targetModeIndex = getDMXModes(template.fixture).findIndex((mode) => mode.name === modeName);
   if (targetModeIndex < 0) {
     notifications.error(`Mode "${modeName}" was not found on the reloaded "${file}" — the switch was not applied.`);
     return null;
   }
-  return { template, targetPath: filePath, targetSpec: file, targetModeName: modeName, targetModeIndex, fixtures };
+  return { template, targetPath: filePath, targetSpec: fixtureTypeSpec(target), targetModeName: modeName, targetModeIndex, fixtures };
 }
 
-export async function switchFixtureType(scene: SwitchScene, fixtures: MVRFixture[], filePath: string, modeName: string): Promise<void> {
+// `target` is the library fixture switched to; its spec is the one a drop of it gets.
+export async function switchFixtureType(scene: SwitchScene, fixtures: MVRFixture[], target: SpecSource, modeName: string): Promise<void> {
   try {
-    const plan = await planFixtureTypeSwitch(fixtures, filePath, modeName);
+    const plan = await planFixtureTypeSwitch(fixtures, target, modeName);
     if (!plan) return;
     const command = new SwitchFixtureTypeCommand(plan, () => scene.files.markDirty(), scene.patchManager);
     scene.history.do(command);

@@ -29,10 +29,15 @@ export class ClassManager extends Manager {
     if (mvrClass) mvrClass.name = name;
   }
 
+  // The objects of a hidden class are shown again: no class is left to show them.
   deleteClass(uuid: string): void {
     const mvrClass = this.findClass(uuid);
     if (!mvrClass) return;
-    for (const object of this.membersOf(uuid)) object.classing = undefined;
+    const hidden = mvrClass.userData.classVisible === false;
+    for (const object of this.membersOf(uuid)) {
+      object.classing = undefined;
+      if (hidden) object.visible = true;
+    }
     this.scene.remove(mvrClass);
   }
 

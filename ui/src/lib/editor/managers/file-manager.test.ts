@@ -23,6 +23,11 @@ function fakeDisk(dialogAnswer: string | null, overrides: Record<string, FakeHan
       if (!files.has(path as string)) throw 'No such file or directory';
       return files.get(path as string);
     },
+    'fs.exists': ({ path }) => files.has(path as string),
+    'fs.remove': ({ path }) => {
+      files.delete(path as string);
+      return null;
+    },
     ...overrides
   });
   return { files, calls };
@@ -69,7 +74,7 @@ describe('FileManager', () => {
     expect(dialog.args.defaultPath).toBe(`${SHOWS_JSON}/my_show_2.json`);
     expect(dialog.args.filters).toEqual([{ name: 'JSON Files', extensions: ['json'] }]);
     const written = calls.filter((call) => call.name === 'fs.write_text_file').map((call) => call.args.path);
-    expect(written).toEqual(['/picked/rig.json.tmp']);
+    expect(written).toEqual([expect.stringMatching(/^\/picked\/rig\.json\.[0-9a-f-]{36}\.tmp$/)]);
     expect([...disk.keys()]).toEqual(['/picked/rig.json']);
     expect(JSON.parse(disk.get('/picked/rig.json')!)).toEqual({ name: 'My Show 2' });
     expect(disk.get('/picked/rig.json')).toBe(JSON.stringify({ name: 'My Show 2' }, null, 2));
@@ -104,9 +109,23 @@ describe('FileManager', () => {
 
     expect(await files.save({ name: 'new' })).toBe(false);
     expect(disk.get('/shows/a.json')).toBe('{"name":"old"}');
+    expect([...disk.keys()]).toEqual(['/shows/a.json']);
     expect(files.getCurrentFile()).toEqual({ path: '/shows/a.json', name: 'a.json', isDirty: true });
     expect(callbacks.onError).toHaveBeenCalledWith('No space left on device', 'save');
     expect(callbacks.onFileSaved).not.toHaveBeenCalled();
+  });
+
+  it('gives two saves of one show at once temporary files of their own', async () => {
+    const { files: disk, calls } = fakeDisk(null);
+    disk.set('/shows/a.json', '{"name":"old"}');
+    const { files } = manager();
+    await files.loadFromJSON('/shows/a.json');
+
+    expect(await Promise.all([files.save({ name: 'first' }), files.save({ name: 'second' })])).toEqual([true, true]);
+    const temporaries = calls.filter((call) => call.name === 'fs.write_text_file').map((call) => call.args.path);
+    expect(new Set(temporaries).size).toBe(2);
+    expect([...disk.keys()]).toEqual(['/shows/a.json']);
+    expect(JSON.parse(disk.get('/shows/a.json')!).name).toBe('second');
   });
 
   it('writes a copy without making it the current file until told to', async () => {

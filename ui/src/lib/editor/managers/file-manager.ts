@@ -1,6 +1,8 @@
 import { dialog, fs } from '$lib/shell';
 import { getDataLayout } from '$lib/services/data_layout';
+import { errorText } from '$lib/services/errors';
 import { getDataDirectory } from '$lib/services/settings';
+import { temporaryPathFor } from '$lib/services/temporary-files';
 import { Manager } from './manager';
 
 export interface FileManagerCallbacks {
@@ -24,17 +26,33 @@ export function fileNameOf(path: string): string {
   return path.split(/[/\\]/).filter(Boolean).pop() ?? path;
 }
 
-// Written beside the target and renamed over it, so an interrupted write never spoils the old file.
+// Written beside the target and renamed over it, so an interrupted write never spoils the old
+// file; each write has a temporary file of its own, which a failed write removes.
 async function writeDocument(path: string, document: unknown): Promise<void> {
-  const temporary = `${path}.tmp`;
-  await fs.writeTextFile(temporary, JSON.stringify(document, null, 2));
-  await fs.rename(temporary, path);
+  const temporary = temporaryPathFor(path);
+  try {
+    await fs.writeTextFile(temporary, JSON.stringify(document, null, 2));
+    await fs.rename(temporary, path);
+  } catch (error) {
+    await removeTemporary(temporary);
+    throw error;
+  }
+}
+
+async function removeTemporary(path: string): Promise<void> {
+  try {
+    if (await fs.exists(path)) await fs.remove(path);
+  } catch (removal) {
+    console.warn('[FileManager] temporary file not removed:', path, errorText(removal));
+  }
 }
 
 // The show document's file and the show's unsaved flag.
 export class FileManager extends Manager {
   private currentFilePath: string | null = null;
   private isDirty = false;
+  // Counts the changes, so that a write knows whether the show changed while it ran.
+  private changes = 0;
 
   constructor(private readonly callbacks: FileManagerCallbacks = {}) {
     super();
@@ -44,21 +62,24 @@ export class FileManager extends Manager {
     return this.currentFilePath === null ? null : fileNameOf(this.currentFilePath);
   }
 
+  // The document is the show as it is now; changes made while it is written stay unsaved.
   async save(document: NamedDocument): Promise<boolean> {
     if (this.currentFilePath === null) return this.saveAsJSON(document);
+    const changes = this.changes;
     return this.attempt('save', false, async () => {
       await writeDocument(this.currentFilePath!, document);
-      this.wasWritten();
+      this.wasWritten(changes);
       return true;
     });
   }
 
   async saveAsJSON(document: NamedDocument): Promise<boolean> {
+    const changes = this.changes;
     return this.attempt('saveAsJSON', false, async () => {
       const path = await this.writeThroughDialog(document);
       if (path === null) return false;
       this.currentFilePath = path;
-      this.wasWritten();
+      this.wasWritten(changes);
       return true;
     });
   }
@@ -95,6 +116,7 @@ export class FileManager extends Manager {
 
   markDirty(): void {
     this.isDirty = true;
+    this.changes += 1;
     this.callbacks.onMarkDirty?.();
   }
 
@@ -123,8 +145,9 @@ export class FileManager extends Manager {
     return path;
   }
 
-  private wasWritten(): void {
-    this.isDirty = false;
+  // Clean only when nothing changed since the document was taken.
+  private wasWritten(changesBefore: number): void {
+    this.isDirty = this.changes !== changesBefore;
     this.callbacks.onFileSaved?.(this.currentFileName!);
   }
 

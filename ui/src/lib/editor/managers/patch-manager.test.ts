@@ -122,7 +122,7 @@ describe('automatic patching', () => {
     patch.autoPatch(fixtures, 2, 1, { withNumbering: false });
     expect(fixtures.map(at)).toEqual(['2.1', '2.11']);
     expect(fixtures.map(ids)).toEqual([['7', 7, 3], ['A1', 0, 0]]);
-    patch.autoPatch([fixtureOf(513)]);
+    patch.autoPatch([fixtureOf(10)], 1025);
     expect(history.undoStack).toHaveLength(1);
   });
 
@@ -163,7 +163,8 @@ describe('setting, shifting, remapping and clearing', () => {
     ['where it fits, overlapping or not', [[1, 1, 20]], 16, [1, 5], [1, 5]],
     ['a 16-channel fixture at 1.500 goes to the first free place of universe 2 or later', [[2, 1, 10]], 16, [1, 500], [2, 11]],
     ['with no free place, at the end of the asked universe', [], 16, [1, 500], [1, 497], true],
-    ['a fixture of more than 512 channels at address 1', [], 600, [3, 2], [3, 1]]
+    // Such a fixture once never fitted; it is now patched as a whole universe.
+    ['a fixture of more than 512 channels takes the next whole universe', [], 600, [3, 2], [4, 1]]
   ] as [string, [number, number, number][], number, [number, number], [number, number], boolean?][])(
     '%s',
     (_name, taken, footprint, asked, expected, fillAll) => {

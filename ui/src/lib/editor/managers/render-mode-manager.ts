@@ -1,5 +1,5 @@
 import type { Camera, Object3D, Scene, WebGLRenderer } from 'three';
-import { applyModeToTree, type RenderMode } from '../render-modes/render-modes';
+import { applyModeToTree, readRenderMode, type RenderMode } from '../render-modes/render-modes';
 import { SketchyEffect } from '../render-modes/sketchy-effect';
 import { Manager } from './manager';
 
@@ -33,10 +33,11 @@ export class RenderModeManager extends Manager {
     return this.mode;
   }
 
+  // A value that is no known mode, such as one read from a file, is the normal mode.
   set(mode: RenderMode): void {
-    this.mode = mode;
+    this.mode = readRenderMode(mode);
     this.applyTo(this.options.scene);
-    if (mode === 'sketchy') this.effect ??= this.buildEffect();
+    if (this.mode === 'sketchy') this.effect ??= this.buildEffect();
     else this.dropEffect();
   }
 

@@ -1,5 +1,6 @@
 import type { Object3D } from 'three';
 import { xyz, type CameraManager, type CameraPreset, type RenderMode } from '../core/camera-manager';
+import { readRenderMode } from '../render-modes/render-modes';
 import { newUuid } from '../scene-model';
 import type { LabelConfig, LabelManager } from './label-manager';
 import { Manager } from './manager';
@@ -117,7 +118,7 @@ export class ViewManager extends Manager {
     }
     const { cameraManager, renderMode, layers, classes, labels } = this.sources;
     cameraManager.restoreView(camera.position, camera.target, camera.zoom ?? 1, camera.projection);
-    renderMode.set(camera.renderMode ?? 'normal');
+    renderMode.set(readRenderMode(camera.renderMode));
     const liveLayers = layers.getLayers();
     for (const entry of view.layers ?? []) {
       const layer = findEntryNode(liveLayers, entry);

@@ -1,9 +1,12 @@
 // The editor page's lists of layers, classes, positions and groups, and the drawers' callbacks:
 // each calls the scene manager's operation, then re-reads the list it changed.
+import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { LayerTemplateEntry } from '$lib/services/scene-library';
 import type { SceneManager } from '../core';
+import { onChangesPerFrame } from '../core/frame-changes';
 import { classEntries, groupEntries, layerEntries, positionEntries, type ClassEntry, type GroupEntry, type LayerEntry, type PositionEntry } from './entries';
+import { confirmDeletion, type DeletedKind } from './deletions';
 import { nextGroupName } from './group-texts';
 
 export interface OrganisePage {
@@ -27,21 +30,11 @@ export class OrganiseLists {
 
   constructor(private readonly page: OrganisePage) {}
 
-  // The group list follows the changes of the show, once per frame at most (a gizmo drag
-  // changes it many times), until the returned function is called.
+  // The lists follow the changes of the show (a recalled view changes what layers and classes
+  // show, a removal empties a group), once per frame at most, until the returned function is called.
   attach(sceneManager: SceneManager): () => void {
     this.refreshAll();
-    let frame: number | null = null;
-    const unsubscribe = sceneManager.subscribeToChanges(() => {
-      frame ??= requestAnimationFrame(() => {
-        frame = null;
-        this.refreshGroups();
-      });
-    });
-    return () => {
-      unsubscribe();
-      if (frame !== null) cancelAnimationFrame(frame);
-    };
+    return onChangesPerFrame(sceneManager, () => this.refreshAll());
   }
 
   refreshAll(): void {
@@ -83,6 +76,19 @@ export class OrganiseLists {
     refresh();
   }
 
+  // Deletes once the user agreed (asked only when objects are touched); a failed dialog deletes nothing.
+  private async deleteAfterAsking(kind: DeletedKind, uuid: string, step: (manager: SceneManager) => void, refresh: () => void) {
+    const manager = this.page.sceneManager();
+    if (!manager) return;
+    try {
+      if (!(await confirmDeletion(manager, kind, uuid))) return;
+    } catch (error) {
+      notifications.error(`Could not ask before deleting: ${errorText(error)}`);
+      return;
+    }
+    this.run(step, refresh);
+  }
+
   readonly layerHandlers = {
     onSetActive: (uuid: string) => this.onLayers((m) => m.setActiveLayer(uuid)),
     onToggleVisibility: (uuid: string, visible: boolean) => this.onLayers((m) => m.setLayerVisibility(uuid, visible)),
@@ -94,7 +100,7 @@ export class OrganiseLists {
         this.page.raiseSceneVersion();
         this.page.markUnsaved();
       }),
-    onDelete: (uuid: string) => this.onLayers((m) => m.deleteLayer(uuid)),
+    onDelete: (uuid: string) => this.deleteAfterAsking('layer', uuid, (m) => m.deleteLayer(uuid), () => this.refreshLayers()),
     onCreate: (name: string, colour: string) => this.onLayers((m) => m.createLayer(name, colour)),
     // Names may repeat: layers of the same name stay.
     onImportLayers: (entries: LayerTemplateEntry[]) =>
@@ -109,13 +115,14 @@ export class OrganiseLists {
   readonly classHandlers = {
     onToggleVisibility: (uuid: string, visible: boolean) => this.run((m) => m.setClassVisibility(uuid, visible), () => this.refreshClasses()),
     onRename: (uuid: string, name: string) => this.run((m) => m.renameClass(uuid, name), () => this.refreshClasses()),
-    onDelete: (uuid: string) => this.run((m) => m.deleteClass(uuid), () => this.refreshClasses()),
+    onDelete: (uuid: string) => this.deleteAfterAsking('class', uuid, (m) => m.deleteClass(uuid), () => this.refreshClasses()),
     onCreate: (name: string, colour: string) => this.run((m) => m.createClass(name, colour), () => this.refreshClasses())
   };
 
   readonly positionHandlers = {
     onRename: (uuid: string, name: string) => this.run((m) => m.renamePosition(uuid, name), () => this.refreshPositions()),
-    onDelete: (uuid: string) => this.run((m) => m.deletePosition(uuid), () => this.refreshPositions()),
+    onDelete: (uuid: string) =>
+      this.deleteAfterAsking('position', uuid, (m) => m.deletePosition(uuid), () => this.refreshPositions()),
     onCreate: (name: string) => this.run((m) => m.createPosition(name), () => this.refreshPositions()),
     onAutoCreate: () =>
       this.run(

@@ -1,7 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installShellDouble } from '$lib/shell/testing';
 import { notifications } from '$lib/services/notifications.svelte';
 import { SceneManager } from '../core/scene-manager';
-import { MVRFixture, MVRGroupObject, MVRTruss } from '../scene-model';
+import type { Object3D } from 'three';
+import { lineage, MVRFixture, MVRGroupObject, MVRTruss, rawParent } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
 import { OrganiseLists } from './organise-lists.svelte';
 
@@ -77,5 +79,78 @@ describe('the editor page’s organise lists', () => {
     manager.ungroup(lists.groups[1].uuid);
     dom.nextFrame();
     expect(lists.groups).toHaveLength(2);
+  });
+
+  it('the layer and class lists follow a recalled view', () => {
+    const { dom, manager, lists } = page();
+    lists.layerHandlers.onCreate('A', '#4f8ef7');
+    lists.classHandlers.onCreate('Wash', '#4f8ef7');
+    const view = manager.saveView('All hidden');
+    view.layers[0].visible = false;
+    view.layers[0].locked = true;
+    view.classes[0].classVisible = false;
+    manager.recallView(view.id);
+    dom.nextFrame();
+    expect([lists.layers[0].visible, lists.layers[0].locked, lists.classes[0].visible]).toEqual([false, true, false]);
+  });
+});
+
+describe('deleting from the organise drawers', () => {
+  // A show with layers A (two fixtures, one of them in a group) and B (empty), a class and a
+  // position each given to one fixture.
+  function show(confirm: boolean) {
+    const shell = installShellDouble({ dialogs: { confirm } });
+    const rig = page();
+    const { manager, lists } = rig;
+    lists.layerHandlers.onCreate('A', '#4f8ef7');
+    lists.layerHandlers.onCreate('B', '#4f8ef7');
+    const [a, b] = manager.layersList;
+    const group = new MVRGroupObject('G');
+    const [spot, wash] = [new MVRFixture('Spot'), new MVRFixture('Wash')];
+    group.add(wash);
+    a.add(spot, group);
+    const washes = manager.createClass('Washes');
+    const foh = manager.createPosition('FOH');
+    Object.assign(wash, { classing: washes.uuid, mvrPosition: foh.uuid });
+    lists.refreshAll();
+    return { ...rig, shell, a, b, washes, foh, spot, wash };
+  }
+
+  const asked = (shell: ReturnType<typeof installShellDouble>) =>
+    shell.dialogCalls.map(({ args }) => [args.title, args.message, args.kind]);
+
+  it.each([
+    ['a layer', 'layer', 'Delete Layer', 'Delete the layer "A" and the 2 objects in it? This cannot be undone.'],
+    ['a class', 'class', 'Delete Class', 'Delete the class "Washes"? 1 object will lose this class.'],
+    ['a position', 'position', 'Delete Position', 'Delete the position "FOH"? 1 object will lose this position.']
+  ] as const)('deleting %s that holds objects asks first; cancelling keeps everything', async (_item, kind, title, message) => {
+    for (const answer of [false, true]) {
+      const rig = show(answer);
+      const target = kind === 'layer' ? rig.a : kind === 'class' ? rig.washes : rig.foh;
+      const handlers = kind === 'layer' ? rig.lists.layerHandlers : kind === 'class' ? rig.lists.classHandlers : rig.lists.positionHandlers;
+      await handlers.onDelete(target.uuid);
+      expect(asked(rig.shell)).toEqual([[title, message, 'warning']]);
+      const inShow = (node: Object3D) => [...lineage(node, rawParent)].at(-1) === rig.manager;
+      expect(inShow(target)).toBe(!answer);
+      expect([rig.spot, rig.wash].map(inShow)).toEqual(answer && kind === 'layer' ? [false, false] : [true, true]);
+      expect(rig.wash.classing === rig.washes.uuid).toBe(!(answer && kind === 'class'));
+      rig.shell.uninstall();
+    }
+  });
+
+  it('an empty layer goes without asking', async () => {
+    const { shell, lists, b, manager } = show(false);
+    await lists.layerHandlers.onDelete(b.uuid);
+    expect([shell.dialogCalls, manager.layersList.includes(b), lists.layers.map((layer) => layer.name)]).toEqual([[], false, ['A']]);
+    shell.uninstall();
+  });
+
+  it('deleting a hidden class shows its objects again', async () => {
+    const { shell, lists, manager, washes, wash } = show(true);
+    manager.setClassVisibility(washes.uuid, false);
+    expect(wash.visible).toBe(false);
+    await lists.classHandlers.onDelete(washes.uuid);
+    expect([wash.visible, wash.classing]).toEqual([true, undefined]);
+    shell.uninstall();
   });
 });

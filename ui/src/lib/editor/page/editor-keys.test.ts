@@ -7,6 +7,7 @@ function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> 
     hasSceneManager: true,
     save: vi.fn(),
     saveAs: vi.fn(),
+    exit: vi.fn(),
     openShortcutHelp: vi.fn(),
     toggleDrawer: vi.fn(),
     cycleActiveLayer: vi.fn(),
@@ -47,6 +48,8 @@ describe('editor keys', () => {
     ['Ctrl+S', press('s', { ctrlKey: true }), 'save', undefined],
     ['Ctrl+S typed in a field', press('s', { ctrlKey: true, inField: true }), 'save', undefined],
     ['Ctrl+Shift+S', press('S', { ctrlKey: true, shiftKey: true }), 'saveAs', undefined],
+    ['Ctrl+Q, as the Exit tooltip says', press('q', { ctrlKey: true }), 'exit', undefined],
+    ['Ctrl+Q typed in a field', press('q', { ctrlKey: true, inField: true }), 'exit', undefined],
     ['?', press('?', { shiftKey: true }), 'openShortcutHelp', undefined],
     ['2', press('2'), 'toggleDrawer', 'info'],
     ['[', press('['), 'cycleActiveLayer', -1],
@@ -64,6 +67,7 @@ describe('editor keys', () => {
 
   it.each([
     ['t typed in a field', press('t', { inField: true })],
+    ['q without Ctrl', press('q')],
     ['? typed in a field', press('?', { inField: true })],
     ['l typed in a field', press('l', { inField: true })],
     ['3 with two drawers', press('3')],
@@ -71,7 +75,7 @@ describe('editor keys', () => {
   ])('%s does nothing', (_, event) => {
     const target = targets();
     handleEditorKeyDown(event, target);
-    for (const action of ['save', 'saveAs', 'openShortcutHelp', 'toggleDrawer', 'cycleActiveLayer', 'toggleLabels', 'setTransformMode']) {
+    for (const action of ['save', 'saveAs', 'exit', 'openShortcutHelp', 'toggleDrawer', 'cycleActiveLayer', 'toggleLabels', 'setTransformMode']) {
       expect(target[action]).not.toHaveBeenCalled();
     }
   });

@@ -1,4 +1,4 @@
-// The editor page's own keys: saving, cancelling a truss pick, shortcut help, drawer hot keys, cycling the active layer and gizmo modes.
+// The editor page's own keys: saving, leaving, cancelling a truss pick, shortcut help, drawer hot keys, cycling the active layer and gizmo modes.
 import { isEditableTarget } from '../input/editable-target';
 import { drawerIndexFromKey } from '../input/drawer-keys';
 import type { TransformMode } from '../managers/transform-manager';
@@ -8,6 +8,7 @@ export interface EditorKeyTargets {
   hasSceneManager: boolean;
   save(): void;
   saveAs(): void;
+  exit(): void;
   openShortcutHelp(): void;
   toggleDrawer(id: string): void;
   cycleActiveLayer(step: -1 | 1): void;
@@ -31,6 +32,12 @@ export function handleEditorKeyDown(event: KeyboardEvent, targets: EditorKeyTarg
     event.preventDefault();
     if (event.shiftKey) targets.saveAs();
     else targets.save();
+    return;
+  }
+  // The key the Exit tooltip names.
+  if ((event.ctrlKey || event.metaKey) && key === 'q') {
+    event.preventDefault();
+    targets.exit();
     return;
   }
   if (event.key === 'Escape' && targets.isTrussPickArmed()) {

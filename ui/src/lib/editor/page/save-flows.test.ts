@@ -14,6 +14,8 @@ interface World {
   dialogAnswers: (string | null)[];
   indexWorks: boolean;
   dialogs: number;
+  // Runs once, while the next file is being written.
+  duringWrite: (() => void) | null;
 }
 
 function fakeNative(world: World) {
@@ -24,6 +26,9 @@ function fakeNative(world: World) {
     },
     'fs.write_text_file': ({ path, contents }) => {
       world.disk.set(path as string, contents as string);
+      const during = world.duringWrite;
+      world.duringWrite = null;
+      during?.();
       return null;
     },
     'fs.rename': ({ oldPath, newPath }) => {
@@ -44,7 +49,7 @@ const indexed = (world: World): ShowRecord[] => JSON.parse(world.disk.get(INDEX)
 const lastToast = () => notifications.toasts.at(-1)!;
 
 function editor(options: { jsonUrl?: string; loadError?: string } = {}) {
-  const world: World = { disk: new Map(), dialogAnswers: [], indexWorks: true, dialogs: 0 };
+  const world: World = { disk: new Map(), dialogAnswers: [], indexWorks: true, dialogs: 0, duringWrite: null };
   fakeNative(world);
   const record = { ...createShowRecord('Main Rig', ''), jsonUrl: options.jsonUrl ?? '' };
   world.disk.set(INDEX, JSON.stringify({ shows: [record], lastUpdate: 0 }));
@@ -131,6 +136,26 @@ describe('handleSave', () => {
     expect(world.disk.get(INDEX)).toBe(before);
     expect(unsaved()).toBe(true);
     expect(notifications.toasts.at(-1)?.message ?? null).toBe(toast);
+  });
+
+  it.each([
+    ['to its own file', '/shows/rig.json', []],
+    ['through the save dialog', undefined, ['/shows/rig.json']]
+  ])('keeps a change made while the show is written %s unsaved', async (_, jsonUrl, answers) => {
+    const { world, flows, change, unsaved, sceneManager, loaded } = editor({ jsonUrl });
+    world.dialogAnswers = answers;
+    change();
+    world.duringWrite = change;
+
+    expect(await flows.handleSave()).toBe(true);
+    expect([unsaved(), sceneManager.hasUnsavedChanges()]).toEqual([true, true]);
+    flows.handleExit();
+    expect(loaded).toEqual([]);
+    expect(lastToast().message).toBe('Unsaved changes — Save before leaving?');
+    world.disk.delete('/shows/rig.json');
+    await flows.autoSaveTick();
+    expect(world.disk.has('/shows/rig.json')).toBe(true);
+    expect([unsaved(), sceneManager.hasUnsavedChanges()]).toEqual([false, false]);
   });
 
   it('drops a save asked for while one runs', async () => {

@@ -41,7 +41,8 @@ export function createSaveFlows(page: EditorPageState) {
       if (path) record.jsonUrl = path;
       record.modified = new Date().toISOString();
       if (await updateShow(record)) {
-        page.setUnsaved(false);
+        // A change made while the file was written is not in it.
+        page.setUnsaved(sceneManager.hasUnsavedChanges());
         notifications.success('Show saved');
         return true;
       }

@@ -57,6 +57,16 @@ describe('scene keys', () => {
     expect(layer.children).toEqual([]);
   });
 
+  it('Ctrl+Z after the removed objects\' layer was deleted brings them back into the active layer', () => {
+    const { sceneManager, layer, spots, press } = editorWithTwoFixtures();
+    const other = sceneManager.createLayer('Other');
+    press('Delete');
+    sceneManager.deleteLayer(layer.uuid);
+    press('z', { ctrlKey: true });
+    expect(other.children).toEqual(spots);
+    expect(sceneManager.layerManager.getActiveLayer()).toBe(other);
+  });
+
   it('Escape clears the selection and keeps the objects', () => {
     const { sceneManager, layer, press } = editorWithTwoFixtures();
     press('Escape');

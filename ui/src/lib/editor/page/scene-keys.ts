@@ -10,6 +10,7 @@ const GIZMO_MODES: Record<string, TransformMode> = { t: 'translate', r: 'rotate'
 const CLONE_AXES: Record<string, CloneAxis> = { arrowright: 'x', arrowdown: 'y', arrowup: 'z' };
 
 // Clears the selection first, so the gizmo hands multi-selected objects back to their parents.
+// Undone after their layer was deleted, the objects come back into the active layer.
 export function deleteSelection(sceneManager: SceneManager): void {
   const selected = sceneManager.getSelectedObjects();
   if (selected.length === 0) return;
@@ -21,7 +22,8 @@ export function deleteSelection(sceneManager: SceneManager): void {
         sceneManager.files.markDirty();
         sceneManager.refreshLabels();
       },
-      (objects) => sceneManager.notifyObjectsRemoved(objects)
+      (objects) => sceneManager.notifyObjectsRemoved(objects),
+      () => sceneManager.layerManager.getActiveLayer()
     )
   );
 }

@@ -22,7 +22,9 @@ describe('footprint', () => {
     ['with DMX channels', { modes, mode: 'Channels' }, 5],
     ['with a DMX footprint', { modes, mode: 'Footprint' }, 7],
     ['with no count in the mode', { modes, mode: 'Nothing' }, 1],
-    ['with a count of 0', { modes, mode: 'Zero' }, 1]
+    ['with a count of 0', { modes, mode: 'Zero' }, 1],
+    // A faulty file's count once reached the patch whole, and the channel loops ran billions of times.
+    ['with more channels than a universe holds', { modes: [{ name: 'Wrapped', channels: 4294967295 }] }, 512]
   ])('%s', (_name, options, expected) => {
     expect(getFootprint(makeFixture(options))).toBe(expected);
   });

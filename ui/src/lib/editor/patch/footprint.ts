@@ -1,4 +1,5 @@
 import type { Object3D } from 'three';
+import { CHANNELS_PER_UNIVERSE } from './dmx';
 
 type Mode = Record<string, unknown>;
 
@@ -19,11 +20,13 @@ function channelCount(mode: Mode | null): number {
   return 1;
 }
 
-// The number of DMX channels a fixture takes: those of its chosen mode, at least 1.
+// The number of DMX channels a fixture takes: those of its chosen mode, at least 1 and at most
+// what a universe holds (a larger count comes from a faulty file and is reported when its type loads).
 export function getFootprint(fixture: Object3D & { gdtfMode?: string }): number {
   const model = fixture.children.find(
     (child) => child.userData.isGDTFFixture && child.userData.fixtureData?.modes !== undefined
   );
   if (!model) return 1;
-  return Math.max(1, channelCount(chosenMode(model.userData.fixtureData.modes, fixture.gdtfMode)));
+  const count = channelCount(chosenMode(model.userData.fixtureData.modes, fixture.gdtfMode));
+  return Math.min(CHANNELS_PER_UNIVERSE, Math.max(1, count));
 }

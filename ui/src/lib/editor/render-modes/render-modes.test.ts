@@ -16,7 +16,8 @@ import {
 import { describe, expect, it, vi } from 'vitest';
 import { isHelper } from '../core/scene-helpers';
 import { RenderModeManager, type SketchyPostEffect } from '../managers/render-mode-manager';
-import { nextRenderMode, renderModeLabels, renderModeOrder } from './render-modes';
+import { tintObject } from '../scene-model/tint';
+import { nextRenderMode, readRenderMode, renderModeLabels, renderModeOrder, type RenderMode } from './render-modes';
 import { SketchyEffect } from './sketchy-effect';
 
 function standard(fields: Partial<MeshStandardMaterial> = {}) {
@@ -127,6 +128,30 @@ describe('render modes', () => {
     expect([effects.length, effects[0].camera]).toEqual([1, other]);
     manager.set('normal');
     expect([manager.getActiveEffect(), vi.mocked(effects[0].dispose).mock.calls.length, material.emissive.getHexString()]).toEqual([null, 1, '010203']);
+  });
+
+  // Once an unknown value was applied as sketchy without its effect: flat, edgeless, uncaptioned.
+  it('a stored mode that is no known value is the normal mode', () => {
+    const { scene, manager, effects } = setUp();
+    const material = standard();
+    scene.add(meshWith(material));
+    manager.set('sketch' as RenderMode);
+    expect([manager.get(), effects.length, material.userData._rmo, material.emissive.getHexString()]).toEqual(['normal', 0, undefined, '010203']);
+    expect([readRenderMode('xray'), readRenderMode('sketch'), readRenderMode(undefined), readRenderMode(3)]).toEqual(['xray', 'normal', 'normal', 'normal']);
+  });
+
+  // Saved settings once held a Color, which a material copy took through JSON as a number.
+  it('a copy tinted while sketchy stops glowing in the normal mode', () => {
+    const { scene, manager } = setUp();
+    const mesh = meshWith(standard());
+    mesh.userData.sharedGeometry = true;
+    scene.add(mesh);
+    manager.set('sketchy');
+    tintObject(mesh, '#00ff00');
+    const copy = mesh.material as MeshStandardMaterial;
+    expect(copy.userData.instanceTint).toBe(true);
+    manager.set('normal');
+    expect([copy.emissive.getHexString(), copy.emissiveIntensity, copy.userData._rmo]).toEqual(['010203', 1, undefined]);
   });
 
   it('cycles normal, wireframe, xray, sketchy and back, with their captions', () => {

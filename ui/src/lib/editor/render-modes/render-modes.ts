@@ -15,6 +15,11 @@ export const renderModeLabels: Record<RenderMode, string> = {
   sketchy: 'SKETCH'
 };
 
+// A stored render mode as the editor applies it: one of the known modes, else "normal".
+export function readRenderMode(value: unknown): RenderMode {
+  return renderModeOrder.find((mode) => mode === value) ?? 'normal';
+}
+
 // The mode after the given one, wrapping to the first; an unknown mode gives "normal".
 export function nextRenderMode(mode: string): RenderMode {
   const index = renderModeOrder.indexOf(mode as RenderMode);
@@ -22,12 +27,13 @@ export function nextRenderMode(mode: string): RenderMode {
 }
 
 // A material's own settings, kept under userData._rmo while a mode other than normal applies.
+// Plain values only: a copied material takes its userData through JSON.
 export interface SavedMaterialSettings {
   wireframe: boolean;
   transparent: boolean;
   opacity: number;
   depthWrite: boolean;
-  emissive?: Color;
+  emissive?: [number, number, number];
   emissiveIntensity: number;
 }
 
@@ -47,7 +53,7 @@ function saveSettings(material: ModeMaterial): SavedMaterialSettings {
     depthWrite: material.depthWrite ?? true,
     emissiveIntensity: material.emissiveIntensity ?? 1
   };
-  if (material.emissive?.isColor) saved.emissive = material.emissive.clone();
+  if (material.emissive?.isColor) saved.emissive = material.emissive.toArray() as [number, number, number];
   return saved;
 }
 
@@ -57,7 +63,7 @@ function restoreSettings(material: ModeMaterial, saved: SavedMaterialSettings, w
   material.opacity = saved.opacity;
   material.depthWrite = saved.depthWrite;
   if (saved.emissive && material.emissive?.isColor) {
-    material.emissive.copy(saved.emissive);
+    material.emissive.fromArray(saved.emissive);
     material.emissiveIntensity = saved.emissiveIntensity;
   }
 }
@@ -83,7 +89,7 @@ export function applyModeToMaterial(material: ModeMaterial, mode: RenderMode): v
     material.transparent = true;
     material.opacity = 0.3;
     material.depthWrite = false;
-  } else {
+  } else if (mode === 'sketchy') {
     material.wireframe = false;
     if (material.emissive?.isColor && material.color?.isColor) {
       material.emissive.copy(material.color);

@@ -21,8 +21,9 @@ export function hexToXyY(hex: string): XyY {
   return { x: X / sum, y: Y / sum, Y };
 }
 
+// A chromaticity with no y (or none at all) is black, never a NaN colour.
 export function xyYToHex({ x, y, Y }: XyY): string {
-  if (y === 0) return '#000000';
+  if (!(y > 0) || !Number.isFinite(x) || !Number.isFinite(Y)) return '#000000';
   const X = (Y / y) * x;
   const Z = (Y / y) * (1 - x - y);
   const linear = [

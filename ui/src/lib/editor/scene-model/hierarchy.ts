@@ -47,16 +47,26 @@ export function findMVRAncestor(node: Object3D, parentOf: ParentOf = rawParent):
   return null;
 }
 
-// Every group object met depth first, descending only through scene objects.
-export function collectGroups(roots: Object3D[], childrenOf: ChildrenOf = rawChildren): Object3D[] {
-  const groups: Object3D[] = [];
+// The nodes of one type met depth first, descending only through the nodes `enters` accepts.
+export function collectOfType(
+  roots: readonly Object3D[],
+  type: string,
+  childrenOf: ChildrenOf = rawChildren,
+  enters: (node: Object3D) => boolean = isMVRObject
+): Object3D[] {
+  const found: Object3D[] = [];
   const visit = (node: Object3D): void => {
-    if (!isMVRObject(node)) return;
-    if (node.type === 'MVRGroupObject') groups.push(node);
+    if (!enters(node)) return;
+    if (node.type === type) found.push(node);
     for (const child of childrenOf(node)) visit(child);
   };
   for (const root of roots) visit(root);
-  return groups;
+  return found;
+}
+
+// Every group object met depth first, descending only through scene objects.
+export function collectGroups(roots: Object3D[], childrenOf: ChildrenOf = rawChildren): Object3D[] {
+  return collectOfType(roots, 'MVRGroupObject', childrenOf);
 }
 
 export function getGroupDisplayName(group: { name?: string }): string {

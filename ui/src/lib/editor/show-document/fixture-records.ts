@@ -13,7 +13,7 @@ function fixtureRecord(model: Object3D, view: TreeView): GDTFFixtureRecord {
     modeIndex: data.modeIndex ?? 0,
     mvrParentId: parent.type === 'MVRFixture' ? parent.uuid : undefined,
     transform: transformToParent(model, parent),
-    attachment: { type: data.attachmentType ?? 'ground', parentObjectName: data.parentObjectName }
+    attachment: { type: data.attachmentType ?? 'ground', parentObjectName: data.parentObjectName, parentObjectId: data.parentObjectId }
   };
   if (record.mvrParentId === undefined) delete record.mvrParentId;
   return record;

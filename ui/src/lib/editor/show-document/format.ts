@@ -27,7 +27,7 @@ export interface GDTFFixtureRecord {
   modeIndex: number;
   mvrParentId?: string;
   transform: { position: Triple; rotation: RotationRecord; scale: Triple };
-  attachment: { type: string; parentObjectName?: string };
+  attachment: { type: string; parentObjectName?: string; parentObjectId?: string };
   gdtfSpec?: string;
 }
 

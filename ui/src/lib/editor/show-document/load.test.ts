@@ -4,8 +4,18 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { technicalFileStore } from '$lib/services/technical-file';
 import type { MVRFixture, MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
-import { loadShowDocument } from './load';
-import { captureInfoToasts, newSceneManager, silenceConsole, spotLoadResult, stubEmptyStorage } from './show-fixture.testing';
+import { loadShowDocument, UNREADABLE_TECHNICAL_FILE } from './load';
+import { serializeShow } from './serialize';
+import {
+  SHOW_RECORD,
+  asFile,
+  captureErrorToasts,
+  captureInfoToasts,
+  newSceneManager,
+  silenceConsole,
+  spotLoadResult,
+  stubEmptyStorage
+} from './show-fixture.testing';
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
@@ -68,18 +78,67 @@ describe('show loader', () => {
     const progress = vi.fn();
     await loadShowDocument(newSceneManager(), show(objects), progress);
     expect(progress.mock.calls).toEqual([[1, 60], [25, 60], [50, 60], [60, 60]]);
-    expect(errors()).toEqual(['Error recreating object G24:']);
+    expect(errors()).toEqual(['Error recreating object G24: its position is not three numbers']);
   });
 
-  it('links children listed before their parents, and orphans at the top level', async () => {
+  it('links children listed before their parents', async () => {
+    const sceneManager = newSceneManager();
+    await loadShowDocument(sceneManager, show([record('MVRFocusPoint', 'Child', 'c', 'layer'), record('MVRLayer', 'Layer', 'layer')]));
+    expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe('Layer');
+    expect(toasts).toEqual([]);
+  });
+
+  const unbuildable: [string, unknown][] = [
+    ['no rotation', record('MVRFocusPoint', 'Bad', 'bad', 'layer', { rotation: null as unknown as [0, 0, 0] })],
+    ['no scale', (({ scale: _, ...rest }) => rest)(record('MVRFocusPoint', 'Bad', 'bad', 'layer'))],
+    ['an unknown type', record('MVRHologram', 'Bad', 'bad', 'layer', { beams: 3 })],
+    ['a rotation order that is none', record('MVRFocusPoint', 'Bad', 'bad', 'layer', { rotation: [0, 0, 0, 'ABC'] as unknown as [0, 0, 0] })],
+    ['user data that is no record', record('MVRFocusPoint', 'Bad', 'bad', 'layer', { userData: 'x' as unknown as Record<string, unknown> })],
+    ['no record at all', null]
+  ];
+
+  it.each(unbuildable)('keeps a record with %s as it was and writes it back unchanged', async (_, bad) => {
+    const shown = captureErrorToasts();
+    const sceneManager = newSceneManager();
+    const objects = [record('MVRLayer', 'Layer', 'layer'), bad, record('MVRFocusPoint', 'Good', 'good', 'layer')] as ShowObjectRecord[];
+    await loadShowDocument(sceneManager, show(asFile(objects)));
+    expect(sceneManager.getObjectByName('Good')).toBeDefined();
+    expect(sceneManager.getObjectByName('Bad')).toBeUndefined();
+    expect(shown).toEqual(['1 object of this show could not be shown — it is kept unchanged in the file']);
+    const saved = asFile(serializeShow(sceneManager, SHOW_RECORD)).objects;
+    expect(saved.map((object) => object?.id ?? object)).toEqual(['layer', 'good', (bad as { id?: string } | null)?.id ?? null]);
+    expect(saved[2]).toEqual(asFile(bad));
+  });
+
+  // The parent of each case's "Child" could not be built; where the child lands instead.
+  const orphans: [string, ShowObjectRecord[], Partial<ShowDocument>, string][] = [
+    ['in its nearest built ancestor', [record('MVRGroupObject', 'Broken', 'broken', 'front', { scale: null as unknown as [1, 1, 1] })], {}, 'Front'],
+    ['past two broken ancestors', [
+      record('MVRGroupObject', 'Outer', 'outer', 'front', { type: 'Unknown' }),
+      record('MVRGroupObject', 'Broken', 'broken', 'outer', { rotation: [] as unknown as [0, 0, 0] })
+    ], {}, 'Front'],
+    ['in the active layer when its parent was never written', [], { activeLayerUuid: 'back' }, 'Back'],
+    ['in the first layer when the document names no active one', [], {}, 'Front']
+  ];
+
+  it.each(orphans)('keeps a child of a parent that could not be built %s, and says so', async (_, parents, extra, holder) => {
     const sceneManager = newSceneManager();
     await loadShowDocument(sceneManager, show([
-      record('MVRFocusPoint', 'Child', 'c', 'layer'),
-      record('MVRLayer', 'Layer', 'layer'),
-      record('MVRFocusPoint', 'Orphan', 'o', 'gone')
-    ]));
-    expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe('Layer');
-    expect(sceneManager.getObjectByName('Orphan')!.parent).toBe(sceneManager);
+      record('MVRLayer', 'Front', 'front'),
+      record('MVRLayer', 'Back', 'back'),
+      ...parents,
+      record('MVRFixture', 'Child', 'child', parents.length > 0 ? 'broken' : 'never-written')
+    ], extra));
+    expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe(holder);
+    expect(toasts).toEqual(['1 object was moved up because its parent could not be shown']);
+    const saved = serializeShow(sceneManager, SHOW_RECORD).objects.find((object) => object.id === 'child')!;
+    expect(saved.parentId).toBe(holder.toLowerCase());
+  });
+
+  it('keeps a class whose parent could not be built at the top level', async () => {
+    const sceneManager = newSceneManager();
+    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Front', 'front'), record('MVRClass', 'Warm', 'warm', 'gone')]));
+    expect(sceneManager.getObjectByName('Warm')!.parent).toBe(sceneManager);
   });
 
   it('loads each fixture type once and reports models and failures', async () => {
@@ -110,26 +169,67 @@ describe('show loader', () => {
     expect(toasts).toEqual(['2 fixtures loaded with placeholder geometry — GDTF model not found']);
   });
 
-  it('builds a fixture for a model without one and rigs it to the named truss', async () => {
+  it('builds a fixture for a model without one, placed by its transform in the first layer', async () => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([
-      record('MVRLayer', 'Layer', 'layer'),
-      record('MVRTruss', 'Front', 'truss', 'layer', { position: [0, 5, 0] })
-    ], {
+    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer')], {
       gdtfFixtures: [
-        fixtureType('m-1', 'spot.gdtf', {
-          transform: { position: [1, 5, 0], rotation: [0, 0, 0], scale: [1, 1, 1] },
-          attachment: { type: 'truss', parentObjectName: 'Front' }
-        }),
-        fixtureType('m-2', 'spot.gdtf', { fixtureData: {}, attachment: { type: 'truss', parentObjectName: 'Back' } })
+        fixtureType('m-1', 'spot.gdtf', { transform: { position: [1, 5, 0], rotation: [0, 0, 0], scale: [1, 1, 1] } }),
+        fixtureType('m-2', 'spot.gdtf', { fixtureData: {} })
       ]
     }));
     const built = sceneManager.getObjectByName('Maker Spot') as MVRFixture;
     expect(built.parent!.name).toBe('Layer');
     expect(built.position.toArray()).toEqual([1, 5, 0]);
-    expect(built.rigging).toMatchObject({ trussUuid: 'truss', localPosition: [1, 0, 0] });
     expect(sceneManager.getObjectByName('Fixture')).toBeDefined();
-    expect(warnings()).toEqual(['Parent truss not found: Back']);
+  });
+
+  // Each case: the model's attachment, and the uuid of the node it should hang on (none: not rigged).
+  const riggings: [string, GDTFFixtureRecord['attachment'], string | null][] = [
+    ['by its stored uuid among trusses of one name', { type: 'truss', parentObjectName: 'Front', parentObjectId: 'truss-2' }, 'truss-2'],
+    ['by name, to a truss and not to a layer of that name', { type: 'truss', parentObjectName: 'Front' }, 'truss-1'],
+    ['never to a layer its uuid names', { type: 'truss', parentObjectName: 'Front', parentObjectId: 'front-layer' }, null],
+    ['never to a node that is gone', { type: 'truss', parentObjectName: 'Back' }, null]
+  ];
+
+  it.each(riggings)('rigs a model without a fixture %s', async (_, attachment, trussUuid) => {
+    const sceneManager = newSceneManager();
+    await loadShowDocument(sceneManager, show([
+      record('MVRLayer', 'Front', 'front-layer'),
+      record('MVRTruss', 'Front', 'truss-1', 'front-layer', { position: [0, 5, 0] }),
+      record('MVRTruss', 'Front', 'truss-2', 'front-layer', { position: [0, 7, 0] })
+    ], {
+      gdtfFixtures: [fixtureType('m-1', 'spot.gdtf', { transform: { position: [1, 5, 0], rotation: [0, 0, 0], scale: [1, 1, 1] }, attachment })]
+    }));
+    const built = sceneManager.getObjectByName('Maker Spot') as MVRFixture;
+    expect(built.rigging?.trussUuid ?? null).toBe(trussUuid);
+    expect(warnings()).toEqual(trussUuid ? [] : [`Parent truss not found: ${attachment.parentObjectName}`]);
+  });
+
+  it('keeps the model records that give no model and writes back those whose fixture is still without one', async () => {
+    bridge.loadFixture.mockImplementation(async (path: string) => (path === 'missing.gdtf' ? null : spotLoadResult()));
+    const shown = captureErrorToasts();
+    const sceneManager = newSceneManager();
+    const objects = [
+      record('MVRLayer', 'Layer', 'layer'),
+      record('MVRFixture', 'Kept', 'kept', 'layer'),
+      record('MVRFixture', 'Deleted', 'deleted', 'layer'),
+      record('MVRFixture', 'Broken', 'broken', 'layer', { scale: null as unknown as [1, 1, 1] })
+    ];
+    const models = [
+      fixtureType('m-kept', 'missing.gdtf', { mvrParentId: 'kept' }),
+      fixtureType('m-deleted', 'missing.gdtf', { mvrParentId: 'deleted' }),
+      fixtureType('m-broken', 'spot.gdtf', { mvrParentId: 'broken' }),
+      fixtureType('m-alone', 'missing.gdtf')
+    ];
+    await loadShowDocument(sceneManager, show(objects, { gdtfFixtures: models }));
+    expect(placeholders(sceneManager.getObjectByName('Kept')!)).toBe(1);
+    expect(sceneManager.getObjectByName('Maker Spot')).toBeUndefined();
+    expect(shown).toEqual(['2 objects of this show could not be shown — they are kept unchanged in the file']);
+
+    sceneManager.getObjectByName('Deleted')!.removeFromParent();
+    const saved = asFile(serializeShow(sceneManager, SHOW_RECORD));
+    expect(saved.objects.map((object) => object.id)).toEqual(['layer', 'kept', 'broken']);
+    expect(saved.gdtfFixtures).toEqual(asFile([models[0], models[2], models[3]]));
   });
 
   it('restores groups, each object in its first group only', async () => {
@@ -182,6 +282,45 @@ describe('show loader', () => {
     expect(sceneManager.viewManager.getAll()).toEqual([]);
     expect(get(technicalFileStore).pages).toMatchObject([{ blocks: [] }]);
     expect(get(technicalFileStore).pages[0].id).not.toMatch(/^p[12]$/);
+  });
+
+  const block = { id: 'b1', type: 'legend', rect: { x: 1, y: 2, w: 30, h: 20 }, config: { showLayers: true } };
+  it.each([
+    ['no pages', {}],
+    ['pages that are not a list', { pages: { p1: {} } }],
+    ['no pages at all', { pages: [] }],
+    ['a page without blocks', { pages: [{ id: 'p1' }] }],
+    ['a block of an unknown type', { pages: [{ id: 'p1', blocks: [{ ...block, type: 'chart' }] }] }],
+    ['a block without a size', { pages: [{ id: 'p1', blocks: [{ ...block, rect: { x: 1, y: 2 } }] }] }],
+    ['a text block without paragraphs', { pages: [{ id: 'p1', blocks: [{ ...block, type: 'text-field', config: {} }] }] }]
+  ])('starts a stored technical file with %s again from one empty page, with a warning', async (_, technicalFile) => {
+    const shown = captureErrorToasts();
+    const sceneManager = newSceneManager();
+    await loadShowDocument(sceneManager, show([], { technicalFile } as unknown as Partial<ShowDocument>));
+    expect(get(technicalFileStore).pages).toMatchObject([{ blocks: [] }]);
+    expect(shown).toEqual([UNREADABLE_TECHNICAL_FILE]);
+    expect(serializeShow(sceneManager, { name: 'Show', created: '' }).technicalFile!.pages).toHaveLength(1);
+  });
+
+  it('takes a sound stored technical file as it is', async () => {
+    const shown = captureErrorToasts();
+    const technicalFile = { pages: [{ id: 'p1', blocks: [block] }] };
+    await loadShowDocument(newSceneManager(), show([], { technicalFile } as unknown as Partial<ShowDocument>));
+    expect(get(technicalFileStore)).toEqual(technicalFile);
+    expect(shown).toEqual([]);
+  });
+
+  // A stored size of a million metres once built a grid of millions of lines.
+  it.each([
+    [1e6, 200],
+    [2, 10],
+    [35, 35],
+    [Number.NaN, 10],
+    ['50', 10]
+  ])('keeps a stored grid size of %s within the properties drawer range: %s', async (stored, size) => {
+    const sceneManager = newSceneManager();
+    await loadShowDocument(sceneManager, show([], { settings: { gridSize: stored as number } }));
+    expect([sceneManager.helpers.gridSize, sceneManager.settings.get('gridSize')]).toEqual([size, size]);
   });
 
   it('creates saved positions only when none came in as objects', async () => {

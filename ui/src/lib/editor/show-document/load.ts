@@ -2,19 +2,24 @@ import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { clearScaleReview } from '$lib/services/scale-review';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
-import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
+import { initialTechnicalFile, technicalFileStore, type TechnicalFileState } from '$lib/services/technical-file';
+import { storedTechnicalFile } from '$lib/services/technical-file-record';
+import type { Object3D } from 'three';
 import type { SceneManager } from '../core';
 import { isHelper } from '../core/scene-helpers';
 import type { SavedView } from '../managers/view-manager';
 import { applySceneColors, disposeObject3D } from '../scene-model';
 import type { CameraRecord, ShowDocument } from './format';
-import { restoreFixtureTypes } from './restore-fixture-types';
+import { textValuesOf } from './record-checks';
+import { restoreFixtureTypes, type RestoredFixtureTypes } from './restore-fixture-types';
 import { restoreGroups } from './restore-groups';
 import { linkParents, restoreObjectRecords, type ProgressCallback } from './restore-objects';
 import { applyShowSettings } from './show-settings';
 import { resetTrussRigSummary } from './truss-rig-summary';
 
 const plural = (n: number, one: string, many: string) => (n > 1 ? many : one);
+
+export const UNREADABLE_TECHNICAL_FILE = "The show's technical file could not be read — it starts again with one empty page.";
 
 function clearShow(sceneManager: SceneManager): void {
   // Members held by the gizmo's group go back to their parents first.
@@ -25,6 +30,7 @@ function clearShow(sceneManager: SceneManager): void {
     sceneManager.remove(child);
     disposeObject3D(child);
   }
+  sceneManager.keptRecords.clear();
   clearModelTemplateCache();
 }
 
@@ -68,7 +74,33 @@ function restoreEditorState(sceneManager: SceneManager, document: ShowDocument):
     sceneManager.viewManager.loadAll(views);
     if (views.some((view) => view.id === activeViewId)) sceneManager.viewManager.setActiveViewId(activeViewId!);
   }
-  technicalFileStore.set(technicalFile ?? initialTechnicalFile());
+  technicalFileStore.set(technicalFile === undefined ? initialTechnicalFile() : restoredTechnicalFile(technicalFile));
+}
+
+function restoredTechnicalFile(stored: unknown): TechnicalFileState {
+  const technicalFile = storedTechnicalFile(stored);
+  if (technicalFile) return technicalFile;
+  notifications.error(UNREADABLE_TECHNICAL_FILE);
+  return initialTechnicalFile();
+}
+
+// Where an object goes whose parent was not built and has no built ancestor: the active
+// layer of the document, else its first top-level layer.
+function fallbackLayer(idMap: Map<string, Object3D>, document: ShowDocument): Object3D | undefined {
+  const active = idMap.get(document.activeLayerUuid ?? document.settings?.activeLayerId ?? '');
+  if (active?.type === 'MVRLayer') return active;
+  return [...idMap.values()].find((object) => object.type === 'MVRLayer' && object.parent?.type === 'Scene');
+}
+
+function reportUnshown(unshown: number, moved: number): void {
+  if (unshown > 0) {
+    notifications.error(
+      `${unshown} ${plural(unshown, 'object', 'objects')} of this show could not be shown — ${plural(unshown, 'it is', 'they are')} kept unchanged in the file`
+    );
+  }
+  if (moved > 0) {
+    notifications.info(`${moved} ${plural(moved, 'object was', 'objects were')} moved up because ${plural(moved, 'its', 'their')} parent could not be shown`);
+  }
 }
 
 function restorePositions(sceneManager: SceneManager, positions: ShowDocument['positions']): void {
@@ -89,19 +121,25 @@ export async function loadShowDocument(
   if (document.settings) applyShowSettings(sceneManager, document.settings);
   if (document.uiState) sceneManager.UI.fromJSON(document.uiState);
 
-  const fixtureRecords = Array.isArray(document.gdtfFixtures) ? document.gdtfFixtures : [];
-  const deferred = new Set(fixtureRecords.map((record) => record.mvrParentId).filter((id) => id !== undefined));
+  const fixtureRecords: unknown[] = Array.isArray(document.gdtfFixtures) ? document.gdtfFixtures : [];
+  const deferred = new Set(textValuesOf(fixtureRecords, 'mvrParentId'));
   const restored = restoreObjectRecords(document.objects ?? [], deferred, generation, onProgress);
-  linkParents(restored, sceneManager);
+  const moved = linkParents(restored, sceneManager, () => fallbackLayer(restored.idMap, document));
+  const keptObjectIds = new Set(textValuesOf(restored.kept, 'id'));
 
+  let fixtureTypes: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   if (fixtureRecords.length > 0) {
-    const placeholders = await restoreFixtureTypes(sceneManager, fixtureRecords, restored.idMap, deferred);
+    fixtureTypes = await restoreFixtureTypes(sceneManager, fixtureRecords, restored.idMap, deferred, keptObjectIds);
+    const { placeholders } = fixtureTypes;
     if (placeholders > 0) {
       notifications.info(
         `${placeholders} ${plural(placeholders, 'fixture', 'fixtures')} loaded with placeholder geometry — GDTF model not found`
       );
     }
   }
+  sceneManager.keptRecords.objects = restored.kept;
+  sceneManager.keptRecords.fixtureTypes = fixtureTypes.kept;
+  reportUnshown(restored.kept.length + fixtureTypes.unshown, moved);
   applySceneColors(sceneManager);
   restorePositions(sceneManager, document.positions);
   sceneManager.riggingManager.rebuildIndex();

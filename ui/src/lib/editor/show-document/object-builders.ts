@@ -1,4 +1,4 @@
-import { Object3D } from 'three';
+import type { Object3D } from 'three';
 import { rulerGroupOf } from '$lib/services/rulers';
 import {
   MVRClass,
@@ -36,7 +36,7 @@ function support(record: ShowObjectRecord): MVRSupport {
   return object;
 }
 
-// The new node for a record, by its type; a plain node for an unknown type.
+// The new node for a record, by its type.
 export function buildObject(record: ShowObjectRecord, generation: number): Object3D {
   switch (record.type) {
     case 'MVRLayer':
@@ -61,11 +61,7 @@ export function buildObject(record: ShowObjectRecord, generation: number): Objec
       return new MVRVideoScreen(record.name);
     case 'MVRProjector':
       return new MVRProjector(record.name);
-    default: {
-      console.warn(`Unknown object type: ${record.type}, creating generic Object3D`);
-      const node = new Object3D();
-      node.name = record.name;
-      return node;
-    }
+    default:
+      throw new Error(`Unknown object type: ${record.type}`);
   }
 }

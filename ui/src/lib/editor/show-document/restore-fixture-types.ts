@@ -5,6 +5,8 @@ import type { GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { MVRFixture } from '../scene-model';
 import type { GDTFFixtureRecord } from './format';
+import type { KeptFixtureTypeRecord } from './kept-records';
+import { isRecord } from './record-checks';
 import type { TreeView } from './tree-view';
 
 export interface FixtureTypeScene extends Object3D {
@@ -49,18 +51,28 @@ export function cloneGDTFFixture(loadResult: GDTFFixtureLoadResult, record: GDTF
     fixtureData,
     modeIndex: record.modeIndex,
     attachmentType: record.attachment?.type,
-    parentObjectName: record.attachment?.parentObjectName
+    parentObjectName: record.attachment?.parentObjectName,
+    parentObjectId: record.attachment?.parentObjectId
   };
   return model;
 }
 
-function findByName(root: Object3D, name: string, view: TreeView): Object3D | undefined {
-  if (root.name === name) return root;
+function findNode(root: Object3D, view: TreeView, matches: (node: Object3D) => boolean): Object3D | undefined {
+  if (matches(root)) return root;
   for (const child of view.getDisplayChildren(root)) {
-    const found = findByName(child, name, view);
+    const found = findNode(child, view, matches);
     if (found) return found;
   }
   return undefined;
+}
+
+// The truss the model was placed on: by its stored uuid, else (older files) the first truss of that name.
+function attachmentTruss(scene: FixtureTypeScene, attachment: GDTFFixtureRecord['attachment']): Object3D | undefined {
+  const { parentObjectId, parentObjectName } = attachment;
+  const matches = parentObjectId
+    ? (node: Object3D) => node.uuid === parentObjectId
+    : (node: Object3D) => node.name === parentObjectName;
+  return findNode(scene, scene.transform, (node) => node.type === 'MVRTruss' && matches(node));
 }
 
 function placeInOwnFixture(scene: FixtureTypeScene, model: Object3D, record: GDTFFixtureRecord): void {
@@ -74,11 +86,11 @@ function placeInOwnFixture(scene: FixtureTypeScene, model: Object3D, record: GDT
   fixture.add(model);
   const layer = scene.transform.getDisplayChildren(scene).find((child) => child.type === 'MVRLayer');
   (layer ?? scene).add(fixture);
-  const trussName = record.attachment?.parentObjectName;
-  if (record.attachment?.type !== 'truss' || !trussName) return;
-  const truss = findByName(scene, trussName, scene.transform);
+  const { attachment } = record;
+  if (attachment?.type !== 'truss' || !(attachment.parentObjectId || attachment.parentObjectName)) return;
+  const truss = attachmentTruss(scene, attachment);
   if (truss) scene.riggingManager.attach(fixture, truss);
-  else console.warn(`Parent truss not found: ${trussName}`);
+  else console.warn(`Parent truss not found: ${attachment.parentObjectName ?? attachment.parentObjectId}`);
 }
 
 function placeInFixture(fixture: MVRFixture, model: Object3D, loadResult: GDTFFixtureLoadResult): void {
@@ -91,29 +103,50 @@ function placeInFixture(fixture: MVRFixture, model: Object3D, loadResult: GDTFFi
   if (shortName) fixture.shortName = shortName;
 }
 
+export interface RestoredFixtureTypes {
+  // Models built with placeholder geometry.
+  placeholders: number;
+  // Records that gave no model, as the document holds them.
+  kept: KeptFixtureTypeRecord[];
+  // Kept records of which nothing is shown: no fixture of theirs is in the scene.
+  unshown: number;
+}
+
 // Places a copy of each fixture type's model under its fixture; fixtures left without
-// one get the placeholder. Answers how many models were built with placeholder geometry.
+// one get the placeholder. A record that gives no model is kept: with the fixture it
+// belongs to, or alone when none is shown for it. One whose fixture record was kept
+// stays with that record.
 export async function restoreFixtureTypes(
   scene: FixtureTypeScene,
-  records: GDTFFixtureRecord[],
+  records: unknown[],
   idMap: Map<string, Object3D>,
-  deferred: Set<string>
-): Promise<number> {
+  deferred: Set<string>,
+  keptObjectIds: Set<string>
+): Promise<RestoredFixtureTypes> {
   const bridge = await import('$lib/services/gdtf-bridge');
   await loadFixtureAnchors();
-  const results = await loadUniqueFixtureTypes(records, bridge);
+  // A record whose fixture record was kept stays with it; it loads nothing.
+  const withKeptFixture = (record: Record<string, unknown>) => typeof record.mvrParentId === 'string' && keptObjectIds.has(record.mvrParentId);
+  const isModelRecord = (record: unknown): record is GDTFFixtureRecord => isRecord(record) && !withKeptFixture(record);
+  const usable = records.filter(isModelRecord);
+  const results = await loadUniqueFixtureTypes(usable, bridge);
   const received = new Set<Object3D>();
-  let placeholders = 0;
-  for (const record of records) {
+  const restored: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
+  const keep = (record: unknown, fixture: Object3D | undefined) => {
+    restored.kept.push(fixture ? { record, fixtureId: fixture.uuid } : { record });
+    if (!fixture) restored.unshown += 1;
+  };
+  function restoreModel(record: GDTFFixtureRecord): void {
+    const fixture = record.mvrParentId ? idMap.get(record.mvrParentId) : undefined;
     try {
       const result = results.get(typeKey(record));
       if (!result) {
         console.warn(`Failed to load GDTF fixture: ${record.filePath}`);
-        continue;
+        keep(record, fixture);
+        return;
       }
       const model = cloneGDTFFixture(result, record);
-      if (model.userData.usedPlaceholderGeometry) placeholders += 1;
-      const fixture = record.mvrParentId ? idMap.get(record.mvrParentId) : undefined;
+      if (model.userData.usedPlaceholderGeometry) restored.placeholders += 1;
       if (fixture) {
         received.add(fixture);
         placeInFixture(fixture as MVRFixture, model, result);
@@ -121,11 +154,19 @@ export async function restoreFixtureTypes(
       bridge.GDTFBridgeService.configureLighting(model);
     } catch (error) {
       console.error(`Error restoring GDTF fixture ${record.filePath}:`, error);
+      keep(record, fixture);
     }
   }
+
+  for (const record of records) {
+    if (isModelRecord(record)) restoreModel(record);
+    else if (isRecord(record)) restored.kept.push({ record });
+    else keep(record, undefined);
+  }
+
   for (const id of deferred) {
     const fixture = idMap.get(id);
     if (fixture && !received.has(fixture)) fixture.add(createFixturePlaceholder());
   }
-  return placeholders;
+  return restored;
 }

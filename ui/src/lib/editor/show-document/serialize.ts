@@ -2,7 +2,7 @@ import { get } from 'svelte/store';
 import { technicalFileStore } from '$lib/services/technical-file';
 import type { SceneManager } from '../core';
 import { xyz } from '../core/camera-manager';
-import type { ShowDocument } from './format';
+import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
 import { collectFixtureRecords } from './fixture-records';
 import { collectObjectRecords } from './object-records';
 
@@ -16,12 +16,21 @@ function optional<K extends keyof ShowDocument>(document: ShowDocument, key: K, 
   if (value !== undefined && value !== false) document[key] = value;
 }
 
+// The kept fixture-type records whose fixture is still there without a model of its own.
+function keptFixtureTypes(sceneManager: SceneManager, objects: ShowObjectRecord[], models: GDTFFixtureRecord[]): GDTFFixtureRecord[] {
+  const saved = new Set(objects.map((record) => record.id));
+  const withModels = new Set(models.map((record) => record.mvrParentId!));
+  return sceneManager.keptRecords.fixtureTypesToSave(saved, withModels) as GDTFFixtureRecord[];
+}
+
 // The show as a plain document; reads the scene and its managers, changes nothing.
 export function serializeShow(sceneManager: SceneManager, showRecord: ShowRecordRef): ShowDocument {
   const view = sceneManager.transform;
   const { cameraManager, layerManager, viewManager, tableSetupManager } = sceneManager;
   const activeLayer = layerManager.getActiveLayer();
-  const fixtures = collectFixtureRecords(sceneManager, view);
+  const objects = collectObjectRecords(sceneManager, view);
+  const models = collectFixtureRecords(sceneManager, view);
+  const fixtures = [...models, ...keptFixtureTypes(sceneManager, objects, models)];
   const views = viewManager.getAll();
   const positions = sceneManager.positionManager.getPositions();
   const technicalFile = get(technicalFileStore);
@@ -30,7 +39,7 @@ export function serializeShow(sceneManager: SceneManager, showRecord: ShowRecord
     version: '1.0',
     createdAt: showRecord.created,
     modifiedAt: new Date().toISOString(),
-    objects: collectObjectRecords(sceneManager, view)
+    objects: [...objects, ...(sceneManager.keptRecords.objects as ShowObjectRecord[])]
   };
   optional(document, 'gdtfFixtures', fixtures.length > 0 && fixtures);
   document.lastViewState = viewManager.captureSnapshot();

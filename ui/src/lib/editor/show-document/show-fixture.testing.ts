@@ -142,9 +142,14 @@ export const silenceConsole = () => {
 // A page with no data folder chosen yet.
 export const stubEmptyStorage = () => vi.stubGlobal('localStorage', memoryStorage());
 
-// The texts of the info toasts shown from now on.
-export function captureInfoToasts(): string[] {
+function captureToasts(kind: 'info' | 'error'): string[] {
   const toasts: string[] = [];
-  vi.spyOn(notifications, 'info').mockImplementation((message) => void toasts.push(message));
+  vi.spyOn(notifications, kind).mockImplementation((message) => void toasts.push(message));
   return toasts;
 }
+
+// The texts of the info toasts shown from now on.
+export const captureInfoToasts = () => captureToasts('info');
+
+// The texts of the error toasts shown from now on.
+export const captureErrorToasts = () => captureToasts('error');

@@ -1,19 +1,12 @@
 import type { SceneManager } from '../core';
-import type { GridAxis, SceneSettingsRecord } from '../core/scene-settings';
+import { clampGridSize, type SceneSettingsRecord } from '../core/scene-settings';
 
-// The document's settings replace the show's; the ones with a visible effect are applied.
+// The document's settings replace the show's and are put on the helpers and the background,
+// the grid size within the range the properties drawer offers.
 export function applyShowSettings(sceneManager: SceneManager, saved: SceneSettingsRecord & { activeLayerId?: string }): void {
   const { activeLayerId, ...settings } = saved;
   sceneManager.settings.fromJSON(settings);
-  if (settings.backgroundColor) sceneManager.setBackgroundColor(settings.backgroundColor);
-  if (settings.gridSize !== undefined) sceneManager.setGridSize(settings.gridSize);
-  if (settings.gridSpacing !== undefined) sceneManager.setGridSpacing(settings.gridSpacing);
-  const axes: [GridAxis, boolean | undefined][] = [
-    ['x', settings.gridXVisible],
-    ['y', settings.gridYVisible],
-    ['z', settings.gridZVisible]
-  ];
-  for (const [axis, visible] of axes) if (visible !== undefined) sceneManager.setGridAxisVisibility(axis, visible);
-  if (settings.ambientLightIntensity !== undefined) sceneManager.setAmbientLightIntensity(settings.ambientLightIntensity);
+  if (settings.gridSize !== undefined) sceneManager.settings.set('gridSize', clampGridSize(settings.gridSize));
+  sceneManager.applySettings();
   if (activeLayerId) sceneManager.layerManager.setActiveLayer(activeLayerId);
 }

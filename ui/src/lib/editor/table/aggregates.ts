@@ -1,6 +1,7 @@
 import type { Object3D } from 'three';
 import { getObjectColumn, type ObjectColumn } from './columns';
 import { formatColumnValue } from './cell-text';
+import { roundTo } from './numbers';
 import type { AggregateColumn } from './table-setup';
 
 export interface AggregateValue {
@@ -37,8 +38,9 @@ export function computeAggregates(objects: readonly Object3D[], columns: readonl
   });
 }
 
+// A sum is rounded as the cells are, so adding decimals shows no floating-point noise.
 export function formatAggregate(column: ObjectColumn, aggregate: AggregateValue): string {
-  return aggregate.fn === 'count' ? String(aggregate.value) : formatColumnValue(column, aggregate.value);
+  return aggregate.fn === 'count' ? String(aggregate.value) : formatColumnValue(column, roundTo(aggregate.value, 2));
 }
 
 // The footer text under one column: its totals in entry order.

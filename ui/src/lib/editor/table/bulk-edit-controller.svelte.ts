@@ -91,7 +91,7 @@ export class BulkEditController {
   commitText(text: string): void {
     const context = this.context();
     if (context) {
-      const entry = parseBulkText(text, this.count, context.column.id);
+      const entry = parseBulkText(text, context.column.id);
       if (entry.kind === 'error') notifications.error(entry.message);
       else applyBulkEdit(context.sceneManager, context.column, context.objects, entry, this.sources.onUpdate);
     }

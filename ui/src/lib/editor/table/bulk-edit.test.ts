@@ -21,27 +21,34 @@ function bulkRig(objects: Object3D[]) {
 
 describe('reading bulk entries', () => {
   it.each([
-    ['1/10', 4, 'mvrName', { kind: 'range', values: [1, 4, 7, 10] }],
-    ['0/1', 4, 'mvrName', { kind: 'range', values: [0, 0, 1, 1] }],
-    ['2.6/9', 1, 'fixtureID', { kind: 'range', values: [3] }],
-    ['101+', 3, 'fixtureID', { kind: 'increment', base: '101', startAt: 101 }],
-    ['007+', 3, 'mvrName', { kind: 'increment', base: '007', startAt: null }],
-    ['abc+', 3, 'fixtureID', { kind: 'error', message: 'ID# is numeric — start the increment with a number (e.g. 101+)' }],
-    ['abc', 3, 'fixtureID', { kind: 'error', message: 'ID# is numeric — "abc" is not a number' }],
-    ['2.5', 3, 'patch', { kind: 'patch', start: { universe: 2, address: 5 } }],
-    ['2.5/3.1', 3, 'patch', { kind: 'patch', start: { universe: 2, address: 5 } }],
-    ['0.900+', 3, 'patch', { kind: 'patch', start: { universe: 1, address: 512 } }],
-    ['2', 3, 'patch', { kind: 'error', message: 'Invalid patch — use universe.address (e.g. 1.5)' }],
-    ['2.5.1', 3, 'patch', { kind: 'error', message: 'Invalid patch — use universe.address (e.g. 1.5)' }],
-    ['x', 3, 'color', { kind: 'error', message: 'Color cannot be typed — pick a value from the list' }],
-    [' Wash ', 3, 'mvrName', { kind: 'broadcast', value: 'Wash' }],
-    ['12', 3, 'unitNumber', { kind: 'broadcast', value: 12 }]
-  ])('%s over %s rows of %s', (text, count, columnId, entry) => {
-    expect(parseBulkText(text, count, columnId)).toEqual(entry);
+    ['1/10', 'mvrName', { kind: 'range', start: 1, end: 10 }],
+    ['-0.5/2.25', 'positionX', { kind: 'range', start: -0.5, end: 2.25 }],
+    ['101+', 'fixtureID', { kind: 'increment', base: '101', startAt: 101 }],
+    ['007+', 'mvrName', { kind: 'increment', base: '007', startAt: null }],
+    ['abc+', 'fixtureID', { kind: 'error', message: 'ID# is numeric — start the increment with a number (e.g. 101+)' }],
+    ['abc', 'fixtureID', { kind: 'error', message: 'ID# is numeric — "abc" is not a number' }],
+    ['2.5', 'patch', { kind: 'patch', start: { universe: 2, address: 5 } }],
+    ['2.5/3.1', 'patch', { kind: 'patch', start: { universe: 2, address: 5 } }],
+    ['0.900+', 'patch', { kind: 'patch', start: { universe: 1, address: 512 } }],
+    ['2', 'patch', { kind: 'error', message: 'Invalid patch — use universe.address (e.g. 1.5)' }],
+    ['2.5.1', 'patch', { kind: 'error', message: 'Invalid patch — use universe.address (e.g. 1.5)' }],
+    ['x', 'color', { kind: 'error', message: 'Color cannot be typed — pick a value from the list' }],
+    [' Wash ', 'mvrName', { kind: 'broadcast', value: 'Wash' }],
+    ['12', 'unitNumber', { kind: 'broadcast', value: 12 }]
+  ])('%s in %s', (text, columnId, entry) => {
+    expect(parseBulkText(text, columnId)).toEqual(entry);
   });
 
-  it('spreads a range over whole numbers', () => {
-    expect(spreadRange(10, 1, 4)).toEqual([10, 7, 4, 1]);
+  it.each([
+    [1, 10, 4, false, [1, 4, 7, 10]],
+    [0, 1, 4, false, [0, 0, 1, 1]],
+    [10, 1, 4, false, [10, 7, 4, 1]],
+    [2.6, 9, 1, false, [3]],
+    [0, 0.5, 3, true, [0, 0.25, 0.5]],
+    [0.1, 0.3, 3, true, [0.1, 0.2, 0.3]],
+    [2.6, 9, 1, true, [2.6]]
+  ])('spreads %s/%s over %s rows, decimals kept: %s', (start, end, n, keepDecimals, values) => {
+    expect(spreadRange(start, end, n, keepDecimals)).toEqual(values);
   });
 });
 
@@ -75,6 +82,20 @@ describe('bulk edit controller', () => {
     expect(toasts()).toContain('error: Unit # is numeric — "abc" is not a number');
     bulk.selectColumn('type');
     expect(bulk.selection).toBeNull();
+  });
+
+  // The run holds trusses and fixtures; a column spreads its range over the rows it applies to.
+  it.each([
+    ['trussLength', '2/10', [2, 6, 10]],
+    ['positionX', '0/0.5', [0, 0.125, 0.25, 0.375, 0.5]],
+    ['fixtureID', '1/9', [1, 3, 5, 7, 9]]
+  ])('a range in %s (%s) runs evenly from start to end', (columnId, text, values) => {
+    const objects = [new MVRTruss('A'), makeFixture(), new MVRTruss('B'), makeFixture(), new MVRTruss('C')];
+    const { bulk } = bulkRig(objects);
+    bulk.selectColumn(columnId);
+    bulk.commitText(text);
+    const read = getObjectColumn(columnId)!.get;
+    expect(objects.filter((object) => read(object) !== undefined).map(read)).toEqual(values);
   });
 
   it('patches only the fixtures of a run, packed from the start', () => {

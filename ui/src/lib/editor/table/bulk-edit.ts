@@ -4,12 +4,12 @@ import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
 import { commitCellThroughHistory, findLayer } from './cell-commit';
 import { columnAppliesTo, getObjectColumn, isColumnEditable, referenceColumnIds, typeOf, type ObjectColumn } from './columns';
-import { clamp } from './numbers';
+import { clamp, roundTo } from './numbers';
 
 export type BulkEntry =
   | { kind: 'error'; message: string }
   | { kind: 'patch'; start: { universe: number; address: number } }
-  | { kind: 'range'; values: number[] }
+  | { kind: 'range'; start: number; end: number }
   | { kind: 'increment'; base: string; startAt: number | null }
   | { kind: 'broadcast'; value: number | string };
 
@@ -18,13 +18,18 @@ const RANGE_ENTRY = /^(-?\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)$/;
 
 const isNumberColumn = (column: ObjectColumn | undefined): boolean => column?.cellKind === 'number';
 
-// Halves round up, as everywhere in the table.
-export function spreadRange(start: number, end: number, n: number): number[] {
-  if (n === 1) return [Math.round(start)];
-  return Array.from({ length: n }, (_, k) => Math.round(start + (k / (n - 1)) * (end - start)));
+// n values evenly from start to end, both ends included: whole numbers (halves round up)
+// unless decimals are kept.
+export function spreadRange(start: number, end: number, n: number, keepDecimals = false): number[] {
+  const value = (t: number) => (1 - t) * start + t * end;
+  const values = n === 1 ? [start] : Array.from({ length: n }, (_, k) => value(k / (n - 1)));
+  return values.map((v) => (keepDecimals ? roundTo(v, 9) : Math.round(v)));
 }
 
-export function parseBulkText(text: string, count: number, columnId: string): BulkEntry {
+// Number columns keep the decimals of a range unless they hold whole numbers.
+const keepsDecimals = (column: ObjectColumn): boolean => column.cellKind === 'number' && !column.wholeNumbers;
+
+export function parseBulkText(text: string, columnId: string): BulkEntry {
   const entry = text.trim();
   const column = getObjectColumn(columnId);
   const label = column?.label ?? columnId;
@@ -37,7 +42,7 @@ export function parseBulkText(text: string, count: number, columnId: string): Bu
     return { kind: 'error', message: `${label} cannot be typed — pick a value from the list` };
   }
   const range = RANGE_ENTRY.exec(entry);
-  if (range) return { kind: 'range', values: spreadRange(Number(range[1]), Number(range[2]), count) };
+  if (range) return { kind: 'range', start: Number(range[1]), end: Number(range[2]) };
   if (entry.endsWith('+')) {
     const base = entry.slice(0, -1);
     const n = Number.parseInt(base, 10);
@@ -76,11 +81,11 @@ export function applyBulkEdit(
     case 'increment':
       targets.forEach((object, k) => commit(object, entry.startAt !== null ? entry.startAt + k : `${entry.base} ${k + 1}`));
       break;
-    case 'range':
-      targets.forEach((object, k) => {
-        if (k < entry.values.length) commit(object, entry.values[k]);
-      });
+    case 'range': {
+      const values = spreadRange(entry.start, entry.end, targets.length, keepsDecimals(column));
+      targets.forEach((object, k) => commit(object, values[k]));
       break;
+    }
     case 'patch': {
       const fixtures = targets.filter((object) => typeOf(object) === 'MVRFixture') as MVRFixture[];
       sceneManager.patchManager.autoPatch(fixtures, entry.start.universe, entry.start.address, { withNumbering: false });

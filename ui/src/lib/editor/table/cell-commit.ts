@@ -13,9 +13,21 @@ function canWrite(column: ObjectColumn, object: Object3D): column is ObjectColum
   return isColumnEditable(column, object) && typeof column.set === 'function';
 }
 
+// A value the column cannot take is refused with the column's message.
+function refused(column: ObjectColumn, value: unknown): boolean {
+  const message = column.refuses?.(value) ?? null;
+  if (message) notifications.error(message);
+  return message !== null;
+}
+
+// Whether the value would change the object, and the column takes it.
+function writes(column: ObjectColumn, object: Object3D, value: unknown): column is ObjectColumn & EditableColumn {
+  return canWrite(column, object) && column.get(object) !== value && !refused(column, value);
+}
+
 // Writes straight into the object; answers whether the value changed.
 export function commitCellDirect(column: ObjectColumn, object: Object3D, value: unknown, onChange?: () => void): boolean {
-  if (!canWrite(column, object) || column.get(object) === value) return false;
+  if (!writes(column, object, value)) return false;
   column.set(object, value);
   onChange?.();
   return true;
@@ -23,7 +35,7 @@ export function commitCellDirect(column: ObjectColumn, object: Object3D, value: 
 
 // One undo step per changed object; answers whether a command ran.
 export function commitCellThroughHistory(sceneManager: SceneManager, column: ObjectColumn, object: Object3D, value: unknown): boolean {
-  if (!canWrite(column, object) || column.get(object) === value) return false;
+  if (!writes(column, object, value)) return false;
   const markDirty = () => sceneManager.files.markDirty();
   const command =
     column.id === 'fixtureID'
@@ -54,7 +66,7 @@ export function applyCellCommit(
   useHistory: boolean
 ): boolean {
   if (!sceneManager) {
-    if (column.id !== 'layer') column.set?.(object, value);
+    if (column.id !== 'layer') commitCellDirect(column, object, value);
     return true;
   }
   const markDirty = () => sceneManager.files.markDirty();
@@ -68,23 +80,19 @@ export function applyCellCommit(
         if (sceneManager.getColorSource() === 'class') sceneManager.applyColors();
       };
       const next = emptyToAbsent(value);
-      if (!useHistory) {
+      if (next === fields.classing) return true;
+      if (useHistory) sceneManager.history.do(new SetPropertyCommand(object, 'classing', next, recolour));
+      else {
         fields.classing = next;
         recolour();
-      } else if (next !== fields.classing) {
-        sceneManager.history.do(new SetPropertyCommand(object, 'classing', next, recolour));
       }
       return true;
     }
     case 'position':
     case 'positionName':
-      fields.mvrPosition = emptyToAbsent(value);
-      markDirty();
-      return true;
+      return setReference(fields, 'mvrPosition', value, markDirty);
     case 'focusPoint':
-      fields.focus = emptyToAbsent(value);
-      markDirty();
-      return true;
+      return setReference(fields, 'focus', value, markDirty);
     case 'patch':
       return commitPatch(sceneManager, object as MVRFixture, value as PatchValue, useHistory);
     default:
@@ -92,6 +100,15 @@ export function applyCellCommit(
       else commitCellDirect(column, object, value, markDirty);
       return true;
   }
+}
+
+// A chosen reference that is already the object's writes nothing.
+function setReference(fields: Fields, field: string, value: unknown, markDirty: () => void): boolean {
+  const next = emptyToAbsent(value);
+  if (next === fields[field]) return true;
+  fields[field] = next;
+  markDirty();
+  return true;
 }
 
 function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknown, useHistory: boolean): boolean {

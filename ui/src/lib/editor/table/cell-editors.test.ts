@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { cellHexToXyY, cellXyYToHex, parseNumberField, parsePatchEditorText } from './cell-editors';
+import { hexToXyY } from '../scene-model';
+import { cellColourHex, parseNumberField, parsePatchEditorText } from './cell-editors';
 
 describe('cell editors', () => {
   it.each([
@@ -14,12 +15,13 @@ describe('cell editors', () => {
     expect(parseNumberField('x')).toBeNaN();
   });
 
-  it('converts picker colours without a gamma curve, white at full luminance', () => {
-    expect(cellXyYToHex(undefined)).toBe('#ffffff');
-    expect(cellHexToXyY('#000000')).toEqual({ x: 0.3127, y: 0.329, Y: 0 });
-    const white = cellHexToXyY('#ffffff');
-    expect(white.Y).toBeCloseTo(1);
-    expect(cellXyYToHex(white)).toBe('#ffffff');
-    expect(cellXyYToHex(cellHexToXyY('#804020'))).toBe('#804020');
+  // The card's conversion with the sRGB curve: a grey set on a card opens as the same grey.
+  it.each([
+    ['no colour', undefined, '#ffffff'],
+    ['a grey set on a card', hexToXyY('#808080'), '#808080'],
+    ['y 0', { x: 0.3, y: 0, Y: 1 }, '#000000'],
+    ['y not a number', { x: 0.3, y: Number.NaN, Y: 1 }, '#000000']
+  ])('the colour picker opens %s at %s', (_case, value, hex) => {
+    expect(cellColourHex(value)).toBe(hex);
   });
 });

@@ -1,4 +1,5 @@
 import type { XyY } from '../scene-model/records';
+import { xyYToHex } from '../scene-model/color-space';
 import { clamp, toInteger } from './numbers';
 
 // "u.a" typed into a patch cell: universe at least 1, address 1..512, 1 where unreadable.
@@ -14,27 +15,29 @@ export function parseNumberField(text: string): number {
   return text.trim() === '' ? Number.NaN : Number(text);
 }
 
-const hexByte = (channel: number) => Math.round(clamp(channel, 0, 1) * 255).toString(16).padStart(2, '0');
+const fieldText = (event: Event): string => (event.currentTarget as HTMLInputElement).value;
 
-// The cell picker's linear conversions (no gamma curve).
-export function cellXyYToHex(value: XyY | null | undefined): string {
-  if (!value) return '#ffffff';
-  const { x, y, Y } = value;
-  const X = Y > 0 ? (x * Y) / y : 0;
-  const Z = Y > 0 ? ((1 - x - y) * Y) / y : 0;
-  const red = 3.2406 * X - 1.5372 * Y - 0.4986 * Z;
-  const green = -0.9689 * X + 1.8758 * Y + 0.0415 * Z;
-  const blue = 0.0557 * X - 0.204 * Y + 1.057 * Z;
-  return `#${hexByte(red)}${hexByte(green)}${hexByte(blue)}`;
+// The events that end a cell editor, once: Enter, leaving the field and a picked colour
+// commit, Escape cancels. Committing a field that still holds its opening text writes nothing.
+export function cellEditorEnding(opening: string, onCommit: (text: string) => void, onCancel: () => void) {
+  let done = false;
+  const end = (text: string, commit: boolean): void => {
+    if (done) return;
+    done = true;
+    if (commit && text !== opening) onCommit(text);
+    else onCancel();
+  };
+  return {
+    onkeydown: (event: KeyboardEvent) => {
+      if (event.key === 'Enter') end(fieldText(event), true);
+      else if (event.key === 'Escape') end(fieldText(event), false);
+    },
+    onblur: (event: FocusEvent) => end(fieldText(event), true),
+    onchange: (event: Event) => end(fieldText(event), true)
+  };
 }
 
-export function cellHexToXyY(hex: string): XyY {
-  const digits = hex.replace('#', '');
-  const [r, g, b] = [0, 2, 4].map((at) => Number.parseInt(digits.slice(at, at + 2), 16) / 255);
-  const X = 0.4124 * r + 0.3576 * g + 0.1805 * b;
-  const Y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  const Z = 0.0193 * r + 0.1192 * g + 0.9505 * b;
-  const sum = X + Y + Z;
-  if (sum === 0) return { x: 0.3127, y: 0.329, Y: 0 };
-  return { x: X / sum, y: Y / sum, Y };
+// The colour a picker opens at: the xyY value's, white when there is none.
+export function cellColourHex(value: XyY | null | undefined): string {
+  return value ? xyYToHex(value) : '#ffffff';
 }

@@ -11,6 +11,10 @@ export interface ObjectColumn extends TableColumn {
   cellKind: CellKind;
   editable: boolean;
   isEditable?: (object: Object3D) => boolean;
+  // A number column that holds whole numbers only.
+  wholeNumbers?: boolean;
+  // The message refusing a value the column cannot take; null when it takes it.
+  refuses?: (value: unknown) => string | null;
 }
 
 export interface PatchValue {
@@ -72,6 +76,8 @@ function coordinate(id: string, label: string, vector: 'position' | 'rotation', 
 
 const DEGREES = 180 / Math.PI;
 
+export const TRUSS_LENGTH_REFUSED = 'Length must be greater than 0 m';
+
 export const objectColumns: readonly ObjectColumn[] = [
   {
     id: 'mvrName', label: 'Name', appliesTo: ALL_KINDS, cellKind: 'text', editable: true,
@@ -89,7 +95,7 @@ export const objectColumns: readonly ObjectColumn[] = [
   optionalText('function', 'Function', FUNCTION_KINDS, 'text', 'function'),
   optionalText('position', 'Position', ['MVRTruss'], 'select', 'mvrPosition'),
   {
-    id: 'fixtureID', label: 'ID#', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true,
+    id: 'fixtureID', label: 'ID#', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true, wholeNumbers: true,
     get: (object) => { const n = fields(object).fixtureIDNumeric; return n > 0 ? n : undefined; },
     set: (object, value) => {
       const n = Math.max(0, toInteger(value));
@@ -98,7 +104,7 @@ export const objectColumns: readonly ObjectColumn[] = [
     }
   },
   {
-    id: 'unitNumber', label: 'Unit #', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true,
+    id: 'unitNumber', label: 'Unit #', appliesTo: PLACEABLE_KINDS, cellKind: 'number', editable: true, wholeNumbers: true,
     get: (object) => fields(object).unitNumber,
     set: (object, value) => { fields(object).unitNumber = toInteger(value); }
   },
@@ -143,6 +149,7 @@ export const objectColumns: readonly ObjectColumn[] = [
   {
     id: 'trussLength', label: 'Length', appliesTo: ['MVRTruss'], cellKind: 'number', editable: true,
     isEditable: (object) => fields(object).trussSource !== 'mvr-geometry',
+    refuses: (value) => (toNumber(value) > 0 ? null : TRUSS_LENGTH_REFUSED),
     get: (object) => fields(object).length,
     set: (object, value) => {
       const truss = fields(object);

@@ -1,5 +1,6 @@
 import type { Object3D } from 'three';
 import type { ChildrenOf } from '../scene-model/hierarchy';
+import type { CellTextResolver } from './cell-text';
 import { isSceneObject } from './columns';
 import { flattenFiltered, hasActiveFilters, matchesFilters, stableSort, type SortKey, type TableFilters } from './table-setup';
 
@@ -21,6 +22,7 @@ export interface ListingOptions {
   collapsed: ReadonlySet<string>;
   selectedOnly: boolean;
   selected: readonly Object3D[];
+  referenceText?: CellTextResolver;
 }
 
 const kindOf = (object: Object3D): RowKind =>
@@ -33,11 +35,11 @@ export function isContainerRow(row: ListedRow): boolean {
 }
 
 export function listRows(options: ListingOptions): ListedRow[] {
-  const { filters, sort, childrenOf, collapsed } = options;
+  const { filters, sort, childrenOf, collapsed, referenceText } = options;
   if (options.selectedOnly) {
     return options.selected.filter((object) => isSceneObject(object) && kindOf(object) === 'object').map(plain);
   }
-  if (hasActiveFilters(filters)) return flattenFiltered(options.objects, filters, sort, childrenOf).map(plain);
+  if (hasActiveFilters(filters)) return flattenFiltered(options.objects, filters, sort, childrenOf, referenceText).map(plain);
   const rows: ListedRow[] = [];
   const visit = (object: Object3D, level: number): void => {
     const kind = kindOf(object);
@@ -48,7 +50,8 @@ export function listRows(options: ListingOptions): ListedRow[] {
     const all = childrenOf(object);
     const children = stableSort(
       all.filter((child) => isSceneObject(child) && (kindOf(child) !== 'object' || matchesFilters(child, filters))),
-      sort
+      sort,
+      referenceText
     );
     rows.push({ object, kind, level, childCount: kind === 'layer' ? children.length : all.length });
     if (!collapsed.has(object.uuid)) for (const child of children) visit(child, level + 1);

@@ -1,6 +1,5 @@
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core/scene-manager';
-import { tintObject } from '../scene-model/tint';
 import { topLevelObjects } from './table-setup';
 import type { ObjectUpdate } from './table-rows';
 
@@ -12,14 +11,16 @@ export function sceneTopLevel(sceneManager: SceneManager): Object3D[] {
   });
 }
 
-// A table's report of an edit: a new name, a layer's new colour on all its children.
+// A table's report of an edit: a new name, or a layer's new colour through the Layers drawer's
+// operation, which colours every object as the colour mode and its own colours say.
 export function applyObjectUpdate(sceneManager: SceneManager, update: ObjectUpdate): void {
   const object = sceneManager.getObjectByProperty('uuid', update.uuid);
   if (!object) return;
   if (update.name) object.name = update.name;
   if (object.type === 'MVRLayer' && update.layerColor) {
+    // Set here too for a nested layer, which the layer manager does not list.
     object.userData.layerColor = update.layerColor;
-    for (const child of object.children) tintObject(child, update.layerColor);
+    sceneManager.setLayerColor(object.uuid, update.layerColor);
   }
   sceneManager.refreshLabels();
 }

@@ -1,17 +1,20 @@
 import { Scene, type Object3D } from 'three';
 import { describe, expect, it } from 'vitest';
 import { TableSetupManager } from '../managers/table-setup-manager';
-import { MVRFixture, MVRLayer, MVRTruss, rawChildren } from '../scene-model';
+import { MVRFixture, MVRFocusPoint, MVRGroupObject, MVRLayer, MVRTruss, rawChildren } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
 import { breakdownLine, computeAggregates, countByValue, formatAggregate } from './aggregates';
 import { makeCellTextResolver } from './cell-text';
 import { getObjectColumn } from './columns';
+import { tableScene } from './table.testing';
 import {
   buildSetupTable,
   compareValues,
   defaultTableSetup,
+  filterAndSortTop,
   flattenFiltered,
   hasActiveFilters,
+  layersOfTree,
   isActiveFilter,
   matchesFilters,
   stableSort,
@@ -80,6 +83,42 @@ describe('sorting', () => {
     expect(sorted(['a', undefined, 'b'], 'desc')).toEqual(['undefined', 'b', 'a']);
   });
 
+  // Bravo's uuid sorts before Alpha's, so only the shown names put Alpha first.
+  it.each(['layer', 'class', 'position', 'focusPoint'])('a %s column sorts by the name the cell shows', (columnId) => {
+    const { manager } = tableScene();
+    const focusPoint = (name: string) => {
+      const point = new MVRFocusPoint(name);
+      manager.createLayer('Points').add(point);
+      return point;
+    };
+    const [bravo, alpha] = ['Bravo', 'Alpha'].map((name, k) => {
+      const target =
+        columnId === 'layer'
+          ? manager.createLayer(name)
+          : columnId === 'class'
+            ? manager.createClass(name)
+            : columnId === 'position'
+              ? manager.createPosition(name)
+              : focusPoint(name);
+      target.uuid = `${k}0000000-0000-4000-8000-000000000000`;
+      return target;
+    });
+    const inBravo = Object.assign(new MVRTruss('in Bravo'), { classing: bravo.uuid, mvrPosition: bravo.uuid });
+    const inAlpha = Object.assign(new MVRTruss('in Alpha'), { classing: alpha.uuid, mvrPosition: alpha.uuid });
+    const fixtures = [inBravo, inAlpha].map((truss, k) => {
+      const fixture = makeFixture({ name: truss.name });
+      fixture.focus = [bravo, alpha][k].uuid;
+      return fixture;
+    });
+    const rows = columnId === 'focusPoint' ? fixtures : [inBravo, inAlpha];
+    if (columnId === 'layer') {
+      bravo.add(rows[0]);
+      alpha.add(rows[1]);
+    } else manager.createLayer('Rig').add(...rows);
+    const sorted = stableSort(rows, [{ columnId, direction: 'asc' }], makeCellTextResolver(manager));
+    expect(names(sorted)).toEqual(['in Alpha', 'in Bravo']);
+  });
+
   it('keeps the input order of equal rows and ignores unknown columns', () => {
     const objects = ['x', 'y', 'z'].map((name) => makeFixture({ name, mode: 'Same' }));
     expect(names(stableSort(objects, [{ columnId: 'gdtfMode', direction: 'desc' }]))).toEqual(['x', 'y', 'z']);
@@ -112,6 +151,21 @@ describe('grouping', () => {
     ]);
   });
 
+  it('a type filter finds fixtures inside top-level groups; nested layers are offered and filtered', () => {
+    const { scene, stage } = show();
+    const group = new MVRGroupObject('Rig');
+    group.add(makeFixture({ name: 'Grouped' }));
+    scene.add(group);
+    const setup = { ...defaultTableSetup(), filters: { typeIn: ['MVRFixture'] } };
+    expect(names(buildSetupTable(scene, setup, access).groups[0].items)).toEqual(['B', 'A', 'Loose', 'Grouped']);
+    expect(names(filterAndSortTop(scene.children, setup))).toEqual(['Stage', 'Loose', 'Rig']);
+    const layers = layersOfTree(scene.children, rawChildren);
+    expect(names(layers)).toEqual(['Stage', 'Trusses']);
+    const nested = { ...defaultTableSetup(), filters: { layerIdsIn: [layers[1].uuid] } };
+    expect(names(buildSetupTable(scene, nested, access).groups[0].items)).toEqual(['T1']);
+    expect(stage.children).toHaveLength(3);
+  });
+
   it('flattens across layers once a filter is active; a layer type filter lists layers alone', () => {
     const { scene } = show();
     const setup = { ...defaultTableSetup(), filters: { typeIn: ['MVRFixture'] } };
@@ -138,6 +192,8 @@ describe('totals and counts', () => {
       { columnId: 'focusPoint', fn: 'count' }
     ]);
     expect(formatAggregate(getObjectColumn('gdtfWeight')!, sum)).toBe('37.5 kg');
+    const [positions] = computeAggregates([at(0.1), at(0.2)], [{ columnId: 'positionX', fn: 'sum' }]);
+    expect(formatAggregate(getObjectColumn('positionX')!, positions)).toBe('0.3');
     expect(count.value).toBe(1);
     expect(computeAggregates(objects, [{ columnId: 'nope', fn: 'sum' }])[0].value).toBe(0);
   });

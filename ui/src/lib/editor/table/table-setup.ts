@@ -1,6 +1,16 @@
 import type { Object3D } from 'three';
-import { getLayerUuid, rawParent, type ChildrenOf } from '../scene-model/hierarchy';
-import { getObjectColumn, isPatchValue, isSceneObject, objectColumns, typeOf, type PatchValue } from './columns';
+import { collectOfType, getLayerUuid, rawParent, type ChildrenOf } from '../scene-model/hierarchy';
+import type { CellTextResolver } from './cell-text';
+import {
+  getObjectColumn,
+  isPatchValue,
+  isSceneObject,
+  objectColumns,
+  referenceColumnIds,
+  typeOf,
+  type ObjectColumn,
+  type PatchValue
+} from './columns';
 
 export type SortDirection = 'asc' | 'desc';
 export type FilterOp = 'eq' | 'neq' | 'lt' | 'lte' | 'gt' | 'gte' | 'contains' | 'not-contains' | 'empty' | 'not-empty';
@@ -57,6 +67,8 @@ export interface SetupTable {
 export interface TreeAccess {
   getDisplayChildren(object: Object3D): Object3D[];
   isHelper(object: Object3D): boolean;
+  // The names reference cells show, which their columns sort by.
+  referenceText?: CellTextResolver;
 }
 
 export const DEFAULT_LAYER_COLOR = '#3b82f6';
@@ -225,13 +237,24 @@ export function compareValues(a: unknown, b: unknown): number {
   return compareDotted(String(a), String(b));
 }
 
-export function stableSort(objects: readonly Object3D[], keys: readonly SortKey[] | null | undefined): Object3D[] {
+// A reference column sorts by the name its cell shows (when a resolver is given), others by value.
+function sortValue(column: ObjectColumn, object: Object3D, referenceText?: CellTextResolver): unknown {
+  if (!referenceText || !referenceColumnIds.has(column.id)) return column.get(object);
+  const text = referenceText(column, object);
+  return text === '' ? undefined : text;
+}
+
+export function stableSort(
+  objects: readonly Object3D[],
+  keys: readonly SortKey[] | null | undefined,
+  referenceText?: CellTextResolver
+): Object3D[] {
   if (!keys || keys.length === 0) return [...objects];
   const resolved = keys.map((key) => ({ column: getObjectColumn(key.columnId), sign: key.direction === 'desc' ? -1 : 1 }));
   const rows = objects.map((object, index) => ({
     object,
     index,
-    values: resolved.map(({ column }) => (column ? column.get(object) : undefined))
+    values: resolved.map(({ column }) => (column ? sortValue(column, object, referenceText) : undefined))
   }));
   rows.sort((x, y) => {
     for (let k = 0; k < resolved.length; k++) {
@@ -244,18 +267,24 @@ export function stableSort(objects: readonly Object3D[], keys: readonly SortKey[
   return rows.map((row) => row.object);
 }
 
-export function filterAndSortTop(objects: readonly Object3D[], setup: Pick<TableSetup, 'filters' | 'sort'>): Object3D[] {
-  const passing = objects.filter((object) => object.type === 'MVRLayer' || matchesFilters(object, setup.filters));
-  return stableSort(passing, setup.sort);
-}
-
 const isContainer = (object: Object3D): boolean => object.type === 'MVRLayer' || object.type === 'MVRGroupObject';
+
+// Layers and groups always pass: the objects inside them are filtered where they are.
+export function filterAndSortTop(
+  objects: readonly Object3D[],
+  setup: Pick<TableSetup, 'filters' | 'sort'>,
+  referenceText?: CellTextResolver
+): Object3D[] {
+  const passing = objects.filter((object) => isContainer(object) || matchesFilters(object, setup.filters));
+  return stableSort(passing, setup.sort, referenceText);
+}
 
 export function flattenFiltered(
   roots: readonly Object3D[],
   filters: TableFilters | null | undefined,
   sort: readonly SortKey[] | null | undefined,
-  childrenOf: ChildrenOf
+  childrenOf: ChildrenOf,
+  referenceText?: CellTextResolver
 ): Object3D[] {
   const listed: Object3D[] = [];
   const typeIn = filters?.typeIn ?? [];
@@ -270,7 +299,12 @@ export function flattenFiltered(
     }
   };
   for (const root of roots) visit(root, root.parent ? (getLayerUuid(root.parent, rawParent) ?? null) : null);
-  return stableSort(listed, sort);
+  return stableSort(listed, sort, referenceText);
+}
+
+// Every layer of the tree, nested ones included, in tree order.
+export function layersOfTree(roots: readonly Object3D[], childrenOf: ChildrenOf): Object3D[] {
+  return collectOfType(roots, 'MVRLayer', childrenOf, isContainer);
 }
 
 // The root's children as tables list them: no helpers, positions or classes.
@@ -281,9 +315,10 @@ export function topLevelObjects(root: Object3D, access: TreeAccess): Object3D[] 
 }
 
 export function buildSetupTable(root: Object3D, setup: TableSetup, access: TreeAccess): SetupTable {
-  const top = filterAndSortTop(topLevelObjects(root, access), setup);
+  const { referenceText } = access;
+  const top = filterAndSortTop(topLevelObjects(root, access), setup, referenceText);
   if (hasActiveFilters(setup.filters)) {
-    const items = flattenFiltered(top, setup.filters, setup.sort, access.getDisplayChildren);
+    const items = flattenFiltered(top, setup.filters, setup.sort, access.getDisplayChildren, referenceText);
     return { groupedByLayer: false, groups: [{ layerName: '', layerColor: '', items }] };
   }
   const groups: LayerGroup[] = [];
@@ -294,9 +329,9 @@ export function buildSetupTable(root: Object3D, setup: TableSetup, access: TreeA
     groups.push({
       layerName: path,
       layerColor: layer.userData.layerColor || DEFAULT_LAYER_COLOR,
-      items: stableSort(items, setup.sort)
+      items: stableSort(items, setup.sort, referenceText)
     });
-    const childLayers = stableSort(children.filter((child) => child.type === 'MVRLayer'), setup.sort);
+    const childLayers = stableSort(children.filter((child) => child.type === 'MVRLayer'), setup.sort, referenceText);
     for (const child of childLayers) addLayer(child, `${path} / ${layerName(child)}`);
   };
   for (const object of top) {

@@ -15,15 +15,17 @@ export interface SceneTableView {
 }
 
 export function sceneTableView(sceneManager: SceneManager, setup: TableSetup): SceneTableView {
+  const textOf = makeCellTextResolver(sceneManager, 'blank');
   const { groupedByLayer, groups } = buildSetupTable(sceneManager, setup, {
     getDisplayChildren: sceneManager.transform.getDisplayChildren,
-    isHelper: (object) => sceneManager.helpers.isHelper(object)
+    isHelper: (object) => sceneManager.helpers.isHelper(object),
+    referenceText: textOf
   });
   const columns = setup.visibleColumnIds.map(getObjectColumn).filter((column) => column !== undefined);
   const objects = groups.flatMap((group) => group.items);
   const aggregates = computeAggregates(objects, setup.aggregates?.columns ?? []);
   const noun = objects.some((object) => object.type !== 'MVRFixture') ? 'objects' : 'fixtures';
-  const breakdown = breakdownLine(setup.aggregates?.groupByColumnId, objects, makeCellTextResolver(sceneManager, 'blank'));
+  const breakdown = breakdownLine(setup.aggregates?.groupByColumnId, objects, textOf);
   const summary =
     `${objects.length} ${noun}` + (groupedByLayer ? `— ${groups.length} layers` : '') + (breakdown ? `· ${breakdown}` : '');
   return {

@@ -1,5 +1,5 @@
 import { get } from 'svelte/store';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   addBlock,
   addPage,
@@ -10,12 +10,14 @@ import {
   technicalFileStore,
   updateBlock
 } from '$lib/services/technical-file';
+import { newSceneManager } from '../show-document/show-fixture.testing';
 import { defaultBlockConfig } from './block-defaults';
 import { defaultBlockRect } from './page-geometry';
 
 const pages = () => get(technicalFileStore).pages;
 
 beforeEach(() => technicalFileStore.set(initialTechnicalFile()));
+afterEach(() => vi.unstubAllGlobals());
 
 describe('technical file store', () => {
   it('keeps at least one page', () => {
@@ -57,5 +59,25 @@ describe('technical file store', () => {
     expect(defaultBlockConfig('scene-table')).toEqual({ setupId: null, setupName: null });
     expect(defaultBlockConfig('legend')).toMatchObject({ showLayers: true, showClasses: false, showFixtureTypes: true, showUniverses: true });
     expect(defaultBlockConfig('text-field')).toEqual({ paragraphs: [{ runs: [{ text: '' }], fontSize: 'normal', align: 'left' }] });
+  });
+
+  const legend = createBlock('legend', { x: 10, y: 10, w: 50, h: 40 }, defaultBlockConfig('legend'));
+  const page = () => pages()[0].id;
+
+  it.each([
+    ['adding a page', true, () => addPage()],
+    ['removing a page', true, () => (addPage(), removePage(page()))],
+    ['removing the last page', false, () => removePage(page())],
+    ['adding a block', true, () => addBlock(page(), createBlock('text-field', defaultBlockRect(), defaultBlockConfig('text-field')))],
+    ['moving a block', true, () => updateBlock(page(), legend.id, { rect: { x: 20, y: 10, w: 50, h: 40 } })],
+    ['a block setting changed', true, () => updateBlock(page(), legend.id, { config: { ...legend.config, showUniverses: false } })],
+    ['a block left as it was', false, () => updateBlock(page(), legend.id, { rect: { ...legend.rect }, config: { ...legend.config } })],
+    ['removing a block', true, () => removeBlock(page(), legend.id)],
+  ])('%s marks the open show changed: %s', (_name, changed, edit) => {
+    technicalFileStore.set({ pages: [{ id: 'p1', blocks: [legend] }] });
+    const sceneManager = newSceneManager();
+    edit();
+    expect(sceneManager.hasUnsavedChanges()).toBe(changed);
+    sceneManager.dispose();
   });
 });

@@ -28,9 +28,25 @@ const positive = (value: number | null | undefined) => given(value) && value > 0
 const countOk = (value: number | null | undefined) => given(value) && value >= 2;
 const radians = (degrees: number | null | undefined) => ((given(degrees) ? degrees : 0) * Math.PI) / 180;
 
-export const canApplyLinear = (form: ArrayForm) => countOk(form.linearCount) && positive(form.linearSpacing);
+// Every copy is made and patched at once, so an array is bounded in its count and in the
+// number of new objects it makes of the selection.
+export const MAX_ARRAY_COUNT = 100;
+export const MAX_ARRAY_COPIES = 1000;
 
-export const canApplyArc = (form: ArrayForm) => countOk(form.arcCount) && positive(form.arcRadius);
+// Why an array of `count` in all (the originals included) of `selected` objects is refused, or null.
+export function arrayCountProblem(count: number | null | undefined, selected: number): string | null {
+  if (!given(count)) return null;
+  if (count > MAX_ARRAY_COUNT) return `Total copies can be at most ${MAX_ARRAY_COUNT}.`;
+  const copies = (Math.ceil(count) - 1) * selected;
+  if (copies <= MAX_ARRAY_COPIES) return null;
+  return `${selected} selected × ${Math.ceil(count) - 1} copies would make ${copies} new objects; at most ${MAX_ARRAY_COPIES} at once.`;
+}
+
+export const canApplyLinear = (form: ArrayForm, selected: number) =>
+  countOk(form.linearCount) && positive(form.linearSpacing) && !arrayCountProblem(form.linearCount, selected);
+
+export const canApplyArc = (form: ArrayForm, selected: number) =>
+  countOk(form.arcCount) && positive(form.arcRadius) && !arrayCountProblem(form.arcCount, selected);
 
 // The arc's arguments with its angles in radians; an empty angle counts as 0.
 export function arcArguments(form: ArrayForm): [ArcPlane, number, number, number, number] {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { arcArguments, canApplyArc, canApplyLinear, defaultArrayForm, type ArrayForm } from './array-form';
+import { arcArguments, arrayCountProblem, canApplyArc, canApplyLinear, defaultArrayForm, type ArrayForm } from './array-form';
 import { shortcutRows } from './shortcut-rows';
 import { buildToolbarGroups, toggledGroup, type ToolbarHandlers } from './toolbar-groups';
 
@@ -126,26 +126,37 @@ describe('shortcut help', () => {
 describe('array form', () => {
   const form = (changes: Partial<ArrayForm>): ArrayForm => ({ ...defaultArrayForm(), ...changes });
 
+  // A count of 150 (or 10,000) was once passed on, and the editor froze making every copy.
   it.each([
-    [{}, true],
-    [{ linearCount: 1 }, false],
-    [{ linearCount: undefined }, false],
-    [{ linearCount: 150 }, true],
-    [{ linearSpacing: 0 }, false],
-    [{ linearSpacing: -1 }, false],
-    [{ linearSpacing: undefined }, false]
-  ])('linear %j can be applied: %s', (changes, enabled) => {
-    expect(canApplyLinear(form(changes))).toBe(enabled);
+    [{}, 1, true],
+    [{ linearCount: 1 }, 1, false],
+    [{ linearCount: undefined }, 1, false],
+    [{ linearCount: 100 }, 10, true],
+    [{ linearCount: 150 }, 1, false],
+    [{ linearCount: 10000 }, 1, false],
+    [{ linearCount: 100 }, 11, false],
+    [{ linearSpacing: 0 }, 1, false],
+    [{ linearSpacing: -1 }, 1, false],
+    [{ linearSpacing: undefined }, 1, false]
+  ])('linear %j of %i selected can be applied: %s', (changes, selected, enabled) => {
+    expect(canApplyLinear(form(changes), selected)).toBe(enabled);
   });
 
   it.each([
     [{}, true],
     [{ arcCount: 1 }, false],
+    [{ arcCount: 101 }, false],
     [{ arcRadius: 0 }, false],
     [{ arcRadius: undefined }, false],
     [{ arcStart: undefined, arcEnd: undefined }, true]
   ])('arc %j can be applied: %s', (changes, enabled) => {
-    expect(canApplyArc(form(changes))).toBe(enabled);
+    expect(canApplyArc(form(changes), 1)).toBe(enabled);
+  });
+
+  it('says why a count is refused', () => {
+    expect(arrayCountProblem(10000, 1)).toBe('Total copies can be at most 100.');
+    expect(arrayCountProblem(100, 11)).toBe('11 selected × 99 copies would make 1089 new objects; at most 1000 at once.');
+    expect([arrayCountProblem(100, 10), arrayCountProblem(undefined, 50)]).toEqual([null, null]);
   });
 
   it('passes the arc angles in radians, an empty angle as 0', () => {

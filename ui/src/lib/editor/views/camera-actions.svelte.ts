@@ -1,5 +1,6 @@
 import type { SceneManager } from '../core';
 import type { Projection, RenderMode } from '../core/camera-manager';
+import { readRenderMode } from '../render-modes/render-modes';
 
 export interface CameraActionsOptions {
   getScene: () => SceneManager | null;
@@ -63,7 +64,7 @@ export function createCameraActionsState(options: CameraActionsOptions) {
         options.setProjection(preset.projection);
         scene.setCameraProjection(preset.projection);
       }
-      const mode = preset.renderMode ?? 'normal';
+      const mode = readRenderMode(preset.renderMode);
       if (mode !== options.getRenderMode()) {
         options.setRenderMode(mode);
         scene.setRenderMode(mode);

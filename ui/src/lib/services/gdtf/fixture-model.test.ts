@@ -56,6 +56,11 @@ describe('buildFixtureModel roots', () => {
     expect(['Ext', 'Std', 'Odd', 'Missing', undefined].map((mode) => getModeGeometryRoot(model, mode).name)).toEqual(['B', 'A', 'A', 'A', 'A']);
   });
 
+  it('finds a blank-named mode by the name the editor gives it', () => {
+    const model = buildFixtureModel(documentOf([a, b], [{ name: 'Std', geometry: 'A' }, { name: ' ', geometry: 'B' }]));
+    expect(getModeGeometryRoot(model, 'Mode 2').name).toBe('B');
+  });
+
   it('places nodes by their matrix and attaches models by name', () => {
     const model = buildFixtureModel({
       fixtureType: {
@@ -124,15 +129,10 @@ describe('geometry references', () => {
 });
 
 describe('coordinate system', () => {
-  it.each([
-    ['no geometry', [], 'z-up'],
-    ['no translation', [{ name: 'A', position: at(0, 0, 0) }], 'z-up'],
-    ['equal sums', [{ name: 'A', position: at(0, 0.3, 0), geometries: [{ name: 'B', position: at(0, 0, -0.3) }] }], 'z-up'],
-    ['more along Y', [{ name: 'A', position: at(0, 0.31, 0), geometries: [{ name: 'B', position: at(0, 0, -0.3) }] }], 'y-up'],
-    ['rows without matrix', [{ name: 'A', position: [[1, 0, 0, 0], [0, 1, 0, 0.5], [0, 0, 1, 0]] as unknown as string }], 'z-up'],
-    ['Y through a reference', [{ name: 'A', geometryReferences: [{ name: 'r', geometry: 'B', position: at(0, 0.5, 0) }] }, { name: 'B' }], 'y-up']
-  ])('%s', (_, geometries, expected) => {
-    expect(buildFixtureModel(documentOf(geometries as GdtfDocumentNode[])).coordinateSystem).toBe(expected);
+  // GDTF is Z-up by definition; a guess from the translations once called this "y-up".
+  it('is z-up whatever the parts are moved along', () => {
+    const alongY = [{ name: 'A', position: at(0, 0.31, 0), geometries: [{ name: 'B', position: at(0, 0, -0.3) }] }];
+    expect(buildFixtureModel(documentOf(alongY as GdtfDocumentNode[])).coordinateSystem).toBe('z-up');
   });
 });
 

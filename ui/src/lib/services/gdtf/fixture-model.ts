@@ -11,13 +11,14 @@ import {
   geometryNameMap,
   newExpansionBudget,
   parseGeometryTree,
-  walkTree,
   MAX_EXPANDED_NODES,
   type GDTFGeometryNode
 } from './geometry-tree';
+import { modeName } from '../gdtf-modes';
 import { physicalSummary } from './physical';
 
-export type CoordinateSystem = 'z-up' | 'y-up';
+// GDTF geometry is Z-up by definition; every part is turned into the scene's Y-up the same way.
+export type CoordinateSystem = 'z-up';
 
 export interface GDTFModeRecord {
   name: string;
@@ -40,18 +41,6 @@ export interface GDTFFixtureModel {
   wheels: GdtfWheelRecord[];
   coordinateSystem: CoordinateSystem;
   physical: FixturePhysical | null;
-}
-
-// "z-up" unless the tree moves further along Y than along Z.
-export function guessCoordinateSystem(root: GDTFGeometryNode): CoordinateSystem {
-  let y = 0;
-  let z = 0;
-  walkTree(root, (node) => {
-    const [ty, tz] = node.matrix?.length === 16 ? [node.matrix[13], node.matrix[14]] : [node.position[1], node.position[2]];
-    y += Math.abs(ty);
-    z += Math.abs(tz);
-  });
-  return y > z ? 'y-up' : 'z-up';
 }
 
 function parseRoots(topLevel: GdtfDocumentNode[], models: GdtfModelRecord[], fixtureName: string): GDTFGeometryNode[] {
@@ -88,7 +77,7 @@ export function buildFixtureModel(document: SimplifiedGdtfDocument): GDTFFixture
     dmxModes,
     attributes: type.attributeDefinitions?.attributes ?? [],
     wheels: type.wheels?.wheels ?? [],
-    coordinateSystem: guessCoordinateSystem(geometries),
+    coordinateSystem: 'z-up',
     physical: physicalSummary(type)
   };
   const names = { shortName: type.shortName, longName: type.longName, description: type.description };
@@ -96,8 +85,9 @@ export function buildFixtureModel(document: SimplifiedGdtfDocument): GDTFFixture
   return model;
 }
 
-// The root of the first mode with this name; the default root when there is none.
-export function getModeGeometryRoot(model: GDTFFixtureModel, modeName?: string): GDTFGeometryNode {
-  const mode = model.dmxModes.find((entry) => entry.name === modeName);
+// The root of the first mode with this name (a blank one is "Mode <n>"); the default root
+// when there is none.
+export function getModeGeometryRoot(model: GDTFFixtureModel, name?: string): GDTFGeometryNode {
+  const mode = model.dmxModes.find((entry, i) => modeName(entry.name, i) === name);
   return rootNamed(model.roots, mode?.geometry) ?? model.geometries;
 }

@@ -1,13 +1,13 @@
-import { Group, Matrix4, type Object3D } from 'three';
+import { Euler, Group, Matrix4, type Object3D, Quaternion, Vector3 } from 'three';
 import { normalizeModelMaterials } from '../model-materials';
 import { applyModelDimensions } from '../model-scale';
 import type { GdtfModelRecord } from './document';
-import { getModeGeometryRoot, type CoordinateSystem, type GDTFFixtureModel } from './fixture-model';
+import { getModeGeometryRoot, type GDTFFixtureModel } from './fixture-model';
 import type { GDTFGeometryNode } from './geometry-tree';
 import { loadModel } from './model-files';
 import { findModelPath } from './model-path';
 import { loadPrimitiveMesh } from './primitive-meshes';
-import { buildProceduralMesh, createPlaceholder, resolvePrimitive } from './primitives';
+import { buildProceduralMesh, createPlaceholder, drawsNothing, resolvePrimitive } from './primitives';
 
 export interface ResolvedGeometry {
   group: Group;
@@ -52,18 +52,17 @@ export async function resolveModelGeometry(
 const Z_UP_TO_Y_UP = new Matrix4().makeRotationX(-Math.PI / 2);
 const Y_UP_TO_Z_UP = new Matrix4().makeRotationX(Math.PI / 2);
 
-function placeNode(group: Group, node: GDTFGeometryNode, system: CoordinateSystem): void {
-  const zUp = system === 'z-up';
-  if (node.matrix?.length === 16) {
-    const local = new Matrix4().fromArray(node.matrix);
-    const turned = zUp ? Z_UP_TO_Y_UP.clone().multiply(local).multiply(Y_UP_TO_Z_UP) : local;
-    turned.decompose(group.position, group.quaternion, group.scale);
-    return;
-  }
-  const [p0, p1, p2] = node.position;
-  const [r0, r1, r2] = node.rotation;
-  group.position.set(...(zUp ? ([p0, p2, p1] as const) : ([p0, p1, p2] as const)));
-  group.rotation.set(...(zUp ? ([r0, r2, r1] as const) : ([r0, r1, r2] as const)));
+// The node's GDTF transform: its matrix, else its position and rotation.
+function gdtfTransform(node: GDTFGeometryNode): Matrix4 {
+  if (node.matrix?.length === 16) return new Matrix4().fromArray(node.matrix);
+  const rotation = new Quaternion().setFromEuler(new Euler(...node.rotation));
+  return new Matrix4().compose(new Vector3(...node.position), rotation, new Vector3(1, 1, 1));
+}
+
+// Every part is turned from GDTF's Z-up into the scene's Y-up in the same way.
+function placeNode(group: Group, node: GDTFGeometryNode): void {
+  const turned = Z_UP_TO_Y_UP.clone().multiply(gdtfTransform(node)).multiply(Y_UP_TO_Z_UP);
+  turned.decompose(group.position, group.quaternion, group.scale);
 }
 
 function wrapModel(nodeName: string, resolved: ResolvedGeometry, record?: GdtfModelRecord): Group {
@@ -76,10 +75,11 @@ function wrapModel(nodeName: string, resolved: ResolvedGeometry, record?: GdtfMo
 }
 
 // The node's model in its wrapper: its record's geometry, or a placeholder for a subtree
-// cut off at parse time.
+// cut off at parse time; none for a model that has nothing to draw.
 async function nodeModel(node: GDTFGeometryNode, models: GdtfModelRecord[], gdtfPath: string, resourcePaths?: string[]) {
   const record = node.model && models.find((entry) => entry.name === node.model?.name);
   if (!record && !node.truncated) return null;
+  if (record && drawsNothing(record)) return null;
   const resolved = record ? await resolveModelGeometry(record, gdtfPath, resourcePaths) : placeholderOf();
   return { wrapper: wrapModel(node.name, resolved, record || undefined), isPlaceholder: resolved.isPlaceholder };
 }
@@ -91,13 +91,12 @@ export async function buildGeometryHierarchy(
   parent: Object3D,
   gdtfPath: string,
   resourcePaths: string[] | undefined,
-  coordinateSystem: CoordinateSystem,
   counter: PlaceholderCounter
 ): Promise<void> {
   const group = new Group();
   try {
     group.name = node.name;
-    placeNode(group, node, coordinateSystem);
+    placeNode(group, node);
     const model = await nodeModel(node, models, gdtfPath, resourcePaths);
     if (model) group.add(model.wrapper);
     if (model?.isPlaceholder) counter.count += 1;
@@ -107,7 +106,7 @@ export async function buildGeometryHierarchy(
     return;
   }
   for (const child of node.children) {
-    await buildGeometryHierarchy(child, models, group, gdtfPath, resourcePaths, coordinateSystem, counter);
+    await buildGeometryHierarchy(child, models, group, gdtfPath, resourcePaths, counter);
   }
 }
 
@@ -123,7 +122,7 @@ export async function loadFixtureObject(
   const counter: PlaceholderCounter = { count: 0 };
   try {
     const root = getModeGeometryRoot(model, modeName);
-    await buildGeometryHierarchy(root, model.models, fixture, gdtfPath, resourcePaths, model.coordinateSystem ?? 'z-up', counter);
+    await buildGeometryHierarchy(root, model.models, fixture, gdtfPath, resourcePaths, counter);
   } catch (error) {
     console.error('Error loading fixture object:', error);
   }

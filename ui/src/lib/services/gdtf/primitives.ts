@@ -1,7 +1,7 @@
-import { BoxGeometry, CylinderGeometry, Group, Mesh, MeshStandardMaterial, SphereGeometry } from 'three';
+import { BoxGeometry, type BufferGeometry, CylinderGeometry, Group, Mesh, MeshStandardMaterial, SphereGeometry } from 'three';
 import type { GdtfModelRecord } from './document';
 
-export type ProceduralShape = 'box' | 'cylinder' | 'sphere';
+export type ProceduralShape = 'box' | 'cylinder' | 'sphere' | 'cable';
 
 export type Primitive = { kind: 'mesh'; resource: string } | { kind: 'procedural'; shape: ProceduralShape };
 
@@ -19,7 +19,8 @@ export const PRIMITIVE_TYPES: Record<string, Primitive> = {
   Conventional1_1: mesh('1.1/primitivetype_conventional_1.1.3ds'),
   Cube: procedural('box'),
   Cylinder: procedural('cylinder'),
-  Sphere: procedural('sphere')
+  Sphere: procedural('sphere'),
+  Pigtail: procedural('cable')
 };
 
 // Model names that stand for a primitive type.
@@ -62,13 +63,26 @@ export function createPlaceholder(record?: Sizes): Group {
   return group;
 }
 
+// A pigtail is a short cable along the model's length, as thick as its smaller cross side.
+function cable(l: number, h: number, w: number): BufferGeometry {
+  const radius = Math.min(h, w) / 2;
+  return new CylinderGeometry(radius, radius, l, 12).rotateZ(Math.PI / 2);
+}
+
+const SHAPES: Record<ProceduralShape, (l: number, h: number, w: number) => BufferGeometry> = {
+  box: (l, h, w) => new BoxGeometry(l, h, w),
+  cylinder: (l, h, w) => new CylinderGeometry(Math.max(l, w) / 2, Math.max(l, w) / 2, h, 24),
+  sphere: (l, h, w) => new SphereGeometry(Math.max(l, h, w) / 2, 24, 16),
+  cable
+};
+
+const SHAPE_COLOURS: Partial<Record<ProceduralShape, number>> = { cable: 0x222222 };
+
 export function buildProceduralMesh(shape: ProceduralShape, record: Sizes): Group {
   const { l, h, w } = sizesOf(record);
-  const geometry =
-    shape === 'box'
-      ? new BoxGeometry(l, h, w)
-      : shape === 'cylinder'
-        ? new CylinderGeometry(Math.max(l, w) / 2, Math.max(l, w) / 2, h, 24)
-        : new SphereGeometry(Math.max(l, h, w) / 2, 24, 16);
-  return groupOf(new Mesh(geometry, new MeshStandardMaterial({ color: 0xcccccc, metalness: 0.3, roughness: 0.7 })));
+  const material = new MeshStandardMaterial({ color: SHAPE_COLOURS[shape] ?? 0xcccccc, metalness: 0.3, roughness: 0.7 });
+  return groupOf(new Mesh(SHAPES[shape](l, h, w), material));
 }
+
+// A model of no primitive type and without a file of its own has nothing to draw.
+export const drawsNothing = (record: GdtfModelRecord) => record.primitiveType === 'Undefined' && !record.file.trim();

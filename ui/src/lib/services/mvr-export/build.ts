@@ -1,11 +1,21 @@
 // The editor's scene objects as `MvrData` records, read through the true-parent view.
 import { Matrix4, type Object3D } from 'three';
-import type { MVRFixture, MVRLayer, MVRObject, MVRTruss } from '$lib/editor/scene-model';
+import type {
+  MVRDeviceObject,
+  MVRFixture,
+  MVRLayer,
+  MVRObject,
+  MVRProjector,
+  MVRSupport,
+  MVRTruss,
+  MVRVideoScreen
+} from '$lib/editor/scene-model';
+import type { MVRPositionedDevice } from '$lib/editor/scene-model/positioned-device';
 import { isHelper } from '$lib/editor/core/scene-helpers';
 import { localMatrixInParent, type TreeView } from '$lib/editor/show-document/tree-view';
 import type { GeometryRecord } from '../geometry-records';
 import { matrixFromArray, toMvrMatrixText } from './matrix';
-import type { EmbedMap, GeometryPart, MvrAddress, MvrData, PositionEntry } from './records';
+import type { EmbedMap, GeometryPart, MvrAddress, MvrData, NamedEntry } from './records';
 
 export const EXPORTED_OBJECT_TYPES: ReadonlySet<string> = new Set([
   'MVRLayer',
@@ -21,10 +31,27 @@ export const EXPORTED_OBJECT_TYPES: ReadonlySet<string> = new Set([
 
 export const GEOMETRY_OBJECT_TYPES: ReadonlySet<string> = new Set(['MVRSceneObject', 'MVRTruss']);
 
+// The kinds that carry a fixture type, the fixture-ID pair, custom IDs, a multipatch parent and a shadow flag.
+const DEVICE_TYPES: ReadonlySet<string> = new Set([
+  'MVRFixture',
+  'MVRTruss',
+  'MVRSupport',
+  'MVRSceneObject',
+  'MVRVideoScreen',
+  'MVRProjector'
+]);
+
+// The kinds that name a position, a function and a child position.
+const POSITIONED_TYPES: ReadonlySet<string> = new Set(['MVRFixture', 'MVRTruss', 'MVRSupport']);
+
+const MM_PER_M = 1000;
+
 export interface MvrWalk {
   view: TreeView;
   embeds: EmbedMap;
   files3dDir: string;
+  // What the records cannot carry, for the export's answer.
+  notWritten: string[];
 }
 
 const isText = (value: unknown): value is string => typeof value === 'string' && value !== '';
@@ -33,6 +60,24 @@ const lastPathComponent = (path: string) => path.slice(Math.max(path.lastIndexOf
 
 const needsSpecRepair = (spec: string | undefined) =>
   !spec || spec.startsWith('undefined@') || spec.endsWith('undefined.gdtf') || spec.startsWith('@');
+
+// A whole number the native side reads: a number rounded to the nearest integer, else undefined.
+export function wholeNumber(value: unknown): number | undefined {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return undefined;
+  const rounded = Math.round(value);
+  return Number.isSafeInteger(rounded) ? rounded + 0 : undefined;
+}
+
+const label = (object: Object3D) => `${object.type.replace(/^MVR/, '')} '${object.name}'`;
+
+function setText(record: MvrData, key: 'function' | 'multipatch' | 'childPosition' | 'mvrPosition' | 'focus', value: unknown): void {
+  if (isText(value)) record[key] = value;
+}
+
+function setWhole(record: MvrData, key: 'fixtureIDNumeric' | 'unitNumber' | 'customId' | 'customIdType', value: unknown): void {
+  const whole = wholeNumber(value);
+  if (whole !== undefined) record[key] = whole;
+}
 
 export function collectGeometryParts(object: Object3D, embeds: EmbedMap, files3dDir: string): GeometryPart[] {
   const list = object.userData.geometries as GeometryRecord[] | undefined;
@@ -50,10 +95,25 @@ export function collectGeometryParts(object: Object3D, embeds: EmbedMap, files3d
   return parts;
 }
 
-function addressRecords(fixture: MVRFixture): MvrAddress[] {
-  return (fixture.addresses ?? []).map(({ universe, address, break: breakId }) =>
-    breakId === undefined ? { universe, address } : { universe, address, breakId }
-  );
+// A drawn shape (a parametric truss, a built-in primitive) has no model file MVR could carry.
+function hasDrawnShape(object: Object3D): boolean {
+  if (object.type === 'MVRTruss') return (object as MVRTruss).trussSource !== 'mvr-geometry';
+  const records = [object.userData.geometry, ...((object.userData.geometries as GeometryRecord[] | undefined) ?? [])];
+  return records.some((record) => (record as GeometryRecord | undefined)?.kind === 'primitive');
+}
+
+// Addresses the native reader takes: whole numbers from 0 up; others are listed as not written.
+function addressRecords(fixture: MVRFixture, walk: MvrWalk): MvrAddress[] {
+  const records: MvrAddress[] = [];
+  for (const { universe, address, break: breakId } of fixture.addresses ?? []) {
+    const [u, a, b] = [universe, address, breakId].map(wholeNumber);
+    if (u === undefined || a === undefined || u < 0 || a < 0 || (breakId !== undefined && (b === undefined || b < 0))) {
+      walk.notWritten.push(`${label(fixture)}: address ${universe}.${address} not written: not a DMX address`);
+      continue;
+    }
+    records.push(breakId === undefined ? { universe: u, address: a } : { universe: u, address: a, breakId: b });
+  }
+  return records;
 }
 
 function addFixtureKeys(record: MvrData, fixture: MVRFixture, walk: MvrWalk): void {
@@ -65,14 +125,64 @@ function addFixtureKeys(record: MvrData, fixture: MVRFixture, walk: MvrWalk): vo
   record.gdtfSpec = spec || null;
   record.gdtfMode = fixture.gdtfMode ?? null;
   record.fixtureID = fixture.fixtureID ?? null;
-  record.fixtureIDNumeric = fixture.fixtureIDNumeric ?? 0;
-  record.addresses = addressRecords(fixture);
-  if (fixture.unitNumber !== undefined) record.unitNumber = fixture.unitNumber;
-  if (isText(fixture.focus)) record.focus = fixture.focus;
-  if (isText(fixture.mvrPosition)) record.mvrPosition = fixture.mvrPosition;
-  if (fixture.color) record.color = { x: fixture.color.x, y: fixture.color.y, Y: fixture.color.Y };
+  record.fixtureIDNumeric = wholeNumber(fixture.fixtureIDNumeric) ?? 0;
+  record.addresses = addressRecords(fixture, walk);
+  setText(record, 'focus', fixture.focus);
+  const color = fixture.color;
+  if (color && [color.x, color.y, color.Y].every(Number.isFinite)) record.color = { x: color.x, y: color.y, Y: color.Y };
+  else if (color) walk.notWritten.push(`${label(fixture)}: Color not written: not a colour`);
   if (fixture.dmxInvertPan !== undefined) record.dmxInvertPan = fixture.dmxInvertPan;
   if (fixture.dmxInvertTilt !== undefined) record.dmxInvertTilt = fixture.dmxInvertTilt;
+}
+
+// The fixture type, IDs, multipatch parent and shadow flag every device kind carries.
+function addDeviceKeys(record: MvrData, device: MVRDeviceObject): void {
+  if (device.type !== 'MVRFixture') {
+    if (isText(device.gdtfSpec)) record.gdtfSpec = device.gdtfSpec;
+    if (isText(device.gdtfMode)) record.gdtfMode = device.gdtfMode;
+    if (device.fixtureID !== undefined) record.fixtureID = device.fixtureID;
+    setWhole(record, 'fixtureIDNumeric', device.fixtureIDNumeric);
+  }
+  setWhole(record, 'unitNumber', device.unitNumber);
+  setWhole(record, 'customId', device.customId);
+  setWhole(record, 'customIdType', device.customIdType);
+  setText(record, 'multipatch', device.multipatch);
+  record.castShadow = device.castShadow;
+}
+
+function addKindKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
+  if (object.type === 'MVRFixture') addFixtureKeys(record, object as MVRFixture, walk);
+  if (DEVICE_TYPES.has(object.type)) addDeviceKeys(record, object as MVRDeviceObject);
+  if (POSITIONED_TYPES.has(object.type)) {
+    const positioned = object as MVRPositionedDevice;
+    setText(record, 'mvrPosition', positioned.mvrPosition);
+    setText(record, 'function', positioned.function);
+    setText(record, 'childPosition', positioned.childPosition);
+  }
+  if (object.type === 'MVRVideoScreen') {
+    const screen = object as MVRVideoScreen;
+    setText(record, 'function', screen.function);
+    record.sources = screen.sources.map(({ value, linkedGeometry }) => ({ value, linkedGeometry }));
+  }
+  if (object.type === 'MVRSupport' && Number.isFinite((object as MVRSupport).chainLength))
+    record.chainLength = (object as MVRSupport).chainLength * MM_PER_M;
+  if (object.type === 'MVRProjector')
+    record.projections = (object as MVRProjector).projections.map(({ source, scaleHandling }) =>
+      isText(scaleHandling) ? { source, scaleHandling } : { source }
+    );
+  if (object.type === 'MVRLayer' && (object as MVRLayer).userData.layerColor !== undefined)
+    record.layerColor = (object as MVRLayer).userData.layerColor;
+  if (object.type === 'MVRTruss' && (object as MVRTruss).length !== undefined) record.length = (object as MVRTruss).length;
+}
+
+function addGeometryKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
+  const parts = collectGeometryParts(object, walk.embeds, walk.files3dDir);
+  if (parts.length > 0) {
+    record.geometries = parts;
+    record.geometryFile = parts[0].fileName;
+  } else if (hasDrawnShape(object)) {
+    walk.notWritten.push(`${label(object)}: its drawn shape not written: MVR holds model files only`);
+  }
 }
 
 // The record of the object and its subtree, or null for a helper, a fixture-type model or a kind
@@ -86,17 +196,8 @@ export function buildMvrData(object: Object3D, walk: MvrWalk, parentCorrection?:
   const record: MvrData = { type: object.type, uuid: object.uuid, name: object.name, matrix: toMvrMatrixText(matrix), children: [] };
   const classing = (object as MVRObject).classing;
   if (isText(classing)) record.classing = classing;
-  const layerColor = (object as MVRLayer).userData.layerColor;
-  if (object.type === 'MVRLayer' && layerColor !== undefined) record.layerColor = layerColor;
-  if (object.type === 'MVRTruss' && (object as MVRTruss).length !== undefined) record.length = (object as MVRTruss).length;
-  if (object.type === 'MVRFixture') addFixtureKeys(record, object as MVRFixture, walk);
-  if (GEOMETRY_OBJECT_TYPES.has(object.type)) {
-    const parts = collectGeometryParts(object, walk.embeds, walk.files3dDir);
-    if (parts.length > 0) {
-      record.geometries = parts;
-      record.geometryFile = parts[0].fileName;
-    }
-  }
+  addKindKeys(record, object, walk);
+  if (GEOMETRY_OBJECT_TYPES.has(object.type)) addGeometryKeys(record, object, walk);
   const inverse = correction ? correction.clone().invert() : undefined;
   for (const child of walk.view.getDisplayChildren(object)) {
     const childRecord = buildMvrData(child, walk, inverse);
@@ -116,11 +217,6 @@ export function collectFixtureTypeFiles(record: MvrData, gdtfDir: string, embeds
   });
 }
 
-export function collectPositionEntries(record: MvrData, positions: Map<string, string>): void {
-  visitRecords(record, ({ type, mvrPosition }) => {
-    if (type === 'MVRFixture' && isText(mvrPosition) && !positions.has(mvrPosition)) positions.set(mvrPosition, mvrPosition);
-  });
-}
-
-export const positionList = (positions: Map<string, string>): PositionEntry[] =>
-  [...positions].map(([uuid, name]) => ({ uuid, name }));
+// The show's classes or positions: the nodes of that type directly under the scene, by name.
+export const namedEntries = (scene: Object3D, type: 'MVRClass' | 'MVRPosition'): NamedEntry[] =>
+  scene.children.filter((child) => child.type === type).map(({ uuid, name }) => ({ uuid, name }));

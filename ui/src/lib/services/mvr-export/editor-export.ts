@@ -8,11 +8,17 @@ import type { ExportMvrResult } from './records';
 
 const LISTED_MISSING = 3;
 
-export function missingAssetsText(missing: string[]): string {
-  const listed = missing.slice(0, LISTED_MISSING).join(', ');
-  const more = missing.length > LISTED_MISSING ? ` (+${missing.length - LISTED_MISSING} more)` : '';
-  return `Missing assets — exported without: ${listed}${more}`;
+// The first three items, and how many more there are.
+function shortList(items: string[], separator: string): string {
+  const listed = items.slice(0, LISTED_MISSING).join(separator);
+  return items.length > LISTED_MISSING ? `${listed} (+${items.length - LISTED_MISSING} more)` : listed;
 }
+
+export const missingAssetsText = (missing: string[]): string =>
+  `Missing assets — exported without: ${shortList(missing, ', ')}`;
+
+export const notWrittenText = (notWritten: string[]): string =>
+  `Not written to the MVR file: ${shortList(notWritten, '; ')}`;
 
 const exportedFileName = (filePath: string | null) =>
   filePath === null ? 'show.mvr' : filePath.slice(Math.max(filePath.lastIndexOf('/'), filePath.lastIndexOf('\\')) + 1);
@@ -26,6 +32,10 @@ function reportExport(result: ExportMvrResult): void {
   if (result.missingGdtf.length > 0) {
     notifications.info(missingAssetsText(result.missingGdtf));
     console.warn('[export_mvr] missing assets:', result.missingGdtf);
+  }
+  if (result.notWritten?.length) {
+    notifications.info(notWrittenText(result.notWritten));
+    console.warn('[export_mvr] not written:', result.notWritten);
   }
 }
 

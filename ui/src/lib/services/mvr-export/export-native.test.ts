@@ -1,19 +1,21 @@
 // The export against the real native side: the records built here go through `export_mvr` of
 // the built program, the archive is checked against the published schema and read back with
-// `import_mvr`. Runs when the native build is there; CI builds it first.
+// `import_mvr`. `make test` builds the program before these tests run; without it, or without
+// a schema xmllint can load, they fail.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { Matrix4, Scene } from 'three';
+import { Matrix4, Scene, type Object3D } from 'three';
 import {
   MVRClass,
   MVRFocusPoint,
   MVRGroupObject,
   MVRLayer,
   MVRPosition,
+  MVRProjector,
   MVRSceneObject,
   MVRSupport,
   MVRTruss,
@@ -21,8 +23,10 @@ import {
   TrueParentView
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
+import type { ShowObjectRecord } from '$lib/editor/show-document/format';
 import type { ImportMvrResult } from '../mvr-import/records';
 import { sceneTransform } from '../mvr-import/matrix';
+import { buildShowDocument } from '../mvr-import/show-document';
 import { buildShowData, type ExportableScene } from './export';
 import type { ExportMvrResult } from './records';
 
@@ -31,45 +35,43 @@ const INVOKE = process.env.KALVERIN_INVOKE ?? join(ROOT, 'build', 'tests', 'kalv
 const SCHEMA = join(ROOT, 'tests', 'data', 'schemas', 'mvr.xsd');
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
 const BLADE_PATH = join(ROOT, 'tests', 'data', 'gdtf', BLADE);
-const native = existsSync(INVOKE);
-
-// Where the scene writer's fixed layout departs from the published schema, and nothing else.
-const KNOWN_DEPARTURES = [
-  /^Element 'GeneralSceneDescription', attribute 'version': The attribute 'version' is not allowed\.$/,
-  /^Element 'Positions': This element is not expected\./,
-  /^Element 'DMXInvert(Pan|Tilt)': '(Yes|No)' is not a valid value of the atomic type 'xs:boolean'\.$/,
-  /^Element '(Fixture|Truss|FocusPoint|Support)': Missing child element\(s\)\./,
-  /^Element 'Layer': This element is not expected\.$/
-];
 
 function invoke<T>(command: string, args: object): T {
+  if (!existsSync(INVOKE)) throw new Error(`the native driver ${INVOKE} is missing: build the program first (make build)`);
   const run = spawnSync(INVOKE, [command], { input: JSON.stringify(args), encoding: 'utf8' });
   if (run.status !== 0) throw new Error(run.stderr);
   return JSON.parse(run.stdout) as T;
 }
 
-function schemaComplaints(xmlPath: string): string[] {
+// xmllint's verdict on the archive's scene description; a schema it cannot load fails as well.
+function schemaCheck(archive: string, folder: string): { status: number | null; text: string } {
+  const xml = execFileSync('unzip', ['-p', archive, 'GeneralSceneDescription.xml'], { encoding: 'utf8' });
+  const xmlPath = join(folder, 'scene.xml');
+  writeFileSync(xmlPath, xml);
   const run = spawnSync('xmllint', ['--noout', '--schema', SCHEMA, xmlPath], { encoding: 'utf8' });
-  return run.stderr
-    .split('\n')
-    .filter((line) => line.includes('Schemas validity error : '))
-    .map((line) => line.slice(line.indexOf('Schemas validity error : ') + 25));
+  return { status: run.status, text: `${run.stderr}${run.error ?? ''}` };
 }
 
-// A show with every exported kind: a truss with a frame correction, fixtures on it and in a
-// group, a scene object with two model parts, a focus point, a support and a video screen.
-function rigShow(files3d: string) {
+function exportable(): { scene: ExportableScene; layer: MVRLayer } {
   const scene = new Scene();
-  const exportable = Object.assign(scene, { transform: new TrueParentView(scene) }) as ExportableScene;
+  const layer = new MVRLayer('Rig');
+  scene.add(layer);
+  return { scene: Object.assign(scene, { transform: new TrueParentView(scene) }) as ExportableScene, layer };
+}
+
+// A show with a truss with a frame correction, fixtures on it and in a group, a scene object
+// with two model parts, a focus point, a support and a video screen.
+function rigShow(files3d: string) {
+  const { scene, layer } = exportable();
+  layer.userData.layerColor = '#4f8ef7';
   const klass = new MVRClass('Lights');
   const position = new MVRPosition('Pipe 1');
-  const layer = new MVRLayer('Rig');
-  layer.userData.layerColor = '#4f8ef7';
-  scene.add(klass, position, layer);
+  scene.add(klass, position);
 
   const truss = new MVRTruss('Front truss');
   truss.position.set(0, 6, -2);
   truss.frameCorrection = new Matrix4().makeRotationY(Math.PI / 2).toArray();
+  truss.trussSource = 'mvr-geometry';
   truss.userData.geometry = { kind: 'import', relativePath: 'truss.glb', format: 'glb' };
   const focus = new MVRFocusPoint('Centre');
   focus.position.set(0, 0, 1);
@@ -101,14 +103,114 @@ function rigShow(files3d: string) {
   support.position.set(0, 7, -2);
   layer.add(truss, focus, group, riser, support, new MVRVideoScreen('LED wall'));
   for (const name of ['truss.glb', 'riser.glb', 'steps.glb']) writeFileSync(join(files3d, name), `model ${name}`);
-  return { scene: exportable, spots, wash };
+  return { scene, spots, wash };
 }
 
-describe.skipIf(!native && !process.env.CI)('MVR export through the native writer', () => {
+// Every kind with every field the export writes, classes, positions and a nested layer's content.
+function everyKindShow() {
+  const { scene, layer } = exportable();
+  const [spots, rigging] = [new MVRClass('Spots'), new MVRClass('Rigging')];
+  const [foh, pipe] = [new MVRPosition('FOH bridge'), new MVRPosition('Pipe 2')];
+  scene.add(spots, rigging, foh, pipe);
+  const focus = new MVRFocusPoint('Centre');
+  focus.classing = rigging.uuid;
+  focus.position.set(0, 0, 3);
+  const device = { gdtfSpec: 'Maker@Device.gdtf', gdtfMode: 'Std', unitNumber: 4, customId: 7, customIdType: 1 };
+  const lead = makeFixture({ name: 'Spot 1', spec: 'Maker@Spot.gdtf', mode: 'Mode 1', at: [2, 5], id: 101 });
+  const follower = makeFixture({ name: 'Spot 2', spec: 'Maker@Spot.gdtf', mode: 'Mode 1', at: [2, 5], id: 102 });
+  Object.assign(lead, { function: 'Key', childPosition: 'Yoke', multipatch: follower.uuid, customId: 12, customIdType: 2 });
+  lead.classing = spots.uuid;
+  lead.mvrPosition = foh.uuid;
+  lead.focus = focus.uuid;
+  lead.unitNumber = 3;
+  lead.castShadow = false;
+  lead.setColor(0.3127, 0.329, 100);
+  lead.setDMXInversion(true, true);
+  lead.position.set(1.5, 6, 2);
+  const topHat = new MVRSceneObject('Top hat');
+  topHat.setFixtureID('H1', 1);
+  lead.add(topHat);
+  const truss = Object.assign(new MVRTruss('Front truss'), device, {
+    mvrPosition: pipe.uuid,
+    function: 'Flown',
+    childPosition: 'Top chord'
+  });
+  truss.classing = rigging.uuid;
+  truss.setFixtureID('T1', 7);
+  truss.trussSource = 'mvr-geometry';
+  truss.userData.geometry = { kind: 'import', relativePath: 'truss.glb', format: 'glb' };
+  truss.position.set(0, 6, 0);
+  const hung = makeFixture({ name: 'Hung', spec: 'Maker@Wash.gdtf', mode: 'Basic', at: [3, 10], id: 201 });
+  hung.position.set(1, -0.3, 0);
+  truss.add(hung);
+  const support = Object.assign(new MVRSupport('Motor'), device, { mvrPosition: pipe.uuid, function: 'Hoist' });
+  support.setChainLength(2.5);
+  support.setFixtureID('M1', 4);
+  support.castShadow = false;
+  const screen = Object.assign(new MVRVideoScreen('LED wall'), device, { function: 'IMAG' });
+  screen.setFixtureID('V1', 9);
+  screen.addSource({ value: 'Camera 1', linkedGeometry: 'Screen' });
+  screen.classing = rigging.uuid;
+  const projector = Object.assign(new MVRProjector('Beamer'), device);
+  projector.setFixtureID('P1', 11);
+  const riser = Object.assign(new MVRSceneObject('Riser'), device);
+  riser.setFixtureID('R1', 3);
+  riser.classing = spots.uuid;
+  riser.userData.geometry = { kind: 'import', relativePath: 'riser.glb', format: 'glb' };
+  const group = new MVRGroupObject('Floor');
+  group.classing = spots.uuid;
+  group.position.set(0, 0, 1);
+  group.add(makeFixture({ name: 'Floor wash', spec: 'Maker@Wash.gdtf', mode: 'Basic', id: 301 }), focus);
+  const nested = new MVRLayer('Balcony');
+  nested.setMVRMatrix(0, 4, -8);
+  const balconySpot = makeFixture({ name: 'Balcony spot', spec: 'Maker@Spot.gdtf', mode: 'Mode 1', id: 401 });
+  balconySpot.setDMXInversion(true, false);
+  const rail = Object.assign(new MVRTruss('Balcony rail'), { trussSource: 'mvr-geometry' });
+  rail.setFixtureID('B1', 0);
+  nested.add(balconySpot, rail);
+  layer.add(lead, follower, truss, support, screen, projector, riser, group, nested);
+  return { scene, nested };
+}
+
+const FIELDS: Record<string, string[]> = {
+  MVRFixture: [
+    'classing', 'gdtfSpec', 'gdtfMode', 'fixtureID', 'fixtureIDNumeric', 'unitNumber', 'focus', 'mvrPosition', 'color',
+    'dmxInvertPan', 'dmxInvertTilt', 'function', 'multipatch', 'customId', 'customIdType', 'childPosition', 'castShadow'
+  ],
+  MVRTruss: [
+    'classing', 'mvrPosition', 'function', 'childPosition', 'gdtfSpec', 'gdtfMode', 'fixtureID', 'fixtureIDNumeric',
+    'unitNumber', 'customId', 'customIdType', 'castShadow'
+  ],
+  MVRSupport: [
+    'classing', 'mvrPosition', 'function', 'chainLength', 'gdtfSpec', 'gdtfMode', 'fixtureID', 'fixtureIDNumeric',
+    'unitNumber', 'customId', 'customIdType', 'castShadow'
+  ],
+  MVRVideoScreen: [
+    'classing', 'function', 'sources', 'gdtfSpec', 'gdtfMode', 'fixtureID', 'fixtureIDNumeric', 'unitNumber',
+    'customId', 'customIdType', 'castShadow'
+  ],
+  MVRProjector: ['gdtfSpec', 'gdtfMode', 'fixtureID', 'fixtureIDNumeric', 'unitNumber', 'customId', 'customIdType', 'castShadow'],
+  MVRSceneObject: ['classing', 'gdtfSpec', 'gdtfMode', 'fixtureID', 'fixtureIDNumeric', 'unitNumber', 'customId', 'customIdType', 'castShadow'],
+  MVRGroupObject: ['classing'],
+  MVRFocusPoint: ['classing'],
+  MVRLayer: []
+};
+
+function exportShow(scene: ExportableScene, folder: string, name: string, options = { gdtfDir: '', files3dDir: '' }) {
+  const archive = join(folder, `${name}.mvr`);
+  const { show, filesToEmbed } = buildShowData(scene, name, { ...options, mvrDir: '' });
+  const exported = invoke<ExportMvrResult>('export_mvr', { showJson: JSON.stringify(show), outputPath: archive, filesToEmbed });
+  return { archive, exported };
+}
+
+// Each case runs the program and xmllint; on a busy machine that takes longer than a unit test.
+const PROGRAM_TIMEOUT = 120_000;
+
+describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, () => {
   const folder = mkdtempSync(join(tmpdir(), 'kalverin-export-'));
   const files3d = join(folder, '3d files');
   const gdtfDir = join(folder, 'gdtf-files');
-  const archive = join(folder, 'out', 'rig.mvr');
+  let archive: string;
   let exported: ExportMvrResult;
   let rig: ReturnType<typeof rigShow>;
 
@@ -116,11 +218,9 @@ describe.skipIf(!native && !process.env.CI)('MVR export through the native write
     vi.spyOn(console, 'log').mockImplementation(() => {});
     mkdirSync(files3d, { recursive: true });
     mkdirSync(gdtfDir, { recursive: true });
-    mkdirSync(join(folder, 'out'));
     rig = rigShow(files3d);
-    const { show, filesToEmbed } = buildShowData(rig.scene, 'Rig', { gdtfDir, mvrDir: '', files3dDir: files3d });
-    exported = invoke('export_mvr', { showJson: JSON.stringify(show), outputPath: archive, filesToEmbed });
-  });
+    ({ archive, exported } = exportShow(rig.scene, folder, 'rig', { gdtfDir, files3dDir: files3d }));
+  }, PROGRAM_TIMEOUT);
 
   afterAll(() => vi.restoreAllMocks());
 
@@ -128,16 +228,13 @@ describe.skipIf(!native && !process.env.CI)('MVR export through the native write
     expect(exported).toEqual({ success: true, filePath: archive, missingGdtf: ['Missing@Wash.gdtf'], error: null });
     const members = execFileSync('unzip', ['-Z1', archive], { encoding: 'utf8' }).trim().split('\n');
     expect(members).toEqual(['GeneralSceneDescription.xml', 'truss.glb', BLADE, 'riser.glb', 'steps.glb']);
+    expect(readFileSync(BLADE_PATH).length).toBeGreaterThan(0);
   });
 
-  it('writes a scene description that departs from the schema only where the writer is known to', () => {
-    const xml = execFileSync('unzip', ['-p', archive, 'GeneralSceneDescription.xml'], { encoding: 'utf8' });
-    const xmlPath = join(folder, 'scene.xml');
-    writeFileSync(xmlPath, xml);
-    expect(spawnSync('xmllint', ['--noout', xmlPath]).status).toBe(0);
-    const unexpected = schemaComplaints(xmlPath).filter((text) => !KNOWN_DEPARTURES.some((known) => known.test(text)));
-    expect(unexpected).toEqual([]);
-    expect(readFileSync(BLADE_PATH).length).toBeGreaterThan(0);
+  it('writes a scene description the published schema accepts without a complaint', () => {
+    const check = schemaCheck(archive, folder);
+    expect(check.text).toContain('validates');
+    expect(check.status).toBe(0);
   });
 
   it('reads back with the same fixtures, patch and places', () => {
@@ -156,8 +253,49 @@ describe.skipIf(!native && !process.env.CI)('MVR export through the native write
       const expected = fixture.parent === rig.wash.parent ? fixture.position : fixture.position.clone().applyMatrix4(new Matrix4().makeRotationY(-Math.PI / 2));
       back.position.forEach((value, axis) => expect(value).toBeCloseTo(expected.getComponent(axis), 5));
     }
-    expect(imported.positions.map((entry) => entry.uuid)).toEqual([rig.spots[0].mvrPosition]);
+    expect(imported.positions).toEqual([{ uuid: rig.spots[0].mvrPosition, name: 'Pipe 1' }]);
     expect(byName.get('Riser')!.geometries.map((part) => part.fileName)).toEqual(['riser.glb', 'steps.glb']);
-    expect(byName.has('LED wall')).toBe(false);
+    expect(byName.get('LED wall')!.type).toBe('MVRVideoScreen');
+  });
+
+  it('keeps every field of every kind, classes, positions and a nested layer through writer and reader', () => {
+    const { scene, nested } = everyKindShow();
+    const { archive: everyKind, exported: result } = exportShow(scene, folder, 'every-kind', { gdtfDir: '', files3dDir: files3d });
+    expect(result).toEqual({ success: true, filePath: everyKind, missingGdtf: [], error: null });
+    expect(schemaCheck(everyKind, folder).status).toBe(0);
+
+    const imported = invoke<ImportMvrResult>('import_mvr', { filePath: everyKind, onProgress: { __channel: 1 } });
+    const document = buildShowDocument(imported, 'Back', {}, {});
+    const records = new Map(document.objects.map((record) => [record.id, record]));
+    const compare = (object: Object3D, parentId: string | null) => {
+      const record = records.get(object.uuid) as ShowObjectRecord;
+      expect(record, object.name).toBeDefined();
+      // MVR holds layers at the top only: the nested one comes back as a group named like it.
+      expect([record.type, record.name, record.parentId]).toEqual([
+        object === nested ? 'MVRGroupObject' : object.type,
+        object.name,
+        parentId
+      ]);
+      record.position.forEach((value, axis) => expect(value, object.name).toBeCloseTo(object.position.getComponent(axis), 6));
+      for (const key of FIELDS[object.type])
+        expect([key, record[key]]).toEqual([key, (object as unknown as Record<string, unknown>)[key]]);
+      for (const child of object.children) if (FIELDS[child.type]) compare(child, object.uuid);
+    };
+    for (const layer of scene.children) if (layer.type === 'MVRLayer') compare(layer, null);
+    const named = (type: string) => scene.children.filter((child) => child.type === type).map(({ uuid, name }) => ({ uuid, name }));
+    expect(document.objects.filter((record) => record.type === 'MVRClass').map(({ id: uuid, name }) => ({ uuid, name }))).toEqual(named('MVRClass'));
+    expect(document.positions).toEqual(named('MVRPosition'));
+  });
+
+  it('exports a unit number or fixture ID typed in with decimals', () => {
+    const { scene, layer } = exportable();
+    const fixture = makeFixture({ name: 'Typed in', at: [1, 1] });
+    fixture.setFixtureID('12.5', 12.5);
+    fixture.unitNumber = 2.4;
+    layer.add(fixture);
+    const { archive: typed, exported: result } = exportShow(scene, folder, 'typed');
+    expect(result.success).toBe(true);
+    const imported = invoke<ImportMvrResult>('import_mvr', { filePath: typed, onProgress: { __channel: 1 } });
+    expect(imported.objects[0]).toMatchObject({ fixtureIdNumeric: 13, unitNumber: 2 });
   });
 });

@@ -1,11 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Group, Matrix4, Scene } from 'three';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
-import { MVRClass, MVRFocusPoint, MVRLayer, MVRPosition, MVRSceneObject, MVRTruss, MVRVideoScreen, TrueParentView } from '$lib/editor/scene-model';
+import {
+  MVRClass,
+  MVRFocusPoint,
+  MVRGroupObject,
+  MVRLayer,
+  MVRPosition,
+  MVRProjector,
+  MVRSceneObject,
+  MVRSupport,
+  MVRTruss,
+  MVRVideoScreen,
+  TrueParentView
+} from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
 import { notifications } from '../notifications.svelte';
 import { memoryStorage } from '../test_support';
-import { onExportMVR } from './editor-export';
+import { notWrittenText, onExportMVR } from './editor-export';
 import { buildShowData, exportSceneToMvr, proposedMvrFileName, type ExportableScene } from './export';
 import { formatMvrNumber, toMvrMatrixText } from './matrix';
 import type { ExportMvrResult, MvrData } from './records';
@@ -46,7 +58,10 @@ describe('MVR matrix text', () => {
     [-0.0000004, '0'],
     [2.5, '2.5'],
     [1e-7, '0'],
-    [-3000, '-3000']
+    [-3000, '-3000'],
+    [2e21, '2000000000000000000000'],
+    [-1.5e22, '-15000000000000000000000'],
+    [Number.NaN, 'NaN']
   ])('writes %f as %s', (value, text) => expect(formatMvrNumber(value)).toBe(text));
 });
 
@@ -63,15 +78,21 @@ describe('proposedMvrFileName', () => {
 describe('buildShowData', () => {
   beforeEach(() => void vi.spyOn(console, 'log').mockImplementation(() => {}));
 
-  it('writes a fixture with every key the editor knows, its position and its fixture type', () => {
+  it('writes a fixture with every key the editor knows, its position, class and fixture type', () => {
     const { scene, layer } = show();
+    const position = new MVRPosition('FOH bridge');
+    const klass = new MVRClass('Spots');
+    scene.add(position, klass);
     const fixture = makeFixture({ name: 'Spot 1', spec: 'Maker@Spot.gdtf', mode: 'Std', at: [2, 17], id: 101 });
-    fixture.mvrPosition = 'pos-1';
+    fixture.mvrPosition = position.uuid;
     fixture.focus = 'focus-1';
     fixture.setColor(0.3, 0.3, 100);
-    fixture.classing = 'class-1';
+    fixture.classing = klass.uuid;
+    Object.assign(fixture, { function: 'Key', childPosition: 'Yoke', multipatch: 'parent-1', customId: 4, customIdType: 2 });
+    fixture.setDMXInversion(true, false);
+    fixture.castShadow = false;
     layer.add(fixture);
-    const { show: data, filesToEmbed } = buildShowData(scene, 'Show', OPTIONS);
+    const { show: data, filesToEmbed, notWritten } = buildShowData(scene, 'Show', OPTIONS);
     const record = data.objects[0].children[0];
     expect(record).toEqual({
       type: 'MVRFixture',
@@ -79,7 +100,7 @@ describe('buildShowData', () => {
       name: 'Spot 1',
       matrix: '{1,0,0}{0,1,0}{0,0,1}{0,0,0}',
       children: [],
-      classing: 'class-1',
+      classing: klass.uuid,
       gdtfSpec: 'Maker@Spot.gdtf',
       gdtfMode: 'Std',
       fixtureID: '101',
@@ -87,16 +108,79 @@ describe('buildShowData', () => {
       addresses: [{ universe: 2, address: 17, breakId: 0 }],
       unitNumber: 0,
       focus: 'focus-1',
-      mvrPosition: 'pos-1',
+      mvrPosition: position.uuid,
       color: { x: 0.3, y: 0.3, Y: 100 },
-      dmxInvertPan: false,
-      dmxInvertTilt: false
+      dmxInvertPan: true,
+      dmxInvertTilt: false,
+      function: 'Key',
+      childPosition: 'Yoke',
+      multipatch: 'parent-1',
+      customId: 4,
+      customIdType: 2,
+      castShadow: false
     });
-    expect(data.positions).toEqual([{ uuid: 'pos-1', name: 'pos-1' }]);
+    expect(data.positions).toEqual([{ uuid: position.uuid, name: 'FOH bridge' }]);
+    expect(data.classes).toEqual([{ uuid: klass.uuid, name: 'Spots' }]);
     expect(filesToEmbed).toEqual([{ archiveName: 'Maker@Spot.gdtf', sourcePath: '/d/gdtf/Maker@Spot.gdtf' }]);
+    expect(notWritten).toEqual([]);
   });
 
-  it('leaves out classes, positions, helpers, objects outside layers and fixture-type models', () => {
+  it('writes the fields of every other kind, in millimetres where MVR measures', () => {
+    const { scene, layer } = show();
+    const truss = new MVRTruss('Truss');
+    Object.assign(truss, { mvrPosition: 'pos', function: 'Flown', childPosition: 'Top', gdtfSpec: 'M@T.gdtf', customId: 3 });
+    truss.trussSource = 'mvr-geometry';
+    truss.userData.geometry = { kind: 'import', relativePath: 'truss.glb', format: 'glb' };
+    const support = new MVRSupport('Motor');
+    support.setChainLength(2.5);
+    support.setFixtureID('M1', 0);
+    const screen = new MVRVideoScreen('Wall');
+    screen.function = 'IMAG';
+    screen.addSource({ value: 'Camera 1', linkedGeometry: 'Screen' });
+    const projector = new MVRProjector('Beamer');
+    projector.addProjection('show.mp4', 'ScaleKeepRatio');
+    projector.addProjection('logo.png', '');
+    const riser = new MVRSceneObject('Riser');
+    Object.assign(riser, { gdtfSpec: 'M@Riser.gdtf', unitNumber: 5 });
+    const group = new MVRGroupObject('Floor');
+    group.classing = 'class-1';
+    layer.add(truss, support, screen, projector, riser, group);
+    const [t, s, v, p, r, g] = buildShowData(scene, '', OPTIONS).show.objects[0].children;
+    expect(t).toMatchObject({ mvrPosition: 'pos', function: 'Flown', childPosition: 'Top', gdtfSpec: 'M@T.gdtf', fixtureID: '' });
+    expect(t).toMatchObject({ fixtureIDNumeric: 0, customId: 3, castShadow: true, geometryFile: 'truss.glb' });
+    expect(s).toMatchObject({ chainLength: 2500, fixtureID: 'M1', castShadow: true });
+    expect(v).toMatchObject({ function: 'IMAG', sources: [{ value: 'Camera 1', linkedGeometry: 'Screen' }] });
+    expect(p.projections).toEqual([{ source: 'show.mp4', scaleHandling: 'ScaleKeepRatio' }, { source: 'logo.png' }]);
+    expect(r).toMatchObject({ gdtfSpec: 'M@Riser.gdtf', unitNumber: 5, castShadow: true });
+    expect(r.fixtureID).toBeUndefined();
+    expect(g).toEqual({ type: 'MVRGroupObject', uuid: group.uuid, name: 'Floor', matrix: g.matrix, children: [], classing: 'class-1' });
+  });
+
+  it('sends whole numbers the native side reads, and lists what no record can carry', () => {
+    const { scene, layer } = show();
+    const fixture = makeFixture({ name: 'Typed in', at: [1, 1] });
+    Object.assign(fixture, { unitNumber: 2.4, customId: Number.NaN, customIdType: -0.2 });
+    fixture.setFixtureID('1.5', 1.5);
+    fixture.addresses.push({ break: 0, universe: -1, address: 3 });
+    fixture.color = { x: Number.NaN, y: 0.3, Y: 100 };
+    const parametric = new MVRTruss('Drawn truss');
+    const box = new MVRSceneObject('Box');
+    box.userData.geometry = { kind: 'primitive', primitive: 'box' };
+    layer.add(fixture, parametric, box);
+    const { show: data, notWritten } = buildShowData(scene, '', OPTIONS);
+    const record = data.objects[0].children[0];
+    expect(record).toMatchObject({ fixtureIDNumeric: 2, unitNumber: 2, customIdType: 0, addresses: [{ universe: 1, address: 1, breakId: 0 }] });
+    expect(record.customId).toBeUndefined();
+    expect(record.color).toBeUndefined();
+    expect(notWritten).toEqual([
+      "Fixture 'Typed in': address -1.3 not written: not a DMX address",
+      "Fixture 'Typed in': Color not written: not a colour",
+      "Truss 'Drawn truss': its drawn shape not written: MVR holds model files only",
+      "SceneObject 'Box': its drawn shape not written: MVR holds model files only"
+    ]);
+  });
+
+  it('sends classes and positions as entries and objects outside layers for the native side to list, but no helpers or fixture-type models', () => {
     const { scene, layer } = show();
     scene.add(new MVRClass('Class'), new MVRPosition('Pos'), new MVRSceneObject('Loose'));
     const grid = new MVRFocusPoint('Grid 1');
@@ -107,7 +191,8 @@ describe('buildShowData', () => {
     fixture.add(modelOf('/lib/A@B.gdtf'));
     layer.add(fixture);
     const { show: data } = buildShowData(scene, '', OPTIONS);
-    expect(data.objects.map((record) => record.type)).toEqual(['MVRLayer']);
+    expect(data.objects.map((record) => record.type)).toEqual(['MVRLayer', 'MVRSceneObject']);
+    expect([data.classes.map(({ name }) => name), data.positions.map(({ name }) => name)]).toEqual([['Class'], ['Pos']]);
     expect(data.objects[0].children.map((record) => record.type)).toEqual(['MVRFocusPoint', 'MVRVideoScreen', 'MVRFixture']);
     expect(data.objects[0].children[2].children).toEqual([]);
   });
@@ -134,7 +219,7 @@ describe('buildShowData', () => {
     ]);
   });
 
-  it('sends null for a fixture without spec, mode or ID and gives ten fixtures of one position one entry', () => {
+  it('sends null for a fixture without spec, mode or ID, and no position entry for a position the show does not hold', () => {
     const { scene, layer } = show();
     for (let i = 0; i < 10; i += 1) {
       const fixture = makeFixture();
@@ -144,7 +229,7 @@ describe('buildShowData', () => {
     }
     const { show: data, filesToEmbed } = buildShowData(scene, '', { ...OPTIONS, gdtfDir: '' });
     expect(data.objects[0].children[0]).toMatchObject({ gdtfSpec: null, gdtfMode: null, fixtureID: null, addresses: [] });
-    expect(data.positions).toEqual([{ uuid: 'p', name: 'p' }]);
+    expect(data.positions).toEqual([]);
     expect(filesToEmbed).toEqual([]);
   });
 
@@ -227,11 +312,12 @@ describe('exportSceneToMvr and onExportMVR', () => {
     return { toasts, warn };
   }
 
-  const success = (filePath: string | null, missingGdtf: string[] = []): ExportMvrResult => ({
+  const success = (filePath: string | null, missingGdtf: string[] = [], notWritten?: string[]): ExportMvrResult => ({
     success: true,
     filePath,
     missingGdtf,
-    error: null
+    error: null,
+    ...(notWritten ? { notWritten } : {})
   });
 
   it('proposes the file in the shows folder and sends the show as compact JSON', async () => {
@@ -273,6 +359,21 @@ describe('exportSceneToMvr and onExportMVR', () => {
     expect(toasts.success).toHaveBeenCalledWith('MVR exported: show.mvr');
     expect(toasts.info).toHaveBeenCalledWith(text);
     expect(warn).toHaveBeenCalledWith('[export_mvr] missing assets:', missing);
+  });
+
+  it('lists what was not written, the records\' own first, after the success toast', async () => {
+    const { scene, layer } = show();
+    layer.add(new MVRTruss('Drawn'));
+    const native = ["Fixture 'Spot': Classing not written: it points to no class of the show"];
+    const { toasts, warn } = installExport(() => success('/x.mvr', [], native), '/x.mvr');
+    const result = await exportSceneToMvr(scene, { name: 's' }, OPTIONS);
+    const all = ["Truss 'Drawn': its drawn shape not written: MVR holds model files only", ...native];
+    expect(result?.notWritten).toEqual(all);
+    await onExportMVR(scene, { name: 's' });
+    expect(toasts.success).toHaveBeenCalledWith('MVR exported: x.mvr');
+    expect(toasts.info).toHaveBeenCalledWith(`Not written to the MVR file: ${all.join('; ')}`);
+    expect(warn).toHaveBeenCalledWith('[export_mvr] not written:', all);
+    expect(notWrittenText(['a', 'b', 'c', 'd'])).toBe('Not written to the MVR file: a; b; c (+1 more)');
   });
 
   it.each([

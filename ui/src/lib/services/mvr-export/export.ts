@@ -2,7 +2,7 @@
 import type { Object3D } from 'three';
 import { dialog, invoke } from '$lib/shell';
 import type { TreeView } from '$lib/editor/show-document/tree-view';
-import { buildMvrData, collectFixtureTypeFiles, collectPositionEntries, positionList } from './build';
+import { buildMvrData, collectFixtureTypeFiles, namedEntries, type MvrWalk } from './build';
 import type { EmbedEntry, EmbedMap, ExportMvrResult, MvrData, ShowData } from './records';
 
 export interface MvrExportOptions {
@@ -29,23 +29,35 @@ function logEmbeds(embeds: EmbedMap): void {
   for (const [archiveName, sourcePath] of embeds) console.log(`  - ${archiveName}  ←  ${sourcePath}`);
 }
 
+// The records of the show: every object under the scene (the native side writes the layers and
+// lists what stands outside them), its classes and positions, and the files to embed.
 export function buildShowData(
   scene: ExportableScene,
   showName: string,
   options: MvrExportOptions
-): { show: ShowData; filesToEmbed: EmbedEntry[] } {
+): { show: ShowData; filesToEmbed: EmbedEntry[]; notWritten: string[] } {
   const embeds: EmbedMap = new Map();
-  const walk = { view: scene.transform, embeds, files3dDir: options.files3dDir ?? '' };
-  const objects = scene.children
-    .filter((child) => child.type === 'MVRLayer')
-    .map((layer) => buildMvrData(layer, walk))
+  const walk: MvrWalk = { view: scene.transform, embeds, files3dDir: options.files3dDir ?? '', notWritten: [] };
+  const objects = scene.transform
+    .getDisplayChildren(scene)
+    .map((child) => buildMvrData(child, walk))
     .filter((record): record is MvrData => record !== null);
   if (options.gdtfDir !== '') for (const record of objects) collectFixtureTypeFiles(record, options.gdtfDir, embeds);
   logEmbeds(embeds);
-  const positions = new Map<string, string>();
-  for (const record of objects) collectPositionEntries(record, positions);
   const filesToEmbed = [...embeds].map(([archiveName, sourcePath]) => ({ archiveName, sourcePath }));
-  return { show: { name: showName, objects, positions: positionList(positions) }, filesToEmbed };
+  const show = {
+    name: showName,
+    objects,
+    positions: namedEntries(scene, 'MVRPosition'),
+    classes: namedEntries(scene, 'MVRClass')
+  };
+  return { show, filesToEmbed, notWritten: walk.notWritten };
+}
+
+// What neither the records nor the archive hold, the records' own list first.
+function withNotWritten(result: ExportMvrResult, notWritten: string[]): ExportMvrResult {
+  const all = [...notWritten, ...(result.notWritten ?? [])];
+  return result.success && all.length > 0 ? { ...result, notWritten: all } : result;
 }
 
 // Null when the user cancels the dialog; a rejected call passes on.
@@ -60,6 +72,7 @@ export async function exportSceneToMvr(
     filters: [{ name: 'MVR Files', extensions: ['mvr'] }]
   });
   if (!outputPath) return null;
-  const { show, filesToEmbed } = buildShowData(scene, showRecord.name ?? '', options);
-  return invoke<ExportMvrResult>('export_mvr', { showJson: JSON.stringify(show), outputPath, filesToEmbed });
+  const { show, filesToEmbed, notWritten } = buildShowData(scene, showRecord.name ?? '', options);
+  const result = await invoke<ExportMvrResult>('export_mvr', { showJson: JSON.stringify(show), outputPath, filesToEmbed });
+  return withNotWritten(result, notWritten);
 }

@@ -4,10 +4,13 @@ import { MVR_TO_SCENE, SCENE_TO_MVR } from '../mvr-import/matrix';
 
 const MM_PER_M = 1000;
 
-// Rounded to six decimals in its shortest form; a value that rounds to zero is "0".
+// Rounded to six decimals in its shortest form, never in exponent form; a value that rounds to
+// zero is "0". A value that is not finite stays as it is, and the native side refuses it by name.
 export function formatMvrNumber(value: number): string {
   const rounded = Math.round(value * 1e6) / 1e6;
-  return rounded === 0 ? '0' : String(rounded);
+  if (rounded === 0) return '0';
+  // From 1e21 on the engine writes exponents; such values are whole numbers.
+  return Number.isFinite(rounded) && Math.abs(rounded) >= 1e21 ? BigInt(rounded).toString() : String(rounded);
 }
 
 export function toMvrMatrixText(matrix: Matrix4): string {

@@ -16,6 +16,16 @@ export interface GeometryPart {
   matrix?: string;
 }
 
+export interface VideoSourceRecord {
+  value: string;
+  linkedGeometry: string;
+}
+
+export interface ProjectionRecord {
+  source: string;
+  scaleHandling?: string;
+}
+
 export interface MvrData {
   type: string;
   uuid: string;
@@ -38,9 +48,20 @@ export interface MvrData {
   dmxInvertTilt?: boolean;
   geometries?: GeometryPart[];
   geometryFile?: string;
+  function?: string;
+  customId?: number;
+  customIdType?: number;
+  multipatch?: string;
+  castShadow?: boolean;
+  childPosition?: string;
+  // Millimetres, as MVR writes lengths.
+  chainLength?: number;
+  sources?: VideoSourceRecord[];
+  projections?: ProjectionRecord[];
 }
 
-export interface PositionEntry {
+// A position or a class: what objects link to by uuid.
+export interface NamedEntry {
   uuid: string;
   name: string;
 }
@@ -48,7 +69,8 @@ export interface PositionEntry {
 export interface ShowData {
   name: string;
   objects: MvrData[];
-  positions: PositionEntry[];
+  positions: NamedEntry[];
+  classes: NamedEntry[];
 }
 
 export interface EmbedEntry {
@@ -61,6 +83,8 @@ export interface ExportMvrResult {
   filePath: string | null;
   missingGdtf: string[];
   error: string | null;
+  // What of the show the archive does not hold, one text per object or field.
+  notWritten?: string[];
 }
 
 // Archive name → source path; a name set again keeps its place and takes the new path.

@@ -43,6 +43,12 @@ export interface ImportedObject {
   function?: string;
   customId?: number;
   multipatch?: string;
+  castShadow?: boolean;
+  customIdType?: number;
+  childPosition?: string;
+  // Millimetres.
+  chainLength?: number;
+  sources?: { value: string; linkedGeometry: string }[];
 }
 
 export interface ImportedPositionGroup {

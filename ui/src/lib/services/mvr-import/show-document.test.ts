@@ -84,8 +84,13 @@ describe('imported show document', () => {
             dmxInvertPan: true,
             customId: 9,
             function: 'Spot',
-            multipatch: 'f0'
+            multipatch: 'f0',
+            castShadow: false,
+            customIdType: 2,
+            childPosition: 'Yoke'
           }),
+          object('MVRSupport', 's1', 'layer', { chainLength: 2500 }),
+          object('MVRVideoScreen', 'v1', 'layer', { sources: [{ value: 'Camera 1', linkedGeometry: 'Screen' }] }),
           object('MVRFixture', 'f2', 'layer', { gdtfSpec: 'Maker@Beam 7.gdtf' }),
           object('MVRFixture', 'f3', 'layer', { gdtfSpec: 'Spot.GDTF' }),
           object('MVRFixture', 'f4', 'layer', { gdtfSpec: '../../secret.gdtf' }),
@@ -101,7 +106,7 @@ describe('imported show document', () => {
     );
     expect(document).toMatchObject({ name: 'Festival', version: '1.0', createdAt: NOW.toISOString(), modifiedAt: NOW.toISOString() });
     expect(document.positions).toEqual([{ uuid: 'pos-1', name: 'FOH' }]);
-    expect(document.objects.map((record) => record.id)).toEqual(['layer', 'f1', 'f2', 'f3', 'f4', 'f5']);
+    expect(document.objects.map((record) => record.id)).toEqual(['layer', 'f1', 's1', 'v1', 'f2', 'f3', 'f4', 'f5']);
     const spot = document.objects[1];
     expect(spot).toEqual({
       id: 'f1',
@@ -113,7 +118,7 @@ describe('imported show document', () => {
       scale: [1, 1, 1],
       userData: {},
       classing: 'class-1',
-      castShadow: true,
+      castShadow: false,
       gdtfSpec: ' Maker@Beam 7.gdtf ',
       gdtfMode: 'Standard',
       fixtureID: '101',
@@ -124,8 +129,15 @@ describe('imported show document', () => {
       mvrPosition: 'pos-1',
       color: { x: 0.3, y: 0.3, Y: 100 },
       dmxInvertPan: true,
-      dmxInvertTilt: false
+      dmxInvertTilt: false,
+      function: 'Spot',
+      multipatch: 'f0',
+      customId: 9,
+      customIdType: 2,
+      childPosition: 'Yoke'
     });
+    expect(document.objects[2]).toMatchObject({ chainLength: 2.5, castShadow: true });
+    expect(document.objects[3].sources).toEqual([{ value: 'Camera 1', linkedGeometry: 'Screen' }]);
     const fixtures = document.gdtfFixtures!.map(({ id, filePath, fixtureData }) => [id, filePath, fixtureData]);
     expect(fixtures).toEqual([
       ['f1', `${GDTF}/Maker@Beam 7.gdtf`, { manufacturer: 'Maker', name: 'Beam 7', modes: [] }],

@@ -16,6 +16,8 @@ export type SpecTable = Record<string, string>;
 
 const MODEL_HOLDERS = new Set(['MVRSceneObject', 'MVRTruss']);
 
+const MM_PER_M = 1000;
+
 // A matrix with an entry that is not a number, or one without a finite transform, stands for the identity.
 const transformOf: TransformOf = (text, owner) => {
   const transform = sceneTransform(text);
@@ -52,7 +54,7 @@ export function objectRecord(object: ImportedObject, folders: ImportFolders): Sh
     userData
   };
   setIfPresent(record, 'classing', object.classing);
-  record.castShadow = true;
+  record.castShadow = object.castShadow ?? true;
   setIfPresent(record, 'gdtfSpec', object.gdtfSpec);
   setIfPresent(record, 'gdtfMode', object.gdtfMode);
   setIfPresent(record, 'fixtureID', object.fixtureId);
@@ -64,6 +66,13 @@ export function objectRecord(object: ImportedObject, folders: ImportFolders): Sh
   setIfPresent(record, 'color', object.color);
   record.dmxInvertPan = object.dmxInvertPan ?? false;
   record.dmxInvertTilt = object.dmxInvertTilt ?? false;
+  setIfPresent(record, 'function', object.function);
+  setIfPresent(record, 'multipatch', object.multipatch);
+  setIfPresent(record, 'customId', object.customId);
+  setIfPresent(record, 'customIdType', object.customIdType);
+  setIfPresent(record, 'childPosition', object.childPosition);
+  if (object.chainLength !== undefined) record.chainLength = object.chainLength / MM_PER_M;
+  if (object.sources?.length) record.sources = object.sources.map(({ value, linkedGeometry }) => ({ value, linkedGeometry }));
   return record;
 }
 

@@ -1,19 +1,31 @@
 // What the "My Library" drawer shows: the filter, the cell texts and the sync report.
+import { displayText } from '../display-text';
 import type { LibrarySyncResult, UserLibraryEntry } from './records';
 
 export const ALL_MANUFACTURERS = 'all';
+
+// The entries a table lists from a library read from its file: its records, whatever else the
+// index holds (another shape, null entries) left out.
+export function libraryEntries(library: unknown): UserLibraryEntry[] {
+  const fixtures = (library as { fixtures?: unknown } | null | undefined)?.fixtures;
+  if (!Array.isArray(fixtures)) return [];
+  return fixtures.filter((entry): entry is UserLibraryEntry => typeof entry === 'object' && entry !== null);
+}
 
 export function filterLibrary(entries: UserLibraryEntry[], search: string, manufacturer: string): UserLibraryEntry[] {
   const term = search.toLowerCase();
   return entries.filter(
     (entry) =>
       (manufacturer === ALL_MANUFACTURERS || entry.manufacturer === manufacturer) &&
-      (term === '' || [entry.manufacturer, entry.fixture, entry.revision].some((text) => (text ?? '').toLowerCase().includes(term)))
+      (term === '' || [entry.manufacturer, entry.fixture, entry.revision].some((text) => displayText(text).toLowerCase().includes(term)))
   );
 }
 
-export function formatLibrarySize(bytes: number | null | undefined): string {
-  const size = bytes ?? 0;
+// A cell's text, or "—" for a field the entry lacks.
+export const libraryCellText = (value: unknown): string => displayText(value) || '—';
+
+export function formatLibrarySize(bytes: unknown): string {
+  const size = typeof bytes === 'number' && Number.isFinite(bytes) ? bytes : 0;
   if (size < 1024) return `${size} B`;
   if (size < 1024 * 1024) return `${(size / 1024).toFixed(1)} KB`;
   return `${(size / (1024 * 1024)).toFixed(1)} MB`;
@@ -27,7 +39,11 @@ const DATE_FORMAT = new Intl.DateTimeFormat('fr-FR', {
   minute: '2-digit'
 });
 
-export const formatLibraryDate = (milliseconds: number) => DATE_FORMAT.format(new Date(milliseconds));
+// "—" for a time the entry lacks or that is no time at all.
+export function formatLibraryDate(milliseconds: unknown): string {
+  const date = new Date(typeof milliseconds === 'number' ? milliseconds : Number.NaN);
+  return Number.isNaN(date.getTime()) ? '—' : DATE_FORMAT.format(date);
+}
 
 const counted = (count: number, word: string, verb: string) => `${count} ${word}${count > 1 ? 's' : ''} ${verb}`;
 

@@ -1,18 +1,11 @@
-// Reads, writes and extends the user fixture library's index; every operation reads the file again.
-import { invoke } from '$lib/shell';
-import { getDataLayout } from '../data_layout';
-import { errorText } from '../errors';
+// Reads and changes the user fixture library's index; every operation reads the file again.
 import type { GdtfRevision } from '../gdtf-share/records';
+import { getDataLayout } from '../data_layout';
+import { changeLibraryIndex, listOf, readLibraryIndex, writeResultOf, type IndexFormat, type LibraryChangeResult } from '../library-index';
 import { getDataDirectory } from '../settings';
-import { emptyLibrary, type LibraryWriteResult, type UserLibrary } from './records';
+import { emptyLibrary, type LibraryWriteResult, type UserLibrary, type UserLibraryEntry } from './records';
 
 export const LIBRARY_INDEX_NAME = 'user-library-index.json';
-
-interface DocumentReadResult {
-  success: boolean;
-  content?: string | null;
-  error?: string;
-}
 
 export function libraryIndexPath(): string | null {
   const root = getDataDirectory();
@@ -24,46 +17,45 @@ export function libraryScanFolder(): string | null {
   return root === '' ? null : getDataLayout(root).gdtfFiles;
 }
 
-// The message of a thrown error, or "Erreur inconnue" when it carries none.
-export const failureText = (error: unknown) => errorText(error) || 'Erreur inconnue';
+export const NO_LIBRARY_PATH = 'Chemin de bibliothèque non configuré';
+
+// `fixtures` (empty when missing) and `lastUpdate`, and every other key of the file as it was.
+const userLibraryFormat: IndexFormat<UserLibrary> = {
+  empty: emptyLibrary,
+  decode: (stored) => ({ ...stored, fixtures: listOf(stored, 'fixtures') as UserLibraryEntry[], lastUpdate: typeof stored.lastUpdate === 'number' ? stored.lastUpdate : 0 }),
+  unknownError: 'Erreur inconnue'
+};
 
 export async function loadUserLibrary(): Promise<UserLibrary> {
   const path = libraryIndexPath();
   if (!path) return emptyLibrary();
-  try {
-    const answer = await invoke<DocumentReadResult>('read_user_library', { path });
-    if (!answer.success || !answer.content) return emptyLibrary();
-    return JSON.parse(answer.content) as UserLibrary;
-  } catch (error) {
-    console.error('Erreur lors du chargement de la bibliothèque:', error);
-    return emptyLibrary();
+  const read = await readLibraryIndex(path, userLibraryFormat);
+  if (read.state === 'read') return read.index;
+  if (read.state === 'unreadable' && read.cause !== undefined) {
+    console.error('Erreur lors du chargement de la bibliothèque:', read.cause);
   }
+  return emptyLibrary();
 }
 
-// Sets the record's `lastUpdate` to now before writing it.
-export async function saveUserLibrary(library: UserLibrary): Promise<LibraryWriteResult> {
+// The one way the library changes: `change` alters the library as it is on disk now, and the
+// result is written unless the file could not be read or `change` threw. Changes run one after
+// another. `value` is what `change` answered.
+export async function changeUserLibrary<R>(change: (library: UserLibrary) => R | Promise<R>): Promise<LibraryChangeResult<R>> {
   const path = libraryIndexPath();
-  if (!path) return { success: false, error: 'Chemin de bibliothèque non configuré' };
-  try {
-    library.lastUpdate = Date.now();
-    return await invoke<LibraryWriteResult>('write_user_library', { path, content: JSON.stringify(library, null, 2) });
-  } catch (error) {
-    return { success: false, error: failureText(error) };
-  }
+  if (!path) return { success: false, error: NO_LIBRARY_PATH };
+  return changeLibraryIndex(path, userLibraryFormat, change);
 }
 
 // Replaces the entry of the same revision in its place, or appends one.
 export async function addDownloadedFixture(revision: GdtfRevision, filePath: string): Promise<LibraryWriteResult> {
-  try {
-    const library = await loadUserLibrary();
-    const entry = { ...revision, filePath, downloadedAt: Date.now() };
-    const at = library.fixtures.findIndex((fixture) => fixture.rid === revision.rid);
-    if (at >= 0) library.fixtures[at] = entry;
-    else library.fixtures.push(entry);
-    return await saveUserLibrary(library);
-  } catch (error) {
-    return { success: false, error: failureText(error) };
-  }
+  return writeResultOf(
+    await changeUserLibrary((library) => {
+      const entry = { ...revision, filePath, downloadedAt: Date.now() };
+      const at = library.fixtures.findIndex((fixture) => fixture.rid === revision.rid);
+      if (at >= 0) library.fixtures[at] = entry;
+      else library.fixtures.push(entry);
+    })
+  );
 }
 
 export function getLibraryManufacturers(library: UserLibrary): string[] {

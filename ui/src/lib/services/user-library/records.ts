@@ -20,10 +20,7 @@ export interface ScannedFixture {
   modes: GdtfMode[];
 }
 
-export interface LibraryWriteResult {
-  success: boolean;
-  error?: string;
-}
+export type { LibraryWriteResult } from '../library-index';
 
 export interface LibrarySyncResult {
   success: boolean;

@@ -1,6 +1,7 @@
 // What the rescan learns from the GDTF files of the fixture library folder.
 import { fs, invoke, path as shellPath } from '$lib/shell';
 import type { SimplifiedGdtfDocument } from '../gdtf/document';
+import { getDMXModes } from '../gdtf-modes';
 import type { ParsedGdtfResponse } from '../gdtf-parser';
 import type { GdtfMode } from '../gdtf-share/records';
 import type { ScannedFixture, UserLibraryEntry } from './records';
@@ -12,7 +13,9 @@ export function localRid(path: string): number {
   return hash === 0 ? -1 : -Math.abs(hash);
 }
 
-export const normalizeLibraryPath = (path: string) => path.replace(/\\/g, '/').toLowerCase();
+// Entries and scanned files match by path, with either separator; letter case counts, as it
+// does on the file system.
+export const normalizeLibraryPath = (path: string) => path.replace(/\\/g, '/');
 
 export function fileStem(path: string): string {
   const name = path.slice(path.lastIndexOf('/') + 1);
@@ -20,10 +23,11 @@ export function fileStem(path: string): string {
   return dot >= 0 ? name.slice(0, dot) : name;
 }
 
+// The modes under the names the editor gives them.
 export function modesOfDocument(document: SimplifiedGdtfDocument): GdtfMode[] {
-  return (document.fixtureType?.dmxModes?.dmxModes ?? []).map((mode) => ({
-    name: mode.name?.trim() || 'Default',
-    dmxfootprint: mode.channelCount ?? 0
+  return getDMXModes({ dmxModes: document.fixtureType?.dmxModes?.dmxModes ?? [] }).map(({ name, channels }) => ({
+    name,
+    dmxfootprint: channels
   }));
 }
 

@@ -1,8 +1,10 @@
 // Rebuilds the library index from the files on disk.
 import { invoke } from '$lib/shell';
-import { failureText, libraryScanFolder, loadUserLibrary, saveUserLibrary } from './library';
-import type { LibrarySyncResult, UserLibraryEntry } from './records';
+import { changeUserLibrary, libraryScanFolder } from './library';
+import type { LibrarySyncResult, UserLibrary, UserLibraryEntry } from './records';
 import { mergeLibraryEntry, normalizeLibraryPath, scanGdtfFolder, scanLocalFixture } from './scan';
+
+type SyncCounts = Omit<LibrarySyncResult, 'success' | 'error'>;
 
 const failed = (error: string): LibrarySyncResult => ({ success: false, addedCount: 0, removedCount: 0, skippedCount: 0, error });
 
@@ -15,37 +17,38 @@ async function existingEntries(entries: UserLibraryEntry[]): Promise<UserLibrary
   return kept;
 }
 
-// Drops entries whose file is gone, rebuilds those of files in the folder and adds new files.
-// Nothing is saved when a command or the folder listing fails.
-export async function syncUserLibrary(): Promise<LibrarySyncResult> {
-  try {
-    const library = await loadUserLibrary();
-    const folder = libraryScanFolder();
-    if (!folder) return failed('Fixture library path is not configured');
-    const kept = await existingEntries(library.fixtures);
-    const removedCount = library.fixtures.length - kept.length;
-    const byPath = new Map(kept.map((entry) => [normalizeLibraryPath(entry.filePath), entry]));
-    let addedCount = 0;
-    let skippedCount = 0;
-    for (const file of await scanGdtfFolder(folder)) {
-      const scan = await scanLocalFixture(file);
-      if (!scan) {
-        skippedCount += 1;
-        continue;
-      }
-      const key = normalizeLibraryPath(file);
-      const entry = mergeLibraryEntry(byPath.get(key), scan, Date.now());
-      const at = kept.findIndex((candidate) => normalizeLibraryPath(candidate.filePath) === key);
-      if (at >= 0) kept[at] = entry;
-      else {
-        kept.push(entry);
-        addedCount += 1;
-      }
+async function rescan(library: UserLibrary, folder: string): Promise<SyncCounts> {
+  const kept = await existingEntries(library.fixtures);
+  const removedCount = library.fixtures.length - kept.length;
+  const byPath = new Map(kept.map((entry) => [normalizeLibraryPath(entry.filePath), entry]));
+  let addedCount = 0;
+  let skippedCount = 0;
+  for (const file of await scanGdtfFolder(folder)) {
+    const scan = await scanLocalFixture(file);
+    if (!scan) {
+      skippedCount += 1;
+      continue;
     }
-    library.fixtures = kept;
-    const saved = await saveUserLibrary(library);
-    return { success: saved.success, addedCount, removedCount, skippedCount, ...(saved.error ? { error: saved.error } : {}) };
-  } catch (error) {
-    return failed(failureText(error));
+    const key = normalizeLibraryPath(file);
+    const entry = mergeLibraryEntry(byPath.get(key), scan, Date.now());
+    const at = kept.findIndex((candidate) => normalizeLibraryPath(candidate.filePath) === key);
+    if (at >= 0) kept[at] = entry;
+    else {
+      kept.push(entry);
+      addedCount += 1;
+    }
   }
+  library.fixtures = kept;
+  return { addedCount, removedCount, skippedCount };
+}
+
+// Drops entries whose file is gone, rebuilds those of files in the folder and adds new files.
+// Nothing is saved when a command or the folder listing fails. The rescan is one change of
+// the library, so a download finishing meanwhile is added after it, not lost.
+export async function syncUserLibrary(): Promise<LibrarySyncResult> {
+  const folder = libraryScanFolder();
+  if (!folder) return failed('Fixture library path is not configured');
+  const result = await changeUserLibrary((library) => rescan(library, folder));
+  if (!result.value) return failed(result.error ?? '');
+  return { success: result.success, ...result.value, ...(result.error ? { error: result.error } : {}) };
 }

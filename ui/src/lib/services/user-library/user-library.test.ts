@@ -26,7 +26,7 @@ function install(files: Record<string, string> = {}) {
         shell.fs.write(path as string, content as string);
         return { success: true };
       },
-      // A file system that ignores case and takes either separator, as the edge case needs.
+      // A file system that takes either separator; letter case counts, as on Linux.
       check_file_exists: ({ path }) => ({
         exists: [...shell.fs.files.keys()].some((file) => normalizeLibraryPath(file) === normalizeLibraryPath(path as string))
       }),
@@ -152,9 +152,9 @@ describe('syncUserLibrary', () => {
     documents[local] = doc('  ', ' ', [{ name: ' ' }]);
     await addDownloadedFixture(revision(7), downloaded);
     await addDownloadedFixture(revision(8), '/gone/file.gdtf');
-    // The stored path of the downloaded file differs only in case and separators.
+    // The stored path of the downloaded file differs only in separators.
     const library = stored();
-    library.fixtures[0].filePath = downloaded.replace('Maker_Spot', 'maker_spot').replace(/\//g, '\\');
+    library.fixtures[0].filePath = downloaded.replace(/\//g, '\\');
     shell.fs.write(INDEX, JSON.stringify(library));
     const downloadedAt = library.fixtures[0].downloadedAt;
 
@@ -189,10 +189,25 @@ describe('syncUserLibrary', () => {
       rating: '0',
       version: '1.1',
       filesize: 3,
-      modes: [{ name: 'Default', dmxfootprint: 0 }],
+      modes: [{ name: 'Mode 1', dmxfootprint: 0 }],
       filePath: local,
       downloadedAt: added.downloadedAt
     });
+  });
+
+  // Once matched in lower case, two such files collapsed into one entry.
+  it('keeps two files whose names differ only in letter case as two entries', async () => {
+    const [upper, lower] = [`${GDTF}/Spot.gdtf`, `${GDTF}/spot.gdtf`];
+    install({ [upper]: 'aa', [lower]: 'bbb' });
+    documents[upper] = doc('Spot', 'Maker');
+    documents[lower] = doc('Spot Mk2', 'Maker');
+    expect(await syncUserLibrary()).toEqual({ success: true, addedCount: 2, removedCount: 0, skippedCount: 0 });
+    expect(stored().fixtures.map((entry) => [entry.filePath, entry.fixture])).toEqual([
+      [upper, 'Spot'],
+      [lower, 'Spot Mk2']
+    ]);
+    expect(await syncUserLibrary()).toEqual({ success: true, addedCount: 0, removedCount: 0, skippedCount: 0 });
+    expect(stored().fixtures).toHaveLength(2);
   });
 
   it('fails without saving when a command rejects', async () => {

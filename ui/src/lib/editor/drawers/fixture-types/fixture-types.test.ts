@@ -1,6 +1,7 @@
-import { Group } from 'three';
+import { BoxGeometry, DoubleSide, Group, Mesh, MeshStandardMaterial } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
+import { notifications } from '$lib/services/notifications.svelte';
 import { fakeShell } from '$lib/services/test_support';
 import { makeFixture } from '../../testing/fixtures';
 import { patchRig } from '../../testing/patch-scene';
@@ -71,34 +72,45 @@ describe('collectFixtureTypes', () => {
 });
 
 describe('switchFixtureTypeMode', () => {
-  it('sets the mode everywhere and gives each modelled fixture a clone at the anchor with the new mode index', async () => {
+  it('sets the mode everywhere and gives each modelled fixture a lit clone at the anchor with the new mode index', async () => {
     const a = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
     const b = makeFixture({ spec: 'Acme@Spot.gdtf', mode: 'Basic' });
     const { show } = patchRig([a, b]);
     const built = new Group();
     built.name = 'Built';
+    built.add(new Mesh(new BoxGeometry(), new MeshStandardMaterial()));
     const load = vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({ sceneObject: built } as never);
     const old = a.children[0];
-    await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended');
+    expect(await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended')).toBe(true);
     expect(load).toHaveBeenCalledWith('/lib/spot.gdtf', 'Extended');
     expect([a.gdtfMode, b.gdtfMode]).toEqual(['Extended', 'Extended']);
     expect(a.children).toHaveLength(1);
     expect(a.children[0]).not.toBe(old);
     expect(a.children[0].name).toBe('Built');
     expect(a.children[0].userData).toMatchObject({ gdtfFilePath: '/lib/spot.gdtf', modeIndex: 1 });
+    const mesh = a.children[0].children[0] as Mesh;
+    expect([mesh.castShadow, mesh.receiveShadow, (mesh.material as MeshStandardMaterial).side]).toEqual([true, true, DoubleSide]);
     expect(b.children).toHaveLength(0);
   });
 
-  it('a failing load keeps the old model objects and logs the mode', async () => {
+  // Once this changed every fixture's mode before loading, and a failed load left the old
+  // models under the new mode with only a console line.
+  it.each([
+    ['a load that fails', () => Promise.reject(new Error('bad archive')), 'bad archive'],
+    ['a file that cannot be read', () => Promise.resolve(null), 'the fixture type could not be read']
+  ])('%s changes nothing and says so', async (_case, result, reason) => {
+    for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
     const a = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
     const { show } = patchRig([a]);
     const old = a.children[0];
-    vi.spyOn(GDTFBridgeService, 'loadFixture').mockRejectedValue(new Error('bad archive'));
-    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended');
+    vi.spyOn(GDTFBridgeService, 'loadFixture').mockImplementation(result);
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended')).toBe(false);
     expect(a.children).toEqual([old]);
-    expect(a.gdtfMode).toBe('Extended');
-    expect(log).toHaveBeenCalledWith('Failed to rebuild Acme@Spot.gdtf for mode "Extended":', expect.any(Error));
+    expect(a.gdtfMode).toBe('Basic');
+    expect(notifications.toasts.map((toast) => `${toast.variant}: ${toast.message}`)).toEqual([
+      `error: Failed to rebuild Acme@Spot.gdtf for mode "Extended": ${reason} — the fixtures were not changed.`
+    ]);
   });
 });
 

@@ -2,9 +2,11 @@
 import type { Object3D } from 'three';
 import { invoke } from '$lib/shell';
 import { applyFixtureAnchor } from '$lib/services/fixture-anchors';
-import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
+import { errorText } from '$lib/services/errors';
+import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { GDTFParserService } from '$lib/services/gdtf-parser';
 import type { GdtfFileResponse } from '$lib/services/model-templates';
+import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneSettings } from '../../core/scene-settings';
 import { collectFixtures, type ShowTreeView } from '../../patch/fixture-walk';
 import { disposeObject3D, type MVRFixture } from '../../scene-model';
@@ -91,19 +93,32 @@ export function isSpecVisible(scene: FixtureTypeScene, spec: string): boolean {
   return fixturesOfSpec(scene, spec)[0]?.visible ?? true;
 }
 
-// Every fixture of the type takes the mode; their models are rebuilt for it when the type loads.
-export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: string, modeName: string): Promise<void> {
+// The type is loaded for the mode first; only then do its fixtures take the mode and a lit
+// copy of the new model. A failed load changes nothing and says so. Answers whether the mode
+// changed.
+export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: string, modeName: string): Promise<boolean> {
   const fixtures = fixturesOfSpec(scene, spec);
-  for (const fixture of fixtures) fixture.gdtfMode = modeName;
-  const path = fixtures.map(findFixtureTypeModel)[0]?.userData.gdtfFilePath as string | undefined;
-  if (!path) return;
-  let loaded: Awaited<ReturnType<typeof GDTFBridgeService.loadFixture>> = null;
-  try {
-    loaded = await GDTFBridgeService.loadFixture(path, modeName);
-  } catch (error) {
-    console.error(`Failed to rebuild ${spec} for mode "${modeName}":`, error);
+  const path = fixtures.map(findFixtureTypeModel).find((model) => model)?.userData.gdtfFilePath as string | undefined;
+  let loaded: GDTFFixtureLoadResult | null = null;
+  if (path) {
+    let reason = 'the fixture type could not be read';
+    try {
+      loaded = await GDTFBridgeService.loadFixture(path, modeName);
+    } catch (error) {
+      reason = errorText(error);
+      console.error(`Failed to rebuild ${spec} for mode "${modeName}":`, error);
+    }
+    if (!loaded) {
+      notifications.error(`Failed to rebuild ${spec} for mode "${modeName}": ${reason} — the fixtures were not changed.`);
+      return false;
+    }
   }
-  if (!loaded) return;
+  for (const fixture of fixtures) fixture.gdtfMode = modeName;
+  if (loaded) replaceModels(fixtures, loaded, spec, modeName);
+  return true;
+}
+
+function replaceModels(fixtures: MVRFixture[], loaded: GDTFFixtureLoadResult, spec: string, modeName: string): void {
   for (const fixture of fixtures) {
     const old = findFixtureTypeModel(fixture);
     if (!old) continue;
@@ -113,6 +128,7 @@ export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: strin
     fixture.remove(old);
     disposeObject3D(old);
     applyFixtureAnchor(copy, spec);
+    GDTFBridgeService.configureLighting(copy);
     fixture.add(copy);
   }
 }

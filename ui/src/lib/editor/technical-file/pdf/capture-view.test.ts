@@ -1,6 +1,7 @@
 import { Vector2 } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../../core/scene-manager';
+import type { SavedView } from '../../managers/view-manager';
 import { installFakeDom } from '../../testing/fake-dom';
 import { captureViewImage } from './capture-view';
 
@@ -79,5 +80,30 @@ describe('view capture', () => {
     await expect(first).rejects.toThrow('toBlob returned null');
     expect(await second).toMatch(/^data:image\/png/);
     expect([scene.size().x, scene.size().y]).toEqual([800, 600]);
+  });
+
+  // Each case: what the captured view holds, and what the editor shows that the capture must leave.
+  const cases: [string, (view: SavedView) => void, (manager: SceneManager) => unknown][] = [
+    ['layer visibility', (view) => (view.layers[0].visible = false), (m) => m.layerManager.getLayers()[0].visible],
+    ['layer lock', (view) => (view.layers[0].locked = true), (m) => m.layerManager.getLayers()[0].userData.locked === true],
+    ['class visibility', (view) => (view.classes[0].classVisible = false), (m) => m.classManager.getClasses()[0].userData.classVisible],
+    ['projection', (view) => (view.camera.projection = 'orthographic'), (m) => m.getCameraProjection()],
+    ['active view', () => undefined, (m) => m.activeViewId]
+  ];
+
+  it.each(cases)('leaves the editor its own %s', async (_, differ, read) => {
+    const { manager } = capturingScene(() => new Blob(['png'], { type: 'image/png' }));
+    manager.createLayer('Rig');
+    manager.createClass('Warm');
+    const view = manager.viewManager.capture('Plot');
+    differ(view);
+    const own = manager.viewManager.capture('Own');
+    const before = read(manager);
+
+    await captureViewImage(manager, view.id, 100, 100);
+
+    expect(read(manager)).toEqual(before);
+    expect(manager.activeViewId).toBe(own.id);
+    expect(manager.getCameraProjection()).toBe('perspective');
   });
 });

@@ -56,19 +56,17 @@ function copyFrame(source: HTMLCanvasElement, width: number, height: number): HT
 }
 
 async function captureNow(sceneManager: SceneManager, viewId: string, width: number, height: number, scale: number): Promise<string | null> {
-  const { viewManager, cameraManager, labelManager, renderModeManager, renderer } = sceneManager;
+  const { viewManager, cameraManager, renderModeManager, renderer } = sceneManager;
   const view = viewManager.getAll().find((candidate) => candidate.id === viewId);
   if (!view) return null;
 
-  const position = cameraManager.getPosition();
-  const target = cameraManager.getTarget();
-  const zoom = cameraManager.getZoom();
+  // Camera, projection, render mode, layer and class states and labels, as the editor has them.
+  const editorView = viewManager.captureSnapshot();
+  const activeViewId = viewManager.getActiveViewId();
   const size = renderer.getSize(new Vector2());
   const pixelRatio = renderer.getPixelRatio();
   const perspectiveAspect = cameraManager.camera.aspect;
   const earlierAspect = size.x / size.y;
-  const labels = structuredClone(labelManager.getConfig());
-  const renderMode = renderModeManager.get();
 
   const W = Math.round(width * scale);
   const H = Math.round(height * scale);
@@ -104,10 +102,9 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
       camera.aspect = perspectiveAspect;
       camera.updateProjectionMatrix();
     }
-    cameraManager.restoreView(position, target, zoom);
-    labelManager.setConfig(labels);
+    viewManager.applyView(editorView);
+    viewManager.setActiveViewId(activeViewId);
     sceneManager.refreshLabels();
-    sceneManager.setRenderMode(renderMode);
     const effect = renderModeManager.getActiveEffect() as CameraEffect | null;
     if (effect) {
       effect.setSize(size.x, size.y);

@@ -1,0 +1,33 @@
+import { render, screen } from '@testing-library/svelte';
+import { describe, expect, it } from 'vitest';
+import type { ShowRecord } from '$lib/services/show_index';
+import { filterShows } from '$lib/services/show_list';
+import ShowsTable from './ShowsTable.svelte';
+
+// Records as an index file written by hand or by an older program may hold them.
+const odd = [
+  { id: 'a', name: 'Main Stage', created: '2025-01-05T14:07:00.000Z', mvr: { verMajor: 1, verMinor: 6 } },
+  { id: 'a', name: 'Main Stage copy', description: 'same id' },
+  { id: 'b', description: 'no name, no dates' },
+  { id: 'c', name: 42, provider: null, mvr: 'yes' }
+] as unknown as ShowRecord[];
+
+describe('shows table with odd records', () => {
+  it('lists every record, with fallbacks for the fields it lacks', () => {
+    render(ShowsTable, { shows: odd, onDelete: () => {} });
+    expect(screen.getAllByRole('row')).toHaveLength(5);
+    expect(screen.getByRole('link', { name: 'Untitled' })).toBeTruthy();
+    expect(screen.getByRole('link', { name: '42' })).toBeTruthy();
+    expect(screen.getByText('v1.6')).toBeTruthy();
+    expect(screen.getAllByText('No MVR')).toHaveLength(3);
+    expect(screen.getByText('4')).toBeTruthy();
+  });
+
+  it.each([
+    ['stage', ['Main Stage', 'Main Stage copy']],
+    ['no name', [undefined]],
+    ['42', [42]]
+  ])('the search "%s" reads records without a name or with a number for one', (search, names) => {
+    expect(filterShows(odd, search).map((show) => show.name)).toEqual(names);
+  });
+});

@@ -1,0 +1,103 @@
+// The library index files (the scene library, the user fixture library), read and written
+// whole through read_user_library and write_user_library. A file that is there but could not
+// be read is never written over, and the changes of one file run one after another, each
+// on the content the one before it left.
+import { invoke } from '$lib/shell';
+import { errorText } from './errors';
+
+export interface LibraryWriteResult {
+  success: boolean;
+  error?: string;
+}
+
+// A change's write result, and what the change answered when it ran.
+export type LibraryChangeResult<R> = LibraryWriteResult & { value?: R };
+
+// The write result alone, without what the change answered.
+export const writeResultOf = ({ success, error }: LibraryWriteResult): LibraryWriteResult =>
+  error === undefined ? { success } : { success, error };
+
+export interface LibraryIndex {
+  lastUpdate: number;
+}
+
+export interface IndexFormat<T extends LibraryIndex> {
+  empty(): T;
+  // The index of a stored JSON object, keeping the keys it does not know; throws on a wrong shape.
+  decode(stored: Record<string, unknown>): T;
+  // The failure text of an error that carries no message.
+  unknownError: string;
+}
+
+// `cause` is the thrown error, when there was one.
+export type IndexRead<T> =
+  | { state: 'missing' }
+  | { state: 'read'; index: T }
+  | { state: 'unreadable'; reason: string; cause?: unknown };
+
+interface DocumentReadResult {
+  success: boolean;
+  content?: string | null;
+  error?: string;
+}
+
+export const unreadableIndexText = (path: string, reason: string) =>
+  `Library file could not be read, so it was not changed: ${path} (${reason})`;
+
+export function listOf(stored: Record<string, unknown>, key: string): unknown[] {
+  const value = stored[key];
+  if (value === undefined) return [];
+  if (!Array.isArray(value)) throw new Error(`"${key}" is not a list`);
+  return value;
+}
+
+const messageOf = (error: unknown) => (error instanceof Error || typeof error === 'string' ? errorText(error) : '');
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+export async function readLibraryIndex<T extends LibraryIndex>(path: string, format: IndexFormat<T>): Promise<IndexRead<T>> {
+  try {
+    const answer = await invoke<DocumentReadResult>('read_user_library', { path });
+    if (!answer.success) return { state: 'unreadable', reason: answer.error || 'the read failed' };
+    if (!answer.content) return { state: 'missing' };
+    const stored: unknown = JSON.parse(answer.content);
+    if (!isRecord(stored)) throw new Error('the file does not hold a JSON object');
+    return { state: 'read', index: format.decode(stored) };
+  } catch (cause) {
+    return { state: 'unreadable', reason: errorText(cause), cause };
+  }
+}
+
+const turns = new Map<string, Promise<unknown>>();
+
+// Runs `work` once every earlier work on the same file has ended.
+function inTurn<R>(path: string, work: () => Promise<R>): Promise<R> {
+  const run = (turns.get(path) ?? Promise.resolve()).then(work);
+  const settled = run.catch(() => undefined);
+  turns.set(path, settled);
+  void settled.then(() => turns.get(path) === settled && turns.delete(path));
+  return run;
+}
+
+// Reads the file, lets `change` alter the index in place and writes it back with a new
+// `lastUpdate`. Nothing is written when the file could not be read or `change` throws.
+export function changeLibraryIndex<T extends LibraryIndex, R>(
+  path: string,
+  format: IndexFormat<T>,
+  change: (index: T) => R | Promise<R>
+): Promise<LibraryChangeResult<R>> {
+  return inTurn(path, async () => {
+    try {
+      const read = await readLibraryIndex(path, format);
+      if (read.state === 'unreadable') return { success: false, error: unreadableIndexText(path, read.reason) };
+      const index = read.state === 'read' ? read.index : format.empty();
+      const value = await change(index);
+      index.lastUpdate = Date.now();
+      const written = await invoke<LibraryWriteResult>('write_user_library', { path, content: JSON.stringify(index, null, 2) });
+      return { ...written, value };
+    } catch (error) {
+      return { success: false, error: messageOf(error) || format.unknownError };
+    }
+  });
+}
