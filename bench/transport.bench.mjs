@@ -168,7 +168,7 @@ function pageCall(kind, name, args, fill) {
 // The run of median time among measured runs.
 const medianRun = (runs) => [...runs].sort((a, b) => a.seconds - b.seconds)[Math.floor(runs.length / 2)];
 
-// Issue 33's goal for a large answer: in the page within 1.5 x the driver's time plus the
+// The goal for a large answer: in the page within 1.5 x the driver's time plus the
 // page's own JSON.parse of the same text (the last one received).
 async function printAnswerGoal(app, title, what, driver, runs) {
   const page = medianRun(runs);
@@ -340,7 +340,7 @@ try {
   console.log(figures('while it crosses', write));
   await app.execute(() => delete window.benchPayload);
 
-  // Issue 33: the 11,811-revision list, login then list, in the page and in the driver.
+  // The online library's 11,811-revision list, login then list, in the page and in the driver.
   const listCalls = [
     { cmd: 'gdtf_login', args: { user: 'bench', password: 'bench' } },
     { cmd: 'gdtf_get_list', args: {} }
@@ -364,7 +364,7 @@ try {
   }
   await printAnswerGoal(app, `${REVISIONS}-revision list of ${MANUFACTURERS} manufacturers`, 'login and list', nativeList, pageLists);
 
-  // Issue 33: a 9 MB import_mvr answer.
+  // A 9 MB import_mvr answer.
   const mvr = join(home, 'large.mvr');
   const scene = sceneDescription({ spec: 'Maker@Spot.gdtf', mode: 'Standard', fixtures: IMPORT_FIXTURES });
   writeFileSync(mvr, storedZip([{ name: 'GeneralSceneDescription.xml', data: Buffer.from(scene) }]));
