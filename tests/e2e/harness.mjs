@@ -206,7 +206,9 @@ export class App {
       this.sessionId = null;
     }
     this.driver.kill();
-    await new Promise((resolve) => (this.driver.exitCode !== null ? resolve() : this.driver.once('exit', resolve)));
+    // A driver already gone, by a signal too, has nothing left to wait for.
+    const ended = this.driver.exitCode !== null || this.driver.signalCode !== null;
+    await new Promise((resolve) => (ended ? resolve() : this.driver.once('exit', resolve)));
   }
 }
 
