@@ -20,6 +20,18 @@ export const press = (value) => [
   { type: 'keyUp', value }
 ];
 
+// Finds and clicks the button of that label in one step, so a page that reloads in between
+// is simply tried again.
+export const clickButton = (app, label) =>
+  app.waitFor(
+    (text) => {
+      const button = [...document.querySelectorAll('button')].find((b) => (b.innerText.trim() || b.ariaLabel) === text);
+      button?.click();
+      return Boolean(button);
+    },
+    { args: [label] }
+  );
+
 // Opens a drawer by its tab in the rail, whatever its place (and hot key) there.
 export function openDrawer(app, id) {
   return app.execute((tab) => document.getElementById(`drawer-tab-${tab}`).click(), id);

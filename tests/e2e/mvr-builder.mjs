@@ -115,3 +115,53 @@ export function sceneDescription({ spec, mode, fixtures, more = '' }) {
 </GeneralSceneDescription>
 `;
 }
+
+// An arena rig: rows of trusses, each carrying an even share of the fixtures, the fixture
+// types taken in turn; fixtures in `layers` layers, trusses in a layer of their own. The
+// rig stands in front of the editor's first camera (millimetres, Z up).
+export function arenaDescription({ types, fixtures, trusses, layers = 5, trussModel = 'models/truss.gltf' }) {
+  const columns = 5;
+  const trussLength = 8000;
+  const trussAt = (t) => [((t % columns) - 2) * (trussLength + 500), 20000 + Math.floor(t / columns) * 2000, 3500];
+  const fixturesOf = (layer) => {
+    const xml = [];
+    for (let i = layer; i < fixtures; i += layers) {
+      const truss = i % trusses;
+      const slot = Math.floor(i / trusses);
+      const perTruss = Math.ceil(fixtures / trusses);
+      const [x, y, z] = trussAt(truss);
+      const { spec, mode } = types[i % types.length];
+      xml.push(`
+          <Fixture name="Fixture ${i + 1}" uuid="${uuid(100000 + i)}">
+            <Matrix>${at(x - trussLength / 2 + ((slot + 0.5) * trussLength) / perTruss, y, z - 300)}</Matrix>
+            <GDTFSpec>${spec}</GDTFSpec>
+            <GDTFMode>${mode}</GDTFMode>
+            <FixtureID>${i + 1}</FixtureID>
+            <Addresses><Address break="0">${1 + (i % 16) * 32 + 512 * Math.floor(i / 16)}</Address></Addresses>
+          </Fixture>`);
+    }
+    return xml.join('');
+  };
+  const layerXml = Array.from({ length: layers }, (_, layer) => `
+      <Layer name="Rig ${layer + 1}" uuid="${uuid(10 + layer)}">
+        <ChildList>${fixturesOf(layer)}
+        </ChildList>
+      </Layer>`).join('');
+  const trussXml = Array.from({ length: trusses }, (_, t) => `
+          <Truss name="Truss ${t + 1}" uuid="${uuid(50000 + t)}">
+            <Matrix>${at(...trussAt(t))}</Matrix>
+            <Geometries><Geometry3D fileName="${trussModel}"/></Geometries>
+          </Truss>`).join('');
+  return `<?xml version="1.0" encoding="UTF-8" standalone="no" ?>
+<GeneralSceneDescription verMajor="1" verMinor="6">
+  <Scene>
+    <Layers>${layerXml}
+      <Layer name="Trusses" uuid="${uuid(2)}">
+        <ChildList>${trussXml}
+        </ChildList>
+      </Layer>
+    </Layers>
+  </Scene>
+</GeneralSceneDescription>
+`;
+}

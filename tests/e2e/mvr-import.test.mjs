@@ -4,7 +4,7 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, chooseToolbarAction, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
+import { answerSaveDialog, chooseToolbarAction, clickButton, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome, sleep, testDataDir } from './harness.mjs';
 import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
 
@@ -27,17 +27,6 @@ function writeRig(folder, more = '') {
   );
   return path;
 }
-
-// Finds and clicks in one step, so a page that reloads in between is simply tried again.
-const clickButton = (app, label) =>
-  app.waitFor(
-    (text) => {
-      const button = [...document.querySelectorAll('button')].find((b) => (b.innerText.trim() || b.ariaLabel) === text);
-      button?.click();
-      return Boolean(button);
-    },
-    { args: [label] }
-  );
 
 // What a reload must give back: each object's identity, place and model.
 const savedObjects = (path) =>

@@ -1,6 +1,7 @@
 // Loads an imported model file into a target (an object or one of its part groups): one
 // clone of the file's template, wrapped in a group that carries the unit scale.
 import { Box3, Group, Vector3, type Object3D } from 'three';
+import { requestRedraw } from '$lib/editor/scene-model/redraw';
 import { notifications } from './notifications.svelte';
 import { isPlainAssetName } from './asset-paths';
 import { createModelFailurePlaceholder } from './fixture-placeholders';
@@ -16,6 +17,7 @@ const targetName = (target: Object3D, relativePath: string) => target.name || re
 function showFailure(target: Object3D, relativePath: string, { onFailed }: ModelCallbacks): void {
   target.add(createModelFailurePlaceholder());
   onFailed?.(targetName(target, relativePath));
+  requestRedraw(target);
 }
 
 export function largestSide(object: Object3D): number {
@@ -58,6 +60,7 @@ function placeModel(target: Object3D, record: GeometryRecord, template: Group, c
   const report = scaleReport(target, record, detectedMaxDim, factor);
   if (report) callbacks.onScaleReport?.(report);
   callbacks.onLoaded?.(target);
+  requestRedraw(target);
 }
 
 export function loadImportInto(

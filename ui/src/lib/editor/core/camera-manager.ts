@@ -42,10 +42,14 @@ export class CameraManager extends Manager {
   readonly defaultPosition = new Vector3(0, 2, 5);
   readonly defaultTarget = new Vector3(0, 0, 0);
 
-  constructor({ camera, controls }: { camera: PerspectiveCamera; controls: OrbitControls }) {
+  // Told after every change of the view that the orbit controls may not see (zoom, projection).
+  private readonly onChange: () => void;
+
+  constructor({ camera, controls, onChange }: { camera: PerspectiveCamera; controls: OrbitControls; onChange?: () => void }) {
     super();
     this.camera = camera;
     this.controls = controls;
+    this.onChange = onChange ?? (() => {});
     this.orthographicCamera = new OrthographicCamera(-1, 1, 1, -1, -10000, 10000);
     this.resetOrthographicFrustum();
     this.orthographicCamera.position.copy(camera.position);
@@ -104,7 +108,7 @@ export class CameraManager extends Manager {
       camera.position.set(target.x + offset[0], target.y + offset[1], target.z + offset[2]);
     }
     camera.lookAt(target);
-    this.controls.update();
+    this.settle();
   }
 
   // Keeps the viewing direction and stands back twice the selection's largest side.
@@ -126,7 +130,7 @@ export class CameraManager extends Manager {
       camera.updateProjectionMatrix();
     }
     this.controls.target.copy(centre);
-    this.controls.update();
+    this.settle();
   }
 
   getPosition(): Vector3 {
@@ -143,20 +147,20 @@ export class CameraManager extends Manager {
 
   setPosition(position: XYZ): void {
     this.getActiveCamera().position.set(position.x, position.y, position.z);
-    this.controls.update();
+    this.settle();
   }
 
   setTarget(target: XYZ): void {
     this.controls.target.set(target.x, target.y, target.z);
     this.getActiveCamera().lookAt(this.controls.target);
-    this.controls.update();
+    this.settle();
   }
 
   setZoom(zoom: number): void {
     const camera = this.getActiveCamera();
     camera.zoom = zoom;
     camera.updateProjectionMatrix();
-    this.controls.update();
+    this.settle();
   }
 
   restoreView(position: XYZ, target?: XYZ, zoom?: number, projection?: Projection): void {
@@ -173,7 +177,7 @@ export class CameraManager extends Manager {
     }
     if (zoom !== undefined) camera.zoom = sanitizeZoom(zoom);
     camera.updateProjectionMatrix();
-    this.controls.update();
+    this.settle();
   }
 
   update(): void {
@@ -235,6 +239,11 @@ export class CameraManager extends Manager {
     };
   }
 
+  private settle(): void {
+    this.controls.update();
+    this.onChange();
+  }
+
   private resetOrthographicFrustum(): void {
     const ortho = this.orthographicCamera;
     const aspect = this.camera.aspect;
@@ -248,6 +257,6 @@ export class CameraManager extends Manager {
   private driveActiveCamera(target: Vector3): void {
     this.controls.object = this.getActiveCamera();
     this.controls.target.copy(target);
-    this.controls.update();
+    this.settle();
   }
 }

@@ -1,7 +1,7 @@
 import { BoxGeometry, Color, Mesh, MeshStandardMaterial } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MVRClass, MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
-import { installFakeDom } from '../testing/fake-dom';
+import { MVRClass, MVRFixture, MVRLayer, MVRTruss, requestRedraw } from '../scene-model';
+import { installFakeDom, type FakeDom } from '../testing/fake-dom';
 import { SceneManager } from './scene-manager';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -10,6 +10,13 @@ function sceneManager(config: Partial<ConstructorParameters<typeof SceneManager>
   const dom = installFakeDom();
   const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer, ...config });
   return { dom, manager };
+}
+
+// Runs the frames asked for until none is pending; answers how many were drawn.
+function settle(dom: FakeDom): number {
+  const before = dom.renderer.render.mock.calls.length;
+  for (let i = 0; dom.pendingFrames() > 0 && i < 100; i++) dom.nextFrame();
+  return dom.renderer.render.mock.calls.length - before;
 }
 
 const preset = { id: 'p', name: 'P', position: { x: 1, y: 2, z: 3 }, target: { x: 0, y: 0, z: 0 }, zoom: 2, projection: 'perspective', renderMode: 'normal' } as const;
@@ -124,6 +131,35 @@ describe('scene manager', () => {
     expect(manager.events.suppressNextClick).toBe(true);
     manager.setViewLocked(false);
     expect(manager.viewport.controls.enabled).toBe(true);
+  });
+
+  it.each<[string, (manager: SceneManager, fixture: MVRFixture) => void]>([
+    ['a selection', (manager, fixture) => manager.selection.selectObject(fixture)],
+    ['a show edit', (manager) => manager.files.markDirty()],
+    ['a grid change', (manager) => manager.setGridSize(30)],
+    ['a background change', (manager) => manager.setBackgroundColor('#202020')],
+    ['a render mode', (manager) => manager.setRenderMode('xray')],
+    ['the labels', (manager) => manager.refreshLabels()],
+    ['a standard view', (manager) => manager.setCameraView('top')],
+    ['a zoom', (manager) => manager.cameraManager.setZoom(3)],
+    ['a projection switch', (manager) => manager.setCameraProjection('orthographic')],
+    ['the gizmo under the pointer', (manager) => manager.transform.transformControls.dispatchEvent({ type: 'change' } as never)],
+    ['a model file arriving', (_manager, fixture) => {
+      const model = new Mesh(new BoxGeometry(), new MeshStandardMaterial());
+      fixture.add(model);
+      requestRedraw(model);
+    }]
+  ])('draws nothing while nothing changes; %s asks for a frame', (_name, change) => {
+    const { dom, manager } = sceneManager();
+    const layer = new MVRLayer();
+    const fixture = new MVRFixture();
+    layer.add(fixture);
+    manager.add(layer);
+    expect(settle(dom)).toBeGreaterThan(0);
+    for (let i = 0; i < 5; i++) dom.nextFrame();
+    expect(settle(dom)).toBe(0);
+    change(manager, fixture);
+    expect(settle(dom)).toBeGreaterThan(0);
   });
 
   it('renders the scene each frame with the active camera', () => {

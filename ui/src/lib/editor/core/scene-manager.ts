@@ -23,6 +23,7 @@ import { TransformManager, type TransformMode } from '../managers/transform-mana
 import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
+import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import { onTechnicalFileEdit } from '$lib/services/technical-file';
 import { groupMoveMessage } from '../organise/group-texts';
@@ -40,6 +41,7 @@ import {
 } from './camera-manager';
 import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
+import { SharedPartBatches } from './shared-part-batches';
 import * as picking from './scene-picking';
 import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
 import type { ShowDocument } from '../show-document/format';
@@ -74,6 +76,7 @@ export class SceneManager extends Scene {
   readonly viewport: Viewport;
   readonly selection: SelectionManager;
   readonly helpers: SceneHelpers;
+  readonly partBatches: SharedPartBatches;
   readonly layerManager = new LayerManager(this, (layer) => this.riggingManager.handleObjectRemoved(layer));
   readonly classManager = new ClassManager(this);
   readonly positionManager = new PositionManager(this);
@@ -117,9 +120,10 @@ export class SceneManager extends Scene {
       canvas: config.canvas,
       scene: this,
       getActiveCamera: () => this.cameraManager.getActiveCamera(),
-      onBeforeRender: () => {
+      onBeforeRender: (cameraOnly) => {
         this.cameraManager.update();
         this.labelManager.orientLabels(this.cameraManager.getActiveCamera());
+        this.partBatches.reuseForNextDraw(cameraOnly);
       },
       onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
       getPostEffect: () => this.renderModeManager.getActiveEffect(),
@@ -129,10 +133,15 @@ export class SceneManager extends Scene {
       scene: this,
       onSelectionChange: (objects) => {
         this.transform.updateFromSelection();
+        this.requestRender();
         config.onSelectionChange?.(objects);
       }
     });
     this.helpers = new SceneHelpers({ scene: this });
+    this.partBatches = new SharedPartBatches(this, () => this.children.filter((child) => !this.helpers.isHelper(child)));
+    // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches.
+    this.onBeforeRender = (_renderer, _scene, camera) => this.partBatches.prepare(camera);
+    this.onAfterRender = () => this.partBatches.restore();
     this.renderModeManager = new RenderModeManager({
       scene: this,
       helpers: this.helpers,
@@ -140,7 +149,11 @@ export class SceneManager extends Scene {
       renderer: this.renderer,
       getActiveCamera: () => this.cameraManager.getActiveCamera()
     });
-    this.cameraManager = new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls });
+    this.cameraManager = new CameraManager({
+      camera: this.viewport.camera,
+      controls: this.viewport.controls,
+      onChange: () => this.requestRender()
+    });
     this.viewManager = new ViewManager({
       cameraManager: this.cameraManager,
       renderMode: this.renderModeManager,
@@ -165,7 +178,8 @@ export class SceneManager extends Scene {
       scene: this,
       selectionManager: this.selection,
       onTransformChange: (objects) => this.handleTransformChange(objects),
-      onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging)
+      onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging),
+      onGizmoChange: () => this.requestRender()
     });
     this.cloneManager = new CloneManager(
       this,
@@ -213,6 +227,11 @@ export class SceneManager extends Scene {
     return this.viewport.renderer;
   }
 
+  // Whatever changes the picture asks for a frame; nothing is drawn while nothing changes.
+  requestRender(): void {
+    this.viewport.requestRender();
+  }
+
   // Puts the show's settings on the helpers and the background (a new show included).
   applySettings(): void {
     this.helpers.setGridSize(this.settings.get('gridSize'));
@@ -222,6 +241,7 @@ export class SceneManager extends Scene {
     }
     this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
     this.background = new Color(this.settings.get('backgroundColor') || DEFAULT_SCENE_SETTINGS.backgroundColor);
+    this.requestRender();
   }
 
   get layersList(): Object3D[] {
@@ -448,6 +468,7 @@ export class SceneManager extends Scene {
 
   applyColors(): void {
     applySceneColors(this);
+    this.requestRender();
   }
 
   getColorSource(): ColorSource {
@@ -463,30 +484,35 @@ export class SceneManager extends Scene {
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
+    this.requestRender();
     this.files.markDirty();
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
+    this.requestRender();
     this.files.markDirty();
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
+    this.requestRender();
     this.files.markDirty();
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
+    this.requestRender();
     this.files.markDirty();
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
+    this.requestRender();
     this.files.markDirty();
   }
 
@@ -502,6 +528,7 @@ export class SceneManager extends Scene {
 
   toggleGrids(): void {
     this.helpers.toggleGrids();
+    this.requestRender();
   }
 
   getRenderMode(): RenderMode {
@@ -510,10 +537,12 @@ export class SceneManager extends Scene {
 
   setRenderMode(mode: RenderMode): void {
     this.renderModeManager.set(mode);
+    this.requestRender();
   }
 
   applyRenderModeTo(object: Object3D): void {
     this.renderModeManager.applyTo(object);
+    this.requestRender();
   }
 
   get activePostEffect(): PostEffect | null {
@@ -527,6 +556,7 @@ export class SceneManager extends Scene {
       if (labelledTypes.has(node.type)) labelled.push(node);
     });
     this.labelManager.updateFixtures(labelled, this.cameraManager.getActiveCamera());
+    this.requestRender();
   }
 
   toggleLabels(): boolean {
@@ -723,6 +753,7 @@ export class SceneManager extends Scene {
   }
 
   notifyChanges(): void {
+    this.requestRender();
     for (const listener of [...this.changeListeners]) listener();
   }
 
@@ -743,8 +774,10 @@ export class SceneManager extends Scene {
     this.renderModeManager.dispose();
     this.viewport.dispose();
     this.changeListeners.clear();
+    this.partBatches.dispose();
     disposeObject3D(this);
     this.clear();
+    clearFixtureTemplates();
     GDTF3DService.clearModelCache();
   }
 }

@@ -30,19 +30,54 @@ describe('viewport', () => {
     expect(dom.renderer.setPixelRatio).toHaveBeenCalledWith(2);
   });
 
-  it('draws one frame per refresh once started, through the post effect when there is one', () => {
+  it('draws a frame only when one was asked for, through the post effect when there is one', () => {
     const effect = { render: vi.fn(), setSize: vi.fn() };
     const { dom, view, onBeforeRender } = viewport(effect);
+    view.requestRender();
     dom.nextFrame();
     expect(onBeforeRender).not.toHaveBeenCalled();
     view.start();
     view.start();
     dom.nextFrame();
     dom.nextFrame();
-    expect(onBeforeRender).toHaveBeenCalledTimes(2);
-    expect(effect.render).toHaveBeenCalledTimes(2);
+    const drawn = effect.render.mock.calls.length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(dom.pendingFrames()).toBe(0);
+    for (let i = 0; i < 5; i++) dom.nextFrame();
+    expect(effect.render).toHaveBeenCalledTimes(drawn);
+    view.requestRender();
+    view.requestRender();
+    expect(dom.pendingFrames()).toBe(1);
+    dom.nextFrame();
+    expect(effect.render).toHaveBeenCalledTimes(drawn + 1);
+    expect(onBeforeRender).toHaveBeenCalledTimes(drawn + 1);
     expect(dom.renderer.render).not.toHaveBeenCalled();
     expect(effect.setSize).toHaveBeenLastCalledWith(800, 400);
+  });
+
+  it('a camera move asks for frames until its damping settles, each seeing an unchanged scene; a resize or a restored context asks for one', () => {
+    const { dom, view, onBeforeRender } = viewport();
+    onBeforeRender.mockImplementation(() => view.controls.update());
+    view.start();
+    while (dom.pendingFrames() > 0) dom.nextFrame();
+    dom.renderer.render.mockClear();
+    (view.controls as unknown as { _rotateLeft(angle: number): void })._rotateLeft(0.5);
+    view.controls.update();
+    let frames = 0;
+    while (dom.pendingFrames() > 0 && frames < 1000) {
+      dom.nextFrame();
+      frames += 1;
+    }
+    expect(frames).toBeGreaterThan(1);
+    expect(frames).toBeLessThan(1000);
+    expect(dom.renderer.render).toHaveBeenCalledTimes(frames);
+    expect(onBeforeRender.mock.calls.slice(-frames).map(([cameraOnly]) => cameraOnly)).toEqual(Array(frames).fill(true));
+    dom.resizeContainer(400, 400);
+    expect(dom.pendingFrames()).toBe(1);
+    dom.nextFrame();
+    expect(onBeforeRender).toHaveBeenLastCalledWith(false);
+    dom.canvas.dispatchEvent(new Event('webglcontextrestored'));
+    expect(dom.pendingFrames()).toBe(1);
   });
 
   it('a collapsed container keeps the last size; the next real size applies', () => {
@@ -61,6 +96,7 @@ describe('viewport', () => {
     const { dom, view } = viewport();
     view.start();
     view.dispose();
+    view.requestRender();
     dom.nextFrame();
     dom.container.clientWidth = 100;
     dom.window.dispatchEvent(new Event('resize'));

@@ -23,7 +23,8 @@ export interface ViewportOptions {
   canvas: HTMLCanvasElement;
   scene: Scene;
   getActiveCamera: () => Camera;
-  onBeforeRender: () => void;
+  // Before each frame; `cameraOnly` when only the camera moved since the last one.
+  onBeforeRender: (cameraOnly: boolean) => void;
   onAspectChange: (aspect: number) => void;
   getPostEffect: () => PostEffect | null;
   // A renderer made elsewhere (tests run without WebGL); else a WebGL renderer on the canvas.
@@ -36,7 +37,9 @@ function createRenderer(canvas: HTMLCanvasElement): WebGLRenderer {
   return new WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
 }
 
-// Draws the scene on the canvas once per display refresh while started.
+// Draws the scene on the canvas on demand: whatever changes the picture asks for a frame
+// with `requestRender`, and a frame is drawn only when one was asked for. The orbit
+// controls ask while the camera moves, damping included, until it settles.
 export class Viewport {
   readonly camera: PerspectiveCamera;
   readonly renderer: WebGLRenderer;
@@ -49,6 +52,8 @@ export class Viewport {
   readonly resizeObserver: ResizeObserver;
   private readonly options: ViewportOptions;
   private readonly controlsLocks = new Set<ControlsLock>();
+  private running = false;
+  private sceneChanged = true;
 
   constructor(options: ViewportOptions) {
     this.options = options;
@@ -68,21 +73,37 @@ export class Viewport {
     this.controls.enableDamping = true;
     this.controls.dampingFactor = 0.25;
     this.controls.mouseButtons.RIGHT = null;
+    this.controls.addEventListener('change', this.requestFrame);
 
     window.addEventListener('resize', this.resize);
+    // A restored context holds nothing until it is drawn again.
+    this.canvas.addEventListener('webglcontextrestored', this.requestRender);
     this.resizeObserver = new ResizeObserver(this.resize);
     this.resizeObserver.observe(this.canvas.parentElement ?? this.canvas);
   }
 
   start(): void {
-    if (this.animationFrameId !== null) return;
+    if (this.running) return;
+    this.running = true;
     this.resize();
     this.resizeSyncFrameId = requestAnimationFrame(() => {
       this.resizeSyncFrameId = null;
       this.resize();
     });
-    this.animationFrameId = requestAnimationFrame(this.frame);
+    this.requestRender();
   }
+
+  // One frame on the next display refresh; asking again before it is drawn changes nothing.
+  readonly requestRender = (): void => {
+    this.sceneChanged = true;
+    this.requestFrame();
+  };
+
+  // A frame for a camera move alone.
+  private readonly requestFrame = (): void => {
+    if (!this.running || this.animationFrameId !== null) return;
+    this.animationFrameId = requestAnimationFrame(this.frame);
+  };
 
   setControlsEnabled(enabled: boolean, reason: ControlsLock): void {
     if (enabled) this.controlsLocks.delete(reason);
@@ -106,12 +127,15 @@ export class Viewport {
   }
 
   dispose(): void {
+    this.running = false;
     if (this.animationFrameId !== null) cancelAnimationFrame(this.animationFrameId);
     if (this.resizeSyncFrameId !== null) cancelAnimationFrame(this.resizeSyncFrameId);
     this.animationFrameId = null;
     this.resizeSyncFrameId = null;
     this.resizeObserver.disconnect();
     window.removeEventListener('resize', this.resize);
+    this.canvas.removeEventListener('webglcontextrestored', this.requestRender);
+    this.controls.removeEventListener('change', this.requestFrame);
     this.controls.dispose();
     this.renderer.dispose();
   }
@@ -127,11 +151,15 @@ export class Viewport {
     this.options.onAspectChange(aspect);
     this.renderer.setSize(width, height, false);
     this.options.getPostEffect()?.setSize(width, height);
+    this.requestRender();
   };
 
+  // The damping step in `onBeforeRender` asks for the next frame while the camera still moves.
   private readonly frame = (): void => {
-    this.animationFrameId = requestAnimationFrame(this.frame);
-    this.options.onBeforeRender();
+    this.animationFrameId = null;
+    const cameraOnly = !this.sceneChanged;
+    this.sceneChanged = false;
+    this.options.onBeforeRender(cameraOnly);
     const effect = this.options.getPostEffect();
     if (effect) effect.render();
     else this.renderer.render(this.scene, this.options.getActiveCamera());

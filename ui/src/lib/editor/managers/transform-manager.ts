@@ -14,6 +14,8 @@ export interface TransformManagerOptions {
   selectionManager: SelectionManager;
   onTransformChange: (objects: Object3D[]) => void;
   onDraggingChanged: (dragging: boolean) => void;
+  // The drawn gizmo changed: hover, mode, attachment or a drag step.
+  onGizmoChange?: () => void;
 }
 
 const TRANSLATION_SNAP = 0.1;
@@ -57,6 +59,7 @@ export class TransformManager extends Manager {
     this.listen('objectChange', () => this.handleObjectChange());
     this.listen('mouseDown', () => this.captureDragStart());
     this.listen('mouseUp', () => this.settleDrag());
+    this.listen('change', () => options.onGizmoChange?.());
   }
 
   get camera(): Camera {

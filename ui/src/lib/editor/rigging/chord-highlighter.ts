@@ -17,8 +17,11 @@ function materialOf(mesh: Mesh): Lit {
 }
 
 // Lights up the chord under the pointer; an invisible rig rail shows while it is lit.
+// `onChange` hears every change of the lit chord.
 export class ChordHoverHighlighter {
   private current: Remembered | null = null;
+
+  constructor(private readonly onChange: () => void = () => {}) {}
 
   hover(mesh: Mesh | null): void {
     if (mesh === (this.current?.mesh ?? null)) return;
@@ -28,6 +31,7 @@ export class ChordHoverHighlighter {
     this.current = { mesh, emissive: material.emissive?.getHex() ?? null, opacity: material.opacity };
     material.emissive?.setHex(HIGHLIGHT_COLOR);
     if (material.transparent && material.opacity < INVISIBLE_BELOW) material.opacity = SHOWN_RAIL_OPACITY;
+    this.onChange();
   }
 
   clear(): void {
@@ -37,5 +41,6 @@ export class ChordHoverHighlighter {
     if (emissive !== null) material.emissive?.setHex(emissive);
     material.opacity = opacity;
     this.current = null;
+    this.onChange();
   }
 }

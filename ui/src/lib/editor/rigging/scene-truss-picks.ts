@@ -20,7 +20,8 @@ export function createSceneTrussPicks(scene: SceneManager, onDistributed: () => 
     info: (message) => notifications.info(message),
     error: (message) => notifications.error(message),
     onDistributed,
-    requestFrame: (callback) => requestAnimationFrame(callback)
+    requestFrame: (callback) => requestAnimationFrame(callback),
+    redraw: () => scene.requestRender()
   });
 }
 

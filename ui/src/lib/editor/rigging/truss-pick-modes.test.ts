@@ -20,7 +20,8 @@ function editor(between = { distributed: 2, overflow: false, attempted: 2 }) {
     info: vi.fn(),
     error: vi.fn(),
     onDistributed: vi.fn(),
-    requestFrame: (callback: () => void) => frames.push(callback)
+    requestFrame: (callback: () => void) => frames.push(callback),
+    redraw: vi.fn()
   } satisfies TrussPickTargets;
   const modes = new TrussPickModes(targets);
   const click = (x: number, z: number) => {
@@ -90,7 +91,7 @@ describe('truss pick modes', () => {
   });
 
   it('hovers once per frame with the latest pointer; arming the other mode or cancelling clears it', () => {
-    const { front, modes, move, frames } = editor();
+    const { front, targets, modes, move, frames } = editor();
     modes.armFullLength();
     move(0, 30);
     move(1, 0.145);
@@ -98,8 +99,10 @@ describe('truss pick modes', () => {
     frames.shift()!();
     const lit = () => front.children[0].children.filter((mesh) => emissiveOf(mesh) === 0x4488ff);
     expect(lit()).toHaveLength(1);
+    expect(targets.redraw).toHaveBeenCalledTimes(1);
     modes.armBetween();
     expect(lit()).toHaveLength(0);
+    expect(targets.redraw).toHaveBeenCalledTimes(2);
     modes.cancel();
     move(1, 0.145);
     expect(frames).toHaveLength(0);

@@ -23,6 +23,8 @@ export interface TrussPickTargets {
   error(message: string): void;
   onDistributed(): void;
   requestFrame(callback: () => void): unknown;
+  // The lit chord changed: the view needs a frame.
+  redraw(): void;
 }
 
 type Mode = { kind: 'idle' } | { kind: 'full' } | { kind: 'between'; first: ChordStart | null };
@@ -37,7 +39,7 @@ function fixturesWord(count: number): string {
 // armed, the next click on the editor is the pick and goes no further.
 export class TrussPickModes {
   private mode: Mode = { kind: 'idle' };
-  private readonly highlighter = new ChordHoverHighlighter();
+  private readonly highlighter = new ChordHoverHighlighter(() => this.targets.redraw());
   private pendingMove: { clientX: number; clientY: number } | null = null;
   private frameRequested = false;
 

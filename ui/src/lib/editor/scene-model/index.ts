@@ -16,6 +16,7 @@ export { MVRProjector } from './projector';
 export * from './hierarchy';
 export * from './records';
 export { disposeObject3D } from './dispose';
+export { requestRedraw } from './redraw';
 export { TrueParentView, TRANSFORM_GROUP_NAME } from './true-parent';
 export { newUuid } from './uuid';
 export { hexToXyY, xyYToHex } from './color-space';

@@ -1,5 +1,6 @@
 import type { Matrix4, Object3D } from 'three';
 import { isMesh, mapMaterials } from './materials';
+import { copyMaterial } from './tint';
 import { isMVRObject } from './hierarchy';
 import type { NodeRecord } from './records';
 
@@ -54,7 +55,7 @@ export function giveOwnMaterials(root: Object3D): void {
     if (isMesh(node)) {
       const shared = Boolean(node.userData.sharedGeometry);
       mapMaterials(node, (material) =>
-        shared && !material.userData.instanceTint ? material : material.clone()
+        shared && !material.userData.instanceTint ? material : copyMaterial(material)
       );
     }
     for (const child of node.children) if (!isMVRObject(child)) visit(child);

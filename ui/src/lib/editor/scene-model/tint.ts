@@ -7,8 +7,18 @@ function hasBaseColor(material: Material | null | undefined): material is Tintab
   return (material as Partial<Tintable> | null | undefined)?.color?.isColor === true;
 }
 
-export function cloneTintMaterial(material: Material): Material {
+// A copy of a material that remembers the material all its copies came from: copies that
+// were not changed otherwise are drawn together.
+export function copyMaterial(material: Material): Material {
   const copy = material.clone();
+  copy.userData.copiedFrom = materialOrigin(material);
+  return copy;
+}
+
+export const materialOrigin = (material: Material): string => material.userData.copiedFrom ?? material.uuid;
+
+export function cloneTintMaterial(material: Material): Material {
+  const copy = copyMaterial(material);
   copy.userData.instanceTint = true;
   return copy;
 }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Object3D } from 'three';
+import type { Mesh, Object3D } from 'three';
 import { setTransport } from '$lib/shell';
 import { notifications } from '$lib/services/notifications.svelte';
 import { modelRecord, nativeFor } from '$lib/services/gdtf/native.testing';
@@ -62,11 +62,14 @@ describe('fixture types in a show load', () => {
     const sceneManager = newSceneManager();
     await loadShowDocument(sceneManager, spotShow(['f1', 'f2']));
     expect(native.invocations('read_gdtf_file')).toHaveLength(1);
-    for (const id of ['f1', 'f2']) {
+    // Each copy holds the one drawn part of the type, sharing the loaded geometry.
+    const parts = ['f1', 'f2'].map((id) => {
       const model = modelOf(sceneManager, id);
       expect(model?.userData.gdtfFilePath).toBe(FILE);
-      expect(model?.getObjectByName('Base_model')).toBeDefined();
-    }
+      expect(model?.children.map((child) => child.type)).toEqual(['Mesh']);
+      return model!.children[0] as Mesh;
+    });
+    expect(parts[0].geometry).toBe(parts[1].geometry);
     const expected = placeholder ? ['2 fixtures loaded with placeholder geometry — GDTF model not found'] : [];
     expect(toasts.filter((toast) => toast.includes('placeholder'))).toEqual(expected);
   });

@@ -1,8 +1,9 @@
-import type { CylinderGeometry, Mesh } from 'three';
+import { BoxGeometry, Group, Mesh, MeshStandardMaterial, type CylinderGeometry, type InstancedMesh } from 'three';
 import { get } from 'svelte/store';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { technicalFileStore } from '$lib/services/technical-file';
-import type { MVRFixture, MVRSupport } from '../scene-model';
+import { markSharedGeometry } from '$lib/services/model-templates';
+import { tintObject, type MVRFixture, type MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
 import { loadShowDocument, UNREADABLE_TECHNICAL_FILE } from './load';
 import { serializeShow } from './serialize';
@@ -164,9 +165,51 @@ describe('show loader', () => {
       expect(fixture(id)).toMatchObject({ shortName: 'SPT', fixturePhysical: null });
     }
     for (const id of ['c', 'd']) expect(placeholders(fixture(id))).toBe(1);
+    // Placeholders share one geometry, drawn together.
+    const [c, d] = ['c', 'd'].map((id) => fixture(id).children.find((child) => child.userData.isPlaceholder) as Mesh);
+    expect([c.geometry === d.geometry, c.userData.sharedGeometry]).toEqual([true, true]);
     expect(warnings()).toEqual(['Failed to load GDTF fixture: broken.gdtf', 'Failed to load GDTF fixture: throws.gdtf']);
     expect(errors()).toContain('GDTF restore: unique spec load failed');
     expect(toasts).toEqual(['2 fixtures loaded with placeholder geometry — GDTF model not found']);
+  });
+
+  it('tinting, hiding or deleting one copy of a fixture type leaves every other copy as it was', async () => {
+    // The built type: a procedural part of its own and a part cloned from a model file.
+    const built = spotLoadResult();
+    const body = new Mesh(new BoxGeometry(), new MeshStandardMaterial({ color: 0xcccccc }));
+    const lens = markSharedGeometry(new Group().add(new Mesh(new BoxGeometry(), new MeshStandardMaterial({ color: 0x888888 }))));
+    built.sceneObject.add(body, lens);
+    bridge.loadFixture.mockImplementation(async () => built);
+    const sceneManager = newSceneManager();
+    const ids = ['a', 'b', 'c'];
+    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...ids.map((id) => record('MVRFixture', id, id, 'layer'))], {
+      gdtfFixtures: ids.map((id) => fixtureType(`m-${id}`, 'spot.gdtf', { mvrParentId: id }))
+    }));
+    const [a, b, c] = ids.map((id) => sceneManager.getObjectByName(id) as MVRFixture);
+    const parts = (fixture: MVRFixture) => {
+      const found: Mesh[] = [];
+      fixture.traverse((node) => (node as Mesh).isMesh && found.push(node as Mesh));
+      return found;
+    };
+    const look = (fixture: MVRFixture) => parts(fixture).map((mesh) => [mesh.geometry, mesh.material, (mesh.material as MeshStandardMaterial).color.getHex()]);
+    const before = [look(b), look(c)];
+    const freed = [...parts(b), ...parts(c)].flatMap((mesh) => [vi.spyOn(mesh.geometry, 'dispose'), vi.spyOn(mesh.material as MeshStandardMaterial, 'dispose')]);
+    const drawn = () => {
+      sceneManager.updateMatrixWorld();
+      sceneManager.partBatches.prepare(sceneManager.camera);
+      sceneManager.partBatches.restore();
+      return (sceneManager.partBatches.root.children as InstancedMesh[]).map((batch) => batch.count);
+    };
+    expect(drawn()).toEqual([3, 3]);
+
+    tintObject(a, '#ff0000');
+    expect(parts(a).map((mesh) => (mesh.material as MeshStandardMaterial).color.getHexString())).toEqual(['ff0000', 'ff0000']);
+    a.visible = false;
+    expect(drawn()).toEqual([2, 2]);
+    a.dispose();
+    expect([look(b), look(c)]).toEqual(before);
+    for (const spy of freed) expect(spy).not.toHaveBeenCalled();
+    expect(parts(b).map((mesh) => mesh.userData.sharedGeometry)).toEqual([true, true]);
   });
 
   it('builds a fixture for a model without one, placed by its transform in the first layer', async () => {

@@ -36,6 +36,8 @@ function clearShow(sceneManager: SceneManager): void {
 
 async function clearCaches(): Promise<void> {
   const { GDTF3DService } = await import('$lib/services/gdtf-3d');
+  const { clearFixtureTemplates } = await import('$lib/services/fixture-type-templates');
+  clearFixtureTemplates();
   GDTF3DService.clearModelCache();
   clearModelLoadFailures();
   clearScaleReview();
@@ -154,5 +156,8 @@ export async function loadShowDocument(
   }
   restoreEditorState(sceneManager, document);
   sceneManager.markClean();
+  sceneManager.requestRender();
+
+
   return document.lastViewState ?? legacyCameraView(document.camera);
 }

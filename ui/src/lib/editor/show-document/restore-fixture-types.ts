@@ -3,6 +3,7 @@ import { applyFixtureAnchor, loadFixtureAnchors } from '$lib/services/fixture-an
 import { createFixturePlaceholder } from '$lib/services/fixture-placeholders';
 import type { GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
+import { markSharedGeometry } from '$lib/services/model-templates';
 import { MVRFixture } from '../scene-model';
 import type { GDTFFixtureRecord } from './format';
 import type { KeptFixtureTypeRecord } from './kept-records';
@@ -14,7 +15,7 @@ export interface FixtureTypeScene extends Object3D {
   riggingManager: { attach(object: Object3D, truss: Object3D): void };
 }
 
-type Bridge = typeof import('$lib/services/gdtf-bridge');
+type Templates = typeof import('$lib/services/fixture-type-templates');
 
 function modeName(record: GDTFFixtureRecord): string | undefined {
   return record.fixtureData?.modes?.[record.modeIndex ?? 0]?.name;
@@ -22,9 +23,9 @@ function modeName(record: GDTFFixtureRecord): string | undefined {
 
 const typeKey = (record: GDTFFixtureRecord) => `${record.filePath}|${modeName(record) ?? ''}`;
 
-async function loadFixtureType(bridge: Bridge, record: GDTFFixtureRecord, key: string) {
+async function loadFixtureType(templates: Templates, record: GDTFFixtureRecord, key: string) {
   try {
-    return await bridge.GDTFBridgeService.loadFixture(record.filePath, modeName(record));
+    return await templates.loadFixtureTemplate(record.filePath, modeName(record));
   } catch (error) {
     console.error('GDTF restore: unique spec load failed', key, error);
     return null;
@@ -32,15 +33,17 @@ async function loadFixtureType(bridge: Bridge, record: GDTFFixtureRecord, key: s
 }
 
 // Each distinct fixture-type file and mode loaded once; all loads run together.
-async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[], bridge: Bridge) {
+async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[], templates: Templates) {
   const firstByKey = new Map<string, GDTFFixtureRecord>();
   for (const record of records) if (!firstByKey.has(typeKey(record))) firstByKey.set(typeKey(record), record);
-  const loads = [...firstByKey].map(async ([key, record]) => [key, await loadFixtureType(bridge, record, key)] as const);
+  const loads = [...firstByKey].map(async ([key, record]) => [key, await loadFixtureType(templates, record, key)] as const);
   return new Map(await Promise.all(loads));
 }
 
+// A copy of the built fixture type that shares all its geometry and materials: tinting
+// gives the copy tint copies of its own, and freeing it frees only those.
 export function cloneGDTFFixture(loadResult: GDTFFixtureLoadResult, record: GDTFFixtureRecord): Object3D {
-  const model = loadResult.sceneObject.clone();
+  const model = markSharedGeometry(loadResult.sceneObject.clone());
   const modes = loadResult.fixture.dmxModes;
   const fixtureData = modes.length > 0 ? { ...record.fixtureData, modes: getDMXModes(loadResult.fixture) } : record.fixtureData;
   model.userData = {
@@ -129,7 +132,7 @@ export async function restoreFixtureTypes(
   const withKeptFixture = (record: Record<string, unknown>) => typeof record.mvrParentId === 'string' && keptObjectIds.has(record.mvrParentId);
   const isModelRecord = (record: unknown): record is GDTFFixtureRecord => isRecord(record) && !withKeptFixture(record);
   const usable = records.filter(isModelRecord);
-  const results = await loadUniqueFixtureTypes(usable, bridge);
+  const results = await loadUniqueFixtureTypes(usable, await import('$lib/services/fixture-type-templates'));
   const received = new Set<Object3D>();
   const restored: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   const keep = (record: unknown, fixture: Object3D | undefined) => {

@@ -110,5 +110,7 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
       effect.setSize(size.x, size.y);
       effect.setCamera?.(cameraManager.getActiveCamera());
     }
+    // The capture drew over the editor's own frame.
+    sceneManager.requestRender();
   }
 }
