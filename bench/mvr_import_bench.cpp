@@ -126,7 +126,7 @@ std::size_t runCommand(const std::string& path, const fs::path& dir) {
   args.set("modelsOutputDir", (dir / "3d").string());
   args.set("onProgress", std::static_pointer_cast<kalverin::ProgressChannel>(std::make_shared<TextChannel>()));
   const kalverin::Answer answer = family.at(0).run(args);
-  return answer.isSerialized() ? answer.serializedText().size() : answer.json().dump().size();
+  return answer.text().size();
 }
 
 long peakMiB() {

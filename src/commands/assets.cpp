@@ -71,7 +71,7 @@ Answer copy3dAsset(const Args& args) {
 }  // namespace
 
 CommandFamily assetCommands() {
-  return {{"copy_3d_asset", Runs::Gui, {{"sourcePath", ArgKind::Path}, {"dataDir", ArgKind::Path}}, copy3dAsset}};
+  return {{"copy_3d_asset", Runs::Worker, {{"sourcePath", ArgKind::Path}, {"dataDir", ArgKind::Path}}, copy3dAsset}};
 }
 
 }  // namespace kalverin

@@ -15,10 +15,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/protocol.h"
+#include "bridge/sealed_bytes.h"
+
 namespace kalverin {
 
 // Insertion-ordered, so every record writes its keys in the order it builds them.
 using Json = nlohmann::ordered_json;
+
+// Where an answer's bytes stand in its JSON text until the page puts them there.
+inline constexpr const char* kBytesMarker = "$bytes";
+
+inline bool isBytesMarker(const Json& value) {
+  return value.is_object() && value.size() == 1 && value.contains(kBytesMarker) && value[kBytesMarker] == true;
+}
+
+// The JSON text of a value; text that is not UTF-8 (a file's bytes, a path) becomes U+FFFD.
+std::string jsonText(const Json& value);
 
 class Answer {
  public:
@@ -27,12 +40,25 @@ class Answer {
   static Answer error(std::string text) { return Answer(nullptr, {}, std::move(text), false); }
   // A large answer already written as JSON text, so no tree of it is ever built.
   static Answer serialized(std::string jsonText) { return Answer(nullptr, std::move(jsonText), {}, true); }
+  // A record whose member `key` holds `bytes`; with an empty key the answer is the bytes themselves.
+  static Answer withBytes(Json record, std::string key, SealedBytes bytes);
+
+  // Texts longer than this cross to the page in a sealed memory file.
+  static constexpr std::size_t kInlineTextLimit = bridge::kInlineTextLimit;
 
   bool ok() const { return ok_; }
-  bool isSerialized() const { return ok_ && !serialized_.empty(); }
-  // The answer as a tree; a serialized answer is parsed (tests and the command-line driver).
-  Json json() const { return isSerialized() ? Json::parse(serialized_) : json_; }
-  const std::string& serializedText() const { return serialized_; }
+  bool isSerialized() const { return ok_ && (!serialized_.empty() || textFile_); }
+  // The answer as a tree, bytes as a list of numbers; a serialized answer is parsed
+  // (tests and the command-line driver).
+  Json json() const;
+  // The JSON text that crosses to the page, the bytes' place marked with {"$bytes": true}.
+  std::string text() const;
+  // The same answer with its text written now (a long one into a sealed memory file when
+  // one can be made), so the thread that replies has nothing left to do.
+  Answer written() const;
+  // The written text when it is long, else nullopt.
+  const std::optional<SealedBytes>& textFile() const { return textFile_; }
+  const std::optional<SealedBytes>& bytes() const { return bytes_; }
   const std::string& errorText() const { return error_; }
 
  private:
@@ -40,8 +66,11 @@ class Answer {
       : json_(std::move(json)), serialized_(std::move(serialized)), error_(std::move(error)), ok_(ok) {}
   Json json_;
   std::string serialized_;
+  std::optional<SealedBytes> textFile_;
   std::string error_;
   bool ok_;
+  std::optional<SealedBytes> bytes_;
+  std::string bytesKey_;
 };
 
 // Ordered messages from a running command to its caller (the `onProgress` channel).
@@ -68,7 +97,7 @@ enum class ArgKind {
   TextList,      // a JSON array of strings
   Path,          // a JSON string naming a file or folder, without NUL characters
   OptionalPath,  // such a path, null or absent
-  Bytes,         // a JSON array of integers 0..255
+  Bytes,         // a JSON array of integers 0..255, or {"$bytes": true} for the call's byte payload
   U32,           // a whole JSON number 0..4294967295
   Record,        // any JSON value, checked by the argument's own `check`
   Channel,       // a per-call progress channel
@@ -86,7 +115,7 @@ struct ArgSpec {
 
 class GdtfSession;
 
-using ArgValue = std::variant<std::monostate, std::string, std::vector<std::string>, std::vector<std::uint8_t>,
+using ArgValue = std::variant<std::monostate, std::string, std::vector<std::string>, SealedBytes,
                               std::uint32_t, Json, std::shared_ptr<ProgressChannel>, AppHandle*,
                               std::shared_ptr<GdtfSession>>;
 
@@ -104,9 +133,7 @@ class Args {
   const std::vector<std::string>& textList(const std::string& key) const {
     return std::get<std::vector<std::string>>(at(key));
   }
-  const std::vector<std::uint8_t>& bytes(const std::string& key) const {
-    return std::get<std::vector<std::uint8_t>>(at(key));
-  }
+  const SealedBytes& bytes(const std::string& key) const { return std::get<SealedBytes>(at(key)); }
   std::uint32_t u32(const std::string& key) const { return std::get<std::uint32_t>(at(key)); }
   const Json& record(const std::string& key) const { return std::get<Json>(at(key)); }
   ProgressChannel& channel(const std::string& key) const {
@@ -129,8 +156,10 @@ class Args {
   std::map<std::string, ArgValue> values_;
 };
 
-// Where a command runs: inside the call on the GUI thread, on a worker while the
-// window keeps painting, or as a task that may wait on the network or the user.
+// Where a command runs: inside the call on the GUI thread (quick ones that move no file
+// contents), on the command thread one after another while the window keeps painting
+// (everything that reads or writes files or archives), or as a task that may wait on
+// the network or the user.
 enum class Runs { Gui, Worker, Task };
 
 struct CommandSpec {

@@ -61,10 +61,13 @@ std::error_code readChunks(int fd, Sink&& sink) {
   }
 }
 
-std::error_code writeSynced(const std::filesystem::path& file, std::string_view data) {
+std::error_code writeSynced(const std::filesystem::path& file, std::string_view data, const SealedBytes* more) {
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return lastError();
   if (auto error = writeAll(fd.get(), data)) return error;
+  if (more) {
+    if (auto error = more->writeTo(fd.get())) return error;
+  }
   if (::fsync(fd.get()) != 0) return lastError();
   return fd.close();
 }
@@ -85,12 +88,48 @@ std::error_code makeFolders(const std::filesystem::path& folder) {
 }
 
 std::error_code readFileBytes(const std::filesystem::path& file, std::string& bytes) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return lastError();
-  return readChunks(fd.get(), [&](std::string_view chunk) {
+  return readFileTo(file, [&](std::string_view chunk) {
     bytes.append(chunk);
     return std::error_code{};
   });
+}
+
+std::error_code readFileTo(const std::filesystem::path& file, const std::function<std::error_code(std::string_view)>& sink,
+                           std::uint64_t offset) {
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return lastError();
+  if (offset > 0 && ::lseek(fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0) return lastError();
+  return readChunks(fd.get(), sink);
+}
+
+std::error_code readFileHead(const std::filesystem::path& file, std::size_t count, std::string& head) {
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return lastError();
+  head.resize(count);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::read(fd.get(), head.data() + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lastError();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
+  return {};
+}
+
+std::error_code readFileSealed(const std::filesystem::path& file, std::optional<SealedBytes>& bytes,
+                               std::uint64_t offset) {
+  try {
+    SealedBytesWriter out;
+    if (auto error = readFileTo(file, [&out](std::string_view chunk) { return out.append(chunk); }, offset)) {
+      return error;
+    }
+    bytes = std::move(out).seal();
+    return {};
+  } catch (const std::system_error& error) {
+    return error.code();
+  }
 }
 
 TextRead readTextFile(const std::filesystem::path& file) {
@@ -120,8 +159,8 @@ std::error_code replaceFile(const std::filesystem::path& target, std::string_vie
 }
 
 std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                               std::string_view data) {
-  std::error_code error = writeSynced(temporary, data);
+                               std::string_view data, const SealedBytes* more) {
+  std::error_code error = writeSynced(temporary, data, more);
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
   if (error) ::unlink(temporary.c_str());
   return error;

@@ -1,12 +1,17 @@
 // File primitives shared by the command families: folder creation, whole-file
-// reads as UTF-8 text and whole-file replacement through a temporary file.
+// reads (as UTF-8 text, as bytes, piece by piece) and whole-file replacement through
+// a temporary file.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "bridge/sealed_bytes.h"
 
 namespace kalverin {
 
@@ -26,13 +31,24 @@ TextRead readTextFile(const std::filesystem::path& file);
 // Appends the whole file to `bytes`.
 std::error_code readFileBytes(const std::filesystem::path& file, std::string& bytes);
 
+// Hands the file's bytes from `offset` to its end to `sink`, piece by piece; stops at the first failure.
+std::error_code readFileTo(const std::filesystem::path& file, const std::function<std::error_code(std::string_view)>& sink,
+                           std::uint64_t offset = 0);
+
+// The file's first `count` bytes, fewer when it is shorter.
+std::error_code readFileHead(const std::filesystem::path& file, std::size_t count, std::string& head);
+
+// The whole file in a sealed memory file.
+std::error_code readFileSealed(const std::filesystem::path& file, std::optional<SealedBytes>& bytes,
+                               std::uint64_t offset = 0);
+
 // The next temporary path beside `target`: "{name}.{pid}-{counter}.tmp".
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 
-// Writes `data` to `temporary`, flushes it to disk and renames it over `target`.
-// On failure the temporary file is removed and `target` is unchanged.
+// Writes `data` and then the bytes of `more` to `temporary`, flushes it to disk and renames
+// it over `target`. On failure the temporary file is removed and `target` is unchanged.
 std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                               std::string_view data);
+                               std::string_view data, const SealedBytes* more = nullptr);
 
 // `replaceFileVia` with the next temporary path beside `target`.
 std::error_code replaceFile(const std::filesystem::path& target, std::string_view data);

@@ -64,13 +64,13 @@ Answer openExternalUrl(const Args& args) {
 
 CommandFamily filesystemCommands() {
   return {
-      {"read_show_index", Runs::Gui, {{"indexPath", ArgKind::Path}}, readShowIndex},
+      {"read_show_index", Runs::Worker, {{"indexPath", ArgKind::Path}}, readShowIndex},
       {"write_show_index",
-       Runs::Gui,
+       Runs::Worker,
        {{"indexPath", ArgKind::Path}, {"content", ArgKind::Text}, {"expectedContent", ArgKind::OptionalText}},
        writeShowIndex},
-      {"read_user_library", Runs::Gui, {{"path", ArgKind::Path}}, readUserLibrary},
-      {"write_user_library", Runs::Gui, {{"path", ArgKind::Path}, {"content", ArgKind::Text}}, writeUserLibrary},
+      {"read_user_library", Runs::Worker, {{"path", ArgKind::Path}}, readUserLibrary},
+      {"write_user_library", Runs::Worker, {{"path", ArgKind::Path}, {"content", ArgKind::Text}}, writeUserLibrary},
       {"check_file_exists", Runs::Gui, {{"path", ArgKind::Path}}, checkFileExists},
       {"open_external_url", Runs::Gui, {{"url", ArgKind::Text}}, openExternalUrl},
   };

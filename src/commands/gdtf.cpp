@@ -22,11 +22,8 @@ std::variant<ZipReader, std::string> openArchive(const std::string& path) {
   return std::move(std::get<ZipReader>(opened));
 }
 
-template <class ByteRange>
-Answer fileResponse(const ByteRange& bytes) {
-  Json array = Json::array();
-  for (auto b : bytes) array.push_back(static_cast<std::uint8_t>(b));
-  return Answer::value({{"success", true}, {"data", std::move(array)}, {"error", nullptr}});
+Answer fileResponse(SealedBytes bytes) {
+  return Answer::withBytes({{"success", true}, {"data", nullptr}, {"error", nullptr}}, "data", std::move(bytes));
 }
 
 bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
@@ -70,9 +67,14 @@ Answer readGdtfFile(const Args& args) {
   if (!index) return Answer::error("File not found in GDTF: " + ZipReader::notFoundText());
   auto member = reader.openMember(*index);
   if (auto* error = std::get_if<std::string>(&member)) return Answer::error("File not found in GDTF: " + *error);
-  auto bytes = std::get<ZipMember>(member).readAll();
-  if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read file from GDTF: " + *error);
-  return fileResponse(std::get<Bytes>(bytes));
+  // Streamed into a memory file: memory grows with the member, not with a copy of it.
+  SealedBytesWriter out;
+  auto error = std::get<ZipMember>(member).readTo([&out](std::string_view piece) -> std::optional<std::string> {
+    if (auto failed = out.append(piece)) return failed.message();
+    return std::nullopt;
+  });
+  if (error) return Answer::error("Failed to read file from GDTF: " + *error);
+  return fileResponse(std::move(out).seal());
 }
 
 Answer parseGdtfFile(const Args& args) {
@@ -106,21 +108,22 @@ Answer readPrimitiveModel(const Args& args) {
   if (resources.empty()) {
     return Answer::error("Failed to resolve primitive resource '" + name + "': the resource folder is not known");
   }
-  std::string bytes;
-  if (auto error = readFileBytes(resources / "gdtf-primitives" / name, bytes)) {
+  std::optional<SealedBytes> bytes;
+  if (auto error = readFileSealed(resources / "gdtf-primitives" / name, bytes)) {
     return Answer::error("Failed to read primitive model '" + name + "': " + error.message());
   }
-  return fileResponse(bytes);
+  return fileResponse(std::move(*bytes));
 }
 
 }  // namespace
 
 CommandFamily gdtfCommands() {
   return {
-      {"extract_gdtf_resources", Runs::Gui, {{"path", ArgKind::Path}}, extractGdtfResources},
-      {"read_gdtf_file", Runs::Gui, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
-      {"read_primitive_model", Runs::Gui, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}}, readPrimitiveModel},
-      // Off the GUI thread, so the window keeps painting while a large description is read.
+      // Off the GUI thread, so the window keeps painting while archives and large members are read.
+      {"extract_gdtf_resources", Runs::Worker, {{"path", ArgKind::Path}}, extractGdtfResources},
+      {"read_gdtf_file", Runs::Worker, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
+      {"read_primitive_model", Runs::Worker, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
+       readPrimitiveModel},
       {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Path}}, parseGdtfFile},
   };
 }

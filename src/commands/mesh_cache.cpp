@@ -87,13 +87,13 @@ Answer readCachedMesh(const Args& args) {
   const Json miss = {{"hit", false}};
   const auto source = stat_source(args.text("sourcePath"));
   if (!std::holds_alternative<SourceStamp>(source)) return Answer::value(miss);
-  std::string bytes;
-  if (readFileBytes(cache_path(args.text("dataDir"), args.text("cacheKey")), bytes)) return Answer::value(miss);
-  if (!MeshCacheHeader::matches(bytes, std::get<SourceStamp>(source))) return Answer::value(miss);
-  Json data = Json::array();
-  for (std::size_t i = MeshCacheHeader::kSize; i < bytes.size(); ++i)
-    data.push_back(static_cast<unsigned char>(bytes[i]));
-  return Answer::value(Json{{"hit", true}, {"data", std::move(data)}});
+  const fs::path file = cache_path(args.text("dataDir"), args.text("cacheKey"));
+  std::string header;
+  if (readFileHead(file, MeshCacheHeader::kSize, header)) return Answer::value(miss);
+  if (!MeshCacheHeader::matches(header, std::get<SourceStamp>(source))) return Answer::value(miss);
+  std::optional<SealedBytes> payload;
+  if (readFileSealed(file, payload, MeshCacheHeader::kSize)) return Answer::value(miss);
+  return Answer::withBytes(Json{{"hit", true}, {"data", nullptr}}, "data", std::move(*payload));
 }
 
 Json writeFailure(const std::string& error) { return {{"success", false}, {"error", error}}; }
@@ -103,12 +103,12 @@ Answer writeCachedMesh(const Args& args) {
   if (auto error = std::get_if<std::string>(&source)) return Answer::value(writeFailure(*error));
   const fs::path target = cache_path(args.text("dataDir"), args.text("cacheKey"));
   if (auto error = makeFolders(target.parent_path())) return Answer::value(writeFailure(error.message()));
-  const auto& data = args.bytes("data");
-  std::string bytes = MeshCacheHeader{std::get<SourceStamp>(source)}.encode();
-  bytes.append(data.begin(), data.end());
+  const std::string header = MeshCacheHeader{std::get<SourceStamp>(source)}.encode();
   fs::path temporary = target;
   temporary.replace_extension("meshcache.tmp");
-  if (auto error = replaceFileVia(target, temporary, bytes)) return Answer::value(writeFailure(error.message()));
+  if (auto error = replaceFileVia(target, temporary, header, &args.bytes("data"))) {
+    return Answer::value(writeFailure(error.message()));
+  }
   return Answer::value(Json{{"success", true}});
 }
 
@@ -120,8 +120,9 @@ CommandFamily meshCacheCommands() {
   std::vector<ArgSpec> writeArgs = keyArgs;
   writeArgs.push_back({"data", ArgKind::Bytes});
   return {
-      {"read_cached_mesh", Runs::Gui, keyArgs, readCachedMesh},
-      {"write_cached_mesh", Runs::Gui, writeArgs, writeCachedMesh},
+      // Off the GUI thread: payloads can be large.
+      {"read_cached_mesh", Runs::Worker, keyArgs, readCachedMesh},
+      {"write_cached_mesh", Runs::Worker, writeArgs, writeCachedMesh},
   };
 }
 

@@ -49,8 +49,8 @@ std::variant<std::filesystem::path, std::string> reject_outside_settings_dir(con
 
 CommandFamily settingsCommands() {
   return {
-      {"read_settings_file", Runs::Gui, {{"path", ArgKind::Path}}, readSettingsFile},
-      {"write_settings_file", Runs::Gui, {{"path", ArgKind::Path}, {"content", ArgKind::Text}}, writeSettingsFile},
+      {"read_settings_file", Runs::Worker, {{"path", ArgKind::Path}}, readSettingsFile},
+      {"write_settings_file", Runs::Worker, {{"path", ArgKind::Path}, {"content", ArgKind::Text}}, writeSettingsFile},
   };
 }
 

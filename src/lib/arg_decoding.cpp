@@ -63,12 +63,16 @@ std::vector<std::string> textList(const Json& value) {
   return list;
 }
 
-std::vector<std::uint8_t> bytes(const Json& value) {
+SealedBytes bytes(const Json& value, const std::optional<SealedBytes>& callBytes) {
+  if (isBytesMarker(value)) {
+    if (!callBytes) throw std::invalid_argument("the value stands for the call's bytes, but the call carries none");
+    return *callBytes;
+  }
   if (!value.is_array()) invalidType(value, "a list of integers from 0 to 255");
-  std::vector<std::uint8_t> list;
+  std::string list;
   list.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) list.push_back(static_cast<std::uint8_t>(wholeNumber(value[i], 255, at(i))));
-  return list;
+  for (std::size_t i = 0; i < value.size(); ++i) list.push_back(static_cast<char>(wholeNumber(value[i], 255, at(i))));
+  return SealedBytes::copyOf(list);
 }
 
 std::shared_ptr<ProgressChannel> channel(const Json& value, const DispatcherServices& services) {
@@ -77,7 +81,8 @@ std::shared_ptr<ProgressChannel> channel(const Json& value, const DispatcherServ
   return services.openChannel(id->get<std::uint64_t>());
 }
 
-ArgValue decodeValue(const ArgSpec& spec, const Json& value, const DispatcherServices& services) {
+ArgValue decodeValue(const ArgSpec& spec, const Json& value, const std::optional<SealedBytes>& callBytes,
+                     const DispatcherServices& services) {
   switch (spec.kind) {
     case ArgKind::Text:
       return text(value);
@@ -91,7 +96,7 @@ ArgValue decodeValue(const ArgSpec& spec, const Json& value, const DispatcherSer
     case ArgKind::Path:
       return path(value);
     case ArgKind::Bytes:
-      return bytes(value);
+      return bytes(value, callBytes);
     case ArgKind::U32:
       return static_cast<std::uint32_t>(wholeNumber(value, kU32Max));
     case ArgKind::Record:
@@ -108,7 +113,7 @@ ArgValue decodeValue(const ArgSpec& spec, const Json& value, const DispatcherSer
 
 // Decodes one argument from the payload; throws std::invalid_argument with the reason.
 void decodeArg(const std::string& command, const ArgSpec& spec, const Json& payload,
-               const DispatcherServices& services, Args& out) {
+               const std::optional<SealedBytes>& callBytes, const DispatcherServices& services, Args& out) {
   if (spec.kind == ArgKind::App) return out.set(Args::kAppKey, services.app);
   if (spec.kind == ArgKind::GdtfSession) return out.set(Args::kSessionKey, services.session);
   if (!payload.is_object()) {
@@ -121,19 +126,20 @@ void decodeArg(const std::string& command, const ArgSpec& spec, const Json& payl
     if (optional) return out.set(spec.key, std::monostate{});
     throw std::invalid_argument("command " + command + " missing required key " + spec.key);
   }
-  out.set(spec.key, decodeValue(spec, *value, services));
+  out.set(spec.key, decodeValue(spec, *value, callBytes, services));
 }
 
 }  // namespace
 
 std::optional<std::string> decodeArgs(const CommandSpec& command, const Json& payload,
-                                      const DispatcherServices& services, Args& out) {
+                                      const std::optional<SealedBytes>& callBytes, const DispatcherServices& services,
+                                      Args& out) {
   for (const auto& spec : command.args) {
     const auto rejection = [&](const std::exception& reason) {
       return "invalid args `" + spec.key + "` for command `" + command.name + "`: " + reason.what();
     };
     try {
-      decodeArg(command.name, spec, payload, services, out);
+      decodeArg(command.name, spec, payload, callBytes, services, out);
     } catch (const std::invalid_argument& reason) {
       return rejection(reason);
     } catch (const Json::exception& reason) {

@@ -10,8 +10,9 @@
 namespace kalverin {
 
 // Fills `out` argument by argument; stops at the first that cannot be decoded and
-// returns its rejection text.
+// returns its rejection text. `callBytes` is the byte payload that a call may carry.
 std::optional<std::string> decodeArgs(const CommandSpec& command, const Json& payload,
-                                      const DispatcherServices& services, Args& out);
+                                      const std::optional<SealedBytes>& callBytes, const DispatcherServices& services,
+                                      Args& out);
 
 }  // namespace kalverin

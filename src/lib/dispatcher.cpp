@@ -10,22 +10,23 @@ namespace kalverin {
 
 namespace {
 
-Answer runCommand(const CommandSpec& command, const Args& args) {
+// Decodes the arguments in the command's order, then runs it.
+Answer decodeAndRun(const CommandSpec& command, const CallArgs& call, const DispatcherServices& services) {
+  Json payload;
   try {
+    payload = call.parsed();
+  } catch (const std::invalid_argument& malformed) {
+    return Answer::error(malformed.what());
+  }
+  try {
+    Args args;
+    if (auto rejection = decodeArgs(command, payload, call.bytes(), services, args)) {
+      return Answer::error(*rejection);
+    }
     return command.run(args);
   } catch (const std::exception& error) {
     // Commands answer their own failures; this only keeps a stray exception from ending the process.
     return Answer::error(command.name + " failed: " + error.what());
-  }
-}
-
-void answer(Reply& reply, const Answer& result) {
-  if (result.isSerialized()) {
-    reply.resolveSerialized(result.serializedText());
-  } else if (result.ok()) {
-    reply.resolve(result.json());
-  } else {
-    reply.reject(result.errorText());
   }
 }
 
@@ -40,25 +41,20 @@ Dispatcher::Dispatcher(CommandFamily commands, DispatcherServices services) : se
   }
 }
 
-void Dispatcher::dispatch(const std::string& name, const Json& payload, std::shared_ptr<Reply> reply) {
+void Dispatcher::dispatch(const std::string& name, CallArgs call, std::shared_ptr<Reply> reply) {
   const auto found = commands_.find(name);
   if (found == commands_.end()) {
     reply->reject("Command " + name + " not found");
     return;
   }
   std::shared_ptr<const CommandSpec> command = found->second;
-  Args args;
-  if (auto rejection = decodeArgs(*command, payload, services_, args)) {
-    reply->reject(*rejection);
-    return;
-  }
   if (command->runs == Runs::Gui) {
-    answer(*reply, runCommand(*command, args));
+    reply->complete(decodeAndRun(*command, call, services_));
     return;
   }
-  auto job = [command, args = std::move(args), reply, post = services_.postToGui] {
-    auto result = runCommand(*command, args);
-    post([reply, result = std::move(result)] { answer(*reply, result); });
+  auto job = [command, call = std::move(call), reply, services = services_] {
+    Answer result = decodeAndRun(*command, call, services).written();
+    services.postToGui([reply, result = std::move(result)] { reply->complete(result); });
   };
   try {
     if (command->runs == Runs::Worker) {

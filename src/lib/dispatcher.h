@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "commands/command.h"
+#include "lib/call_args.h"
 #include "lib/dispatcher_services.h"
 #include "lib/reply.h"
 #include "lib/serial_worker.h"
@@ -18,9 +19,10 @@ class Dispatcher {
   // Throws std::invalid_argument when two commands share a name.
   Dispatcher(CommandFamily commands, DispatcherServices services);
 
-  // Called on the GUI thread. Runs::Gui commands answer inside the call; the others
-  // answer later through services.postToGui.
-  void dispatch(const std::string& name, const Json& args, std::shared_ptr<Reply> reply);
+  // Called on the GUI thread. Runs::Gui commands answer inside the call; the others decode
+  // their arguments and write their answer's text where they run, then answer through
+  // services.postToGui.
+  void dispatch(const std::string& name, CallArgs args, std::shared_ptr<Reply> reply);
 
  private:
   std::unordered_map<std::string, std::shared_ptr<const CommandSpec>> commands_;

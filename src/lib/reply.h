@@ -10,10 +10,18 @@ namespace kalverin {
 class Reply {
  public:
   virtual ~Reply() = default;
+  // Every answer comes through here; replies that can pass on texts and bytes as they are override it.
+  virtual void complete(const Answer& answer) {
+    if (answer.ok()) {
+      resolve(answer.json());
+    } else {
+      reject(answer.errorText());
+    }
+  }
   virtual void resolve(const Json& value) = 0;
-  // An answer already written as JSON text; replies that can pass the text on override this.
-  virtual void resolveSerialized(const std::string& jsonText) { resolve(Json::parse(jsonText)); }
   virtual void reject(const std::string& text) = 0;
+  // An answer already written as JSON text.
+  void resolveSerialized(std::string jsonText) { complete(Answer::serialized(std::move(jsonText))); }
 };
 
 }  // namespace kalverin

@@ -7,23 +7,13 @@
 
 #include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
+#include "shell/program_folder.h"
 
 namespace kalverin {
 
 namespace {
 
 using FolderPromise = std::promise<std::optional<std::string>>;
-
-// The `resources` folder beside the executable; in a build tree, the source tree's.
-std::filesystem::path findResourceDir() {
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    auto beside = executable.parent_path() / "resources";
-    if (std::filesystem::is_directory(beside, error)) return beside;
-  }
-  return KALVERIN_SOURCE_RESOURCES_DIR;
-}
 
 void onChooserResponse(GtkDialog* dialog, gint response, gpointer data) {
   auto& result = *static_cast<std::shared_ptr<FolderPromise>*>(data);
@@ -56,7 +46,7 @@ void openChooser(GtkWindow* parent, std::shared_ptr<FolderPromise> result) {
 }  // namespace
 
 ShellAppHandle::ShellAppHandle(std::function<GtkWindow*()> parent, std::optional<std::string> scriptedAnswers)
-    : parent_(std::move(parent)), scriptedAnswers_(std::move(scriptedAnswers)), resourceDir_(findResourceDir()) {}
+    : parent_(std::move(parent)), scriptedAnswers_(std::move(scriptedAnswers)), resourceDir_(folderBesideProgram("resources", KALVERIN_SOURCE_RESOURCES_DIR)) {}
 
 std::filesystem::path ShellAppHandle::resourceDir() const { return resourceDir_; }
 

@@ -198,7 +198,9 @@ void addDialogOperations(PluginRouter& router, DialogSetup setup) {
 
 const char* const kDialogStartupScript = R"js((() => {
   const ask = (op, text) =>
-    window.webkit.messageHandlers.kalverin.postMessage({ kind: 'plugin', op, args: { message: String(text) } });
+    window.__kalverinBridge
+      .call('plugin', op, JSON.stringify({ message: String(text) }), null)
+      .then((answer) => JSON.parse(answer.text));
   window.alert = (text = '') => {
     ask('dialog.message', text).catch((error) => console.error('[dialog] alert failed:', error));
   };

@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "shell/plugin_args.h"
+#include "commands/file_io.h"
 #include "commands/utf8.h"
+#include "shell/plugin_args.h"
 
 namespace kalverin {
 
@@ -36,50 +37,30 @@ Place place(const ScopeSet& scope, const OpArgs& args, const char* key, Resolve 
   return place;
 }
 
-// Both return 0 or the errno of the failure.
-int readAll(const fs::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    if (got == 0) break;
-    out.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return 0;
-}
-
-int writeAll(const fs::path& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+// 0 or the errno of the failure.
+int writeBytes(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd, data.data(), data.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
+    if (put < 0) return errno;
     data.remove_prefix(static_cast<size_t>(put));
   }
-  return ::close(fd) == 0 ? 0 : errno;
+  return 0;
+}
+
+// Creates or empties the file and writes it with `put`, which answers 0 or an errno.
+template <class Put>
+void writeFileWith(const Place& file, Put&& put) {
+  const int fd = ::open(file.real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int error = fd < 0 ? errno : put(fd);
+  if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+  if (error) fail("Failed to write file " + file.given, systemText(error));
 }
 
 std::string readFile(const Place& file) {
   std::string bytes;
-  if (const int error = readAll(file.real, bytes)) fail("Failed to read file " + file.given, systemText(error));
+  if (auto error = readFileBytes(file.real, bytes)) fail("Failed to read file " + file.given, error.message());
   return bytes;
-}
-
-void writeFile(const Place& file, std::string_view bytes) {
-  if (const int error = writeAll(file.real, bytes)) fail("Failed to write file " + file.given, systemText(error));
 }
 
 Json readDir(const Place& folder) {
@@ -143,47 +124,53 @@ std::string pathNotAllowed(const std::string& path) { return "Path not allowed: 
 
 void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
   const auto op = [&router, &scope](const std::string& name, auto run) {
-    router.addSync(name, [name, run, &scope](const Json& json) -> Json { return run(scope, OpArgs(json, name)); });
+    router.addOnFileThread(name, [name, run, &scope](const OpCall& call) -> Answer {
+      return run(scope, OpArgs(call.args, name, call.bytes));
+    });
   };
-  op("fs.read_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  const auto valueOp = [&op](const std::string& name, auto run) {
+    op(name, [run](const ScopeSet& scope, const OpArgs& args) { return Answer::value(run(scope, args)); });
+  };
+  valueOp("fs.read_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     const Place file = place(scope, args, "path");
     std::string text = readFile(file);
     if (!isValidUtf8(text)) fail("Failed to read file " + file.given, "the file is not valid UTF-8");
     return text;
   });
-  op("fs.write_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
-    const Place file = place(scope, args, "path");
-    writeFile(file, args.text("contents"));
+  valueOp("fs.write_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    const std::string contents = args.text("contents");
+    writeFileWith(place(scope, args, "path"), [&contents](int fd) { return writeBytes(fd, contents); });
     return nullptr;
   });
-  op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
-    const std::string bytes = readFile(place(scope, args, "path"));
-    Json out = Json::array();
-    for (const char c : bytes) out.push_back(static_cast<unsigned char>(c));
-    return out;
-  });
-  op("fs.write_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) {
     const Place file = place(scope, args, "path");
-    const auto bytes = args.bytes("data");
-    writeFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::optional<SealedBytes> bytes;
+    if (auto error = readFileSealed(file.real, bytes)) fail("Failed to read file " + file.given, error.message());
+    return Answer::withBytes(nullptr, "", std::move(*bytes));
+  });
+  valueOp("fs.write_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    const Place file = place(scope, args, "path");
+    const SealedBytes bytes = args.bytes("data");
+    writeFileWith(file, [&bytes](int fd) { return bytes.writeTo(fd).value(); });
     return nullptr;
   });
-  op("fs.read_dir",
-     [](const ScopeSet& scope, const OpArgs& args) -> Json { return readDir(place(scope, args, "path")); });
-  op("fs.stat", [](const ScopeSet& scope, const OpArgs& args) -> Json { return statFile(place(scope, args, "path")); });
-  op("fs.exists", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  valueOp("fs.read_dir",
+          [](const ScopeSet& scope, const OpArgs& args) -> Json { return readDir(place(scope, args, "path")); });
+  valueOp("fs.stat",
+          [](const ScopeSet& scope, const OpArgs& args) -> Json { return statFile(place(scope, args, "path")); });
+  valueOp("fs.exists", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     struct stat info;
     return ::stat(place(scope, args, "path").real.c_str(), &info) == 0;
   });
-  op("fs.mkdir", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  valueOp("fs.mkdir", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     makeDir(place(scope, args, "path"), args.flag("recursive", false));
     return nullptr;
   });
-  op("fs.remove", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  valueOp("fs.remove", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     removeEntry(place(scope, args, "path", Resolve::Entry), args.flag("recursive", false));
     return nullptr;
   });
-  op("fs.rename", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  valueOp("fs.rename", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     renameEntry(place(scope, args, "oldPath", Resolve::Entry), place(scope, args, "newPath", Resolve::Entry));
     return nullptr;
   });

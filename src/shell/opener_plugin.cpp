@@ -77,8 +77,8 @@ const char* const kOpenerStartupScript = R"js((() => {
     }
     if (!opened.has(protocol)) return;
     event.preventDefault();
-    window.webkit.messageHandlers.kalverin
-      .postMessage({ kind: 'plugin', op: 'opener.open_url', args: { url: link.href } })
+    window.__kalverinBridge
+      .call('plugin', 'opener.open_url', JSON.stringify({ url: link.href }), null)
       .catch((error) => console.error('[opener] failed to open link:', error));
   });
 })();)js";

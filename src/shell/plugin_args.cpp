@@ -62,16 +62,20 @@ std::vector<std::string> OpArgs::pathList(const char* key) const {
   return paths;
 }
 
-std::vector<std::uint8_t> OpArgs::bytes(const char* key) const {
+SealedBytes OpArgs::bytes(const char* key) const {
   const Json& value = raw(key);
+  if (isBytesMarker(value)) {
+    if (!bytes_) fail(key, "the value stands for the call's bytes, but the call carries none");
+    return *bytes_;
+  }
   if (!value.is_array()) fail(key, "expected a list of bytes");
-  std::vector<std::uint8_t> out;
+  std::string out;
   out.reserve(value.size());
   for (const auto& item : value) {
     if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) fail(key, "expected a list of bytes");
-    out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+    out.push_back(static_cast<char>(item.get<std::uint64_t>()));
   }
-  return out;
+  return SealedBytes::copyOf(out);
 }
 
 }  // namespace kalverin

@@ -13,7 +13,10 @@ namespace kalverin {
 
 class OpArgs {
  public:
-  OpArgs(const Json& args, std::string op) : args_(args), op_(std::move(op)) {}
+  OpArgs(const Json& args, std::string op) : OpArgs(args, std::move(op), noBytes()) {}
+  // `bytes` is the call's byte payload, which a bytes argument may stand for.
+  OpArgs(const Json& args, std::string op, const std::optional<SealedBytes>& bytes)
+      : args_(args), op_(std::move(op)), bytes_(bytes) {}
 
   std::string text(const char* key) const;
   std::optional<std::string> optionalText(const char* key) const;
@@ -23,15 +26,21 @@ class OpArgs {
   std::string path(const char* key) const;
   std::optional<std::string> optionalPath(const char* key) const;
   std::vector<std::string> pathList(const char* key) const;
-  std::vector<std::uint8_t> bytes(const char* key) const;
+  // A list of numbers 0 to 255, or {"$bytes": true} for the call's byte payload.
+  SealedBytes bytes(const char* key) const;
   // Absent or null gives nullptr; otherwise the raw value.
   const Json& raw(const char* key) const;
 
   [[noreturn]] void fail(const char* key, const std::string& reason) const;
 
  private:
+  static const std::optional<SealedBytes>& noBytes() {
+    static const std::optional<SealedBytes> none;
+    return none;
+  }
   const Json& args_;
   std::string op_;
+  const std::optional<SealedBytes>& bytes_;
 };
 
 }  // namespace kalverin

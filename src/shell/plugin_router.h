@@ -5,10 +5,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "lib/call_args.h"
 #include "lib/reply.h"
+#include "lib/serial_worker.h"
 #include "shell/grant.h"
 
 namespace kalverin {
@@ -21,12 +24,15 @@ struct OpError : std::runtime_error {
 struct OpCall {
   const std::string& window;  // label of the calling window
   const Json& args;
+  const std::optional<SealedBytes>& bytes;  // the call's byte payload, if any
 };
 
 // An operation answers through the reply, now or later (dialogs, the secret store).
 using PluginOp = std::function<void(const OpCall& call, std::shared_ptr<Reply> reply)>;
 // An operation that answers at once; it throws OpError to reject.
 using SyncPluginOp = std::function<Json(const Json& args)>;
+// An operation of the file thread; it throws OpError to reject.
+using FileOp = std::function<Answer(const OpCall& call)>;
 
 class PluginRouter {
  public:
@@ -34,16 +40,23 @@ class PluginRouter {
 
   void add(const std::string& op, PluginOp run);
   void addSync(const std::string& op, SyncPluginOp run);
+  // Runs on the router's file thread, one call after another in arrival order, so the
+  // window never waits for a disk or a large file; its arguments are read there too.
+  void addOnFileThread(const std::string& op, FileOp run);
 
   // Refuses an operation outside the grant, then runs it; never throws.
-  void call(const std::string& window, const std::string& op, const Json& args,
-            const std::shared_ptr<Reply>& reply) const;
+  void call(const std::string& window, const std::string& op, CallArgs args, const std::shared_ptr<Reply>& reply);
 
   const GrantChecker& grants() const { return grants_; }
 
  private:
+  struct Entry {
+    PluginOp run;
+    FileOp onFileThread;
+  };
   GrantChecker grants_;
-  std::map<std::string, PluginOp> ops_;
+  std::map<std::string, Entry> ops_;
+  SerialWorker fileThread_;
 };
 
 }  // namespace kalverin

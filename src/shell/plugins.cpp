@@ -41,23 +41,20 @@ void Plugins::attach(WebKitWebView* view, WebKitUserContentManager* content, con
   addScript(content, kDialogStartupScript);
   addScript(content, kOpenerStartupScript);
   guardNavigation(view, [this, label](const std::string& uri) { openNewWindow(label, uri); });
-  pages_[content] = Page{view, label};
+  labels_[view] = label;
 }
 
-std::optional<std::string> Plugins::appPageLabel(WebKitUserContentManager* content) const {
-  auto it = pages_.find(content);
-  if (it == pages_.end()) return std::nullopt;
-  const char* uri = webkit_web_view_get_uri(it->second.view);
+std::optional<std::string> Plugins::appPageLabel(WebKitWebView* view) const {
+  auto it = labels_.find(view);
+  if (it == labels_.end()) return std::nullopt;
+  const char* uri = webkit_web_view_get_uri(view);
   if (!uri || !isAppUri(uri)) return std::nullopt;
-  return it->second.label;
+  return it->second;
 }
 
-void Plugins::call(const std::string& label, const Json& request, const std::shared_ptr<Reply>& reply) const {
-  if (!request.contains("op") || !request["op"].is_string()) {
-    reply->reject("Malformed message");
-    return;
-  }
-  router_.call(label, request["op"].get<std::string>(), request.value("args", Json::object()), reply);
+void Plugins::call(const std::string& label, const std::string& op, CallArgs args,
+                   const std::shared_ptr<Reply>& reply) {
+  router_.call(label, op, std::move(args), reply);
 }
 
 // A page's request for a new window follows the opener's rules and opens no window.

@@ -28,22 +28,18 @@ class Plugins {
   void registerSchemes(WebKitWebContext* context);
   // Puts the start-up scripts into the view's pages and keeps it on the app's origin.
   void attach(WebKitWebView* view, WebKitUserContentManager* content, const std::string& label);
-  // The window label of the page behind a content manager, when that page is one of the app's own.
-  std::optional<std::string> appPageLabel(WebKitUserContentManager* content) const;
-  // Runs {"op": ..., "args": {...}} for the window `label`.
-  void call(const std::string& label, const Json& request, const std::shared_ptr<Reply>& reply) const;
+  // The window label of a view, when the page it shows is one of the app's own.
+  std::optional<std::string> appPageLabel(WebKitWebView* view) const;
+  // Runs the operation `op` for the window `label`.
+  void call(const std::string& label, const std::string& op, CallArgs args, const std::shared_ptr<Reply>& reply);
 
  private:
-  struct Page {
-    WebKitWebView* view;
-    std::string label;
-  };
   void openNewWindow(const std::string& label, const std::string& uri) const;
 
   FileScopes scopes_;
   Opener opener_;
   PluginRouter router_;
-  std::map<WebKitUserContentManager*, Page> pages_;
+  std::map<WebKitWebView*, std::string> labels_;
 };
 
 }  // namespace kalverin

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 namespace kalverin {
 
@@ -91,7 +92,10 @@ ScopeSet::ScopeSet(const std::vector<std::string>& patterns, const std::string& 
 void ScopeSet::allow(const std::string& path, bool recursive) { add(path, true, recursive); }
 
 void ScopeSet::add(const std::string& path, bool self, bool below) {
-  if (auto root = resolvePath(path)) entries_.push_back(Entry{std::move(*root), self, below});
+  auto root = resolvePath(path);
+  if (!root) return;
+  std::unique_lock lock(mutex_);
+  entries_.push_back(Entry{std::move(*root), self, below});
 }
 
 std::optional<fs::path> ScopeSet::admit(const std::string& path, Resolve mode) const {
@@ -101,6 +105,7 @@ std::optional<fs::path> ScopeSet::admit(const std::string& path, Resolve mode) c
 }
 
 bool ScopeSet::contains(const fs::path& resolved) const {
+  std::shared_lock lock(mutex_);
   for (const auto& entry : entries_) {
     if (entry.self && resolved == entry.root) return true;
     if (entry.below && strictlyBelow(resolved, entry.root)) return true;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ class ScopeSet {
   // (everything below it); a leading "$HOME" stands for `home`.
   ScopeSet(const std::vector<std::string>& patterns, const std::string& home);
 
-  // A dialog pick: a folder counts with everything below it, a file as itself.
+  // A dialog pick: a folder counts with everything below it, a file as itself. Picks come
+  // on the GUI thread while the file thread admits paths, so the entries are locked.
   void allow(const std::string& path, bool recursive);
 
   // The resolved path when it lies inside the scope.
@@ -41,6 +43,7 @@ class ScopeSet {
   bool contains(const std::filesystem::path& resolved) const;
 
   std::vector<Entry> entries_;
+  mutable std::shared_mutex mutex_;
 };
 
 // The file plug-in's scope and the local-file scheme's; a dialog pick joins both.

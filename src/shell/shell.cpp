@@ -3,17 +3,18 @@
 #include <cstring>
 #include <iostream>
 
+#include "bridge/protocol.h"
 #include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
+#include "shell/page_call.h"
 #include "shell/page_channel.h"
 #include "shell/page_recovery.h"
-#include "shell/script_reply.h"
+#include "shell/page_reply.h"
+#include "shell/program_folder.h"
 
 namespace kalverin {
 
 namespace {
-
-constexpr const char* kChannelName = "kalverin";
 
 std::string dataDirFor(const std::string& identifier, const char* base) {
   g_autofree char* path = g_build_filename(base, identifier.c_str(), nullptr);
@@ -28,13 +29,15 @@ void finishWithError(WebKitURISchemeRequest* request, const std::string& message
 
 }  // namespace
 
-Shell::Shell(int argc, char** argv) {
+bool Shell::automationRequested(int argc, char** argv) {
   // The only flag: set by the WebDriver when it starts us for end-to-end tests.
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) automation_ = true;
+    if (std::strcmp(argv[i], "--automation") == 0) return true;
   }
-  gtk_init(nullptr, nullptr);
+  return false;
 }
+
+Shell::Shell(int argc, char** argv) : automation_(automationRequested(argc, argv)) { gtk_init(nullptr, nullptr); }
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);
@@ -77,6 +80,9 @@ void Shell::buildWebContext() {
       dataDirFor(id, g_get_user_cache_dir()).c_str(), nullptr);
   webContext_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The page's end of the command channel, a module of the web process.
+  webkit_web_context_set_web_extensions_directory(
+      webContext_, folderBesideProgram("web-extensions", KALVERIN_WEB_EXTENSIONS_DIR).c_str());
 
   webkit_web_context_register_uri_scheme(
       webContext_, kScheme,
@@ -110,18 +116,14 @@ void Shell::buildWebContext() {
 
 void Shell::createWindow(const WindowConfig& config) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
-  g_signal_connect(content, "script-message-with-reply-received",
-                   G_CALLBACK(+[](WebKitUserContentManager* content, JSCValue* message,
-                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
-                     static_cast<Shell*>(self)->onScriptMessage(content, message, reply);
-                     return TRUE;
-                   }),
-                   this);
-
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_,
                                             "user-content-manager", content, "is-controlled-by-automation",
                                             automation_ ? TRUE : FALSE, nullptr));
+  g_signal_connect(view, "user-message-received",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitUserMessage* message, gpointer self) -> gboolean {
+                     return static_cast<Shell*>(self)->onPageMessage(view, message);
+                   }),
+                   this);
   plugins_->attach(view, content, config.label);
   reloadWhenThePageDies(view);
   g_object_unref(content);
@@ -180,36 +182,25 @@ void Shell::serveAppRequest(WebKitURISchemeRequest* request) {
   g_object_unref(stream);
 }
 
-void Shell::onScriptMessage(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply) {
-  JSCContext* js = jsc_value_get_context(message);
-  auto answer = std::make_shared<ScriptReply>(js, reply);
-  const auto window = plugins_->appPageLabel(content);
+bool Shell::onPageMessage(WebKitWebView* view, WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), bridge::kCallMessage) != 0) return false;
+  auto reply = std::make_shared<PageReply>(message);
+  const auto window = plugins_->appPageLabel(view);
   if (!window) {
-    answer->reject("Messages are answered for the application's own pages only");
-    return;
+    reply->reject("Messages are answered for the application's own pages only");
+    return true;
   }
-  g_autofree char* text = jsc_value_to_json(message, 0);
-  Json request;
-  try {
-    request = Json::parse(text ? text : "null");
-  } catch (const std::exception&) {
-    answer->reject("Malformed message");
-    return;
+  auto call = readPageCall(message);
+  if (!call) {
+    reply->reject("Malformed message");
+  } else if (call->kind == "invoke" && dispatcher_) {
+    dispatcher_->dispatch(call->name, std::move(call->args), reply);
+  } else if (call->kind == "plugin") {
+    plugins_->call(*window, call->name, std::move(call->args), reply);
+  } else {
+    reply->reject("Unknown message kind " + call->kind);
   }
-  if (!request.is_object() || !request.contains("kind") || !request["kind"].is_string()) {
-    answer->reject("Malformed message");
-    return;
-  }
-  const std::string kind = request["kind"];
-  if (kind == "invoke" && request.contains("cmd") && request["cmd"].is_string() && dispatcher_) {
-    dispatcher_->dispatch(request["cmd"].get<std::string>(), request.value("args", Json::object()), answer);
-    return;
-  }
-  if (kind == "plugin") {
-    plugins_->call(*window, request, answer);
-    return;
-  }
-  answer->reject("Unknown message kind " + kind);
+  return true;
 }
 
 }  // namespace kalverin

@@ -1,5 +1,6 @@
 // Our window shell on WebKitGTK: the windows of the context, the packed-file
-// scheme, the command channel and the start-up hook.
+// scheme, the command channel (user messages from the page's bridge, a module of
+// the web process) and the start-up hook.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -26,6 +27,8 @@ class Shell {
   using StartupHook = std::function<void(Shell&)>;
 
   Shell(int argc, char** argv);
+  // True when the WebDriver started us (the one flag, "--automation").
+  static bool automationRequested(int argc, char** argv);
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
@@ -64,7 +67,8 @@ class Shell {
   void buildWebContext();
   void createWindow(const WindowConfig& config);
   void serveAppRequest(WebKitURISchemeRequest* request);
-  void onScriptMessage(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply);
+  // A call of the page's bridge; false for messages of another name.
+  bool onPageMessage(WebKitWebView* view, WebKitUserMessage* message);
 
   bool automation_ = false;
   ShellContext context_;

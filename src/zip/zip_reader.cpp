@@ -37,6 +37,24 @@ std::string overBudgetText() {
 
 }  // namespace
 
+// Hands pieces on while their total stays within the member's declared size: data beyond
+// it is damage, like a checksum that does not match.
+class ZipMember::DeclaredSink {
+ public:
+  DeclaredSink(const ByteSink& sink, std::uint64_t declared) : sink_(sink), declared_(declared) {}
+  std::optional<std::string> take(const std::uint8_t* data, std::size_t n) {
+    if (n > declared_ - taken_) return codeText(ZIP_ER_CRC);
+    taken_ += n;
+    return sink_(std::string_view(reinterpret_cast<const char*>(data), n));
+  }
+  std::uint64_t taken() const { return taken_; }
+
+ private:
+  const ByteSink& sink_;
+  std::uint64_t declared_;
+  std::uint64_t taken_ = 0;
+};
+
 bool isDirectoryName(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 ZipMember::ZipMember(zip_file_t* file, Declared declared, bool zstd, std::uint64_t* budget)
@@ -56,37 +74,46 @@ ZipMember::~ZipMember() {
 }
 
 std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
-  if (declared_.size > limit) return tooLargeText(limit);
-  if (declared_.size > *budget_) return overBudgetText();
   Bytes out;
-  out.reserve(declared_.size);
-  const auto error = zstd_ ? readZstd(out) : readDecodedByLibzip(out);
-  *budget_ -= out.size();
+  out.reserve(declared_.size <= limit ? declared_.size : 0);
+  auto error = readTo(
+      [&out](std::string_view piece) -> std::optional<std::string> {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return std::nullopt;
+      },
+      limit);
   if (error) return *error;
   return out;
 }
 
-// Data beyond the declared size is damage, like a checksum that does not match.
-bool ZipMember::append(Bytes& out, const std::uint8_t* data, std::size_t n) {
-  if (n > declared_.size - out.size()) return false;
-  out.insert(out.end(), data, data + n);
-  return true;
+std::optional<std::string> ZipMember::readTo(const ByteSink& sink, std::uint64_t limit) {
+  if (declared_.size > limit) return tooLargeText(limit);
+  if (declared_.size > *budget_) return overBudgetText();
+  DeclaredSink out(sink, declared_.size);
+  const auto error = zstd_ ? readZstd(out) : readDecodedByLibzip(out);
+  *budget_ -= out.taken();
+  return error;
 }
 
 // Members libzip decodes itself; it checks the checksum at the end.
-std::optional<std::string> ZipMember::readDecodedByLibzip(Bytes& out) {
+std::optional<std::string> ZipMember::readDecodedByLibzip(DeclaredSink& out) {
   std::array<std::uint8_t, kChunk> chunk;
   while (true) {
     zip_int64_t n = zip_fread(file_, chunk.data(), chunk.size());
     if (n < 0) return std::string(zip_file_strerror(file_));
     if (n == 0) return std::nullopt;
-    if (!append(out, chunk.data(), static_cast<std::size_t>(n))) return codeText(ZIP_ER_CRC);
+    if (auto error = out.take(chunk.data(), static_cast<std::size_t>(n))) return error;
   }
 }
 
-std::optional<std::string> ZipMember::readZstd(Bytes& out) {
+std::optional<std::string> ZipMember::readZstd(DeclaredSink& out) {
   std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
   if (!context) return std::string("zstd: out of memory");
+  uLong crc = crc32(0L, Z_NULL, 0);
+  const auto take = [&](const std::uint8_t* data, std::size_t n) {
+    crc = crc32(crc, data, static_cast<uInt>(n));
+    return out.take(data, n);
+  };
   std::array<std::uint8_t, kChunk> raw;
   std::array<std::uint8_t, kChunk> decoded;
   std::size_t pending = 1;  // ZSTD's hint: 0 once a frame is complete
@@ -99,7 +126,7 @@ std::optional<std::string> ZipMember::readZstd(Bytes& out) {
       ZSTD_outBuffer outBuffer{decoded.data(), decoded.size(), 0};
       pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
       if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
-      if (!append(out, decoded.data(), outBuffer.pos)) return codeText(ZIP_ER_CRC);
+      if (auto error = take(decoded.data(), outBuffer.pos)) return error;
     }
   }
   // Drain what the decoder still holds once the input has ended.
@@ -109,13 +136,9 @@ std::optional<std::string> ZipMember::readZstd(Bytes& out) {
     pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
     if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
     if (outBuffer.pos == 0 && pending != 0) return std::string("zstd: truncated data");
-    if (!append(out, decoded.data(), outBuffer.pos)) return codeText(ZIP_ER_CRC);
+    if (auto error = take(decoded.data(), outBuffer.pos)) return error;
   }
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (std::size_t at = 0; at < out.size(); at += kChunk) {
-    crc = crc32(crc, out.data() + at, static_cast<uInt>(std::min(kChunk, out.size() - at)));
-  }
-  if (crc != declared_.crc || out.size() != declared_.size) return codeText(ZIP_ER_CRC);
+  if (crc != declared_.crc || out.taken() != declared_.size) return codeText(ZIP_ER_CRC);
   return std::nullopt;
 }
 

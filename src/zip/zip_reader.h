@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ inline constexpr std::uint64_t kExpansionAllowance = 16ull << 20;
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Takes the decoded bytes piece by piece; an error text stops the read with that text.
+using ByteSink = std::function<std::optional<std::string>(std::string_view piece)>;
+
 // Why an archive could not be opened.
 struct OpenFailure {
   enum class Stage { File, Directory };
@@ -43,6 +47,10 @@ class ZipMember {
   // The member's bytes, or the error text (damaged data, checksum mismatch, over
   // `limit` bytes or over what the archive may still decode to).
   std::variant<Bytes, std::string> readAll(std::uint64_t limit = kMemberSizeLimit);
+  // Hands the member's bytes to `sink` as they are decoded, so no more than a piece is held
+  // here; nullopt once all of it was taken and checked, else the error text. A damaged
+  // member may have handed over part of its bytes before the error.
+  std::optional<std::string> readTo(const ByteSink& sink, std::uint64_t limit = kMemberSizeLimit);
 
  private:
   friend class ZipReader;
@@ -50,10 +58,10 @@ class ZipMember {
     std::uint64_t size;
     std::uint32_t crc;
   };
+  class DeclaredSink;
   ZipMember(zip_file_t* file, Declared declared, bool zstd, std::uint64_t* budget);
-  std::optional<std::string> readDecodedByLibzip(Bytes& out);
-  std::optional<std::string> readZstd(Bytes& out);
-  bool append(Bytes& out, const std::uint8_t* data, std::size_t n);
+  std::optional<std::string> readDecodedByLibzip(DeclaredSink& out);
+  std::optional<std::string> readZstd(DeclaredSink& out);
 
   zip_file_t* file_;
   Declared declared_;

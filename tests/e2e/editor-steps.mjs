@@ -1,17 +1,10 @@
 // Steps that several editor cases share: the data folder, keys, the save dialog.
+import { answerInPage, shellCall } from './harness.mjs';
 
 // The data folder as the set-up leaves it: the settings record and the folder tree.
 export async function prepareDataFolder(app, folder) {
   await app.execute((root) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: root })), folder);
-  await app.executeAsync(
-    (root) =>
-      window.webkit.messageHandlers.kalverin.postMessage({
-        kind: 'invoke',
-        cmd: 'create_data_directory_structure',
-        args: { rootPath: root }
-      }),
-    folder
-  );
+  await shellCall(app, 'invoke', 'create_data_directory_structure', { rootPath: folder });
   await app.reload();
 }
 
@@ -47,18 +40,17 @@ export function openDrawer(app, id) {
 export const saveKeys = (app) => keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
 
 // The save dialog cannot be clicked under Xvfb: it answers with `path` and records what it was asked.
-export function answerSaveDialog(app, path) {
-  return app.execute((answer) => {
-    const handler = window.webkit.messageHandlers.kalverin;
-    const post = handler.postMessage.bind(handler);
-    window.saveDialogCalls = [];
-    handler.postMessage = (message) => {
-      if (message.kind !== 'plugin' || message.op !== 'dialog.save') return post(message);
-      window.saveDialogCalls.push(message.args);
-      return Promise.resolve(answer);
-    };
-    return true;
-  }, path);
+export async function answerSaveDialog(app, path) {
+  await app.execute(() => (window.saveDialogCalls = []));
+  return answerInPage(
+    app,
+    (kind, name, args, answer) => {
+      if (kind !== 'plugin' || name !== 'dialog.save') return undefined;
+      window.saveDialogCalls.push(args);
+      return answer;
+    },
+    path
+  );
 }
 
 // Waits until the editor shows the named show's scene.

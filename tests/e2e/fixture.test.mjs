@@ -11,6 +11,7 @@ test('a fixture built from a GDTF archive renders in its show', async () => {
   try {
     await openFixtureShow(app);
     const text = await app.text();
+    // Its model files arrived as bytes and loaded: a member that failed would say so.
     assert.doesNotMatch(text, /Model failed to load|Failed to load show/);
     await app.screenshot('fixture-in-scene');
   } finally {

@@ -8,11 +8,6 @@ import { clickButton, fill } from './page-controls.mjs';
 
 const dialogTitle = () => document.querySelector('dialog[open] h3')?.innerText ?? '';
 
-const shellCall = (kind, name, args) =>
-  window.webkit.messageHandlers.kalverin
-    .postMessage(kind === 'invoke' ? { kind, cmd: name, args } : { kind, op: name, args })
-    .then((value) => ({ value }), (error) => ({ error: error.message ?? String(error) }));
-
 // True when the shell answers a plug-in operation (the native plug-ins may be missing).
 const SKELETON = ['fixture library/gdtf-files', 'fixture library/custom fixtures', '3d files', 'settings', 'shows/MVR', 'shows/json'];
 
@@ -78,9 +73,9 @@ appTest('a folder chooser closed without a response answers null', async (app) =
   const program = programOf(app);
   const before = await windowsOf(program);
   await app.execute(() => {
-    window.folderPick = window.webkit.messageHandlers.kalverin
-      .postMessage({ kind: 'invoke', cmd: 'select_directory', args: {} })
-      .then((value) => ({ value }), (error) => ({ error: String(error?.message ?? error) }));
+    window.folderPick = window.__kalverinBridge
+      .call('invoke', 'select_directory', '{}', null)
+      .then(({ text }) => ({ value: JSON.parse(text) }), (error) => ({ error: String(error?.message ?? error) }));
   });
   const chooser = await eventually(
     async () => (await windowsOf(program)).find((window) => !before.includes(window)),

@@ -209,7 +209,9 @@ export class App {
       this.sessionId = null;
     }
     this.driver.kill();
-    await new Promise((resolve) => (this.driver.exitCode !== null ? resolve() : this.driver.once('exit', resolve)));
+    // A driver already gone, by a signal too, has nothing left to wait for.
+    const ended = this.driver.exitCode !== null || this.driver.signalCode !== null;
+    await new Promise((resolve) => (ended ? resolve() : this.driver.once('exit', resolve)));
   }
 }
 
@@ -225,6 +227,52 @@ export async function withApp(name, options, fn) {
   } finally {
     await app.quit();
   }
+}
+
+// Calls the shell from the page the way its own module does, through the bridge that the
+// shell's module in the web process puts into the page: {value} or {error} with the
+// rejection's text. `bytes` ({length, fill} or a list of numbers) travels as the call's byte
+// payload for the argument written as {"$bytes": true}; an answer's bytes come back as
+// {length, head (the first 8), sum (of all, modulo 2^32)}.
+export function shellCall(app, kind, name, args = {}, bytes = null) {
+  return app.executeAsync(
+    (kind, name, args, bytes) => {
+      const payload = bytes && (Array.isArray(bytes) ? new Uint8Array(bytes) : new Uint8Array(bytes.length).fill(bytes.fill));
+      const summary = (buffer) => {
+        const view = new Uint8Array(buffer);
+        let sum = 0;
+        for (const byte of view) sum = (sum + byte) >>> 0;
+        return { length: view.length, head: Array.from(view.subarray(0, 8)), sum };
+      };
+      return window.__kalverinBridge.call(kind, name, JSON.stringify(args), payload).then(
+        ({ text, bytes }) => ({ value: JSON.parse(text), ...(bytes ? { bytes: summary(bytes) } : {}) }),
+        (error) => ({ error: String(error?.message ?? error) })
+      );
+    },
+    kind,
+    name,
+    args,
+    bytes
+  );
+}
+
+// Answers some of the page's calls in the page: `answer(kind, name, args)` gives the value
+// to answer, or undefined to let the call through to the shell. Returns true.
+export function answerInPage(app, answer, ...extra) {
+  return app.execute(
+    (source, extra) => {
+      const answer = new Function(`return (${source})`)();
+      const bridge = window.__kalverinBridge;
+      const call = bridge.call.bind(bridge);
+      bridge.call = (kind, name, args, bytes) => {
+        const value = answer(kind, name, JSON.parse(args), ...extra);
+        return value === undefined ? call(kind, name, args, bytes) : Promise.resolve({ text: JSON.stringify(value), bytes: null });
+      };
+      return true;
+    },
+    answer.toString(),
+    extra
+  );
 }
 
 // A test that gets a started program (see withApp).

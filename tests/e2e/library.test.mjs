@@ -3,7 +3,7 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { prepareDataFolder } from './editor-steps.mjs';
-import { appTest, testDataDir } from './harness.mjs';
+import { answerInPage, appTest, testDataDir } from './harness.mjs';
 
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
 
@@ -77,16 +77,15 @@ appTest('a GDTF file put in the fixture folder joins the library on refresh; the
   await app.screenshot('gdtf-browser-login');
 
   // The service is out of reach here: its two commands are answered in the page.
-  await app.execute((list) => {
-    const handler = window.webkit.messageHandlers.kalverin;
-    const post = handler.postMessage.bind(handler);
-    handler.postMessage = (message) => {
-      if (message.cmd === 'gdtf_login') return Promise.resolve({ result: message.args.password === 'secret' });
-      if (message.cmd === 'gdtf_get_list') return Promise.resolve({ result: true, timestamp: 1700000000, list });
-      return post(message);
-    };
-    return true;
-  }, SERVICE_LIST);
+  await answerInPage(
+    app,
+    (kind, name, args, list) => {
+      if (name === 'gdtf_login') return { result: args.password === 'secret' };
+      if (name === 'gdtf_get_list') return { result: true, timestamp: 1700000000, list };
+      return undefined;
+    },
+    SERVICE_LIST
+  );
   await typeInto(app, 'input[placeholder="gdtf-share_username"]', 'me');
   await typeInto(app, 'input[type="password"]', 'secret');
   await clickButton(app, 'Login');

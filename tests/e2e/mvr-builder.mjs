@@ -1,6 +1,6 @@
 // Small MVR archives for the import cases: a stored ZIP with the scene description,
 // fixture-type files and glTF models made here.
-import { crc32 } from 'node:zlib';
+import { crc32, deflateRawSync } from 'node:zlib';
 
 const u16 = (n) => Buffer.from([n & 0xff, (n >> 8) & 0xff]);
 const u32 = (n) => {
@@ -10,15 +10,19 @@ const u32 = (n) => {
 };
 
 // Entries stored without compression, in the order given.
-export function storedZip(entries) {
+export const storedZip = (entries) => zipArchive(entries);
+
+// Entries stored, or deflated with `deflate`, in the order given.
+export function zipArchive(entries, { deflate = false } = {}) {
   const locals = [];
   const centrals = [];
   let offset = 0;
   for (const { name, data } of entries) {
     const nameBytes = Buffer.from(name, 'utf8');
     const crc = crc32(data);
-    const common = Buffer.concat([u16(0), u16(0), u16(0), u16(0x21), u32(crc), u32(data.length), u32(data.length), u16(nameBytes.length), u16(0)]);
-    const local = Buffer.concat([u32(0x04034b50), u16(20), common, nameBytes, data]);
+    const packed = deflate ? deflateRawSync(data, { level: 9 }) : data;
+    const common = Buffer.concat([u16(0), u16(deflate ? 8 : 0), u16(0), u16(0x21), u32(crc), u32(packed.length), u32(data.length), u16(nameBytes.length), u16(0)]);
+    const local = Buffer.concat([u32(0x04034b50), u16(20), common, nameBytes, packed]);
     centrals.push(Buffer.concat([u32(0x02014b50), u16(20), u16(20), common, u16(0), u16(0), u16(0), u32(0), u32(offset), nameBytes]));
     locals.push(local);
     offset += local.length;

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { CONTROL, keys, openDrawer, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
-import { App, makeHome, sleep } from './harness.mjs';
+import { answerInPage, App, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'table-show';
 const SHOW_NAME = 'Table Show';
@@ -144,17 +144,11 @@ test('a number typed into a Scene-table cell moves the fixture; deleting its lay
     await sleep(300);
     await app.screenshot('scene-table-typed-number');
 
-    const confirmCalls = await app.execute(() => {
-      const handler = window.webkit.messageHandlers.kalverin;
-      const post = handler.postMessage.bind(handler);
-      window.confirmCalls = [];
-      handler.postMessage = (message) => {
-        if (message.kind === 'plugin' && message.op === 'dialog.confirm') window.confirmCalls.push(message.args);
-        return post(message);
-      };
-      return window.confirmCalls;
+    // The confirmations asked are noted, each still going to the shell.
+    await app.execute(() => (window.confirmCalls = []));
+    await answerInPage(app, (kind, name, args) => {
+      if (kind === 'plugin' && name === 'dialog.confirm') window.confirmCalls.push(args);
     });
-    assert.deepEqual(confirmCalls, []);
     await openDrawer(app, 'layers');
     await app.waitFor(() => document.querySelectorAll('[data-testid="layers-list"] li').length === 2);
     await app.execute(() => document.querySelector('[data-testid="layers-list"] li [aria-label="Delete layer"]').click());

@@ -7,19 +7,10 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 
-import { App, appTest, makeHome, secretTool, sleep, startSecretService } from './harness.mjs';
+import { App, appTest, makeHome, secretTool, shellCall, sleep, startSecretService } from './harness.mjs';
 
 // Calls a plug-in operation from the page: {value} or {error} with the rejection's text.
-function plugin(app, op, args) {
-  return app.executeAsync(
-    (op, args) =>
-      window.webkit.messageHandlers.kalverin
-        .postMessage({ kind: 'plugin', op, args })
-        .then((value) => ({ value }), (error) => ({ error: String(error?.message ?? error) })),
-    op,
-    args
-  );
-}
+const plugin = (app, op, args) => shellCall(app, 'plugin', op, args);
 
 // Fetches a local file from the page: status, content type and text.
 function fetchLocal(app, path) {

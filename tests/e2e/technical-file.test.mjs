@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -100,8 +101,12 @@ test('a saved view is placed on a technical file page and exported as a PDF', as
     const [file] = readdirSync(join(root, 'exports'));
     assert.match(file, /^plot-show-\d{4}-\d\d-\d\d\.pdf$/);
     const pdf = readFileSync(join(root, 'exports', file));
-    assert.equal(pdf.subarray(0, 4).toString(), '%PDF');
+    assert.equal(pdf.subarray(0, 5).toString(), '%PDF-');
     assert.match(pdf.toString('latin1'), /\/Subtype \/Image/);
+    // The bytes crossed whole: a PDF reader opens it and finds its one page.
+    const info = execFileSync('pdfinfo', [join(root, 'exports', file)], { encoding: 'utf8' });
+    assert.match(info, /^Pages:\s+1$/m);
+    assert.match(info, /^Page size:\s+595\.28 x 841\.89 pts \(A4\)$/m);
   } finally {
     await app.quit();
   }

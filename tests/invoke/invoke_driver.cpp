@@ -135,7 +135,7 @@ class Driver {
   // Dispatches one call and waits for its answer, however the command runs.
   std::shared_ptr<DriverReply> call(const std::string& name, const Json& args) {
     auto reply = std::make_shared<DriverReply>();
-    dispatcher_.dispatch(name, args, reply);
+    dispatcher_.dispatch(name, CallArgs(args), reply);
     queue_.runUntil([&] { return reply->done(); });
     return reply;
   }

@@ -29,9 +29,11 @@ inline Answer runCommand(const CommandFamily& family, const std::string& name, c
       case ArgKind::TextList:
         args.set(arg.key, json.at(arg.key).get<std::vector<std::string>>());
         break;
-      case ArgKind::Bytes:
-        args.set(arg.key, json.at(arg.key).get<std::vector<std::uint8_t>>());
+      case ArgKind::Bytes: {
+        const auto list = json.at(arg.key).get<std::vector<std::uint8_t>>();
+        args.set(arg.key, SealedBytes::copyOf(std::string(list.begin(), list.end())));
         break;
+      }
       case ArgKind::App:
         args.set(arg.key, app);
         break;

@@ -18,8 +18,17 @@ namespace {
 // Holds what the dispatcher answered; completed from whichever thread runs the posted function.
 class RecordingReply : public Reply {
  public:
-  void resolve(const Json& value) override { complete(value, ""); }
-  void reject(const std::string& text) override { complete(std::nullopt, text); }
+  void complete(const Answer& answer) override {
+    {
+      std::lock_guard lock(mutex_);
+      written_ = answer.isSerialized();
+      bytes_ = answer.bytes().has_value();
+      inFile_ = answer.textFile().has_value();
+    }
+    Reply::complete(answer);
+  }
+  void resolve(const Json& value) override { record(value, ""); }
+  void reject(const std::string& text) override { record(std::nullopt, text); }
 
   bool done() const {
     std::lock_guard lock(mutex_);
@@ -37,9 +46,22 @@ class RecordingReply : public Reply {
     std::lock_guard lock(mutex_);
     return error_;
   }
+  // Whether the answer came already written as text, and with bytes beside it.
+  bool written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+  }
+  bool hadBytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+  bool textInFile() const {
+    std::lock_guard lock(mutex_);
+    return inFile_;
+  }
 
  private:
-  void complete(std::optional<Json> value, std::string error) {
+  void record(std::optional<Json> value, std::string error) {
     std::lock_guard lock(mutex_);
     ++answers_;
     value_ = std::move(value);
@@ -50,6 +72,9 @@ class RecordingReply : public Reply {
   int answers_ = 0;
   std::optional<Json> value_;
   std::string error_;
+  bool written_ = false;
+  bool bytes_ = false;
+  bool inFile_ = false;
 };
 
 // The test's GUI loop: posted functions wait until the test runs them.
@@ -119,10 +144,13 @@ class DispatcherTest : public ::testing::Test {
                       });
   }
 
-  std::shared_ptr<RecordingReply> call(Dispatcher& dispatcher, const std::string& name, const Json& args) {
+  std::shared_ptr<RecordingReply> callWith(Dispatcher& dispatcher, const std::string& name, CallArgs args) {
     auto reply = std::make_shared<RecordingReply>();
-    dispatcher.dispatch(name, args, reply);
+    dispatcher.dispatch(name, std::move(args), reply);
     return reply;
+  }
+  std::shared_ptr<RecordingReply> call(Dispatcher& dispatcher, const std::string& name, const Json& args) {
+    return callWith(dispatcher, name, CallArgs(args));
   }
 
   PostQueue queue;
@@ -133,6 +161,12 @@ class DispatcherTest : public ::testing::Test {
 
 CommandSpec answering(std::string name, Runs runs, std::vector<ArgSpec> args, Json answer = "done") {
   return {std::move(name), runs, std::move(args), [answer](const Args&) { return Answer::value(answer); }};
+}
+
+Json numbers(std::string_view bytes) {
+  Json list = Json::array();
+  for (const char byte : bytes) list.push_back(static_cast<unsigned char>(byte));
+  return list;
 }
 
 void refuseNamelessEntries(const Json& value) {
@@ -266,7 +300,7 @@ TEST_F(DispatcherTest, HandsTheDecodedValuesToTheCommand) {
                                          {"null", args.optionalText("null").has_value()},
                                          {"given", *args.optionalText("given")},
                                          {"list", args.textList("list")},
-                                         {"bytes", args.bytes("bytes")},
+                                         {"bytes", numbers(args.bytes("bytes").view())},
                                          {"rid", args.u32("rid")},
                                          {"record", args.record("record")},
                                          {"resources", args.app().resourceDir().string()},
@@ -349,18 +383,77 @@ TEST_F(DispatcherTest, WorkerAndTaskCommandsAnswerThroughThePostedFunction) {
   }
 }
 
-TEST_F(DispatcherTest, AsynchronousCommandsRejectBadArgumentsAtOnce) {
-  bool ran = false;
-  auto dispatcher = make({{"gdtf_download_file", Runs::Task, {{"", ArgKind::GdtfSession}, {"rid", ArgKind::U32}},
-                           [&](const Args&) {
-                             ran = true;
+TEST_F(DispatcherTest, AsynchronousCommandsReadTheirArgumentsWhereTheyRun) {
+  // A large argument text is read off the GUI thread; what cannot be read rejects from there.
+  const struct {
+    CallArgs args;
+    const char* rejection;
+  } cases[] = {
+      {CallArgs(Json{{"rid", -1}}),
+       "invalid args `rid` for command `gdtf_download_file`: invalid value: -1, expected an integer from 0 to "
+       "4294967295"},
+      {CallArgs::text(std::string("{\"rid\": "), std::nullopt), "Malformed message"},
+      {CallArgs::text(SealedBytes::copyOf(R"({"rid": "7"})"), std::nullopt),
+       "invalid args `rid` for command `gdtf_download_file`: invalid type: string, expected an integer from 0 to "
+       "4294967295"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rejection);
+    bool ran = false;
+    auto dispatcher = make({{"gdtf_download_file", Runs::Task, {{"", ArgKind::GdtfSession}, {"rid", ArgKind::U32}},
+                             [&](const Args&) {
+                               ran = true;
+                               return Answer::null();
+                             }}});
+    const auto reply = callWith(dispatcher, "gdtf_download_file", c.args);
+    ASSERT_TRUE(queue.waitFor(1));
+    EXPECT_FALSE(reply->done());
+    queue.runAll();
+    EXPECT_EQ(reply->error(), c.rejection);
+    EXPECT_FALSE(ran);
+  }
+}
+
+TEST_F(DispatcherTest, BytesArgumentsMayStandForTheCallsBytes) {
+  std::string seen;
+  auto dispatcher = make({{"write_cached_mesh", Runs::Gui, {{"data", ArgKind::Bytes}}, [&](const Args& args) {
+                             seen = args.bytes("data").view();
                              return Answer::null();
                            }}});
-  const auto reply = call(dispatcher, "gdtf_download_file", {{"rid", -1}});
-  EXPECT_EQ(reply->error(),
-            "invalid args `rid` for command `gdtf_download_file`: invalid value: -1, expected an integer from 0 to "
-            "4294967295");
-  EXPECT_FALSE(ran);
+  const std::string payload("\0\x01\xffbytes", 8);
+  EXPECT_EQ(callWith(dispatcher, "write_cached_mesh", CallArgs::text(R"({"data": {"$bytes": true}})",
+                                                                  SealedBytes::copyOf(payload)))
+                ->value(),
+            Json(nullptr));
+  EXPECT_EQ(seen, payload);
+  EXPECT_EQ(callWith(dispatcher, "write_cached_mesh", CallArgs::text(R"({"data": {"$bytes": true}})", std::nullopt))
+                ->error(),
+            "invalid args `data` for command `write_cached_mesh`: the value stands for the call's bytes, but the call "
+            "carries none");
+}
+
+TEST_F(DispatcherTest, AnswersOffTheGuiThreadAreWrittenWhereTheCommandRan) {
+  // The posted function only hands the answer on: its text, and its bytes beside it.
+  auto dispatcher = make({{"read_gdtf_file", Runs::Worker, {}, [](const Args&) {
+                             return Answer::withBytes({{"success", true}, {"data", nullptr}, {"error", nullptr}}, "data",
+                                                      SealedBytes::copyOf("\x01\x02"));
+                           }}});
+  const auto reply = call(dispatcher, "read_gdtf_file", Json::object());
+  ASSERT_TRUE(queue.waitFor(1));
+  queue.runAll();
+  EXPECT_TRUE(reply->written());
+  EXPECT_TRUE(reply->hadBytes());
+  EXPECT_FALSE(reply->textInFile());
+  EXPECT_EQ(reply->value(), Json::parse(R"({"success": true, "data": [1, 2], "error": null})"));
+
+  // A long text is written into a memory file, ready to cross as a descriptor.
+  const std::string list(Answer::kInlineTextLimit, 'r');
+  auto listing = make({{"gdtf_get_list", Runs::Task, {}, [&](const Args&) { return Answer::value({{"list", list}}); }}});
+  const auto long_ = call(listing, "gdtf_get_list", Json::object());
+  ASSERT_TRUE(queue.waitFor(1));
+  queue.runAll();
+  EXPECT_TRUE(long_->textInFile());
+  EXPECT_EQ(long_->value(), Json({{"list", list}}));
 }
 
 TEST_F(DispatcherTest, WorkerCommandsRunOneAfterAnother) {

@@ -1,5 +1,13 @@
 #include "shell/fs_plugin.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "commands/file_io.h"
 #include "lib/context.h"
 #include "recording_reply.h"
 #include "temp_home.h"
@@ -17,10 +25,17 @@ class FsPluginTest : public TempHome {
     writeText(root_ / "outside" / "secret.txt", "s");
   }
 
+  // Calls an operation and waits for its answer, which may come from the file thread.
+  std::shared_ptr<RecordingReply> answered(const std::string& op, CallArgs args) {
+    auto reply = std::make_shared<RecordingReply>();
+    router_->call("main", op, std::move(args), reply);
+    EXPECT_TRUE(reply->wait()) << op;
+    return reply;
+  }
+
   // The answer as JSON text, or "error: " and the rejection.
   std::string call(const std::string& op, const std::string& argsTemplate) {
-    auto reply = std::make_shared<RecordingReply>();
-    router_->call("main", op, Json::parse(expand(argsTemplate)), reply);
+    const auto reply = answered(op, CallArgs(Json::parse(expand(argsTemplate))));
     if (reply->error) return "error: " + *reply->error;
     return reply->value ? reply->value->dump() : "<no answer>";
   }
@@ -135,14 +150,55 @@ TEST_F(FsPluginTest, TellsGrantsMissingOperationsAndBadTextApart) {
 
 TEST_F(FsPluginTest, StatReportsKindAndSize) {
   writeText(home_ / "docs" / "a.txt", "12345");
-  auto reply = std::make_shared<RecordingReply>();
-  router_->call("main", "fs.stat", Json{{"path", (home_ / "docs" / "a.txt").string()}}, reply);
+  const auto reply = answered("fs.stat", CallArgs(Json{{"path", (home_ / "docs" / "a.txt").string()}}));
   ASSERT_TRUE(reply->value) << reply->error.value_or("");
   EXPECT_EQ((*reply->value)["isFile"], true);
   EXPECT_EQ((*reply->value)["isDirectory"], false);
   EXPECT_EQ((*reply->value)["size"], 5);
   EXPECT_GT((*reply->value)["mtime"].get<std::int64_t>(), 0);
   EXPECT_EQ(call("fs.stat", R"({"path": "{home}/docs"})").find("\"isDirectory\":true") != std::string::npos, true);
+}
+
+TEST_F(FsPluginTest, BytesCrossAsBytesBothWays) {
+  const std::string pdf("%PDF-1.3\n\0\xff\x80", 12);
+  const std::string path = (home_ / "exports" / "plot.pdf").string();
+  std::filesystem::create_directories(home_ / "exports");
+  const auto args = [&](std::optional<SealedBytes> bytes) {
+    return CallArgs::text(Json{{"path", path}, {"data", {{"$bytes", true}}}}.dump(), std::move(bytes));
+  };
+  EXPECT_EQ(answered("fs.write_file", args(SealedBytes::copyOf(pdf)))->value, Json(nullptr));
+  std::string written;
+  ASSERT_FALSE(readFileBytes(path, written));
+  EXPECT_EQ(written, pdf);
+  // The answer's bytes travel beside its text, which only marks their place.
+  const auto read = answered("fs.read_file", CallArgs(Json{{"path", path}}));
+  ASSERT_TRUE(read->bytes);
+  EXPECT_EQ(read->bytes->view(), pdf);
+  EXPECT_EQ(answered("fs.write_file", args(std::nullopt))->error,
+            "invalid args `data` for operation `fs.write_file`: the value stands for the call's bytes, but the call "
+            "carries none");
+}
+
+TEST_F(FsPluginTest, FileOperationsNeverHoldTheCallingThread) {
+  // A read that cannot finish (a pipe nobody writes to yet) leaves the caller free.
+  const auto fifo = home_ / "slow";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reply = std::make_shared<RecordingReply>();
+  std::promise<void> returned;
+  std::thread caller([&] {
+    router_->call("main", "fs.read_file", CallArgs(Json{{"path", fifo.string()}}), reply);
+    returned.set_value();
+  });
+  const bool returnedAtOnce = returned.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  {
+    std::ofstream writer(fifo);
+    writer << "late";
+  }
+  caller.join();
+  EXPECT_TRUE(returnedAtOnce);
+  ASSERT_TRUE(reply->wait());
+  ASSERT_TRUE(reply->bytes);
+  EXPECT_EQ(reply->bytes->view(), "late");
 }
 
 }  // namespace

@@ -111,6 +111,18 @@ TEST(GdtfCommands, ReadGdtfFileAnswersBytesOrRejects) {
   }
 }
 
+TEST(GdtfCommands, MemberBytesTravelBesideTheAnswersText) {
+  // No list of numbers is written: the text marks where the bytes go, which wait in a memory file.
+  TempFolder dir;
+  const std::string zeros(3 << 20, '\0');
+  auto path = dir.write("f.gdtf", zipArchive({entry("models/zeros.glb", zeros)}));
+  const auto answer = testing::runCommand(gdtfCommands(), "read_gdtf_file", {{"gdtfPath", path}, {"filePath", "models/zeros.glb"}});
+  ASSERT_TRUE(answer.ok()) << answer.errorText();
+  EXPECT_EQ(answer.text(), R"({"success":true,"data":{"$bytes":true},"error":null})");
+  ASSERT_TRUE(answer.bytes());
+  EXPECT_EQ(answer.bytes()->view(), zeros);
+}
+
 TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
   TempFolder dir;
   const std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Spot\"/></GDTF>";

@@ -32,7 +32,8 @@ class MeshCache : public ::testing::Test {
   Json write(const std::vector<std::uint8_t>& data, const std::string& key = "abc") {
     return runCommand(kCache, "write_cached_mesh", args(key, data)).json();
   }
-  Json read(const std::string& key = "abc") { return runCommand(kCache, "read_cached_mesh", args(key, {})).json(); }
+  Answer readAnswer(const std::string& key = "abc") { return runCommand(kCache, "read_cached_mesh", args(key, {})); }
+  Json read(const std::string& key = "abc") { return readAnswer(key).json(); }
 
   static std::string littleEndian(std::uint64_t value, int width) {
     std::string bytes;
@@ -66,6 +67,8 @@ TEST_F(MeshCache, WritesTheHeaderAndPayloadUnderTheKeysDigest) {
     EXPECT_EQ(read().dump(), Json({{"hit", true}, {"data", payload}}).dump());
   }
   EXPECT_EQ(read("abd"), kMiss);
+  // A hit's payload travels beside the answer's text, not inside it.
+  EXPECT_EQ(readAnswer().text(), R"({"hit":true,"data":{"$bytes":true}})");
 }
 
 TEST_F(MeshCache, MissesWhenTheSourceChangesAndHitsWhenItComesBack) {

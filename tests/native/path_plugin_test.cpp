@@ -28,7 +28,7 @@ TEST(PathPlugin, RefusesPartsHoldingANul) {
   PluginRouter router{GrantChecker(applicationAccess().grants)};
   addPathOperations(router);
   auto reply = std::make_shared<RecordingReply>();
-  router.call("main", "path.join", Json{{"paths", {"/home/ann", std::string("a\0b", 3)}}}, reply);
+  router.call("main", "path.join", CallArgs(Json{{"paths", {"/home/ann", std::string("a\0b", 3)}}}), reply);
   EXPECT_EQ(reply->error.value_or("<answered>"),
             "invalid args `paths` for operation `path.join`: expected a list of paths without NUL characters");
 }

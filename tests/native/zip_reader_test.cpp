@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures.h"
 #include "temp_folder.h"
 
@@ -76,6 +78,42 @@ TEST(ZipReader, RefusesMembersItCannotReadSafely) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(readOnly(c.member, c.limit), c.expected);
   }
+}
+
+TEST(ZipReader, HandsMembersOnPieceByPiece) {
+  // A small archive of zeros that decompresses to megabytes: the reader holds one piece at a time.
+  const std::string zeros(4 << 20, '\0');
+  for (auto method : {Method::Deflate, Method::Zstd}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    TempFolder dir;
+    auto reader = openArchive(dir, {entry("models/zeros.glb", zeros, method)});
+    auto member = std::get<ZipMember>(reader.openMember(0));
+    std::size_t total = 0, largest = 0;
+    bool allZero = true;
+    const auto error = member.readTo([&](std::string_view piece) -> std::optional<std::string> {
+      total += piece.size();
+      largest = std::max(largest, piece.size());
+      allZero = allZero && piece.find_first_not_of('\0') == std::string_view::npos;
+      return std::nullopt;
+    });
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(total, zeros.size());
+    EXPECT_LE(largest, 64u * 1024u);
+    EXPECT_TRUE(allZero);
+  }
+}
+
+TEST(ZipReader, ASinkThatFailsStopsTheRead) {
+  TempFolder dir;
+  auto reader = openArchive(dir, {entry("m", std::string(300000, 'q'))});
+  auto member = std::get<ZipMember>(reader.openMember(0));
+  int pieces = 0;
+  EXPECT_EQ(member.readTo([&](std::string_view) -> std::optional<std::string> {
+    ++pieces;
+    return "No space left on device";
+  }),
+            "No space left on device");
+  EXPECT_EQ(pieces, 1);
 }
 
 TEST(ZipReader, DeclaredSizesAreNotTrusted) {

@@ -16,13 +16,14 @@ export function asGroup(object: Object3D): Group {
   return group;
 }
 
-function toArrayBuffer(bytes: Uint8Array | number[]): ArrayBuffer {
-  const view = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
-  return view.buffer.slice(view.byteOffset, view.byteOffset + view.byteLength) as ArrayBuffer;
+// The bytes' own buffer when they fill it, else a copy of their part.
+function toArrayBuffer(bytes: Uint8Array): ArrayBuffer {
+  if (bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength) return bytes.buffer as ArrayBuffer;
+  return bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
 }
 
 // A model file's bytes as a group: 3DS (turned from Z up to Y up) or glTF/GLB.
-export async function loadGroupFromBytes(bytes: Uint8Array | number[], fileName: string): Promise<Group> {
+export async function loadGroupFromBytes(bytes: Uint8Array, fileName: string): Promise<Group> {
   const name = fileName.toLowerCase();
   if (name.endsWith('.3ds')) {
     const group = asGroup(tdsLoader.parse(toArrayBuffer(bytes), ''));

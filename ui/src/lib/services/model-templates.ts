@@ -109,6 +109,6 @@ export const errorText = (error: unknown) => (error instanceof Error ? error.mes
 
 export interface GdtfFileResponse {
   success: boolean;
-  data?: number[] | null;
+  data?: Uint8Array | null;
   error?: string | null;
 }

@@ -21,12 +21,10 @@ export const readTextFile = (path: string) => pluginCall<string>('fs.read_text_f
 export const writeTextFile = (path: string, contents: string) =>
   pluginCall<null>('fs.write_text_file', { path, contents });
 
-export async function readFile(path: string): Promise<Uint8Array> {
-  return new Uint8Array(await pluginCall<number[]>('fs.read_file', { path }));
-}
+// Bytes cross as bytes both ways, never as a list of numbers.
+export const readFile = (path: string) => pluginCall<Uint8Array>('fs.read_file', { path });
 
-export const writeFile = (path: string, data: Uint8Array) =>
-  pluginCall<null>('fs.write_file', { path, data: Array.from(data) });
+export const writeFile = (path: string, data: Uint8Array) => pluginCall<null>('fs.write_file', { path, data });
 
 export const readDir = (path: string) => pluginCall<DirEntry[]>('fs.read_dir', { path });
 

@@ -71,11 +71,12 @@ export class MemoryFs {
         }
       }
       case 'read_file':
-        return Array.from(this.readData(path()));
+        return this.readData(path()).slice();
       case 'write_text_file':
         return this.writeData(path(), new TextEncoder().encode(String(args.contents)));
       case 'write_file':
-        return this.writeData(path(), Uint8Array.from(args.data as number[]));
+        if (!(args.data instanceof Uint8Array)) throw new Error('invalid args `data` for operation `fs.write_file`: expected bytes');
+        return this.writeData(path(), args.data.slice());
       case 'read_dir':
         return this.readDir(path());
       case 'stat':

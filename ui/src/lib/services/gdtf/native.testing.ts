@@ -5,7 +5,7 @@ import type { GdtfDocumentNode, GdtfModelRecord } from './document';
 
 export type Handler = (args: Record<string, unknown>) => unknown;
 
-export const fileResponse = (bytes: Uint8Array) => ({ success: true, data: Array.from(bytes), error: null });
+export const fileResponse = (bytes: Uint8Array) => ({ success: true, data: bytes, error: null });
 
 const PRIMITIVES = new URL('../../../../../resources/gdtf-primitives/', import.meta.url);
 

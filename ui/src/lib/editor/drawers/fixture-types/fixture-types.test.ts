@@ -121,7 +121,7 @@ describe('loadArchiveThumbnail', () => {
         success: true,
         resources: { models: [], wheels: [], textures: [], thumbnail: path === '/none.gdtf' ? null : 'thumbnail.svg' }
       }),
-      read_gdtf_file: ({ gdtfPath }) => (gdtfPath === '/broken.gdtf' ? { success: false, error: 'no' } : { success: true, data: [60, 115] })
+      read_gdtf_file: ({ gdtfPath }) => (gdtfPath === '/broken.gdtf' ? { success: false, error: 'no' } : { success: true, data: new Uint8Array([60, 115]) })
     });
     expect(await loadArchiveThumbnail('/spot.gdtf')).toBe(`data:image/svg+xml;base64,${btoa('<s')}`);
     expect(await loadArchiveThumbnail('/none.gdtf')).toBeNull();

@@ -152,11 +152,10 @@ export function applyAnchorToSpec(scene: FixtureTypeScene, spec: string): void {
   }
 }
 
-function bytesToBase64(bytes: Uint8Array | number[]): string {
-  const view = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+function bytesToBase64(bytes: Uint8Array): string {
   let text = '';
-  for (let start = 0; start < view.length; start += 0x8000) {
-    text += String.fromCharCode(...view.subarray(start, start + 0x8000));
+  for (let start = 0; start < bytes.length; start += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
   }
   return btoa(text);
 }

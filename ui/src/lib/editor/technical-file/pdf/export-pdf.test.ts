@@ -31,7 +31,9 @@ function fakeShell({ failWrite = false } = {}) {
         return null;
       case 'fs.write_file':
         if (failWrite) throw 'disk full';
-        files.set(args.path, Uint8Array.from(args.data as number[]));
+        // Bytes cross as bytes: no list of numbers is built of a PDF.
+        expect(args.data).toBeInstanceOf(Uint8Array);
+        files.set(args.path, args.data);
         return null;
       case 'fs.remove':
         files.delete(args.path);

@@ -1,0 +1,253 @@
+// The page's end of the shell's channel, loaded into the web process: gives the
+// app's main frame `window.__kalverinBridge.call`, and carries calls and answers as
+// user messages whose long texts and bytes travel as sealed memory files.
+#include <gio/gunixfdlist.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "bridge/protocol.h"
+#include "bridge/sealed_bytes.h"
+
+namespace kalverin::bridge {
+namespace {
+
+// One call between its start and its reply: the promise's two functions.
+struct PendingCall {
+  PendingCall(JSCValue* resolve, JSCValue* reject)
+      : context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(resolve)))),
+        resolve(JSC_VALUE(g_object_ref(resolve))),
+        reject(JSC_VALUE(g_object_ref(reject))) {}
+  PendingCall(const PendingCall&) = delete;
+  PendingCall& operator=(const PendingCall&) = delete;
+  ~PendingCall() {
+    g_object_unref(resolve);
+    g_object_unref(reject);
+    g_object_unref(context);
+  }
+
+  JSCContext* context;
+  JSCValue* resolve;
+  JSCValue* reject;
+
+  void fail(const std::string& text) const {
+    g_autoptr(JSCValue) reason = jsc_value_new_string(context, text.c_str());
+    g_autoptr(JSCValue) ignored = jsc_value_function_call(reject, JSC_TYPE_VALUE, reason, G_TYPE_NONE);
+  }
+
+  // Resolves with {text, bytes}; `bytes` is an ArrayBuffer or null, and `text` need
+  // stay alive only for this call.
+  void succeed(std::string_view text, JSCValue* bytes) const {
+    g_autoptr(GBytes) utf8 = g_bytes_new_static(text.data(), text.size());
+    g_autoptr(JSCValue) answer = jsc_value_new_object(context, nullptr, nullptr);
+    g_autoptr(JSCValue) textValue = jsc_value_new_string_from_bytes(context, utf8);
+    jsc_value_object_set_property(answer, "text", textValue);
+    g_autoptr(JSCValue) none = jsc_value_new_null(context);
+    jsc_value_object_set_property(answer, "bytes", bytes ? bytes : none);
+    g_autoptr(JSCValue) ignored = jsc_value_function_call(resolve, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
+  }
+};
+
+// The file at `index` of the message's descriptors.
+std::optional<SealedBytes> fileAt(GUnixFDList* files, int index) {
+  if (index == kNoFile || !files || index < 0 || index >= g_unix_fd_list_get_length(files)) return std::nullopt;
+  const int fd = g_unix_fd_list_get(files, index, nullptr);
+  return fd < 0 ? std::nullopt : SealedBytes::adopt(fd);
+}
+
+// An answer whose text or bytes came in memory files: they are read on a thread of their
+// own, so the page keeps drawing meanwhile, the bytes straight into the page's buffer.
+struct Arrival {
+  explicit Arrival(std::unique_ptr<PendingCall> call) : call(std::move(call)) {}
+  Arrival(const Arrival&) = delete;
+  Arrival& operator=(const Arrival&) = delete;
+  ~Arrival() {
+    if (buffer) g_object_unref(buffer);
+  }
+
+  // On the page's thread: the buffer comes from the page's engine, which keeps array
+  // buffers in its own heap.
+  bool makeBuffer() {
+    if (!bytes) return true;
+    g_autoptr(JSCValue) constructor = jsc_context_get_value(call->context, "ArrayBuffer");
+    buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(bytes->size()), G_TYPE_NONE);
+    gsize size = 0;
+    bufferData = jsc_value_array_buffer_get_data(buffer, &size);
+    return size == bytes->size() && (size == 0 || bufferData);
+  }
+
+  // On the reading thread.
+  void read() {
+    if (textFile) {
+      text.resize(textFile->size());
+      if (textFile->readInto(text.data())) readFailed = true;
+    }
+    if (bytes && bytes->size() > 0 && bytes->readInto(bufferData)) readFailed = true;
+  }
+
+  std::unique_ptr<PendingCall> call;
+  std::optional<SealedBytes> textFile;
+  std::string text;
+  std::optional<SealedBytes> bytes;
+  JSCValue* buffer = nullptr;  // the ArrayBuffer the bytes are read into
+  void* bufferData = nullptr;
+  bool readFailed = false;
+};
+
+void readArrival(GTask* task, gpointer, gpointer data, GCancellable*) {
+  static_cast<Arrival*>(data)->read();
+  g_task_return_boolean(task, TRUE);
+}
+
+void settleArrival(GObject*, GAsyncResult*, gpointer data) {
+  std::unique_ptr<Arrival> arrival(static_cast<Arrival*>(data));
+  if (arrival->readFailed) {
+    arrival->call->fail("The native shell's answer could not be read");
+    return;
+  }
+  arrival->call->succeed(arrival->text, arrival->buffer);
+}
+
+void onReply(GObject* page, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(WebKitUserMessage) reply =
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &error);
+  if (!reply) {
+    call->fail(std::string("The native shell did not answer: ") + error->message);
+    return;
+  }
+  GVariant* parameters = webkit_user_message_get_parameters(reply);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyType))) {
+    call->fail("The native shell answered a malformed message");
+    return;
+  }
+  gboolean ok = FALSE;
+  const char* text = nullptr;
+  int textFd = kNoFile;
+  int bytesFd = kNoFile;
+  g_variant_get(parameters, "(b&sii)", &ok, &text, &textFd, &bytesFd);
+  if (!ok) {
+    call->fail(text);
+    return;
+  }
+  if (textFd == kNoFile && bytesFd == kNoFile) {
+    call->succeed(text, nullptr);
+    return;
+  }
+  GUnixFDList* files = webkit_user_message_get_fd_list(reply);
+  auto arrival = std::make_unique<Arrival>(std::move(call));
+  arrival->textFile = fileAt(files, textFd);
+  arrival->bytes = fileAt(files, bytesFd);
+  if ((textFd != kNoFile && !arrival->textFile) || (bytesFd != kNoFile && !arrival->bytes)) {
+    arrival->call->fail("The native shell answered a malformed message");
+    return;
+  }
+  if (!arrival->textFile) arrival->text = text;
+  if (!arrival->makeBuffer()) {
+    arrival->call->fail("The page has no room for the answer's bytes");
+    return;
+  }
+  // The arrival, and with it the buffer, lives until the task has settled the call.
+  GTask* task = g_task_new(nullptr, nullptr, settleArrival, arrival.get());
+  g_task_set_task_data(task, arrival.release(), nullptr);
+  g_task_run_in_thread(task, readArrival);
+  g_object_unref(task);
+}
+
+struct CallRequest {
+  WebKitWebPage* page;
+  std::string kind, name, args;
+  std::optional<SealedBytes> bytes;
+};
+
+// Sends the call; its reply settles the promise.
+void send(CallRequest request, std::unique_ptr<PendingCall> call) {
+  g_autoptr(GUnixFDList) files = g_unix_fd_list_new();
+  int argsFd = kNoFile;
+  int bytesFd = kNoFile;
+  try {
+    if (request.args.size() > kInlineTextLimit) {
+      argsFd = g_unix_fd_list_append(files, SealedBytes::copyOf(request.args).fd(), nullptr);
+      request.args.clear();
+    }
+    if (request.bytes) bytesFd = g_unix_fd_list_append(files, request.bytes->fd(), nullptr);
+  } catch (const std::system_error& error) {
+    call->fail(std::string("The call could not be sent: ") + error.what());
+    return;
+  }
+  GVariant* parameters = g_variant_new(kCallType, request.kind.c_str(), request.name.c_str(), request.args.c_str(),
+                                       argsFd, bytesFd);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kCallMessage, parameters, files);
+  webkit_web_page_send_message_to_view(request.page, message, nullptr, onReply, call.release());
+}
+
+std::string textOf(JSCValue* value) {
+  g_autofree char* text = jsc_value_to_string(value);
+  return text ? text : "";
+}
+
+// The call's bytes: a Uint8Array, copied into a sealed memory file; null or undefined for none.
+std::optional<SealedBytes> bytesOf(JSCValue* value, std::string& problem) {
+  if (jsc_value_is_null(value) || jsc_value_is_undefined(value)) return std::nullopt;
+  if (!jsc_value_is_typed_array(value) || jsc_value_typed_array_get_type(value) != JSC_TYPED_ARRAY_UINT8) {
+    problem = "The call's bytes must be a Uint8Array";
+    return std::nullopt;
+  }
+  gsize length = 0;
+  const auto* data = static_cast<const char*>(jsc_value_typed_array_get_data(value, &length));
+  try {
+    return SealedBytes::copyOf(std::string_view(data, length));
+  } catch (const std::system_error& error) {
+    problem = std::string("The call's bytes could not be kept: ") + error.what();
+    return std::nullopt;
+  }
+}
+
+// `call(kind, name, argsText, bytes)`: a promise of the shell's answer.
+JSCValue* startCall(JSCValue* kind, JSCValue* name, JSCValue* args, JSCValue* bytes, gpointer page) {
+  JSCContext* context = jsc_value_get_context(kind);
+  std::string problem;
+  CallRequest request{WEBKIT_WEB_PAGE(page), textOf(kind), textOf(name), textOf(args), bytesOf(bytes, problem)};
+  struct Start {
+    CallRequest request;
+    std::string problem;
+  };
+  auto* start = new Start{std::move(request), std::move(problem)};
+  g_autoptr(JSCValue) executor = jsc_value_new_function(
+      context, nullptr,
+      G_CALLBACK(+[](JSCValue* resolve, JSCValue* reject, gpointer data) {
+        std::unique_ptr<Start> start(static_cast<Start*>(data));
+        auto call = std::make_unique<PendingCall>(resolve, reject);
+        if (!start->problem.empty()) {
+          call->fail(start->problem);
+          return;
+        }
+        send(std::move(start->request), std::move(call));
+      }),
+      start, nullptr, G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  g_autoptr(JSCValue) promise = jsc_context_get_value(context, "Promise");
+  return jsc_value_constructor_call(promise, JSC_TYPE_VALUE, executor, G_TYPE_NONE);
+}
+
+void installBridge(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) return;
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+  g_autoptr(JSCValue) bridge = jsc_value_new_object(context, nullptr, nullptr);
+  g_autoptr(JSCValue) call = jsc_value_new_function(context, "call", G_CALLBACK(startCall), page, nullptr,
+                                                    JSC_TYPE_VALUE, 4, JSC_TYPE_VALUE, JSC_TYPE_VALUE,
+                                                    JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  jsc_value_object_set_property(bridge, "call", call);
+  jsc_context_set_value(context, "__kalverinBridge", bridge);
+}
+
+}  // namespace
+}  // namespace kalverin::bridge
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(kalverin::bridge::installBridge),
+                   nullptr);
+}

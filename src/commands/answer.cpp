@@ -1,0 +1,61 @@
+#include "commands/command.h"
+
+#include "commands/utf8.h"
+
+namespace kalverin {
+namespace {
+
+Json numberList(std::string_view bytes) {
+  Json list = Json::array();
+  for (const char byte : bytes) list.push_back(static_cast<unsigned char>(byte));
+  return list;
+}
+
+// Puts `value` where the answer's bytes go: the member `key`, or the whole answer.
+Json placed(Json record, const std::string& key, Json value) {
+  if (key.empty()) return value;
+  record[key] = std::move(value);
+  return record;
+}
+
+}  // namespace
+
+std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Answer Answer::withBytes(Json record, std::string key, SealedBytes bytes) {
+  Answer answer(placed(std::move(record), key, Json{{kBytesMarker, true}}), {}, {}, true);
+  answer.bytes_ = std::move(bytes);
+  answer.bytesKey_ = std::move(key);
+  return answer;
+}
+
+Json Answer::json() const {
+  Json tree = isSerialized() ? Json::parse(text()) : json_;
+  if (!bytes_) return tree;
+  return placed(std::move(tree), bytesKey_, numberList(bytes_->view()));
+}
+
+std::string Answer::text() const {
+  if (textFile_) return std::string(textFile_->view());
+  return isSerialized() ? serialized_ : jsonText(json_);
+}
+
+Answer Answer::written() const {
+  if (!ok_ || textFile_) return *this;
+  // Texts written elsewhere reach the page as UTF-8 whatever they hold.
+  std::string written = !isSerialized()            ? jsonText(json_)
+                        : isValidUtf8(serialized_) ? serialized_
+                                                   : replaceInvalidUtf8(serialized_);
+  Answer answer(nullptr, {}, {}, true);
+  try {
+    if (written.size() > kInlineTextLimit) answer.textFile_ = SealedBytes::copyOf(written);
+  } catch (const std::system_error&) {
+    // Without a memory file the text still crosses, only inline.
+  }
+  if (!answer.textFile_) answer.serialized_ = std::move(written);
+  answer.bytes_ = bytes_;
+  answer.bytesKey_ = bytesKey_;
+  return answer;
+}
+
+}  // namespace kalverin

@@ -1,0 +1,89 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { Channel, fs, invoke } from './index';
+import { decodeAnswer, encodeArgs } from './wire';
+
+type Call = { kind: string; name: string; args: string; bytes: Uint8Array | null };
+type Bridge = { call(kind: string, name: string, args: string, bytes: Uint8Array | null): Promise<unknown> };
+const global = globalThis as { __kalverinBridge?: Bridge };
+
+// The page's bridge as the web process module gives it: records calls, answers with `reply`.
+function installBridge(reply: (call: Call) => { text: string; bytes: ArrayBuffer | null } | string) {
+  const calls: Call[] = [];
+  global.__kalverinBridge = {
+    call: async (kind, name, args, bytes) => {
+      const call = { kind, name, args, bytes };
+      calls.push(call);
+      const answer = reply(call);
+      if (typeof answer === 'string') throw answer;
+      return answer;
+    }
+  };
+  return calls;
+}
+
+afterEach(() => delete global.__kalverinBridge);
+
+const rejection = (promise: Promise<unknown>) => promise.then(() => 'resolved', (error) => error);
+
+describe('the bridge transport', () => {
+  it('sends the arguments as JSON text and parses the answer the page receives as one text', async () => {
+    const calls = installBridge(() => ({ text: '{"list":[{"rid":1,"name":"Spot"}],"result":true}', bytes: null }));
+    expect(await invoke('gdtf_get_list', { skipped: undefined })).toEqual({ list: [{ rid: 1, name: 'Spot' }], result: true });
+    expect(calls).toEqual([{ kind: 'invoke', name: 'gdtf_get_list', args: '{}', bytes: null }]);
+  });
+
+  it('rejects with the native text, never an object', async () => {
+    installBridge(() => 'File not found in GDTF: No such file');
+    expect(await rejection(invoke('read_gdtf_file', { gdtfPath: '/a.gdtf', filePath: 'm' }))).toBe(
+      'File not found in GDTF: No such file'
+    );
+    delete global.__kalverinBridge;
+    expect(await rejection(invoke('greet', { name: 'Ann' }))).toBe('The native shell is not available');
+  });
+
+  it('carries bytes as bytes both ways', async () => {
+    const model = new Uint8Array([0x67, 0x6c, 0x54, 0x46, 0, 255]);
+    const calls = installBridge(({ name }) =>
+      name === 'read_gdtf_file'
+        ? { text: '{"success":true,"data":{"$bytes":true},"error":null}', bytes: model.buffer.slice(0) }
+        : name === 'fs.read_file'
+          ? { text: '{"$bytes":true}', bytes: model.buffer.slice(0) }
+          : { text: 'null', bytes: null }
+    );
+    expect(await invoke('read_gdtf_file', { gdtfPath: '/a.gdtf', filePath: 'models/a.glb' })).toEqual({
+      success: true,
+      data: model,
+      error: null
+    });
+    expect(await fs.readFile('/home/ann/a.glb')).toEqual(model);
+
+    const pdf = new Uint8Array(3 << 20).fill(37);
+    await fs.writeFile('/home/ann/plot.pdf', pdf);
+    const write = calls.find((call) => call.name === 'fs.write_file')!;
+    expect(write.args).toBe('{"path":"/home/ann/plot.pdf","data":{"$bytes":true}}');
+    expect(write.bytes).toBe(pdf);
+  });
+});
+
+describe('the wire form', () => {
+  it('takes bytes however the page holds them, before any toJSON of theirs', () => {
+    const bytes = new Uint8Array([1, 2, 3]);
+    // A Buffer (pdfmake's output) would otherwise turn into a list of numbers through its toJSON.
+    for (const value of [bytes, bytes.buffer, Buffer.from(bytes)]) {
+      const encoded = encodeArgs({ path: '/p', data: value });
+      expect(encoded.text).toBe('{"path":"/p","data":{"$bytes":true}}');
+      expect(Array.from(encoded.bytes!)).toEqual([1, 2, 3]);
+    }
+    const channel = new Channel();
+    expect(encodeArgs({ onProgress: channel, none: undefined })).toEqual({ text: `{"onProgress":{"__channel":${channel.id}}}`, bytes: null });
+    channel.close();
+    expect(() => encodeArgs({ a: bytes, b: bytes })).toThrow('A call carries bytes in one argument only');
+  });
+
+  it('puts an answer’s bytes where its text marks them, and only then', () => {
+    const bytes = new Uint8Array([9, 8]).buffer;
+    expect(decodeAnswer('{"hit":true,"data":{"$bytes":true}}', bytes)).toEqual({ hit: true, data: new Uint8Array([9, 8]) });
+    expect(decodeAnswer('{"$bytes":true}', bytes)).toEqual(new Uint8Array([9, 8]));
+    expect(decodeAnswer('{"$bytes":true}', null)).toEqual({ $bytes: true });
+  });
+});
