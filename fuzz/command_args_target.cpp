@@ -19,10 +19,11 @@ Outcome decodeCommandArgs(std::string_view input) {
   // The shell parses the page's message this way before it dispatches it.
   const Json payload = Json::parse(input, nullptr, false);
   if (payload.is_discarded()) return Outcome::Refused;
+  static const std::optional<SealedBytes> noBytes;
   bool decodedAny = false;
   for (const auto& command : commands) {
     Args args;
-    decodedAny = !decodeArgs(command, payload, services, args) || decodedAny;
+    decodedAny = !decodeArgs(command, payload, noBytes, services, args) || decodedAny;
   }
   return decodedAny ? Outcome::Read : Outcome::Refused;
 }
