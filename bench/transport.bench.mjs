@@ -303,16 +303,22 @@ try {
   );
   console.log(figures('while it crosses', read));
 
-  // Goal 3: the 40 MB zero member of a 41 KB archive.
+  // Goal 3: the 40 MB zero member of a 41 KB archive, refused before it is decoded.
   const zeros = join(home, 'zeros.gdtf');
   writeFileSync(zeros, zipArchive([{ name: 'models/zeros.glb', data: Buffer.alloc(40 * MiB) }], { deflate: true }));
-  const zero = await measured(app, pids, pageCall, 'invoke', 'read_gdtf_file', { gdtfPath: zeros, filePath: 'models/zeros.glb' });
   console.log(`40 MB zero member (a ${(readFileSync(zeros).length / 1000).toFixed(0)} KB archive)`);
-  console.log(
-    `  into the page: ${fmt(zero.seconds)}, ${zero.result.size} bytes | peak memory of both processes ${(zero.peak / MiB).toFixed(1)} MiB` +
-      ` (${(zero.peak / (40 * MiB)).toFixed(2)}x, goal <= 3x)`
+  const zero = await measured(app, pids, pageCall, 'invoke', 'read_gdtf_file', { gdtfPath: zeros, filePath: 'models/zeros.glb' }).catch(
+    (error) => ({ refusal: error.message })
   );
-  console.log(figures('while it crosses', zero));
+  if (zero.refusal) {
+    console.log(`  refused: ${zero.refusal}`);
+  } else {
+    console.log(
+      `  into the page: ${fmt(zero.seconds)}, ${zero.result.size} bytes | peak memory of both processes ${(zero.peak / MiB).toFixed(1)} MiB` +
+        ` (${(zero.peak / (40 * MiB)).toFixed(2)}x, goal <= 3x)`
+    );
+    console.log(figures('while it crosses', zero));
+  }
 
   // Goal 2: 50 MB from the page into a file.
   const source = join(home, 'copy-source.pdf');

@@ -132,6 +132,7 @@ struct Read {
   double seconds;
   std::size_t peakBytes;  // this process's growth and the memory file that holds the member
   std::size_t size;
+  std::string refusal;    // the command's error text when it answered none
 };
 
 Read readMember(kalverin::Dispatcher& dispatcher, GuiQueue& gui, const std::string& archive, const std::string& member) {
@@ -143,12 +144,19 @@ Read readMember(kalverin::Dispatcher& dispatcher, GuiQueue& gui, const std::stri
   gui.runOne();
   const Answer answer = reply->wait();
   const double seconds = secondsSince(start);
-  if (!answer.ok() || !answer.bytes()) {
-    std::fprintf(stderr, "read_gdtf_file failed: %s\n", answer.errorText().c_str());
+  if (!answer.ok() || !answer.bytes()) return {seconds, peakResident() - before, 0, answer.errorText()};
+  const std::size_t size = answer.bytes()->size();
+  return {seconds, peakResident() - before + size, size, {}};
+}
+
+// A member the benchmark must be able to read.
+Read readWholeMember(kalverin::Dispatcher& dispatcher, GuiQueue& gui, const std::string& archive, const std::string& member) {
+  Read read = readMember(dispatcher, gui, archive, member);
+  if (!read.refusal.empty()) {
+    std::fprintf(stderr, "read_gdtf_file failed: %s\n", read.refusal.c_str());
     std::exit(1);
   }
-  const std::size_t size = answer.bytes()->size();
-  return {seconds, peakResident() - before + size, size};
+  return read;
 }
 
 void printRead(const char* what, const Read& read, double unzip) {
@@ -172,18 +180,20 @@ int main() {
   Read read{};
   for (int i = 0; i < kRuns; ++i) {
     unzip.push_back(commandSeconds("unzip -p '" + model + "' models/gltf/head.glb > /dev/null"));
-    read = readMember(dispatcher, gui, model, "models/gltf/head.glb");
+    read = readWholeMember(dispatcher, gui, model, "models/gltf/head.glb");
     reads.push_back(read.seconds);
   }
   read.seconds = median(reads);
   std::printf("20 MB member (a %.1f MiB archive)\n", static_cast<double>(fs::file_size(model)) / kMiB);
   printRead("  read", read, median(unzip));
 
-  // Goal 3: 40 MB of zeros in a 41 KB archive.
+  // Goal 3: 40 MB of zeros in a 41 KB archive, refused before it is decoded.
   const std::string zeros = writeArchive(dir / "zeros.gdtf", "models/zeros.glb", std::string(40 * kMiB, '\0'));
-  const double unzipZeros = commandSeconds("unzip -p '" + zeros + "' models/zeros.glb > /dev/null");
   std::printf("40 MB zero member (a %.0f KB archive)\n", static_cast<double>(fs::file_size(zeros)) / 1000);
-  printRead("  read", readMember(dispatcher, gui, zeros, "models/zeros.glb"), unzipZeros);
+  const Read zero = readMember(dispatcher, gui, zeros, "models/zeros.glb");
+  std::printf("  read: %s in %.3f s | peak memory %.1f MiB\n",
+              zero.refusal.empty() ? "read whole" : ("refused (" + zero.refusal + ")").c_str(), zero.seconds,
+              static_cast<double>(zero.peakBytes) / kMiB);
 
   // Goal 2: 50 MB from the page into a file; the bytes arrive as a sealed memory file.
   kalverin::ScopeSet scope({"$HOME/**"}, dir.string());

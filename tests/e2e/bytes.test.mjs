@@ -19,11 +19,14 @@ appTest('archive members, files and cached meshes cross as bytes', async (app) =
   assert.equal(head.bytes.length, 9608);
   assert.equal(Buffer.from(head.bytes.head.slice(0, 4)).toString(), 'glTF');
 
-  // A 41 KB archive holding 40 MB of zeros reads whole.
+  // A 41 KB archive holding 40 MB of zeros is refused before it is decoded; 2 MB of zeros in it read whole.
   const zeros = join(app.home, 'zeros.gdtf');
   writeFileSync(zeros, zipArchive([{ name: 'models/zeros.glb', data: Buffer.alloc(40 << 20) }], { deflate: true }));
   const big = await shellCall(app, 'invoke', 'read_gdtf_file', { gdtfPath: zeros, filePath: 'models/zeros.glb' });
-  assert.deepEqual(big.bytes, { length: 40 << 20, head: [0, 0, 0, 0, 0, 0, 0, 0], sum: 0 });
+  assert.equal(big.error, "Failed to read file from GDTF: the archive's members decode to more than 100 times its size");
+  writeFileSync(zeros, zipArchive([{ name: 'models/zeros.glb', data: Buffer.alloc(2 << 20) }], { deflate: true }));
+  const small = await shellCall(app, 'invoke', 'read_gdtf_file', { gdtfPath: zeros, filePath: 'models/zeros.glb' });
+  assert.deepEqual(small.bytes, { length: 2 << 20, head: [0, 0, 0, 0, 0, 0, 0, 0], sum: 0 });
 
   // A file written from the page and read back, every byte value included.
   const values = Array.from({ length: 256 }, (_, i) => 255 - i);
