@@ -73,9 +73,16 @@ ZipMember::~ZipMember() {
   if (file_) zip_fclose(file_);
 }
 
+std::optional<std::string> ZipMember::refusal(std::uint64_t limit) const {
+  if (declared_.size > limit) return tooLargeText(limit);
+  if (declared_.size > *budget_) return overBudgetText();
+  return std::nullopt;
+}
+
 std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
+  if (auto refused = refusal(limit)) return *refused;
   Bytes out;
-  out.reserve(declared_.size <= limit ? declared_.size : 0);
+  out.reserve(declared_.size);
   auto error = readTo(
       [&out](std::string_view piece) -> std::optional<std::string> {
         out.insert(out.end(), piece.begin(), piece.end());
@@ -87,8 +94,7 @@ std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
 }
 
 std::optional<std::string> ZipMember::readTo(const ByteSink& sink, std::uint64_t limit) {
-  if (declared_.size > limit) return tooLargeText(limit);
-  if (declared_.size > *budget_) return overBudgetText();
+  if (auto refused = refusal(limit)) return refused;
   DeclaredSink out(sink, declared_.size);
   const auto error = zstd_ ? readZstd(out) : readDecodedByLibzip(out);
   *budget_ -= out.taken();

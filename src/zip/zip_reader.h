@@ -59,6 +59,8 @@ class ZipMember {
     std::uint32_t crc;
   };
   class DeclaredSink;
+  // Why the member is not read at all: over `limit` or over what the archive may still decode to.
+  std::optional<std::string> refusal(std::uint64_t limit) const;
   ZipMember(zip_file_t* file, Declared declared, bool zstd, std::uint64_t* budget);
   std::optional<std::string> readDecodedByLibzip(DeclaredSink& out);
   std::optional<std::string> readZstd(DeclaredSink& out);
