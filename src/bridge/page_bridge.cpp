@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "bridge/fd_list.h"
 #include "bridge/protocol.h"
 #include "bridge/sealed_bytes.h"
 
@@ -50,13 +51,6 @@ struct PendingCall {
     g_autoptr(JSCValue) ignored = jsc_value_function_call(resolve, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
   }
 };
-
-// The file at `index` of the message's descriptors.
-std::optional<SealedBytes> fileAt(GUnixFDList* files, int index) {
-  if (index == kNoFile || !files || index < 0 || index >= g_unix_fd_list_get_length(files)) return std::nullopt;
-  const int fd = g_unix_fd_list_get(files, index, nullptr);
-  return fd < 0 ? std::nullopt : SealedBytes::adopt(fd);
-}
 
 // An answer whose text or bytes came in memory files: they are read on a thread of their
 // own, so the page keeps drawing meanwhile, the bytes straight into the page's buffer.

@@ -37,6 +37,8 @@ class Fd {
   int fd_;
 };
 
+}  // namespace
+
 std::error_code writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t written = ::write(fd, data.data(), data.size());
@@ -47,6 +49,8 @@ std::error_code writeAll(int fd, std::string_view data) {
   }
   return {};
 }
+
+namespace {
 
 // Reads `fd` to its end, handing each chunk to `sink`; stops at the first failure.
 template <typename Sink>

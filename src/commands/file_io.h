@@ -15,6 +15,9 @@
 
 namespace kalverin {
 
+// Writes all of `data` to `fd`, resuming after interruptions.
+std::error_code writeAll(int fd, std::string_view data);
+
 // Creates `folder` and its missing parents (0777 before the umask); an existing folder is fine.
 std::error_code makeFolders(const std::filesystem::path& folder);
 

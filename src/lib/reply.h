@@ -20,8 +20,6 @@ class Reply {
   }
   virtual void resolve(const Json& value) = 0;
   virtual void reject(const std::string& text) = 0;
-  // An answer already written as JSON text.
-  void resolveSerialized(std::string jsonText) { complete(Answer::serialized(std::move(jsonText))); }
 };
 
 }  // namespace kalverin

@@ -169,7 +169,7 @@ std::vector<std::string> fixtureTypeMembers(const ZipReader& archive) {
   std::vector<std::string> names;
   for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
     const std::string name = archive.memberName(i);
-    if (std::holds_alternative<zip::ZipMember>(archive.openMember(i)) && endsWithGdtf(name)) names.push_back(name);
+    if (endsWithGdtf(name) && std::holds_alternative<zip::ZipMember>(archive.openMember(i))) names.push_back(name);
   }
   return names;
 }

@@ -144,10 +144,7 @@ struct CurrentSymbol {
 class SceneWalker {
  public:
   SceneWalker(std::string_view xml, const ObjectHook& onObject)
-      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {
-    // Room for every object at once: a file of many small objects is not moved around as it grows.
-    out_.objects.reserve(countSceneObjects(xml, [](std::string_view type) { return !type.empty(); }));
-  }
+      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {}
 
   SceneParseOutput run() && {
     out_.tooManyInstances = definitions_.overBudget;

@@ -37,17 +37,6 @@ Place place(const ScopeSet& scope, const OpArgs& args, const char* key, Resolve 
   return place;
 }
 
-// 0 or the errno of the failure.
-int writeBytes(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    data.remove_prefix(static_cast<size_t>(put));
-  }
-  return 0;
-}
-
 // Creates or empties the file and writes it with `put`, which answers 0 or an errno.
 template <class Put>
 void writeFileWith(const Place& file, Put&& put) {
@@ -139,7 +128,7 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
   });
   valueOp("fs.write_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     const std::string contents = args.text("contents");
-    writeFileWith(place(scope, args, "path"), [&contents](int fd) { return writeBytes(fd, contents); });
+    writeFileWith(place(scope, args, "path"), [&contents](int fd) { return writeAll(fd, contents).value(); });
     return nullptr;
   });
   op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) {

@@ -1,21 +1,9 @@
 #include "shell/page_call.h"
 
-#include <gio/gunixfdlist.h>
-
+#include "bridge/fd_list.h"
 #include "bridge/protocol.h"
 
 namespace kalverin {
-
-namespace {
-
-// The sealed memory file at `index` of the message's descriptors; nullopt when there is none.
-std::optional<SealedBytes> fileAt(GUnixFDList* files, int index) {
-  if (!files || index < 0 || index >= g_unix_fd_list_get_length(files)) return std::nullopt;
-  const int fd = g_unix_fd_list_get(files, index, nullptr);
-  return fd < 0 ? std::nullopt : SealedBytes::adopt(fd);
-}
-
-}  // namespace
 
 std::optional<PageCall> readPageCall(WebKitUserMessage* message) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
