@@ -4,18 +4,16 @@
 // one run: `unzip -p`, `cp`, the command-line driver and the page's own JSON.parse; the
 // memory of both processes, the page's frames and the GUI thread's answers to the driver.
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
-import { App, buildDir, e2eBinary, makeHome, shellCall } from '../tests/e2e/harness.mjs';
+import { App, buildDir, makeHome, programOf, webProcessesOf } from '../tests/e2e/harness.mjs';
+import { ACCOUNT, onlineAppOptions, startFakeGdtfShare } from '../tests/e2e/fake-gdtf-share.mjs';
 import { sceneDescription, storedZip, zipArchive } from '../tests/e2e/mvr-builder.mjs';
 
 const MiB = 1 << 20;
 const RUNS = 3;
-const REVISIONS = 11811;
-const MANUFACTURERS = 321;
 const IMPORT_FIXTURES = 27000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -41,29 +39,11 @@ function shellSeconds(command) {
 }
 
 // --- The processes: the program the driver started and its web process. ---
-function processes() {
-  const table = readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .map((pid) => {
-      try {
-        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-        return { pid: Number(pid), name, parent };
-      } catch {
-        return null;
-      }
-    })
-    .filter(Boolean);
-  return table;
-}
-
-function programProcesses(driverPid) {
-  const table = processes();
-  const ui = table.find((p) => p.parent === driverPid && p.name === 'kalverin');
-  const web = ui && table.find((p) => p.parent === ui.pid && p.name.startsWith('WebKitWebProces'));
-  if (!ui || !web) throw new Error('the program or its web process was not found');
-  return { ui: ui.pid, web: web.pid };
+function programProcesses(app) {
+  const ui = programOf(app);
+  const [web] = webProcessesOf(ui);
+  if (!web) throw new Error('the program has no web process');
+  return { ui, web: web.pid };
 }
 
 const statusField = (pid, field) => {
@@ -193,44 +173,6 @@ const figures = (what, m) =>
   (m.untilArrival === null ? '' : ` (until the answer is in the page ${m.untilArrival.toFixed(0)} ms, goal <= 100 ms)`) +
   `, longest wait of the GUI thread's answers ${m.longestWindowAnswer.toFixed(0)} ms`;
 
-// --- The online library's stand-in: login and an 11,811-revision list. ---
-function revisionList() {
-  const list = Array.from({ length: REVISIONS }, (_, i) => ({
-    rid: 100000 + i,
-    fixture: `Fixture Type ${i} Spot Profile`,
-    manufacturer: `Manufacturer ${i % MANUFACTURERS}`,
-    revision: `Revision ${i % 7} built with the builder, reviewed and released for shows`,
-    creationDate: 1600000000 + i * 97,
-    lastModified: 1650000000 + i * 89,
-    uploader: i % 3 ? 'Manuf.' : `user${i % 50}`,
-    rating: ((i % 11) / 2).toFixed(1),
-    version: '1.1',
-    creator: 'GDTF Builder',
-    uuid: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
-    filesize: 1000000 + i,
-    modes: [
-      { name: 'Standard', dmxfootprint: 24 },
-      { name: 'Extended', dmxfootprint: 40 }
-    ]
-  }));
-  return JSON.stringify({ result: true, timestamp: 1700000000, list });
-}
-
-function startStandIn(listBody) {
-  const server = createServer((request, response) => {
-    if (request.url === '/apis/public/login.php') {
-      response.writeHead(200, { 'content-type': 'application/json', 'set-cookie': 'session=bench; Path=/' });
-      response.end('{"result":true,"notice":"ok"}');
-    } else if (request.url === '/apis/public/getList.php') {
-      response.writeHead(200, { 'content-type': 'application/json' });
-      response.end(listBody);
-    } else {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // The native command time: calls in one command-line driver session, from the first
 // request to the last answer (the driver's start-up left out).
 function driverSeconds(flags, calls) {
@@ -279,12 +221,10 @@ async function driverMedian(flags, calls) {
 
 // --- The run. ---
 const home = makeHome();
-const listBody = revisionList();
-const standIn = await startStandIn(listBody);
-const serviceUrl = `http://127.0.0.1:${standIn.address().port}`;
-const app = await App.start({ home, program: e2eBinary, env: { KALVERIN_E2E_GDTF_SHARE_URL: serviceUrl } });
+const service = await startFakeGdtfShare();
+const app = await App.start(onlineAppOptions(service, { home }));
 try {
-  const pids = programProcesses(app.driver.pid);
+  const pids = programProcesses(app);
 
   // Goal 1: a 20 MB model member into the page.
   const model = join(home, 'model.gdtf');
@@ -348,10 +288,10 @@ try {
 
   // The online library's 11,811-revision list, login then list, in the page and in the driver.
   const listCalls = [
-    { cmd: 'gdtf_login', args: { user: 'bench', password: 'bench' } },
+    { cmd: 'gdtf_login', args: ACCOUNT },
     { cmd: 'gdtf_get_list', args: {} }
   ];
-  const nativeList = await driverMedian([`--gdtf-share-url=${serviceUrl}`], listCalls);
+  const nativeList = await driverMedian([`--gdtf-share-url=${service.baseUrl}`], listCalls);
   const pageLists = [];
   for (let i = 0; i < RUNS; i++) {
     pageLists.push(
@@ -368,7 +308,7 @@ try {
       }, listCalls)
     );
   }
-  await printAnswerGoal(app, `${REVISIONS}-revision list of ${MANUFACTURERS} manufacturers`, 'login and list', nativeList, pageLists);
+  await printAnswerGoal(app, `${service.list.length}-revision list`, 'login and list', nativeList, pageLists);
 
   // A 9 MB import_mvr answer.
   const mvr = join(home, 'large.mvr');
@@ -385,5 +325,5 @@ try {
   console.log(figures('at rest for 1 s (for scale)', idle));
 } finally {
   await app.quit();
-  standIn.close();
+  await service.stop();
 }

@@ -318,12 +318,15 @@ export function childProcesses(pid) {
   return children;
 }
 
-// The program that the driver of `app` started.
+// The program that the driver of `app` started: the shipped one or its test build.
 export function programOf(app) {
-  const program = childProcesses(app.driver.pid).find((child) => child.name === 'kalverin');
+  const program = childProcesses(app.driver.pid).find((child) => child.name === 'kalverin' || child.name === 'kalverin-e2e');
   if (!program) throw new Error('the driver runs no program');
   return program.pid;
 }
+
+// The web processes of the program `pid`.
+export const webProcessesOf = (pid) => childProcesses(pid).filter((child) => child.name.startsWith('WebKitWebProces'));
 
 // Waits until `check` (sync or async) gives a true value, and gives it.
 export async function eventually(check, what, timeout = 20000) {

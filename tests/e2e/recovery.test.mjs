@@ -6,9 +6,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { openDrawer, openEditorOfNewShow, prepareDataFolder, waitForCanvas } from './editor-steps.mjs';
-import { App, buildDir, childProcesses, eventually, makeHome, programOf, windowsOf, xcommand } from './harness.mjs';
+import { App, buildDir, eventually, makeHome, programOf, webProcessesOf, windowsOf, xcommand } from './harness.mjs';
 
-const webProcesses = (program) => childProcesses(program).filter((child) => child.name.startsWith('WebKitWebProces'));
 
 test('a web process that dies is replaced, and the user is told the open show had unsaved changes', async () => {
   const home = makeHome();
@@ -23,11 +22,11 @@ test('a web process that dies is replaced, and the user is told the open show ha
     await app.execute(() => document.querySelector('input[name="colorSource"][value="class"]').click());
     await app.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
 
-    const [dying] = webProcesses(program);
+    const [dying] = webProcessesOf(program);
     process.kill(dying.pid, 'SIGKILL');
     // The driver's session ends with the page; the program runs on with a new page.
     const [notice] = await eventually(() => windowsOf(program, '^Unsaved changes lost$').then((w) => w.length && w), 'the notice');
-    assert.ok(webProcesses(program).some((child) => child.pid !== dying.pid), 'a new web process');
+    assert.ok(webProcessesOf(program).some((child) => child.pid !== dying.pid), 'a new web process');
     await xcommand('import', ['-window', 'root', join(buildDir, 'e2e-artifacts', 'web-process-ended.png')]).catch(() => {});
     await xcommand(join(buildDir, 'tests', 'x-close-window'), [notice]);
     await eventually(async () => (await windowsOf(program, '^Unsaved changes lost$')).length === 0, 'the notice to close');

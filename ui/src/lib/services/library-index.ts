@@ -4,6 +4,7 @@
 // on the content the one before it left.
 import { invoke } from '$lib/shell';
 import { errorText } from './errors';
+import { isRecord } from './is-record';
 
 export interface LibraryWriteResult {
   success: boolean;
@@ -52,9 +53,6 @@ export function listOf(stored: Record<string, unknown>, key: string): unknown[] 
 }
 
 const messageOf = (error: unknown) => (error instanceof Error || typeof error === 'string' ? errorText(error) : '');
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 export async function readLibraryIndex<T extends LibraryIndex>(path: string, format: IndexFormat<T>): Promise<IndexRead<T>> {
   try {

@@ -3,6 +3,7 @@ import { fs, invoke } from '$lib/shell';
 import { getDataLayout } from './data_layout';
 import { errorText } from './errors';
 import { getDataDirectory } from './settings';
+import { isRecord } from './is-record';
 
 export interface MvrVersion {
   verMajor: number;
@@ -52,9 +53,6 @@ function inTurn<T>(change: () => Promise<T>): Promise<T> {
 const INDEX_CHANGED = 'the index changed since it was read';
 // A change is applied afresh to what another window wrote, a few times at most.
 const WRITE_ATTEMPTS = 5;
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 // The records of an index text. A text that is not a show index is refused like unreadable
 // JSON, so no change is ever written over it.

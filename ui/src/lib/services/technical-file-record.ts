@@ -1,10 +1,8 @@
 // Checks a technical file read from a show document before the editor takes it.
 import type { BlockConfigs, TechnicalFileState } from './technical-file';
+import { isRecord } from './is-record';
 
 const BLOCK_TYPES: readonly (keyof BlockConfigs)[] = ['viewport-image', 'scene-table', 'legend', 'text-field'];
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 const isRect = (rect: unknown) => isRecord(rect) && ['x', 'y', 'w', 'h'].every((key) => Number.isFinite(rect[key]));
 

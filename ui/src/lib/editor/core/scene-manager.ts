@@ -491,35 +491,30 @@ export class SceneManager extends Scene {
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
-    this.requestRender();
     this.files.markDirty();
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
-    this.requestRender();
     this.files.markDirty();
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
-    this.requestRender();
     this.files.markDirty();
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
-    this.requestRender();
     this.files.markDirty();
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
-    this.requestRender();
     this.files.markDirty();
   }
 

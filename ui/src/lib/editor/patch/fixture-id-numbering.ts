@@ -125,8 +125,8 @@ export class FixtureIdNumbering {
   }
 
   // The IDs of allFixtures (the whole show) are never handed out again.
-  nextIdForType(fixture: MVRFixture, fixturesOfType: MVRFixture[], allFixtures: MVRFixture[] = fixturesOfType): FixtureIdChoice {
-    return this.nextIdIn(fixture, new TypeRoster(fixturesOfType, new HeldIds(allFixtures)));
+  nextIdForType(fixture: MVRFixture, fixturesOfType: MVRFixture[]): FixtureIdChoice {
+    return this.nextIdIn(fixture, new TypeRoster(fixturesOfType, new HeldIds(fixturesOfType)));
   }
 
   // As nextIdForType, over a roster that a run keeps for many fixtures of the type.

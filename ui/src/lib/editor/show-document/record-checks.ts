@@ -1,10 +1,10 @@
 // What a stored record must hold before the loader builds an object from it.
+import { isRecord } from '$lib/services/is-record';
 import { SAVED_OBJECT_TYPES } from './format';
 
 const EULER_ORDERS = new Set(['XYZ', 'YXZ', 'ZXY', 'ZYX', 'YZX', 'XZY']);
 
-export const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
+export { isRecord };
 
 const isTriple = (value: unknown) => Array.isArray(value) && value.length >= 3 && value.slice(0, 3).every(Number.isFinite);
 

@@ -14,7 +14,7 @@ import type { MVRPositionedDevice } from '$lib/editor/scene-model/positioned-dev
 import { isHelper } from '$lib/editor/core/scene-helpers';
 import { localMatrixInParent, type TreeView } from '$lib/editor/show-document/tree-view';
 import type { GeometryRecord } from '../geometry-records';
-import { matrixFromArray, toMvrMatrixText } from './matrix';
+import { MM_PER_M, matrixFromArray, toMvrMatrixText } from './matrix';
 import type { EmbedMap, GeometryPart, MvrAddress, MvrData, NamedEntry } from './records';
 
 export const EXPORTED_OBJECT_TYPES: ReadonlySet<string> = new Set([
@@ -43,8 +43,6 @@ const DEVICE_TYPES: ReadonlySet<string> = new Set([
 
 // The kinds that name a position, a function and a child position.
 const POSITIONED_TYPES: ReadonlySet<string> = new Set(['MVRFixture', 'MVRTruss', 'MVRSupport']);
-
-const MM_PER_M = 1000;
 
 export interface MvrWalk {
   view: TreeView;

@@ -2,7 +2,7 @@
 import { Matrix4 } from 'three';
 import { MVR_TO_SCENE, SCENE_TO_MVR } from '../mvr-import/matrix';
 
-const MM_PER_M = 1000;
+export const MM_PER_M = 1000;
 
 // Rounded to six decimals in its shortest form, never in exponent form; a value that rounds to
 // zero is "0". A value that is not finite stays as it is, and the native side refuses it by name.
