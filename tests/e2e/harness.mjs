@@ -74,6 +74,8 @@ export async function appEnvironment(home, extra = {}) {
     XDG_CONFIG_HOME: join(home, '.config'),
     DISPLAY: await startDisplay(),
     LIBGL_ALWAYS_SOFTWARE: '1',
+    // The software GL driver crashes now and then in the web process's 2D drawing threads.
+    WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1',
     NO_AT_BRIDGE: '1',
     ...(process.env.DBUS_SESSION_BUS_ADDRESS ? { DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS } : {}),
     ...extra
