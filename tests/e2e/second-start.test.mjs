@@ -1,8 +1,8 @@
 // A second start of the program for one user and data folder: it brings the running window
-// forward; without a session bus it says so and ends; and two windows that do run on one data
-// folder (as under the WebDriver) keep every show either of them creates.
+// forward; without a session bus it says so and ends; and two programs of two users on one data
+// folder keep every show either of them creates.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -80,9 +80,13 @@ const createShow = (name) => {
 };
 
 test('two windows on one data folder creating shows at once keep every record', async () => {
+  // Each window has a profile of its own, as two users of one shared folder would: two web
+  // engines on one profile lose each other's local storage. The data folder lies in both homes.
   const home = makeHome();
-  const data = join(home, 'lighting');
-  const windows = [await App.start({ home }), await App.start({ home })];
+  const otherHome = join(home, 'other-user');
+  mkdirSync(join(otherHome, '.local', 'share'), { recursive: true });
+  const data = join(otherHome, 'lighting');
+  const windows = [await App.start({ home }), await App.start({ home: otherHome })];
   try {
     for (const app of windows) {
       await prepareDataFolder(app, data);
