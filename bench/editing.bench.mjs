@@ -142,7 +142,7 @@ try {
 
   // The fake page has no 2D canvas, so drawing a label costs less here than in the web view; the
   // count of labels drawn is the figure that carries over.
-  console.log('5. Labels: ID and name over every fixture, refreshed after one fixture is renamed');
+  console.log('5. Labels: ID and name over every fixture, refreshed for the one fixture renamed, as the table does');
   for (const size of SIZES) {
     const { sceneManager, show } = newShow(size);
     const columns = (id) => [{ id, color: '#ffffff' }];
@@ -160,7 +160,7 @@ try {
     let k = 0;
     const one = time(() => {
       show.fixtures[0].name = `Renamed ${k++}`;
-      sceneManager.refreshLabels();
+      sceneManager.refreshLabels([show.fixtures[0]]);
     }, 5);
     console.log(`  ${size} fixtures: all labels drawn ${ms(full)}; after one rename ${ms(one)}, ${drawnLabels / 6} label drawn per refresh`);
     sceneManager.dispose();

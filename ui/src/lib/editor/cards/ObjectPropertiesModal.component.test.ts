@@ -63,7 +63,7 @@ describe('property cards', () => {
     await user.type(screen.getByRole('spinbutton', { name: 'Position Y' }), '2.5');
     await user.click(screen.getByRole('button', { name: 'Save Changes' }));
     expect(snapshot(fixture, sceneManager.history)).toEqual({ ...before, position: [1.23456, 2.5, -2.5] });
-    expect(refreshLabels).toHaveBeenCalled();
+    expect(refreshLabels).toHaveBeenCalledWith([fixture]);
   });
 
   it('a changed address is set through the patch manager as one undo step', async () => {

@@ -7,7 +7,7 @@ import { EventManager } from '../managers/event-manager';
 import { FileManager } from '../managers/file-manager';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
-import { labelledTypes } from '../labels/label-lines';
+import { labelledIn } from '../labels/label-lines';
 import { LayerManager } from '../managers/layer-manager';
 import { MarqueeSelection } from '../managers/marquee-selection';
 import { PatchManager } from '../managers/patch-manager';
@@ -294,7 +294,7 @@ export class SceneManager extends Scene {
     const layer = this.layerManager.deleteLayer(uuid);
     if (layer) {
       this.notifyObjectsRemoved([layer]);
-      this.refreshLabels();
+      this.refreshLabels([layer]);
     }
     this.files.markDirty();
   }
@@ -551,14 +551,20 @@ export class SceneManager extends Scene {
     return this.renderModeManager.getActiveEffect();
   }
 
-  // Labels for every fixture and truss of the whole scene, placed for the active camera.
-  refreshLabels(): void {
-    const labelled: Object3D[] = [];
-    this.traverse((node) => {
-      if (labelledTypes.has(node.type)) labelled.push(node);
-    });
-    this.labelManager.updateFixtures(labelled, this.cameraManager.getActiveCamera());
+  // Labels for every fixture and truss of the whole scene, or only for the changed objects and
+  // those inside them; placed for the active camera.
+  refreshLabels(changed?: Iterable<Object3D>): void {
+    const camera = this.cameraManager.getActiveCamera();
+    if (changed && this.labelManager.isCurrent()) this.labelManager.updateSome(labelledIn(changed), (object) => this.holds(object), camera);
+    else this.labelManager.updateFixtures(labelledIn([this]), camera);
     this.requestRender();
+  }
+
+  // Whether the object is in the scene (the gizmo's group included).
+  private holds(object: Object3D): boolean {
+    let node: Object3D | null = object;
+    while (node && node !== this) node = node.parent;
+    return node === this;
   }
 
   toggleLabels(): boolean {

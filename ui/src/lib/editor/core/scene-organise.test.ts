@@ -4,6 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRTruss } from '../scene-model';
 import { captureInfoToasts } from '../show-document/show-fixture.testing';
 import { installFakeDom } from '../testing/fake-dom';
+import { LABEL_SPRITE_NAME } from '../labels/label-sprite';
+import { deleteSelection } from '../page/scene-keys';
 import { SceneManager } from './scene-manager';
 
 afterEach(() => vi.restoreAllMocks());
@@ -24,6 +26,21 @@ function placed(layer: MVRLayer, x: number, name = 'Spot'): MVRFixture {
 }
 
 const world = (object: MVRFixture) => object.getWorldPosition(new Vector3()).toArray();
+
+function labelNames(manager: SceneManager): void {
+  manager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] });
+}
+
+const labelSprites = (object: Object3D) => object.children.filter((child) => child.name === LABEL_SPRITE_NAME);
+
+// The names of the labelled objects under the root.
+function labelledNames(root: Object3D): string[] {
+  const found: string[] = [];
+  root.traverse((node) => {
+    if (node.name === LABEL_SPRITE_NAME) found.push(node.parent!.name);
+  });
+  return found.sort();
+}
 
 describe('scene manager: layers, classes, positions and groups', () => {
   it.each([
@@ -224,7 +241,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
 
   it('labels every fixture and truss at any depth, and drops the labels of a deleted layer', () => {
     const { manager } = sceneManager();
-    manager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] });
+    labelNames(manager);
     const layer = manager.createLayer('A') as MVRLayer;
     const group = new MVRGroupObject('G');
     const truss = new MVRTruss('LX1');
@@ -232,16 +249,32 @@ describe('scene manager: layers, classes, positions and groups', () => {
     const fixture = placed(layer, 1);
     group.attach(fixture);
     manager.refreshLabels();
-    const labels = () => {
-      const found: string[] = [];
-      manager.traverse((node) => {
-        if (node.name === '__kalve_label__') found.push(node.parent!.name);
-      });
-      return found;
-    };
-    expect(labels().sort()).toEqual(['LX1', 'Spot']);
-    const spy = vi.spyOn(manager.labelManager, 'updateFixtures');
+    expect(labelledNames(layer)).toEqual(['LX1', 'Spot']);
     manager.deleteLayer(layer.uuid);
-    expect(spy).toHaveBeenCalledWith([], manager.cameraManager.getActiveCamera());
+    expect(labelledNames(layer)).toEqual([]);
+  });
+
+  it('a refresh for changed objects works out only their labels; a deleted selection loses its labels and gets them back on undo', () => {
+    const { manager } = sceneManager();
+    labelNames(manager);
+    const layer = manager.createLayer('A') as MVRLayer;
+    const [a, b, c] = [placed(layer, 0, 'A'), placed(layer, 1, 'B'), placed(layer, 2, 'C')];
+    manager.refreshLabels();
+    const [[aLabel], [bLabel]] = [labelSprites(a), labelSprites(b)];
+    // Both names change; only the one said to have changed is drawn again.
+    a.name = 'A2';
+    b.name = 'B2';
+    const everyLabel = vi.spyOn(manager.labelManager, 'updateFixtures');
+    manager.refreshLabels([a]);
+    expect([labelSprites(a)[0] === aLabel, labelSprites(b)[0] === bLabel]).toEqual([false, true]);
+    manager.selection.selectMultiple([b, c]);
+    deleteSelection(manager);
+    expect([labelSprites(b), labelSprites(c)]).toEqual([[], []]);
+    expect(labelledNames(manager)).toEqual(['A2']);
+    manager.history.undo();
+    expect(labelledNames(manager)).toEqual(['A2', 'B2', 'C']);
+    manager.history.redo();
+    expect(labelledNames(manager)).toEqual(['A2']);
+    expect(everyLabel).not.toHaveBeenCalled();
   });
 });

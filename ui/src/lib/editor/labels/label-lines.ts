@@ -3,7 +3,18 @@ import { formatColumnValue, getObjectColumn } from './label-columns';
 import type { LabelSlot } from './label-config';
 
 // The object types that carry labels.
-export const labelledTypes: ReadonlySet<string> = new Set(['MVRFixture', 'MVRTruss']);
+const labelledTypes: ReadonlySet<string> = new Set(['MVRFixture', 'MVRTruss']);
+
+// The labelled objects among the roots and below them, each once.
+export function labelledIn(roots: Iterable<Object3D>): Object3D[] {
+  const found = new Set<Object3D>();
+  for (const root of roots) {
+    root.traverse((node) => {
+      if (labelledTypes.has(node.type)) found.add(node);
+    });
+  }
+  return [...found];
+}
 
 export interface LabelLine {
   text: string;

@@ -44,22 +44,38 @@ export class LabelManager extends Manager {
     this.config = { ...this.config, enabled };
   }
 
-  // Only the labels whose lines changed are drawn again; a new setup draws them all. Sprites that
-  // duplication copied onto an object are dropped too.
+  // Whether the labels were built for the current setup; a new setup draws them all again.
+  isCurrent(): boolean {
+    return this.builtFor === this.config;
+  }
+
+  // Only the labels whose lines changed are drawn again; a new setup draws them all. Objects
+  // left out lose their labels. Sprites that duplication copied onto an object are dropped too.
   updateFixtures(objects: Object3D[], camera: Camera): void {
-    if (this.builtFor !== this.config) this.clearAllLabels();
+    if (!this.isCurrent()) this.clearAllLabels();
     this.builtFor = this.config;
-    const before = this.labels;
-    this.labels = new Map();
-    if (this.config.enabled) {
-      camera.updateMatrixWorld();
-      for (const object of objects) this.labels.set(object, this.labelsOf(object, before.get(object) ?? [], camera));
-    }
-    for (const [object, labels] of before) for (const label of labels) if (this.labels.get(object)?.includes(label) !== true) drop(label);
-    for (const object of objects) {
-      const kept = new Set(this.labels.get(object)?.map(({ sprite }) => sprite));
-      for (const stray of object.children.filter((child) => isLabelSprite(child) && !kept.has(child as Sprite))) stray.removeFromParent();
-    }
+    const listed = new Set(objects);
+    for (const object of [...this.labels.keys()]) if (!listed.has(object)) this.relabel(object, false, camera);
+    camera.updateMatrixWorld();
+    for (const object of objects) this.relabel(object, true, camera);
+  }
+
+  // The labels of these objects only, under the setup they were built for: those still shown
+  // are brought up to date, the others lose theirs.
+  updateSome(objects: Iterable<Object3D>, isShown: (object: Object3D) => boolean, camera: Camera): void {
+    camera.updateMatrixWorld();
+    for (const object of objects) this.relabel(object, isShown(object), camera);
+  }
+
+  // The camera's world matrix is current.
+  private relabel(object: Object3D, shown: boolean, camera: Camera): void {
+    const before = this.labels.get(object) ?? [];
+    const labels = shown && this.config.enabled ? this.labelsOf(object, before, camera) : [];
+    if (labels.length > 0) this.labels.set(object, labels);
+    else this.labels.delete(object);
+    for (const label of before) if (!labels.includes(label)) drop(label);
+    const kept = new Set(labels.map(({ sprite }) => sprite));
+    for (const stray of object.children.filter((child) => isLabelSprite(child) && !kept.has(child as Sprite))) stray.removeFromParent();
   }
 
   // The object's labels, one per slot with lines, reusing those that show the same (the frames

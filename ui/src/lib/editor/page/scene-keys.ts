@@ -20,7 +20,7 @@ export function deleteSelection(sceneManager: SceneManager): void {
       selected,
       () => {
         sceneManager.files.markDirty();
-        sceneManager.refreshLabels();
+        sceneManager.refreshLabels(selected);
       },
       (objects) => sceneManager.notifyObjectsRemoved(objects),
       () => sceneManager.layerManager.getActiveLayer()

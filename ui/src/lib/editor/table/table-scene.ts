@@ -22,5 +22,5 @@ export function applyObjectUpdate(sceneManager: SceneManager, update: ObjectUpda
     object.userData.layerColor = update.layerColor;
     sceneManager.setLayerColor(object.uuid, update.layerColor);
   }
-  sceneManager.refreshLabels();
+  sceneManager.refreshLabels([object]);
 }
