@@ -552,11 +552,12 @@ export class SceneManager extends Scene {
   }
 
   // Labels for every fixture and truss of the whole scene, or only for the changed objects and
-  // those inside them; placed for the active camera.
+  // those inside them (none while labels are off); placed for the active camera.
   refreshLabels(changed?: Iterable<Object3D>): void {
+    const labels = this.labelManager;
     const camera = this.cameraManager.getActiveCamera();
-    if (changed && this.labelManager.isCurrent()) this.labelManager.updateSome(labelledIn(changed), (object) => this.holds(object), camera);
-    else this.labelManager.updateFixtures(labelledIn([this]), camera);
+    if (!changed || !labels.isCurrent()) labels.updateFixtures(labelledIn([this]), camera);
+    else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => this.holds(object), camera);
     this.requestRender();
   }
 

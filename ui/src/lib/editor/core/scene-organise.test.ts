@@ -6,6 +6,8 @@ import { captureInfoToasts } from '../show-document/show-fixture.testing';
 import { installFakeDom } from '../testing/fake-dom';
 import { LABEL_SPRITE_NAME } from '../labels/label-sprite';
 import { deleteSelection } from '../page/scene-keys';
+import { commitCellsThroughHistory } from '../table/cell-commit';
+import { objectColumns } from '../table/columns';
 import { SceneManager } from './scene-manager';
 
 afterEach(() => vi.restoreAllMocks());
@@ -275,6 +277,16 @@ describe('scene manager: layers, classes, positions and groups', () => {
     expect(labelledNames(manager)).toEqual(['A2', 'B2', 'C']);
     manager.history.redo();
     expect(labelledNames(manager)).toEqual(['A2']);
+    // A table edit of the name, its undo and its redo each draw that label again.
+    const name = objectColumns.find((column) => column.id === 'mvrName')!;
+    const drawn = [labelSprites(a)[0]];
+    commitCellsThroughHistory(manager, name, [{ obj: a, value: 'A3' }]);
+    drawn.push(labelSprites(a)[0]);
+    manager.history.undo();
+    drawn.push(labelSprites(a)[0]);
+    manager.history.redo();
+    drawn.push(labelSprites(a)[0]);
+    expect([new Set(drawn).size, a.name]).toEqual([4, 'A3']);
     expect(everyLabel).not.toHaveBeenCalled();
   });
 });

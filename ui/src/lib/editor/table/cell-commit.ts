@@ -51,7 +51,13 @@ export function commitCellThroughHistory(sceneManager: SceneManager, column: Obj
 export function commitCellsThroughHistory(sceneManager: SceneManager, column: ObjectColumn, entries: readonly BatchEntry[]): boolean {
   const changed = writtenEntries(column, entries);
   if (changed.length === 0) return false;
-  sceneManager.history.do(cellsCommand(column as ObjectColumn & EditableColumn, changed, () => sceneManager.files.markDirty()));
+  // The edit and its undo and redo bring the labels of the edited objects up to date.
+  const objects = changed.map(({ obj }) => obj);
+  const onChange = () => {
+    sceneManager.files.markDirty();
+    sceneManager.refreshLabels(objects);
+  };
+  sceneManager.history.do(cellsCommand(column as ObjectColumn & EditableColumn, changed, onChange));
   return true;
 }
 
