@@ -109,17 +109,19 @@ try {
     sceneManager.dispose();
   }
 
-  // The copy itself, without the undo that clears it away again.
-  const timeCopies = (sceneManager, sources, copy, repeat = 5) => {
-    let total = 0;
+  // The copy itself, without the undo that clears it away again: the median of some runs after
+  // one to warm up, as a collection of garbage falls into one run or another.
+  const timeCopies = (sceneManager, sources, copy, repeat = 9) => {
+    const runs = [];
     for (let i = 0; i <= repeat; i++) {
       sceneManager.selection.selectMultiple(sources);
       const start = performance.now();
       copy();
-      if (i > 0) total += performance.now() - start;
+      if (i > 0) runs.push(performance.now() - start);
       sceneManager.history.undo();
     }
-    return total / repeat / sources.length;
+    runs.sort((a, b) => a - b);
+    return runs[Math.floor(repeat / 2)] / sources.length;
   };
 
   console.log('4. Copies under "Patch First": duplicate and linear array of a selection, per fixture');

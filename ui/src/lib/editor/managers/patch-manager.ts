@@ -14,10 +14,10 @@ import {
 } from '../commands';
 import type { SceneSettings } from '../core/scene-settings';
 import { CHANNELS_PER_UNIVERSE, type PatchCollision, type PatchSlot, type UniverseUsage } from '../patch/dmx';
-import { FixtureIdNumbering, HeldIds, TypeRoster, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
+import { FixtureIdNumbering, TypeRoster, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
 import { getFootprint } from '../patch/footprint';
-import { FreeSlotIndex } from '../patch/free-slots';
 import { collectFixtures, fixturesIn, type ShowTreeView } from '../patch/fixture-walk';
+import { PatchIndex } from '../patch/patch-index';
 import { findCollisions, occupancyMap, placementsOf, universeUsage } from '../patch/placements';
 import { MVRFixture, type DmxAddress } from '../scene-model';
 import type { CommandHistory } from './command-history';
@@ -44,10 +44,12 @@ function after(slot: PatchSlot, footprint: number): [number, number] {
 }
 
 // DMX patch and fixture-ID numbering. Addresses change only through undoable commands;
-// everything is worked out again from the scene on every call.
+// patching new fixtures plans over an index that follows the show, the rest is worked out
+// again from the scene on every call.
 export class PatchManager extends Manager {
   readonly numbering: FixtureIdNumbering;
   private readonly listeners = new Set<() => void>();
+  private readonly index: PatchIndex;
 
   constructor(
     private readonly scene: PatchScene,
@@ -56,6 +58,8 @@ export class PatchManager extends Manager {
   ) {
     super();
     this.numbering = new FixtureIdNumbering(scene.settings);
+    this.index = new PatchIndex(scene, () => scene.transform, (fixture) => this.numbering.typeKey(fixture));
+    this.register(this.index.dispose);
   }
 
   private readonly changed = (): void => {
@@ -108,11 +112,7 @@ export class PatchManager extends Manager {
   }
 
   findNextFreeSlot(footprint: number, startUniverse = 1, startAddress = 1): PatchSlot | null {
-    return this.freeSlots(this.getAllFixtures()).find(footprint, startUniverse, startAddress);
-  }
-
-  private freeSlots(fixtures: MVRFixture[]): FreeSlotIndex {
-    return new FreeSlotIndex(placementsOf(fixtures));
+    return this.index.freeSlots().find(footprint, startUniverse, startAddress);
   }
 
   isAutoPatchOnAdd(): boolean {
@@ -141,9 +141,8 @@ export class PatchManager extends Manager {
   // Each fixture on the first free place from 1.001 where its footprint fits, numbered with
   // the next free ID of its type; one command for all. A fixture that fits nowhere stays as it is.
   private patchAtFirstFree(fixtures: MVRFixture[]): void {
-    const all = this.getAllFixtures();
-    const free = this.freeSlots(all);
-    const ids = this.idPlan(all);
+    const free = this.index.freeSlots();
+    const ids = this.idPlan();
     const snapshots: AutoPatchSnapshot[] = [];
     for (const fixture of fixtures) {
       const footprint = getFootprint(fixture);
@@ -159,9 +158,8 @@ export class PatchManager extends Manager {
   // fixtures already placed in the run no longer hold their old channels.
   autoPatch(fixtures: MVRFixture[], startUniverse = 1, startAddress = 1, options: AutoPatchOptions = {}): void {
     const withNumbering = options.withNumbering ?? true;
-    const all = this.getAllFixtures();
-    const free = this.freeSlots(all);
-    const ids = this.idPlan(all);
+    const free = this.index.freeSlots();
+    const ids = this.idPlan();
     const snapshots: AutoPatchSnapshot[] = [];
     let [universe, address] = [startUniverse, startAddress];
     for (const fixture of fixtures) {
@@ -176,13 +174,13 @@ export class PatchManager extends Manager {
   }
 
   // Hands out the next ID of each fixture's type for a run, never one the show holds.
-  private idPlan(all: MVRFixture[]): (fixture: MVRFixture) => number {
-    const held = new HeldIds(all);
+  private idPlan(): (fixture: MVRFixture) => number {
+    const held = this.index.heldIds();
     const rosters = new Map<string, TypeRoster>();
     return (fixture) => {
       const key = this.numbering.typeKey(fixture);
       let roster = rosters.get(key);
-      if (!roster) rosters.set(key, (roster = new TypeRoster(this.numbering.fixturesOfSameType(fixture, all), held)));
+      if (!roster) rosters.set(key, (roster = new TypeRoster(this.index.fixturesOfType(key), held)));
       const { numeric } = this.numbering.nextIdIn(fixture, roster);
       roster.add(fixture);
       return numeric;

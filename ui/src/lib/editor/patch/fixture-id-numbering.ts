@@ -27,46 +27,73 @@ function blocksOf(entry: TypeBlockEntry): number[] {
   return [entry.typeNumber, ...(entry.extraBlocks ?? [])];
 }
 
-// The IDs that fixtures hold, counted once per fixture.
+// The IDs that fixtures hold, counted once per fixture. A run's count can stand on the one a
+// patch index keeps, which it leaves as it is.
 export class HeldIds {
-  private readonly counted = new Set<MVRFixture>();
+  private readonly counted = new Map<MVRFixture, number | undefined>();
   private readonly counts = new Map<number | undefined, number>();
 
-  constructor(fixtures: Iterable<MVRFixture>) {
+  constructor(
+    fixtures: Iterable<MVRFixture>,
+    private readonly kept?: HeldIds
+  ) {
     for (const fixture of fixtures) this.add(fixture);
   }
 
   add(fixture: MVRFixture): void {
-    if (this.counted.has(fixture)) return;
-    this.counted.add(fixture);
-    this.counts.set(fixture.fixtureIDNumeric, (this.counts.get(fixture.fixtureIDNumeric) ?? 0) + 1);
+    if (this.isCounted(fixture)) return;
+    const id = fixture.fixtureIDNumeric;
+    this.counted.set(fixture, id);
+    this.counts.set(id, (this.counts.get(id) ?? 0) + 1);
+  }
+
+  // Takes the fixture out with the ID it was counted with.
+  remove(fixture: MVRFixture): void {
+    if (!this.counted.has(fixture)) return;
+    const id = this.counted.get(fixture);
+    this.counted.delete(fixture);
+    const left = (this.counts.get(id) ?? 0) - 1;
+    if (left > 0) this.counts.set(id, left);
+    else this.counts.delete(id);
   }
 
   heldByOthers(id: number, fixture: MVRFixture): boolean {
-    const own = this.counted.has(fixture) && fixture.fixtureIDNumeric === id ? 1 : 0;
-    return (this.counts.get(id) ?? 0) - own > 0;
+    const own = this.countedWith(fixture) === id ? 1 : 0;
+    return this.holders(id) - own > 0;
+  }
+
+  private isCounted(fixture: MVRFixture): boolean {
+    return this.counted.has(fixture) || (this.kept?.isCounted(fixture) ?? false);
+  }
+
+  private countedWith(fixture: MVRFixture): number | undefined | null {
+    if (this.counted.has(fixture)) return this.counted.get(fixture);
+    return this.kept ? this.kept.countedWith(fixture) : null;
+  }
+
+  private holders(id: number): number {
+    return (this.counts.get(id) ?? 0) + (this.kept?.holders(id) ?? 0);
   }
 }
 
 // The fixtures of one type; an ID counts as taken when any fixture of the show holds it (after
-// a change of scheme another type's fixtures may hold IDs of this type's blocks).
+// a change of scheme another type's fixtures may hold IDs of this type's blocks). The type's
+// fixtures can be a set that a patch index keeps; the run's own are added beside them.
 export class TypeRoster {
-  private readonly members: Set<MVRFixture>;
+  private readonly added = new Set<MVRFixture>();
 
   constructor(
-    fixtures: MVRFixture[],
-    private readonly held: HeldIds = new HeldIds(fixtures)
-  ) {
-    this.members = new Set(fixtures);
-  }
+    private readonly members: ReadonlySet<MVRFixture>,
+    private readonly held: HeldIds = new HeldIds(members)
+  ) {}
 
   add(fixture: MVRFixture): void {
-    this.members.add(fixture);
+    if (!this.members.has(fixture)) this.added.add(fixture);
     this.held.add(fixture);
   }
 
   others(fixture: MVRFixture): MVRFixture[] {
-    return [...this.members].filter((other) => other !== fixture);
+    return [...this.members, ...this.added].filter((other) => other !== fixture);
   }
 
   takenByOthers(id: number, fixture: MVRFixture): boolean {
@@ -126,7 +153,7 @@ export class FixtureIdNumbering {
 
   // The IDs of allFixtures (the whole show) are never handed out again.
   nextIdForType(fixture: MVRFixture, fixturesOfType: MVRFixture[]): FixtureIdChoice {
-    return this.nextIdIn(fixture, new TypeRoster(fixturesOfType, new HeldIds(fixturesOfType)));
+    return this.nextIdIn(fixture, new TypeRoster(new Set(fixturesOfType)));
   }
 
   // As nextIdForType, over a roster that a run keeps for many fixtures of the type.
@@ -170,11 +197,6 @@ export class FixtureIdNumbering {
     }
     entry.nextFree = id;
     return ids;
-  }
-
-  fixturesOfSameType(fixture: MVRFixture, fixtures: MVRFixture[]): MVRFixture[] {
-    const key = this.typeKey(fixture);
-    return fixtures.filter((other) => this.typeKey(other) === key);
   }
 
   ownedBlocks(): Set<number> {

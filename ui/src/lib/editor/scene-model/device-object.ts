@@ -1,6 +1,7 @@
 import { MVRObject } from './mvr-object';
 import { copyFields } from './node-common';
 import type { NodeRecord } from './records';
+import { reportFieldChange } from './tree-watch';
 
 // The leading decimal integer of a text (blanks skipped, optional sign), or null.
 function leadingInteger(text: string): number | null {
@@ -12,13 +13,32 @@ function leadingInteger(text: string): number | null {
 // the number follows the text only while the number is 0; the text always follows the number.
 export class MVRDeviceObject extends MVRObject {
   multipatch: string | undefined = undefined;
-  gdtfSpec: string | undefined = undefined;
-  gdtfMode: string | undefined = undefined;
+  private _gdtfSpec: string | undefined = undefined;
+  private _gdtfMode: string | undefined = undefined;
   unitNumber: number | undefined = undefined;
   customId: number | undefined = undefined;
   customIdType: number | undefined = undefined;
   protected _fixtureID: string | undefined = '';
   protected _fixtureIDNumeric: number | undefined = 0;
+
+  // The type, mode and ID are what the patch keeps its index by: their changes are reported.
+  get gdtfSpec(): string | undefined {
+    return this._gdtfSpec;
+  }
+
+  set gdtfSpec(spec: string | undefined) {
+    this._gdtfSpec = spec;
+    reportFieldChange(this);
+  }
+
+  get gdtfMode(): string | undefined {
+    return this._gdtfMode;
+  }
+
+  set gdtfMode(mode: string | undefined) {
+    this._gdtfMode = mode;
+    reportFieldChange(this);
+  }
 
   get fixtureID(): string | undefined {
     return this._fixtureID;
@@ -26,9 +46,11 @@ export class MVRDeviceObject extends MVRObject {
 
   set fixtureID(text: string | undefined) {
     this._fixtureID = text;
-    if (this._fixtureIDNumeric) return;
-    const number = text ? leadingInteger(text) : null;
-    if (number !== null) this._fixtureIDNumeric = number;
+    if (!this._fixtureIDNumeric) {
+      const number = text ? leadingInteger(text) : null;
+      if (number !== null) this._fixtureIDNumeric = number;
+    }
+    reportFieldChange(this);
   }
 
   get fixtureIDNumeric(): number | undefined {

@@ -1,6 +1,7 @@
 import { copyFields } from './node-common';
 import { MVRPositionedDevice } from './positioned-device';
 import type { DmxAddress, FixturePhysical, NodeRecord, XyY } from './records';
+import { reportFieldChange } from './tree-watch';
 
 export class MVRFixture extends MVRPositionedDevice {
   override readonly type: string = 'MVRFixture';
@@ -11,8 +12,18 @@ export class MVRFixture extends MVRPositionedDevice {
   dmxInvertTilt = false;
   override unitNumber: number | undefined = 0;
   color: XyY | undefined = undefined;
-  addresses: DmxAddress[] = [];
+  private _addresses: DmxAddress[] = [];
   fixturePhysical: FixturePhysical | null | undefined = undefined;
+
+  get addresses(): DmxAddress[] {
+    return this._addresses;
+  }
+
+  // The patch keeps its index by what is set here; the list is not changed in place.
+  set addresses(addresses: DmxAddress[]) {
+    this._addresses = addresses;
+    reportFieldChange(this);
+  }
 
   setFocus(uuid: string | undefined): void {
     this.focus = uuid;

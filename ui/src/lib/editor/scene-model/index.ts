@@ -23,3 +23,4 @@ export { hexToXyY, xyYToHex } from './color-space';
 export { tintObject, tintMaterial, cloneTintMaterial, applySketchyEmissive } from './tint';
 export * from './object-colors';
 export { WorldFrames, setWorldPose } from './world-pose';
+export { watchTree } from './tree-watch';

@@ -1,6 +1,7 @@
-import { Group, type Object3D } from 'three';
+import type { Object3D } from 'three';
 import { childRecords, defaultNodeName, giveOwnMaterials, hydrate, matrixText, type Props } from './node-common';
 import type { NodeRecord } from './records';
+import { WatchedGroup } from './tree-watch';
 import { newUuid } from './uuid';
 
 export const LAYER_COLOR_CYCLE = [
@@ -23,7 +24,7 @@ function nextLayerColor(): string {
   return color;
 }
 
-export class MVRLayer extends Group {
+export class MVRLayer extends WatchedGroup {
   override readonly type: string = 'MVRLayer';
   readonly mvrType: string = 'Layer';
 

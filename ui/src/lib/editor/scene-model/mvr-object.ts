@@ -1,12 +1,13 @@
-import { Group, type Matrix4 } from 'three';
+import type { Matrix4 } from 'three';
 import type { Component } from 'svelte';
 import { disposeObject3D } from './dispose';
 import { childRecords, defaultNodeName, giveOwnMaterials, hydrate, matrixText, type Props } from './node-common';
 import type { NodeRecord, RiggingRecord } from './records';
+import { WatchedGroup } from './tree-watch';
 import { newUuid } from './uuid';
 
 // The base of every scene-object kind: a group carrying the MVR fields of its kind.
-export class MVRObject extends Group {
+export class MVRObject extends WatchedGroup {
   // The property card of each kind, by `type`.
   static cardComponents = new Map<string, Component<any>>();
 
