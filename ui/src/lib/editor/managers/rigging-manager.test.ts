@@ -1,4 +1,4 @@
-import { Euler, Quaternion, Scene, Vector3 } from 'three';
+import { Euler, Matrix4, Quaternion, Scene, Vector3 } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core/scene-manager';
 import { MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
@@ -53,6 +53,27 @@ describe('rigging manager', () => {
     expectClose(world(fixture), [5, 5.5, 0.2]);
     expectClose(fixture.rotation.toArray().slice(0, 3) as number[], [0.3, 0, 0]);
     expect(rigging.slideFromWorld(new MVRFixture('loose'))).toBe(false);
+  });
+
+  it.each([
+    ['an unmoved layer', () => {}],
+    ['a turned and moved layer', (layer: MVRLayer) => (layer.position.set(3, -1, 2), layer.rotation.set(0.2, 1.1, -0.4))],
+    ['a scaled layer', (layer: MVRLayer) => (layer.scale.setScalar(2), layer.rotation.set(0, 0.5, 0))]
+  ])('places the object at its truss frame times its own place, in %s', (_case, move) => {
+    const { layer, truss, fixture, rigging } = rig();
+    truss.rotation.set(0, 0.7, 0.1);
+    move(layer);
+    rigging.attach(fixture, truss, [1.5, -0.5, 0.2], [0.3, 0.2, 0]);
+    truss.updateWorldMatrix(true, false);
+    const own = new Quaternion().setFromEuler(new Euler(0.3, 0.2, 0));
+    const expected = truss.matrixWorld.clone().multiply(new Matrix4().compose(new Vector3(1.5, -0.5, 0.2), own, new Vector3(1, 1, 1)));
+    const [at, turn] = [new Vector3(), new Quaternion()];
+    expected.decompose(at, turn, new Vector3());
+    fixture.updateWorldMatrix(true, false);
+    const [placedAt, placedTurn] = [new Vector3(), new Quaternion()];
+    fixture.matrixWorld.decompose(placedAt, placedTurn, new Vector3());
+    expectClose(placedAt.toArray(), at.toArray());
+    expect(placedTurn.angleTo(turn)).toBeCloseTo(0, 6);
   });
 
   it('takes a given local place, and a truss outside the scene leaves the object alone', () => {

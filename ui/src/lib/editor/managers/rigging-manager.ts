@@ -1,5 +1,5 @@
 import { Euler, MathUtils, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
-import { WorldFrames, setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
+import { WorldFrames, setLocalPose, setLocalTurn, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { Manager } from './manager';
 
 type Rigged = Object3D & { rigging?: RiggingRecord; mvrPosition?: string };
@@ -9,13 +9,56 @@ const FALLBACK_SLIDE_LENGTH = 3;
 
 // Work values of placing and sliding, which run for every selected object on every drag step.
 const point = new Vector3();
-const place = { local: new Matrix4(), world: new Matrix4(), position: new Vector3(), rotation: new Quaternion(), euler: new Euler() };
+const place = { local: new Matrix4(), pose: new Matrix4(), position: new Vector3(), rotation: new Quaternion(), euler: new Euler() };
 const UNIT = new Vector3(1, 1, 1);
+const RIGID = 1e-9;
+
+// A truss's frame as a parent sees it; the turn is there when the frame neither scales nor mirrors.
+interface SeenFrame {
+  matrix: Matrix4;
+  turn: Quaternion | null;
+}
+
+function seenFrame(matrix: Matrix4): SeenFrame {
+  const [turn, scale] = [new Quaternion(), new Vector3()];
+  matrix.decompose(new Vector3(), turn, scale);
+  const rigid = [scale.x, scale.y, scale.z].every((s) => Math.abs(s - 1) < RIGID);
+  return { matrix, turn: rigid ? turn : null };
+}
 
 function worldRotationOf(object: Object3D): Quaternion {
   const rotation = new Quaternion();
   object.matrixWorld.decompose(new Vector3(), rotation, new Vector3());
   return rotation;
+}
+
+// A run of placements on trusses that leaves the trusses and parents where they are (a drag
+// step): each truss is found once, and its frame as each parent sees it worked out once.
+class TrussFrames extends WorldFrames {
+  private readonly found = new Map<string, Object3D | undefined>();
+  private readonly seen = new Map<Object3D, Map<Object3D | null, SeenFrame>>();
+
+  constructor(private readonly find: (uuid: string) => Object3D | undefined) {
+    super();
+  }
+
+  truss(uuid: string): Object3D | undefined {
+    if (!this.found.has(uuid)) this.found.set(uuid, this.find(uuid));
+    return this.found.get(uuid);
+  }
+
+  // The truss's world matrix in the parent's space (the world's without a parent).
+  inParent(truss: Object3D, parent: Object3D | null): SeenFrame {
+    let byParent = this.seen.get(truss);
+    if (!byParent) this.seen.set(truss, (byParent = new Map()));
+    let frame = byParent.get(parent);
+    if (!frame) {
+      const world = this.world(truss);
+      frame = seenFrame(parent ? new Matrix4().multiplyMatrices(this.inverse(parent), world) : world.clone());
+      byParent.set(parent, frame);
+    }
+    return frame;
+  }
 }
 
 // Objects rigged on trusses: each follows its truss at a place in the truss's frame and
@@ -58,7 +101,8 @@ export class RiggingManager extends Manager {
   }
 
   syncFromTruss(truss: Object3D): void {
-    for (const object of this.index.get(truss.uuid) ?? []) this.place(object);
+    const frames = this.trussFrames();
+    for (const object of this.index.get(truss.uuid) ?? []) this.placeOn(object, truss, frames);
   }
 
   // Called with the objects the gizmo moved: the trusses among them carry their objects along.
@@ -74,15 +118,16 @@ export class RiggingManager extends Manager {
   // The same for every object a drag step moved; the trusses' and parents' frames are worked
   // out once for the step. Answers how many objects slid.
   slideAlong(objects: Iterable<Rigged>): number {
-    const frames = new WorldFrames();
+    const frames = this.trussFrames();
     let slid = 0;
     for (const object of objects) {
       const record = object.rigging;
-      const truss = record && this.findTruss(record.trussUuid);
+      const truss = record && frames.truss(record.trussUuid);
       if (!record || !truss) continue;
-      if (object.parent) frames.world(object.parent);
-      object.updateWorldMatrix(false, false);
-      const local = point.setFromMatrixPosition(object.matrixWorld).applyMatrix4(frames.inverse(truss));
+      // Where the parent's frame now puts the object's origin, in the truss's frame.
+      point.copy(object.position);
+      if (object.parent) point.applyMatrix4(frames.world(object.parent));
+      const local = point.applyMatrix4(frames.inverse(truss));
       const length = (truss as Object3D & { length?: number }).length || FALLBACK_SLIDE_LENGTH;
       const x = MathUtils.clamp(local.x, -length / 2, length / 2);
       record.localPosition = [x, record.localPosition[1], record.localPosition[2]];
@@ -146,17 +191,30 @@ export class RiggingManager extends Manager {
     this.index.get(uuid)!.add(object);
   }
 
+  private trussFrames(): TrussFrames {
+    return new TrussFrames((uuid) => this.findTruss(uuid));
+  }
+
   private place(object: Rigged): void {
-    const truss = this.findTruss(object.rigging!.trussUuid);
-    if (truss) this.placeOn(object, truss, new WorldFrames());
+    const frames = this.trussFrames();
+    const truss = frames.truss(object.rigging!.trussUuid);
+    if (truss) this.placeOn(object, truss, frames);
   }
 
   // World pose = truss × (local position, local rotation); the object's own scale stays.
-  private placeOn(object: Rigged, truss: Object3D, frames: WorldFrames): void {
+  // Through a frame without scale the place and turn are carried over as they are.
+  private placeOn(object: Rigged, truss: Object3D, frames: TrussFrames): void {
     const { localPosition, localRotation } = object.rigging!;
+    const frame = frames.inParent(truss, object.parent);
     place.position.fromArray(localPosition);
     place.rotation.setFromEuler(place.euler.set(localRotation[0], localRotation[1], localRotation[2], 'XYZ'));
+    if (frame.turn) {
+      object.position.copy(place.position.applyMatrix4(frame.matrix));
+      setLocalTurn(object, place.rotation.premultiply(frame.turn));
+      object.updateWorldMatrix(false, false);
+      return;
+    }
     place.local.compose(place.position, place.rotation, UNIT);
-    setWorldPose(object, place.world.multiplyMatrices(frames.world(truss), place.local), frames);
+    setLocalPose(object, place.pose.multiplyMatrices(frame.matrix, place.local));
   }
 }

@@ -22,5 +22,5 @@ export { newUuid } from './uuid';
 export { hexToXyY, xyYToHex } from './color-space';
 export { tintObject, tintMaterial, cloneTintMaterial, applySketchyEmissive } from './tint';
 export * from './object-colors';
-export { WorldFrames, setWorldPose } from './world-pose';
+export { WorldFrames, setLocalPose, setLocalTurn, setWorldPose } from './world-pose';
 export { watchTree } from './tree-watch';

@@ -1,7 +1,8 @@
-import { Matrix4, Vector3, type Object3D } from 'three';
+import { Matrix4, Quaternion, Vector3, type Object3D } from 'three';
 
 const local = new Matrix4();
 const ownScale = new Vector3();
+const turn = new Quaternion();
 
 // World matrices and their inverses, each node's brought up to date once: for a run of
 // placements (a drag step) that leaves those nodes where they are.
@@ -29,6 +30,17 @@ export class WorldFrames {
 export function setWorldPose(object: Object3D, world: Matrix4, frames = new WorldFrames()): void {
   if (object.parent) local.copy(frames.inverse(object.parent));
   else local.identity();
-  local.multiply(world).decompose(object.position, object.quaternion, ownScale);
+  setLocalPose(object, local.multiply(world));
+}
+
+// The same from the pose in the parent's space.
+export function setLocalPose(object: Object3D, pose: Matrix4): void {
+  pose.decompose(object.position, turn, ownScale);
+  setLocalTurn(object, turn);
   object.updateWorldMatrix(false, false);
+}
+
+// An unchanged turn is left alone: writing one works out the object's angles again.
+export function setLocalTurn(object: Object3D, quaternion: Quaternion): void {
+  if (!object.quaternion.equals(quaternion)) object.quaternion.copy(quaternion);
 }
