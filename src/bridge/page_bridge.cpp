@@ -12,9 +12,14 @@
 #include "bridge/fd_list.h"
 #include "bridge/protocol.h"
 #include "bridge/sealed_bytes.h"
+#include "bridge/text_slices.h"
 
 namespace kalverin::bridge {
 namespace {
+
+// Longer texts become the page's string slice by slice: each slice takes the page's
+// engine a few milliseconds.
+constexpr std::size_t kTextSlice = 256 * 1024;
 
 // One call between its start and its reply: the promise's two functions.
 struct PendingCall {
@@ -39,13 +44,16 @@ struct PendingCall {
     g_autoptr(JSCValue) ignored = jsc_value_function_call(reject, JSC_TYPE_VALUE, reason, G_TYPE_NONE);
   }
 
-  // Resolves with {text, bytes}; `bytes` is an ArrayBuffer or null, and `text` need
-  // stay alive only for this call.
-  void succeed(std::string_view text, JSCValue* bytes) const {
+  // A string of the page's engine; `text` need stay alive only for this call.
+  JSCValue* string(std::string_view text) const {
     g_autoptr(GBytes) utf8 = g_bytes_new_static(text.data(), text.size());
+    return jsc_value_new_string_from_bytes(context, utf8);
+  }
+
+  // Resolves with {text, bytes}; `text` is a string, `bytes` an ArrayBuffer or null.
+  void succeed(JSCValue* text, JSCValue* bytes) const {
     g_autoptr(JSCValue) answer = jsc_value_new_object(context, nullptr, nullptr);
-    g_autoptr(JSCValue) textValue = jsc_value_new_string_from_bytes(context, utf8);
-    jsc_value_object_set_property(answer, "text", textValue);
+    jsc_value_object_set_property(answer, "text", text);
     g_autoptr(JSCValue) none = jsc_value_new_null(context);
     jsc_value_object_set_property(answer, "bytes", bytes ? bytes : none);
     g_autoptr(JSCValue) ignored = jsc_value_function_call(resolve, JSC_TYPE_VALUE, answer, G_TYPE_NONE);
@@ -59,7 +67,9 @@ struct Arrival {
   Arrival(const Arrival&) = delete;
   Arrival& operator=(const Arrival&) = delete;
   ~Arrival() {
-    if (buffer) g_object_unref(buffer);
+    for (JSCValue* value : {buffer, join, joined}) {
+      if (value) g_object_unref(value);
+    }
   }
 
   // On the page's thread: the buffer comes from the page's engine, which keeps array
@@ -89,11 +99,37 @@ struct Arrival {
   JSCValue* buffer = nullptr;  // the ArrayBuffer the bytes are read into
   void* bufferData = nullptr;
   bool readFailed = false;
+  // A long text as it becomes the page's string: the bytes taken so far and their string.
+  std::size_t taken = 0;
+  JSCValue* joined = nullptr;
+  JSCValue* join = nullptr;  // the page's function that joins two strings
 };
 
 void readArrival(GTask* task, gpointer, gpointer data, GCancellable*) {
   static_cast<Arrival*>(data)->read();
   g_task_return_boolean(task, TRUE);
+}
+
+// Turns the next slice of a long text into the page's string, joined to the slices before;
+// once the whole text is in, settles the call. Each slice is one turn of the page's loop at
+// idle priority, so the page draws its frames in between.
+gboolean takeSlice(gpointer data) {
+  auto* arrival = static_cast<Arrival*>(data);
+  const std::string_view rest = std::string_view(arrival->text).substr(arrival->taken);
+  const std::size_t length = firstSliceLength(rest, kTextSlice);
+  g_autoptr(JSCValue) slice = arrival->call->string(rest.substr(0, length));
+  arrival->taken += length;
+  if (!arrival->joined) {
+    arrival->joined = JSC_VALUE(g_object_ref(slice));
+  } else {
+    JSCValue* joined = jsc_value_function_call(arrival->join, JSC_TYPE_VALUE, arrival->joined, JSC_TYPE_VALUE, slice,
+                                               G_TYPE_NONE);
+    g_object_unref(arrival->joined);
+    arrival->joined = joined;
+  }
+  if (arrival->taken < arrival->text.size()) return G_SOURCE_CONTINUE;
+  arrival->call->succeed(arrival->joined, arrival->buffer);
+  return G_SOURCE_REMOVE;
 }
 
 void settleArrival(GObject*, GAsyncResult*, gpointer data) {
@@ -102,7 +138,17 @@ void settleArrival(GObject*, GAsyncResult*, gpointer data) {
     arrival->call->fail("The native shell's answer could not be read");
     return;
   }
-  arrival->call->succeed(arrival->text, arrival->buffer);
+  // The engine joins strings without copying them.
+  if (arrival->text.size() > kTextSlice) {
+    arrival->join = jsc_context_evaluate(arrival->call->context, "(function (a, b) { return a + b; })", -1);
+  }
+  if (!arrival->join || !jsc_value_is_function(arrival->join)) {
+    g_autoptr(JSCValue) text = arrival->call->string(arrival->text);
+    arrival->call->succeed(text, arrival->buffer);
+    return;
+  }
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, takeSlice, arrival.release(),
+                  [](gpointer data) { delete static_cast<Arrival*>(data); });
 }
 
 void onReply(GObject* page, GAsyncResult* result, gpointer data) {
@@ -129,7 +175,8 @@ void onReply(GObject* page, GAsyncResult* result, gpointer data) {
     return;
   }
   if (textFd == kNoFile && bytesFd == kNoFile) {
-    call->succeed(text, nullptr);
+    g_autoptr(JSCValue) textValue = call->string(text);
+    call->succeed(textValue, nullptr);
     return;
   }
   GUnixFDList* files = webkit_user_message_get_fd_list(reply);

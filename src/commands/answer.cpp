@@ -41,12 +41,13 @@ std::string Answer::text() const {
 }
 
 Answer Answer::written() const {
-  if (!ok_ || textFile_) return *this;
+  if (isWritten()) return *this;
   // Texts written elsewhere reach the page as UTF-8 whatever they hold.
   std::string written = !isSerialized()            ? jsonText(json_)
                         : isValidUtf8(serialized_) ? serialized_
                                                    : replaceInvalidUtf8(serialized_);
   Answer answer(nullptr, {}, {}, true);
+  answer.written_ = true;
   try {
     if (written.size() > kInlineTextLimit) answer.textFile_ = SealedBytes::copyOf(written);
   } catch (const std::system_error&) {

@@ -56,6 +56,8 @@ class Answer {
   // The same answer with its text written now (a long one into a sealed memory file when
   // one can be made), so the thread that replies has nothing left to do.
   Answer written() const;
+  // Whether the text is written already: errors, and answers that `written` made.
+  bool isWritten() const { return !ok_ || written_; }
   // The written text when it is long, else nullopt.
   const std::optional<SealedBytes>& textFile() const { return textFile_; }
   const std::optional<SealedBytes>& bytes() const { return bytes_; }
@@ -69,6 +71,7 @@ class Answer {
   std::optional<SealedBytes> textFile_;
   std::string error_;
   bool ok_;
+  bool written_ = false;
   std::optional<SealedBytes> bytes_;
   std::string bytesKey_;
 };

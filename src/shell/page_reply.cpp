@@ -22,9 +22,10 @@ struct ReplyParts {
 
 ReplyParts partsOf(const Answer& answer) {
   if (!answer.ok()) return {false, replaceInvalidUtf8(answer.errorText()), std::nullopt, std::nullopt};
-  const Answer written = answer.written();
-  if (written.textFile()) return {true, "", written.textFile(), written.bytes()};
-  return {true, written.text(), std::nullopt, written.bytes()};
+  // Answers from worker threads come written; only the GUI thread's own are written here.
+  if (!answer.isWritten()) return partsOf(answer.written());
+  if (answer.textFile()) return {true, "", answer.textFile(), answer.bytes()};
+  return {true, answer.text(), std::nullopt, answer.bytes()};
 }
 
 void sendReply(WebKitUserMessage* call, const ReplyParts& parts) {

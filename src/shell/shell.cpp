@@ -63,13 +63,10 @@ GtkWindow* Shell::window(const std::string& label) const {
 }
 
 std::shared_ptr<ProgressChannel> Shell::pageChannel(const std::string& label, std::uint64_t id) {
-  return std::make_shared<PageChannel>(id, [this, label](std::string script) {
-    onMainLoop([this, label, script = std::move(script)] {
-      auto it = views_.find(label);
-      if (it == views_.end()) return;  // the window is gone, and its page with it
-      webkit_web_view_evaluate_javascript(it->second, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
-    });
+  return PageChannel::create(id, onMainLoop, [this, label](const std::string& script) {
+    auto it = views_.find(label);
+    if (it == views_.end()) return;  // the window is gone, and its page with it
+    webkit_web_view_evaluate_javascript(it->second, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 

@@ -1,5 +1,5 @@
 // Bytes between the page and the shell cross as bytes, in both directions: model members
-// of real fixture types, files written and read back, and the mesh cache.
+// of real fixture types, files written and read back, and the mesh cache; long texts whole.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -49,6 +49,13 @@ appTest('archive members, files and cached meshes cross as bytes', async (app) =
   const cached = await shellCall(app, 'invoke', 'read_cached_mesh', key);
   assert.deepEqual(cached.value, { hit: true, data: { $bytes: true } });
   assert.deepEqual(cached.bytes, { length: 3 << 20, head: [7, 7, 7, 7, 7, 7, 7, 7], sum: 7 * (3 << 20) });
+
+  // A text of several hundred kilobytes, characters of one to four bytes across every boundary
+  // where the page may take it in parts, arrives whole.
+  const long = join(app.home, 'exports', 'long.txt');
+  const text = 'a\u00e9\u20ac\u{1f3ad}'.repeat(100000);
+  writeFileSync(long, text);
+  assert.ok((await shellCall(app, 'plugin', 'fs.read_text_file', { path: long })).value === text);
 
   // Refusals stay what they were.
   assert.deepEqual(await shellCall(app, 'invoke', 'read_gdtf_file', { gdtfPath: TYPE_FILE, filePath: 'models/gltf/Head.glb' }), {

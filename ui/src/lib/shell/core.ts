@@ -1,5 +1,4 @@
 import { send } from './transport';
-import { plainArgs } from './wire';
 
 // Ordered messages from a running command; `onmessage` sees them in send order.
 export class Channel<T = unknown> {
@@ -50,10 +49,10 @@ export function deliverChannelMessage(id: number, index: number, message: unknow
 // Calls a named native command; rejects with the command's text. One argument may be a
 // Uint8Array, and an answer's bytes arrive as one.
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  return (await send({ kind: 'invoke', cmd, args: plainArgs(args) })) as T;
+  return (await send({ kind: 'invoke', cmd, args })) as T;
 }
 
 // Calls one of the shell's own plug-in operations ("fs.read_text_file", ...).
 export async function pluginCall<T = unknown>(op: string, args: Record<string, unknown> = {}): Promise<T> {
-  return (await send({ kind: 'plugin', op, args: plainArgs(args) })) as T;
+  return (await send({ kind: 'plugin', op, args })) as T;
 }

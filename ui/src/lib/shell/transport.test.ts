@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Channel, fs, invoke } from './index';
 import { decodeAnswer, encodeArgs } from './wire';
 
@@ -30,6 +30,20 @@ describe('the bridge transport', () => {
     const calls = installBridge(() => ({ text: '{"list":[{"rid":1,"name":"Spot"}],"result":true}', bytes: null }));
     expect(await invoke('gdtf_get_list', { skipped: undefined })).toEqual({ list: [{ rid: 1, name: 'Spot' }], result: true });
     expect(calls).toEqual([{ kind: 'invoke', name: 'gdtf_get_list', args: '{}', bytes: null }]);
+  });
+
+  it('writes a call’s arguments once', async () => {
+    const calls = installBridge(() => ({ text: 'null', bytes: null }));
+    const channel = new Channel();
+    const stringify = vi.spyOn(JSON, 'stringify');
+    try {
+      await invoke('import_mvr', { filePath: '/a.mvr', onProgress: channel });
+      expect(stringify).toHaveBeenCalledTimes(1);
+    } finally {
+      stringify.mockRestore();
+      channel.close();
+    }
+    expect(calls[0].args).toBe(`{"filePath":"/a.mvr","onProgress":{"__channel":${channel.id}}}`);
   });
 
   it('rejects with the native text, never an object', async () => {

@@ -1,6 +1,6 @@
 // The one road to the native side: the page's bridge, which the shell's module in the
 // web process puts into the page, carrying each call and its promised answer.
-import { decodeAnswer, encodeArgs } from './wire';
+import { decodeAnswer, encodeArgs, plainArgs } from './wire';
 
 export type ShellMessage =
   | { kind: 'invoke'; cmd: string; args: Record<string, unknown> }
@@ -32,7 +32,8 @@ export function send(message: ShellMessage): Promise<unknown> {
   return transport(message);
 }
 
-// Tests replace the native side with a double of the same shape.
+// Tests replace the native side with a double of the same shape, which sees the
+// arguments as the native side reads them; the bridge writes them once itself.
 export function setTransport(next: Transport | null): void {
-  transport = next ?? bridgeTransport;
+  transport = next ? (message) => next({ ...message, args: plainArgs(message.args) }) : bridgeTransport;
 }

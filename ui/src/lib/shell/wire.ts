@@ -38,7 +38,7 @@ export function decodeAnswer(text: string, bytes: ArrayBuffer | null): unknown {
 }
 
 // The arguments as the native side reads them, bytes kept as a Uint8Array: what a
-// call hands the transport, so the test double sees what crosses.
+// test double is handed, so it sees what crosses.
 export function plainArgs(args: Args): Args {
   const { text, bytes } = encodeArgs(args);
   return JSON.parse(text, (_key, value: unknown) => (isMarker(value) && bytes ? bytes : value)) as Args;
