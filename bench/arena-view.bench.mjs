@@ -1,8 +1,9 @@
 // The 3D view at arena scale, measured in the real web view: MVR archives of 500, 2,500 and
 // 5,000 fixtures over 25 fixture types and 100 trusses are imported from the home page as a
 // user would. Prints draw calls per frame, frames drawn in 5 s of idle, the web process's
-// memory and CPU, and the time until the import is ready next to the native work on the
-// same file (`import_mvr` plus `parse_gdtf_file` of each type).
+// memory (after the first frame and again after some full redraws) and CPU, and the time
+// until the import is ready next to the native work on the same file (`import_mvr` plus
+// `parse_gdtf_file` of each type).
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -16,6 +17,8 @@ const SIZES = (process.env.ARENA_SIZES ?? '500,2500,5000').split(',').map(Number
 const TYPE_COUNT = 25;
 const TRUSSES = 100;
 const IDLE_MS = 5000;
+// Orbiting or editing draws frame after frame: the memory is read again after this many full redraws.
+const REDRAWS = 10;
 const READY_TIMEOUT_MS = 600000;
 const SETTLE_MS = 60000;
 const invokeBinary = join(buildDir, 'tests', 'kalverin-invoke');
@@ -139,6 +142,15 @@ function installCounters() {
   return true;
 }
 
+// Full redraws, one after another, each waited for (a resize redraws the whole scene).
+async function redraw(app, count) {
+  for (let i = 0; i < count; i++) {
+    const drawn = await app.execute(() => window.kalverinBench.frames);
+    await app.execute(() => window.dispatchEvent(new Event('resize')));
+    await app.waitFor((before) => window.kalverinBench.frames > before, { args: [drawn], timeout: 60000 });
+  }
+}
+
 async function measure(fixtures) {
   const home = makeHome();
   const data = join(home, 'lighting');
@@ -174,11 +186,14 @@ async function measure(fixtures) {
     await sleep(IDLE_MS);
     const idleCpu = (cpuSeconds(web.pid) - cpuBefore) / (IDLE_MS / 1000);
     const idleFrames = await app.execute(() => window.kalverinBench.frames);
+    const memoryMiB = await settledMemory(app.driver.pid);
+    await redraw(app, REDRAWS);
     return {
       fixtures,
       drawCalls,
       idleFrames,
-      memoryMiB: await settledMemory(app.driver.pid),
+      memoryMiB,
+      redrawnMemoryMiB: await settledMemory(app.driver.pid),
       startMemoryMiB,
       idleCpu,
       ready,
@@ -193,7 +208,9 @@ if (!existsSync(invokeBinary)) throw new Error(`${invokeBinary} is missing: buil
 const rows = [];
 for (const fixtures of SIZES) rows.push(await measure(fixtures));
 console.log(`${TYPE_COUNT} fixture types, ${TRUSSES} trusses, imported from the home page (software renderer)`);
-console.log('fixtures  draw calls/frame  frames in 5 s idle  web RSS MiB (before import)  idle CPU s/s  ready s  native s  ready/native');
+console.log(
+  `fixtures  draw calls/frame  frames in 5 s idle  web RSS MiB (before import)  after ${REDRAWS} redraws  idle CPU s/s  ready s  native s  ready/native`
+);
 for (const row of rows) {
   console.log(
     [
@@ -201,6 +218,7 @@ for (const row of rows) {
       String(row.drawCalls).padStart(17),
       String(row.idleFrames).padStart(19),
       `${row.memoryMiB} (${row.startMemoryMiB})`.padStart(27),
+      String(row.redrawnMemoryMiB).padStart(18),
       row.idleCpu.toFixed(2).padStart(13),
       row.ready.toFixed(1).padStart(8),
       row.native.toFixed(2).padStart(9),
