@@ -51,6 +51,7 @@ function show() {
 type Show = ReturnType<typeof show>;
 
 const idColumn = objectColumns.find((column) => column.id === 'fixtureID')!;
+const patchColumn = objectColumns.find((column) => column.id === 'patch')!;
 
 // Each step changes the show the way the editor does; they run in this order.
 const steps: [string, (show: Show) => void][] = [
@@ -77,6 +78,9 @@ const steps: [string, (show: Show) => void][] = [
   ['a renumbered type', ({ sceneManager }) => sceneManager.patchManager.renumberType(TYPES[0])],
   ['an ID typed into the table', ({ sceneManager, washes }) => {
     commitCellsThroughHistory(sceneManager, idColumn, [{ obj: washes[4], value: 1234 }]);
+  }],
+  ['a patch typed into the table', ({ sceneManager, spots }) => {
+    commitCellsThroughHistory(sceneManager, patchColumn, [{ obj: spots[6], value: { universe: 4, address: 200 } }]);
   }],
   ['another fixture type', ({ spots }) => (spots[3].gdtfSpec = TYPES[1])],
   ['a model of more channels arriving', ({ washes }) => {

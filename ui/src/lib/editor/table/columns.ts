@@ -124,16 +124,18 @@ export const objectColumns: readonly ObjectColumn[] = [
       const first = fields(object).addresses?.[0];
       return first ? { universe: first.universe, address: first.address } : undefined;
     },
+    // A new list, never a change in place: the patch's index hears of the list being set.
     set: (object, value) => {
       const node = fields(object);
-      if (!Array.isArray(node.addresses) || node.addresses.length === 0) {
-        node.addresses = [{ break: 0, universe: 1, address: 1 }];
+      const [first = { break: 0, universe: 1, address: 1 }, ...rest] = Array.isArray(node.addresses) ? node.addresses : [];
+      if (!value) {
+        node.addresses = [first, ...rest];
+        return;
       }
-      if (!value) return;
       const given = value as Partial<PatchValue>;
-      const first = node.addresses[0];
-      first.universe = given.universe ? Math.max(1, given.universe) : 1;
-      first.address = typeof given.address === 'number' && !Number.isNaN(given.address) ? clamp(given.address, 1, 512) : 1;
+      const universe = given.universe ? Math.max(1, given.universe) : 1;
+      const address = typeof given.address === 'number' && !Number.isNaN(given.address) ? clamp(given.address, 1, 512) : 1;
+      node.addresses = [{ ...first, universe, address }, ...rest];
     }
   },
   {
