@@ -110,11 +110,13 @@ try {
   }
 
   // The copy itself, without the undo that clears it away again: the median of some runs after
-  // one to warm up, as a collection of garbage falls into one run or another.
+  // one to warm up. The garbage of earlier runs is collected first where node lets us (the
+  // benchmarks run with --expose-gc), so a larger show's heap does not charge it to a copy.
   const timeCopies = (sceneManager, sources, copy, repeat = 9) => {
     const runs = [];
     for (let i = 0; i <= repeat; i++) {
       sceneManager.selection.selectMultiple(sources);
+      globalThis.gc?.();
       const start = performance.now();
       copy();
       if (i > 0) runs.push(performance.now() - start);
