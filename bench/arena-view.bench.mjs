@@ -4,14 +4,14 @@
 // memory (after the first frame and again after some full redraws) and CPU, and the time
 // until the import is ready next to the native work on the same file (`import_mvr` plus
 // `parse_gdtf_file` of each type).
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 
 import { clickButton, prepareDataFolder, waitForCanvas } from '../tests/e2e/editor-steps.mjs';
-import { App, buildDir, makeHome, sleep, testDataDir } from '../tests/e2e/harness.mjs';
+import { App, makeHome, sleep, testDataDir } from '../tests/e2e/harness.mjs';
 import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
+import { invokeBinary, startInvokeSession } from './invoke-session.mjs';
 
 const SIZES = (process.env.ARENA_SIZES ?? '500,2500,5000').split(',').map(Number);
 const TYPE_COUNT = 25;
@@ -21,7 +21,6 @@ const IDLE_MS = 5000;
 const REDRAWS = 10;
 const READY_TIMEOUT_MS = 600000;
 const SETTLE_MS = 60000;
-const invokeBinary = join(buildDir, 'tests', 'kalverin-invoke');
 
 // The real fixture types of the test data, copied under 25 names.
 const SOURCES = [
@@ -57,28 +56,19 @@ async function nativeSeconds(mvrPath, home) {
     return dir;
   };
   const gdtfDir = out('gdtf');
-  const child = spawn(invokeBinary, ['--session'], { stdio: ['pipe', 'pipe', 'ignore'] });
-  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
-  const call = async (cmd, args) => {
-    const start = performance.now();
-    child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
-    const { value } = await lines.next();
-    const answer = JSON.parse(value);
-    if (answer.error) throw new Error(`${cmd}: ${answer.error}`);
-    return (performance.now() - start) / 1000;
-  };
+  const session = startInvokeSession();
   try {
-    let seconds = await call('import_mvr', {
+    let seconds = await session.call('import_mvr', {
       filePath: mvrPath,
       gdtfOutputDir: gdtfDir,
       mvrOutputDir: out('mvr'),
       modelsOutputDir: out('models'),
       onProgress: { __channel: 1 }
     });
-    for (const { spec } of types) seconds += await call('parse_gdtf_file', { path: join(gdtfDir, spec) });
+    for (const { spec } of types) seconds += await session.call('parse_gdtf_file', { path: join(gdtfDir, spec) });
     return seconds;
   } finally {
-    child.stdin.end();
+    await session.end();
   }
 }
 

@@ -2,35 +2,27 @@
 // of the real library's size: the list from the page's request until it is shown, paging and
 // filtering it, and scrolling the page, with the window's longest gap between frames; beside
 // it the same login and list through the command-line driver. Prints the figures.
-import { spawn } from 'node:child_process';
-import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
 import { onlineAppOptions, ACCOUNT, startFakeGdtfShare } from '../tests/e2e/fake-gdtf-share.mjs';
-import { App, buildDir } from '../tests/e2e/harness.mjs';
+import { App } from '../tests/e2e/harness.mjs';
+import { median, startInvokeSession } from './invoke-session.mjs';
 
 const RUNS = 5;
 const PAGE_TURNS = 20;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
 const row = (label, values) => console.log(`${label}: median ${ms(median(values))}, min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))} (${values.length} runs)`);
 
-// The driver's time for a login and `lists` list calls in one session (the service runs in
-// this process, so the driver is waited for without blocking it).
-function nativeSession(service, lists) {
-  const lines = [{ cmd: 'gdtf_login', args: ACCOUNT }, ...Array(lists).fill({ cmd: 'gdtf_get_list', args: {} })];
-  const start = performance.now();
-  const driver = spawn(join(buildDir, 'tests', 'kalverin-invoke'), [`--gdtf-share-url=${service.baseUrl}`, '--session'], {
-    env: { PATH: process.env.PATH, no_proxy: '127.0.0.1' },
-    stdio: ['pipe', 'ignore', 'pipe']
-  });
-  let errors = '';
-  driver.stderr.on('data', (chunk) => (errors += chunk));
-  driver.stdin.end(lines.map((line) => JSON.stringify(line)).join('\n') + '\n');
-  return new Promise((resolve, reject) =>
-    driver.on('exit', (code) => (code === 0 ? resolve(performance.now() - start) : reject(new Error(`kalverin-invoke: ${errors}`))))
-  );
+// The driver's times for a login and a list call in one session, its start-up left out.
+async function nativeSession(service) {
+  const session = startInvokeSession([`--gdtf-share-url=${service.baseUrl}`], { PATH: process.env.PATH, no_proxy: '127.0.0.1' });
+  try {
+    await session.call('greet', { name: 'bench' });
+    return { login: await session.call('gdtf_login', ACCOUNT), list: await session.call('gdtf_get_list') };
+  } finally {
+    await session.end();
+  }
 }
 
 // In the page: does `act`, then waits until `done` holds; answers the times from the act until
@@ -73,14 +65,10 @@ const service = await startFakeGdtfShare();
 const app = await App.start(onlineAppOptions(service));
 try {
   console.log(`list: ${service.list.length} revisions, ${(service.listBytes / 1e6).toFixed(1)} MB of JSON`);
-  const loginOnly = [];
-  const withList = [];
-  for (let i = 0; i < RUNS; i++) {
-    loginOnly.push(await nativeSession(service, 0));
-    withList.push(await nativeSession(service, 1));
-  }
-  row('command-line driver, login + list', withList);
-  row('command-line driver, list alone (login + list minus login)', withList.map((value, i) => value - loginOnly[i]));
+  const sessions = [];
+  for (let i = 0; i < RUNS; i++) sessions.push(await nativeSession(service));
+  row('command-line driver, login + list', sessions.map(({ login, list }) => (login + list) * 1000));
+  row('command-line driver, list alone', sessions.map(({ list }) => list * 1000));
 
   await app.navigate('/gdtf-browser');
   await app.waitFor(() => document.querySelector('input[placeholder="gdtf-share_username"]'), { timeout: 30000 });

@@ -3,20 +3,20 @@
 // the online library's 11,811-revision list and a 9 MB import_mvr answer. Beside them in
 // one run: `unzip -p`, `cp`, the command-line driver and the page's own JSON.parse; the
 // memory of both processes, the page's frames and the GUI thread's answers to the driver.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
-import { App, buildDir, makeHome, programOf, webProcessesOf } from '../tests/e2e/harness.mjs';
+import { App, makeHome, programOf, webProcessesOf } from '../tests/e2e/harness.mjs';
 import { ACCOUNT, onlineAppOptions, startFakeGdtfShare } from '../tests/e2e/fake-gdtf-share.mjs';
 import { sceneDescription, storedZip, zipArchive } from '../tests/e2e/mvr-builder.mjs';
+import { median, startInvokeSession } from './invoke-session.mjs';
 
 const MiB = 1 << 20;
 const RUNS = 3;
 const IMPORT_FIXTURES = 27000;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (seconds) => `${seconds.toFixed(3)} s`;
 
 // Model-like bytes: floats that compress about as well as a mesh's.
@@ -175,41 +175,16 @@ const figures = (what, m) =>
 
 // The native command time: calls in one command-line driver session, from the first
 // request to the last answer (the driver's start-up left out).
-function driverSeconds(flags, calls) {
-  return new Promise((resolve, reject) => {
-    const driver = spawn(join(buildDir, 'tests', 'kalverin-invoke'), [...flags, '--session'], { stdio: ['pipe', 'pipe', 'ignore'] });
-    const send = (call) => driver.stdin.write(`${JSON.stringify(call)}\n`);
-    let answers = 0;
-    let start = 0;
-    let line = [];
-    // An answer line of several megabytes comes in many chunks: each is looked at once.
-    const answered = (text) => {
-      if (!text.startsWith('{"ok"')) {
-        driver.kill();
-        reject(new Error(text.slice(0, 200)));
-        return;
-      }
-      // The first answer is the warm-up: the driver is up, the timed calls start.
-      if (answers++ === 0) {
-        start = performance.now();
-        calls.forEach(send);
-      } else if (answers === calls.length + 1) {
-        resolve((performance.now() - start) / 1000);
-        driver.stdin.end();
-      }
-    };
-    driver.stdout.on('data', (chunk) => {
-      for (let at = chunk.indexOf(10); at !== -1; at = chunk.indexOf(10)) {
-        line.push(chunk.subarray(0, at));
-        answered(Buffer.concat(line).toString());
-        line = [];
-        chunk = chunk.subarray(at + 1);
-      }
-      if (chunk.length) line.push(chunk);
-    });
-    driver.on('error', reject);
-    send({ cmd: 'greet', args: { name: 'bench' } });
-  });
+async function driverSeconds(flags, calls) {
+  const session = startInvokeSession(flags);
+  try {
+    await session.call('greet', { name: 'bench' });
+    let seconds = 0;
+    for (const { cmd, args } of calls) seconds += await session.call(cmd, args);
+    return seconds;
+  } finally {
+    await session.end();
+  }
 }
 
 // The median of `RUNS` driver sessions, one after another.

@@ -1,5 +1,6 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
+import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { clearScaleReview } from '$lib/services/scale-review';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
 import { initialTechnicalFile, technicalFileStore, type TechnicalFileState } from '$lib/services/technical-file';
@@ -36,7 +37,6 @@ function clearShow(sceneManager: SceneManager): void {
 
 async function clearCaches(): Promise<void> {
   const { GDTF3DService } = await import('$lib/services/gdtf-3d');
-  const { clearFixtureTemplates } = await import('$lib/services/fixture-type-templates');
   clearFixtureTemplates();
   GDTF3DService.clearModelCache();
   clearModelLoadFailures();

@@ -1,6 +1,7 @@
 import type { Object3D } from 'three';
 import { applyFixtureAnchor, loadFixtureAnchors } from '$lib/services/fixture-anchors';
 import { createFixturePlaceholder } from '$lib/services/fixture-placeholders';
+import { loadFixtureTemplate } from '$lib/services/fixture-type-templates';
 import type { GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { markSharedGeometry } from '$lib/services/model-templates';
@@ -15,17 +16,15 @@ export interface FixtureTypeScene extends Object3D {
   riggingManager: { attach(object: Object3D, truss: Object3D): void };
 }
 
-type Templates = typeof import('$lib/services/fixture-type-templates');
-
 function modeName(record: GDTFFixtureRecord): string | undefined {
   return record.fixtureData?.modes?.[record.modeIndex ?? 0]?.name;
 }
 
 const typeKey = (record: GDTFFixtureRecord) => `${record.filePath}|${modeName(record) ?? ''}`;
 
-async function loadFixtureType(templates: Templates, record: GDTFFixtureRecord, key: string) {
+async function loadFixtureType(record: GDTFFixtureRecord, key: string) {
   try {
-    return await templates.loadFixtureTemplate(record.filePath, modeName(record));
+    return await loadFixtureTemplate(record.filePath, modeName(record));
   } catch (error) {
     console.error('GDTF restore: unique spec load failed', key, error);
     return null;
@@ -33,10 +32,10 @@ async function loadFixtureType(templates: Templates, record: GDTFFixtureRecord, 
 }
 
 // Each distinct fixture-type file and mode loaded once; all loads run together.
-async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[], templates: Templates) {
+async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[]) {
   const firstByKey = new Map<string, GDTFFixtureRecord>();
   for (const record of records) if (!firstByKey.has(typeKey(record))) firstByKey.set(typeKey(record), record);
-  const loads = [...firstByKey].map(async ([key, record]) => [key, await loadFixtureType(templates, record, key)] as const);
+  const loads = [...firstByKey].map(async ([key, record]) => [key, await loadFixtureType(record, key)] as const);
   return new Map(await Promise.all(loads));
 }
 
@@ -132,7 +131,7 @@ export async function restoreFixtureTypes(
   const withKeptFixture = (record: Record<string, unknown>) => typeof record.mvrParentId === 'string' && keptObjectIds.has(record.mvrParentId);
   const isModelRecord = (record: unknown): record is GDTFFixtureRecord => isRecord(record) && !withKeptFixture(record);
   const usable = records.filter(isModelRecord);
-  const results = await loadUniqueFixtureTypes(usable, await import('$lib/services/fixture-type-templates'));
+  const results = await loadUniqueFixtureTypes(usable);
   const received = new Set<Object3D>();
   const restored: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   const keep = (record: unknown, fixture: Object3D | undefined) => {
