@@ -20,6 +20,9 @@ namespace {
 // Longer texts become the page's string slice by slice: each slice takes the page's
 // engine a few milliseconds.
 constexpr std::size_t kTextSlice = 256 * 1024;
+// Slices are taken for up to this long in one turn of the page's loop, so a page that is
+// drawing frame after frame still takes a long text in a few turns.
+constexpr gint64 kTurnMicroseconds = 8000;
 
 // One call between its start and its reply: the promise's two functions.
 struct PendingCall {
@@ -110,23 +113,30 @@ void readArrival(GTask* task, gpointer, gpointer data, GCancellable*) {
   g_task_return_boolean(task, TRUE);
 }
 
-// Turns the next slice of a long text into the page's string, joined to the slices before;
-// once the whole text is in, settles the call. Each slice is one turn of the page's loop at
-// idle priority, so the page draws its frames in between.
-gboolean takeSlice(gpointer data) {
-  auto* arrival = static_cast<Arrival*>(data);
-  const std::string_view rest = std::string_view(arrival->text).substr(arrival->taken);
+// Turns the next slice of a long text into the page's string, joined to the slices before.
+void takeSlice(Arrival& arrival) {
+  const std::string_view rest = std::string_view(arrival.text).substr(arrival.taken);
   const std::size_t length = firstSliceLength(rest, kTextSlice);
-  g_autoptr(JSCValue) slice = arrival->call->string(rest.substr(0, length));
-  arrival->taken += length;
-  if (!arrival->joined) {
-    arrival->joined = JSC_VALUE(g_object_ref(slice));
+  g_autoptr(JSCValue) slice = arrival.call->string(rest.substr(0, length));
+  arrival.taken += length;
+  if (!arrival.joined) {
+    arrival.joined = JSC_VALUE(g_object_ref(slice));
   } else {
-    JSCValue* joined = jsc_value_function_call(arrival->join, JSC_TYPE_VALUE, arrival->joined, JSC_TYPE_VALUE, slice,
-                                               G_TYPE_NONE);
-    g_object_unref(arrival->joined);
-    arrival->joined = joined;
+    JSCValue* joined =
+        jsc_value_function_call(arrival.join, JSC_TYPE_VALUE, arrival.joined, JSC_TYPE_VALUE, slice, G_TYPE_NONE);
+    g_object_unref(arrival.joined);
+    arrival.joined = joined;
   }
+}
+
+// One turn of the page's loop at idle priority: slices for a few milliseconds, so the page
+// draws its frames in between; once the whole text is in, settles the call.
+gboolean takeSlices(gpointer data) {
+  auto* arrival = static_cast<Arrival*>(data);
+  const gint64 turnEnds = g_get_monotonic_time() + kTurnMicroseconds;
+  do {
+    takeSlice(*arrival);
+  } while (arrival->taken < arrival->text.size() && g_get_monotonic_time() < turnEnds);
   if (arrival->taken < arrival->text.size()) return G_SOURCE_CONTINUE;
   arrival->call->succeed(arrival->joined, arrival->buffer);
   return G_SOURCE_REMOVE;
@@ -147,7 +157,7 @@ void settleArrival(GObject*, GAsyncResult*, gpointer data) {
     arrival->call->succeed(text, arrival->buffer);
     return;
   }
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, takeSlice, arrival.release(),
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, takeSlices, arrival.release(),
                   [](gpointer data) { delete static_cast<Arrival*>(data); });
 }
 
