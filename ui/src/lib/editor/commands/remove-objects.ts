@@ -1,6 +1,6 @@
 import { Matrix4, type Object3D } from 'three';
 import type { UndoableCommand } from '../managers/command-history';
-import { lineage, rawParent } from '../scene-model/hierarchy';
+import { lineage, rawParent, rootOf } from '../scene-model/hierarchy';
 import { setWorldPose } from '../scene-model/world-pose';
 import { nameOrType } from './display-name';
 
@@ -9,8 +9,6 @@ interface Place {
   ancestors: Object3D[];
   world: Matrix4;
 }
-
-const rootOf = (node: Object3D): Object3D => [...lineage(node, rawParent)].at(-1)!;
 
 // Removes objects from the show; undo puts each back as the last child of the parent it had.
 // A parent that has left the show meanwhile (its layer was deleted) gives way to the nearest

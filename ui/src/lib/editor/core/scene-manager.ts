@@ -30,7 +30,7 @@ import { groupMoveMessage } from '../organise/group-texts';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from './viewport';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applySceneColors, disposeObject3D, lineage, newUuid, type ColorSource } from '../scene-model';
+import { applySceneColors, disposeObject3D, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
 import {
   CameraManager,
   sanitizeZoom,
@@ -557,15 +557,8 @@ export class SceneManager extends Scene {
     const labels = this.labelManager;
     const camera = this.cameraManager.getActiveCamera();
     if (!changed || !labels.isCurrent()) labels.updateFixtures(labelledIn([this]), camera);
-    else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => this.holds(object), camera);
+    else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => isWithin(object, this), camera);
     this.requestRender();
-  }
-
-  // Whether the object is in the scene (the gizmo's group included).
-  private holds(object: Object3D): boolean {
-    let node: Object3D | null = object;
-    while (node && node !== this) node = node.parent;
-    return node === this;
   }
 
   toggleLabels(): boolean {

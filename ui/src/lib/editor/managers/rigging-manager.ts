@@ -1,5 +1,5 @@
 import { Euler, MathUtils, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
-import { WorldFrames, setLocalPose, setLocalTurn, type RiggingRecord, type Vector3Tuple } from '../scene-model';
+import { WorldFrames, isWithin, setLocalPose, setLocalTurn, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { Manager } from './manager';
 
 type Rigged = Object3D & { rigging?: RiggingRecord; mvrPosition?: string };
@@ -172,17 +172,11 @@ export class RiggingManager extends Manager {
 
   private findTruss(uuid: string): Object3D | undefined {
     const known = this.trusses.get(uuid);
-    if (known && known.uuid === uuid && this.isInScene(known)) return known;
+    if (known && known.uuid === uuid && isWithin(known, this.scene)) return known;
     const found = this.scene.getObjectByProperty('uuid', uuid);
     if (found) this.trusses.set(uuid, found);
     else this.trusses.delete(uuid);
     return found;
-  }
-
-  private isInScene(object: Object3D): boolean {
-    let node: Object3D | null = object;
-    while (node && node !== this.scene) node = node.parent;
-    return node === this.scene;
   }
 
   private addToIndex(object: Rigged): void {

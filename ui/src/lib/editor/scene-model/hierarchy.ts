@@ -25,6 +25,19 @@ export function* lineage(node: Object3D, parentOf: ParentOf): Generator<Object3D
   }
 }
 
+// The topmost node above this one: the node itself when it has no parent.
+export function rootOf(node: Object3D): Object3D {
+  let root = node;
+  while (root.parent) root = root.parent;
+  return root;
+}
+
+// Whether `ancestor` is the node or one of the nodes above it.
+export function isWithin(node: Object3D, ancestor: Object3D): boolean {
+  for (const visited of lineage(node, rawParent)) if (visited === ancestor) return true;
+  return false;
+}
+
 export function findGroupAncestor(node: Object3D, parentOf: ParentOf = rawParent): Object3D | null {
   for (const visited of lineage(node, parentOf)) {
     if (visited.type === 'MVRGroupObject') return visited;

@@ -1,4 +1,5 @@
 import { Group, type Object3D } from 'three';
+import { rootOf } from './hierarchy';
 
 // Who hears of changes below a scene root: nodes that entered or left the tree under it (with
 // the parent they left or joined), and fixtures whose patch, ID or type changed. The watcher
@@ -6,12 +7,6 @@ import { Group, type Object3D } from 'three';
 type TreeWatcher = (node: Object3D, parent?: Object3D) => void;
 
 const watchers = new WeakMap<Object3D, Set<TreeWatcher>>();
-
-function rootOf(node: Object3D): Object3D {
-  let root = node;
-  while (root.parent) root = root.parent;
-  return root;
-}
 
 // Scene objects report what they add and remove; the root's own children are heard here.
 export function watchTree(root: Object3D, watcher: TreeWatcher): () => void {
