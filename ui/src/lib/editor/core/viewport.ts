@@ -10,6 +10,7 @@ import {
   type Scene
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
+import { EdgeSmoothing } from './edge-smoothing';
 
 export interface PostEffect {
   render(): void;
@@ -27,14 +28,16 @@ export interface ViewportOptions {
   onBeforeRender: (cameraOnly: boolean) => void;
   onAspectChange: (aspect: number) => void;
   getPostEffect: () => PostEffect | null;
-  // A renderer made elsewhere (tests run without WebGL); else a WebGL renderer on the canvas.
+  // A renderer made elsewhere (tests run without WebGL, and draw without edge smoothing);
+  // else a WebGL renderer on the canvas.
   renderer?: WebGLRenderer;
 }
 
 const GROUND = new Plane(new Vector3(0, 1, 0), 0);
 
 function createRenderer(canvas: HTMLCanvasElement): WebGLRenderer {
-  return new WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+  // Edges are smoothed after drawing (see EdgeSmoothing), not by multisampling.
+  return new WebGLRenderer({ canvas, antialias: false, preserveDrawingBuffer: true });
 }
 
 // Draws the scene on the canvas on demand: whatever changes the picture asks for a frame
@@ -52,6 +55,7 @@ export class Viewport {
   readonly resizeObserver: ResizeObserver;
   private readonly options: ViewportOptions;
   private readonly controlsLocks = new Set<ControlsLock>();
+  private readonly smoothing: EdgeSmoothing | null;
   private running = false;
   private sceneChanged = true;
 
@@ -64,6 +68,7 @@ export class Viewport {
     this.camera.position.set(0, 2, 5);
 
     this.renderer = options.renderer ?? createRenderer(this.canvas);
+    this.smoothing = options.renderer ? null : new EdgeSmoothing(this.renderer);
     this.renderer.setSize(width, height, false);
     this.renderer.setPixelRatio(window.devicePixelRatio);
     this.renderer.toneMapping = ACESFilmicToneMapping;
@@ -137,6 +142,7 @@ export class Viewport {
     this.canvas.removeEventListener('webglcontextrestored', this.requestRender);
     this.controls.removeEventListener('change', this.requestFrame);
     this.controls.dispose();
+    this.smoothing?.dispose();
     this.renderer.dispose();
   }
 
@@ -160,8 +166,14 @@ export class Viewport {
     const cameraOnly = !this.sceneChanged;
     this.sceneChanged = false;
     this.options.onBeforeRender(cameraOnly);
-    const effect = this.options.getPostEffect();
-    if (effect) effect.render();
-    else this.renderer.render(this.scene, this.options.getActiveCamera());
+    this.draw(this.options.getActiveCamera());
   };
+
+  // The scene as the camera sees it, edges smoothed; a post effect draws a frame of its own.
+  draw(camera: Camera): void {
+    const effect = this.options.getPostEffect();
+    if (effect) return effect.render();
+    this.renderer.render(this.scene, camera);
+    this.smoothing?.apply();
+  }
 }

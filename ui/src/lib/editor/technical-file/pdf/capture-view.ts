@@ -1,10 +1,7 @@
 import { OrthographicCamera, Vector2 } from 'three';
 import type { SceneManager } from '../../core';
-import type { PostEffect } from '../../core/viewport';
 
 export const READBACK_TIMEOUT_MS = 15000;
-
-type CameraEffect = PostEffect & { setCamera?(camera: unknown): void };
 
 // Captures borrow the editor's renderer and camera: one at a time, in call order.
 let queue: Promise<unknown> = Promise.resolve();
@@ -84,14 +81,10 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
     }
     camera.updateMatrixWorld();
     sceneManager.refreshLabels();
-    const effect = renderModeManager.getActiveEffect() as CameraEffect | null;
-    if (renderModeManager.get() === 'sketchy' && effect) {
-      effect.setSize(W, H);
-      effect.setCamera?.(camera);
-      effect.render();
-    } else {
-      renderer.render(sceneManager, camera);
-    }
+    const effect = renderModeManager.getActiveEffect();
+    effect?.setSize(W, H);
+    effect?.setCamera(camera);
+    sceneManager.viewport.draw(camera);
     const frame = copyFrame(renderer.domElement, W, H);
     return await readAsDataUrl(await encodePng(frame));
   } finally {
@@ -105,10 +98,10 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
     viewManager.applyView(editorView);
     viewManager.setActiveViewId(activeViewId);
     sceneManager.refreshLabels();
-    const effect = renderModeManager.getActiveEffect() as CameraEffect | null;
+    const effect = renderModeManager.getActiveEffect();
     if (effect) {
       effect.setSize(size.x, size.y);
-      effect.setCamera?.(cameraManager.getActiveCamera());
+      effect.setCamera(cameraManager.getActiveCamera());
     }
     // The capture drew over the editor's own frame.
     sceneManager.requestRender();
