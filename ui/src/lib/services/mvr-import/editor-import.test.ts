@@ -1,20 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SceneManager } from '$lib/editor/core';
 import { notifications } from '../notifications.svelte';
-import { runEditorImport, warningToasts } from './editor-import';
+import { runEditorImport, startEditorImport, warningToasts } from './editor-import';
 import { importResult } from './import-result.testing';
 import type { ImportMvrResult } from './records';
 
-const importer = vi.hoisted(() => ({ importMvr: vi.fn() }));
+const importer = vi.hoisted(() => ({ importMvr: vi.fn(), readMvrArchive: vi.fn() }));
 vi.mock('./import', () => importer);
 
 let toasts: [string, string, unknown][];
 
 function run(result: ImportMvrResult | Error) {
-  importer.importMvr.mockImplementation(async () => {
+  importer.readMvrArchive.mockImplementation(async () => {
     if (result instanceof Error) throw result;
     return result;
   });
+  importer.importMvr.mockImplementation((read: Promise<ImportMvrResult>) => read);
   const markDirty = vi.fn();
   const context = {
     sceneManager: { files: { markDirty } } as unknown as SceneManager,
@@ -22,7 +23,7 @@ function run(result: ImportMvrResult | Error) {
     onImported: vi.fn(),
     openLibrary: vi.fn()
   };
-  return { context, markDirty, done: runEditorImport('/home/u/rig.mvr', context) };
+  return { context, markDirty, done: runEditorImport(startEditorImport('/home/u/rig.mvr'), context) };
 }
 
 beforeEach(() => {
@@ -45,14 +46,9 @@ describe('the editor import step', () => {
     );
     await done;
     const data = '/home/u/plans/KALVERIN_data';
-    expect(importer.importMvr).toHaveBeenCalledWith(
-      '/home/u/rig.mvr',
-      context.sceneManager,
-      `${data}/fixture library/gdtf-files`,
-      'Festival',
-      `${data}/shows/MVR`,
-      `${data}/3d files`
-    );
+    const folders = { gdtfOutputDir: `${data}/fixture library/gdtf-files`, mvrOutputDir: `${data}/shows/MVR`, modelsOutputDir: `${data}/3d files` };
+    expect(importer.readMvrArchive).toHaveBeenCalledWith('/home/u/rig.mvr', folders);
+    expect(importer.importMvr).toHaveBeenCalledWith(importer.readMvrArchive.mock.results[0].value, context.sceneManager, folders, 'Festival');
     expect(toasts.map(([variant, message]) => [variant, message])).toEqual([
       ['success', 'MVR imported — 12 fixtures, 2 layers'],
       ['info', 'Skipped unsupported node types: VideoScreen, Projector'],

@@ -5,7 +5,7 @@ import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
 import { clearScaleReview } from '../scale-review';
 import { getDataDirectory } from '../settings';
-import { importMvr } from './import';
+import { importMvr, readMvrArchive, type ImportFolders } from './import';
 import type { ImportMvrResult } from './records';
 
 export interface EditorImportContext {
@@ -36,12 +36,28 @@ function reportImport(result: ImportMvrResult, context: EditorImportContext): vo
   }
 }
 
-export async function runEditorImport(path: string, context: EditorImportContext): Promise<void> {
-  const { sceneManager, showName } = context;
+// An archive whose reading has begun, into the data folder's folders.
+export interface StartedImport {
+  read: Promise<ImportMvrResult>;
+  folders: ImportFolders;
+}
+
+// Starts reading the archive as soon as it is known; runEditorImport builds the scene from
+// it once the editor has one, and reports how the reading went.
+export function startEditorImport(path: string): StartedImport {
   clearScaleReview();
   const layout = getDataLayout(getDataDirectory());
+  const folders = { gdtfOutputDir: layout.gdtfFiles, mvrOutputDir: layout.showsMVR, modelsOutputDir: layout.files3d };
+  const read = readMvrArchive(path, folders);
+  // Not a rejection nobody awaits while the editor starts: runEditorImport reports it.
+  read.catch(() => {});
+  return { read, folders };
+}
+
+export async function runEditorImport({ read, folders }: StartedImport, context: EditorImportContext): Promise<void> {
+  const { sceneManager, showName } = context;
   try {
-    const result = await importMvr(path, sceneManager, layout.gdtfFiles, showName, layout.showsMVR, layout.files3d);
+    const result = await importMvr(read, sceneManager, folders, showName);
     if (!result.success) {
       notifications.error(`Import failed: ${result.error || 'unknown error'}`);
       return;

@@ -3,7 +3,7 @@ import type { SceneManager } from '$lib/editor/core';
 import type { ShowDocument } from '$lib/editor/show-document/format';
 import { setTransport, type ShellMessage } from '$lib/shell';
 import { deliverChannelMessage } from '$lib/shell/core';
-import { importMvr } from './import';
+import { importMvr, readMvrArchive, type ImportFolders } from './import';
 import { mvrImportProgress } from './progress.svelte';
 import type { ImportMvrResult } from './records';
 
@@ -26,6 +26,10 @@ const answer = (extra: Partial<ImportMvrResult> = {}): ImportMvrResult => ({
   skippedTypes: [],
   ...extra
 });
+
+// The archive read and the show rebuilt from it, as the editor does.
+const imported = (folders: ImportFolders, showName?: string) =>
+  importMvr(readMvrArchive('/home/u/rig.mvr', folders), sceneManager, folders, showName);
 
 let calls: ShellMessage[];
 let seen: unknown[];
@@ -62,7 +66,7 @@ afterEach(() => {
 describe('MVR import in the editor', () => {
   it('shows progress live, resolves each spec once and loads the built show', async () => {
     nativeSide(answer(), () => ({ 'A@Spot.gdtf': `${GDTF}/A@Spot.gdtf` }));
-    const result = await importMvr('/home/u/rig.mvr', sceneManager, GDTF, 'Rig', '/d/shows/MVR', '/d/3d files');
+    const result = await imported({ gdtfOutputDir: GDTF, mvrOutputDir: '/d/shows/MVR', modelsOutputDir: '/d/3d files' }, 'Rig');
     expect(result).toEqual(answer());
     expect(calls.map((call) => (call.kind === 'invoke' ? [call.cmd, { ...call.args, onProgress: undefined }] : call))).toEqual([
       ['import_mvr', { filePath: '/home/u/rig.mvr', gdtfOutputDir: GDTF, mvrOutputDir: '/d/shows/MVR', modelsOutputDir: '/d/3d files', onProgress: undefined }],
@@ -80,7 +84,7 @@ describe('MVR import in the editor', () => {
     nativeSide(answer(), () => {
       throw 'no such folder';
     });
-    await importMvr('/home/u/rig.mvr', sceneManager, GDTF);
+    await imported({ gdtfOutputDir: GDTF });
     const document = loader.loadShowDocument.mock.calls[0][1] as ShowDocument;
     expect(document.name).toBe('Imported Show');
     expect(document.gdtfFixtures!.map((fixture) => fixture.filePath)).toEqual([`${GDTF}/A@Spot.gdtf`, `${GDTF}/A@Spot.gdtf`]);
@@ -93,14 +97,14 @@ describe('MVR import in the editor', () => {
   it('returns a failure unchanged without touching the scene, and clears the progress on every end', async () => {
     const failure = answer({ success: false, objects: [], error: 'Failed to open MVR archive' });
     nativeSide(failure, () => ({}));
-    expect(await importMvr('/home/u/rig.mvr', sceneManager, GDTF)).toEqual(failure);
+    expect(await imported({ gdtfOutputDir: GDTF })).toEqual(failure);
     expect(calls).toHaveLength(1);
     expect(loader.loadShowDocument).not.toHaveBeenCalled();
     expect(mvrImportProgress.current).toBeNull();
 
     nativeSide(answer(), () => ({}));
     loader.loadShowDocument.mockRejectedValue(new Error('scene gone'));
-    await expect(importMvr('/home/u/rig.mvr', sceneManager, GDTF)).rejects.toThrow('scene gone');
+    await expect(imported({ gdtfOutputDir: GDTF })).rejects.toThrow('scene gone');
     expect(mvrImportProgress.current).toBeNull();
   });
 });

@@ -17,24 +17,40 @@ async function resolveSpecs(specs: string[], dir: string | undefined): Promise<S
   }
 }
 
-export async function importMvr(
-  filePath: string,
-  sceneManager: SceneManager,
-  gdtfOutputDir?: string,
-  showName = 'Imported Show',
-  mvrOutputDir?: string,
-  modelsOutputDir?: string
-): Promise<ImportMvrResult> {
+export interface ImportFolders {
+  gdtfOutputDir?: string;
+  mvrOutputDir?: string;
+  modelsOutputDir?: string;
+}
+
+// The native import with live progress: the archive read and its files written to the
+// folders. It needs no scene, so it may run while the editor is still starting.
+export async function readMvrArchive(filePath: string, folders: ImportFolders = {}): Promise<ImportMvrResult> {
   const onProgress = new Channel<MvrImportProgress>();
   onProgress.onmessage = (message) => mvrImportProgress.set(message);
   try {
-    const result = await invoke<ImportMvrResult>('import_mvr', {
+    return await invoke<ImportMvrResult>('import_mvr', {
       filePath,
-      gdtfOutputDir,
-      mvrOutputDir: mvrOutputDir ?? null,
-      modelsOutputDir: modelsOutputDir ?? null,
+      gdtfOutputDir: folders.gdtfOutputDir,
+      mvrOutputDir: folders.mvrOutputDir ?? null,
+      modelsOutputDir: folders.modelsOutputDir ?? null,
       onProgress
     });
+  } finally {
+    onProgress.close();
+  }
+}
+
+// Rebuilds the open show from an archive being read with the same folders.
+export async function importMvr(
+  read: Promise<ImportMvrResult>,
+  sceneManager: SceneManager,
+  folders: ImportFolders = {},
+  showName = 'Imported Show'
+): Promise<ImportMvrResult> {
+  const { gdtfOutputDir, modelsOutputDir } = folders;
+  try {
+    const result = await read;
     if (!result.success) return result;
     const table = await resolveSpecs(distinctFixtureSpecs(result.objects ?? []), gdtfOutputDir);
     const document = buildShowDocument(result, showName, { gdtfOutputDir, modelsOutputDir }, table);
@@ -43,7 +59,6 @@ export async function importMvr(
     );
     return result;
   } finally {
-    onProgress.close();
     mvrImportProgress.clear();
   }
 }
