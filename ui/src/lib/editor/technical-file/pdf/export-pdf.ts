@@ -1,5 +1,3 @@
-import pdfMake from 'pdfmake/build/pdfmake';
-import vfs from 'pdfmake/build/vfs_fonts';
 import { errorText } from '$lib/services/errors';
 import type { TechnicalFileBlock, TechnicalFileState } from '$lib/services/technical-file';
 import { fs, path } from '$lib/shell';
@@ -8,8 +6,6 @@ import { captureViewImage } from './capture-view';
 import { pdfFileName } from './file-name';
 import { blockPlaceholder, documentDefinition, imageElement, pageSeparator, PT_PER_MM, textFieldElement } from './pdf-content';
 import { rasterizeBlock } from './rasterize-block';
-
-pdfMake.addVirtualFileSystem(vfs);
 
 export type PdfExportResult = { ok: true; filePath: string; filename: string } | { ok: false; error: string };
 
@@ -57,7 +53,28 @@ async function pageContent(technicalFile: TechnicalFileState, sceneManager: Scen
   return content;
 }
 
-function pdfBytes(definition: object): Promise<Uint8Array> {
+type PdfMake = (typeof import('pdfmake/build/pdfmake'))['default'];
+
+// pdfmake and its fonts are more than half of the editor's code: they load with the first
+// export, not with every show opened. A failed load is tried again by the next export.
+let pdfMakeLoad: Promise<PdfMake> | null = null;
+
+function loadPdfMake(): Promise<PdfMake> {
+  pdfMakeLoad ??= Promise.all([import('pdfmake/build/pdfmake'), import('pdfmake/build/vfs_fonts')]).then(
+    ([{ default: pdfMake }, { default: vfs }]) => {
+      pdfMake.addVirtualFileSystem(vfs);
+      return pdfMake;
+    },
+    (error: unknown) => {
+      pdfMakeLoad = null;
+      throw error;
+    }
+  );
+  return pdfMakeLoad;
+}
+
+async function pdfBytes(definition: object): Promise<Uint8Array> {
+  const pdfMake = await loadPdfMake();
   return new Promise((resolve, reject) => {
     try {
       pdfMake.createPdf(definition).getBuffer(resolve);
