@@ -5,7 +5,8 @@ import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
 import { clearScaleReview } from '../scale-review';
 import { getDataDirectory } from '../settings';
-import { importMvr, readMvrArchive, type ImportFolders } from './import';
+import { importMvr, readMvrArchive } from './import';
+import type { ImportFolders } from './show-document';
 import type { ImportMvrResult } from './records';
 
 export interface EditorImportContext {

@@ -3,7 +3,8 @@ import type { SceneManager } from '$lib/editor/core';
 import type { ShowDocument } from '$lib/editor/show-document/format';
 import { setTransport, type ShellMessage } from '$lib/shell';
 import { deliverChannelMessage } from '$lib/shell/core';
-import { importMvr, readMvrArchive, type ImportFolders } from './import';
+import { importMvr, readMvrArchive } from './import';
+import type { ImportFolders } from './show-document';
 import { mvrImportProgress } from './progress.svelte';
 import type { ImportMvrResult } from './records';
 

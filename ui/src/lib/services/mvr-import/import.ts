@@ -5,7 +5,7 @@ import { loadShowDocument } from '$lib/editor/show-document/load';
 import { Channel, invoke } from '$lib/shell';
 import { mvrImportProgress } from './progress.svelte';
 import type { ImportMvrResult, MvrImportProgress } from './records';
-import { buildShowDocument, distinctFixtureSpecs, type SpecTable } from './show-document';
+import { buildShowDocument, distinctFixtureSpecs, type ImportFolders, type SpecTable } from './show-document';
 
 async function resolveSpecs(specs: string[], dir: string | undefined): Promise<SpecTable> {
   if (specs.length === 0 || !dir) return {};
@@ -15,12 +15,6 @@ async function resolveSpecs(specs: string[], dir: string | undefined): Promise<S
     console.warn('[mvrImport] GDTF spec resolution failed; using literal paths:', error);
     return {};
   }
-}
-
-export interface ImportFolders {
-  gdtfOutputDir?: string;
-  mvrOutputDir?: string;
-  modelsOutputDir?: string;
 }
 
 // The native import with live progress: the archive read and its files written to the
@@ -48,12 +42,11 @@ export async function importMvr(
   folders: ImportFolders = {},
   showName = 'Imported Show'
 ): Promise<ImportMvrResult> {
-  const { gdtfOutputDir, modelsOutputDir } = folders;
   try {
     const result = await read;
     if (!result.success) return result;
-    const table = await resolveSpecs(distinctFixtureSpecs(result.objects ?? []), gdtfOutputDir);
-    const document = buildShowDocument(result, showName, { gdtfOutputDir, modelsOutputDir }, table);
+    const table = await resolveSpecs(distinctFixtureSpecs(result.objects ?? []), folders.gdtfOutputDir);
+    const document = buildShowDocument(result, showName, folders, table);
     await loadShowDocument(sceneManager, document, (completed, total) =>
       mvrImportProgress.set({ stage: 'building', completed, total })
     );

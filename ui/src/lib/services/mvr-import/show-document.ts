@@ -8,6 +8,7 @@ import type { ImportedObject, ImportMvrResult } from './records';
 
 export interface ImportFolders {
   gdtfOutputDir?: string;
+  mvrOutputDir?: string;
   modelsOutputDir?: string;
 }
 
