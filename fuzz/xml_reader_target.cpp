@@ -30,7 +30,8 @@ Outcome readXml(std::string_view input) {
         }
         break;
       case xml::EventKind::End:
-      case xml::EventKind::CData: break;
+      case xml::EventKind::CData:
+      case xml::EventKind::Instruction: break;
     }
   }
 }

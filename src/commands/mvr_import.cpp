@@ -37,6 +37,24 @@ void writeInstance(TextWriter& out, const mvr::ImportedGeometryInstance& instanc
   out.endObject();
 }
 
+void writeKept(TextWriter& out, const char* key, const std::vector<mvr::KeptElement>& kept) {
+  out.key(key).beginArray();
+  for (const auto& element : kept) {
+    out.beginObject();
+    out.key("name").text(element.name);
+    out.key("xml").text(element.xml);
+    out.key("members").beginArray();
+    for (const auto& member : element.members) {
+      out.beginObject().key("name").text(member.name);
+      textIfSet(out, "file", member.file);
+      out.endObject();
+    }
+    out.endArray();
+    out.endObject();
+  }
+  out.endArray();
+}
+
 void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
   out.beginObject();
   out.key("id").text(o.id);
@@ -90,10 +108,13 @@ void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
       out.beginObject();
       out.key("value").text(source.value);
       out.key("linkedGeometry").text(source.linkedGeometry);
+      textIfSet(out, "type", source.type);
       out.endObject();
     }
     out.endArray();
   }
+  if (!o.kept.empty()) writeKept(out, "kept", o.kept);
+  textIfSet(out, "drawnRecord", o.drawnRecord);
   out.endObject();
 }
 
@@ -107,7 +128,8 @@ std::size_t answerSizeBound(const mvr::ImportMvrResult& result) {
     bytes += 1024 + 64 * o.addresses.size() + 64 * o.sources.size();
     texts({o.id.size(), o.name.size(), o.matrix.size(), o.parentId.value_or("").size(), o.gdtfSpec.value_or("").size(),
            o.gdtfMode.value_or("").size(), o.fixtureId.value_or("").size(), o.classing.value_or("").size(),
-           o.geometryFile.value_or("").size(), o.function.value_or("").size()});
+           o.geometryFile.value_or("").size(), o.function.value_or("").size(), o.drawnRecord.value_or("").size()});
+    for (const auto& element : o.kept) texts({64, element.xml.size()});
     for (const auto& g : o.geometries) {
       bytes += 128;
       texts({g.fileName.size(), g.matrix.size(), g.instanceKey.size(), g.sourceSymbolUuid.value_or("").size(),
@@ -115,6 +137,7 @@ std::size_t answerSizeBound(const mvr::ImportMvrResult& result) {
     }
   }
   for (const auto& w : result.warnings) texts({w.size()});
+  for (const auto& element : result.kept) texts({64, element.xml.size()});
   return bytes;
 }
 
@@ -135,6 +158,13 @@ std::string resultText(const mvr::ImportMvrResult& result) {
   textList(out, "warnings", result.warnings);
   textList(out, "skippedTypes", result.skippedTypes);
   textIfSet(out, "error", result.error);
+  if (!result.kept.empty()) writeKept(out, "kept", result.kept);
+  if (!result.notUsed.empty()) {
+    out.key("notUsed").beginArray();
+    for (const auto& entry : result.notUsed)
+      out.beginObject().key("name").text(entry.name).key("count").unsignedInteger(entry.count).endObject();
+    out.endArray();
+  }
   out.endObject();
   return std::move(out).take();
 }

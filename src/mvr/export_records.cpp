@@ -59,7 +59,7 @@ void setList(StrictReader& in, RecordOf<Member>& record) {
 // A record is an object of its keys or an array of its values in key order.
 template <class T, std::size_t N>
 T readRecord(StrictReader& in, const Field<T> (&fields)[N], std::string_view name) {
-  static_assert(N <= 32);
+  static_assert(N <= 64);
   const std::string expected = "struct " + std::string(name);
   T record{};
   if (in.peek() == StrictReader::Kind::Array) {
@@ -74,7 +74,7 @@ T readRecord(StrictReader& in, const Field<T> (&fields)[N], std::string_view nam
     return record;
   }
   in.beginObject(expected);
-  std::bitset<32> seen;
+  std::bitset<64> seen;
   while (auto key = in.nextKey()) {
     std::size_t index = 0;
     while (index < N && *key != fields[index].key) ++index;
@@ -138,8 +138,17 @@ VideoSource readVideoSource(StrictReader& in) {
   static constexpr Field<VideoSource> fields[] = {
       {"value", true, setValue<&VideoSource::value, readText>},
       {"linkedGeometry", true, setValue<&VideoSource::linkedGeometry, readText>},
+      {"type", false, setOptional<&VideoSource::type, readText>},
   };
   return readRecord(in, fields, "VideoSource");
+}
+
+KeptXml readKeptXml(StrictReader& in) {
+  static constexpr Field<KeptXml> fields[] = {
+      {"name", true, setValue<&KeptXml::name, readText>},
+      {"xml", true, setValue<&KeptXml::xml, readText>},
+  };
+  return readRecord(in, fields, "KeptXml");
 }
 
 Projection readProjection(StrictReader& in) {
@@ -184,6 +193,8 @@ MvrData readMvrData(StrictReader& in) {
       {"chainLength", false, setOptional<&MvrData::chainLength, readF64>},
       {"sources", false, setList<&MvrData::sources, readVideoSource>},
       {"projections", false, setList<&MvrData::projections, readProjection>},
+      {"kept", false, setList<&MvrData::kept, readKeptXml>},
+      {"drawnRecord", false, setOptional<&MvrData::drawnRecord, readText>},
   };
   return readRecord(in, fields, "MvrData");
 }
@@ -194,6 +205,7 @@ ShowData readShow(StrictReader& in) {
       {"objects", true, setList<&ShowData::objects, readMvrData>},
       {"positions", false, setList<&ShowData::positions, readNamedEntry<kPositionEntry>>},
       {"classes", false, setList<&ShowData::classes, readNamedEntry<kClassEntry>>},
+      {"kept", false, setList<&ShowData::kept, readKeptXml>},
   };
   return readRecord(in, fields, "ShowData");
 }

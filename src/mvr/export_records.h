@@ -39,6 +39,13 @@ using ClassEntry = NamedEntry;
 struct VideoSource {
   std::string value;
   std::string linkedGeometry;
+  std::optional<std::string> type;
+};
+
+// An element read from an MVR file that the show does not model, to be written back as it was.
+struct KeptXml {
+  std::string name;
+  std::string xml;
 };
 
 struct Projection {
@@ -80,6 +87,9 @@ struct MvrData {
   std::optional<double> chainLength;
   std::vector<VideoSource> sources;
   std::vector<Projection> projections;
+  std::vector<KeptXml> kept;
+  // The record of a shape this program draws (JSON text), written into our own data.
+  std::optional<std::string> drawnRecord;
 };
 
 struct ShowData {
@@ -87,6 +97,7 @@ struct ShowData {
   std::vector<MvrData> objects;
   std::vector<PositionEntry> positions;
   std::vector<ClassEntry> classes;
+  std::vector<KeptXml> kept;
 };
 
 struct EmbedEntry {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "mvr/file_bytes.h"
 #include "text/utf8_sequence.h"
@@ -245,9 +246,20 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
                    " model instances");
   renameFixtureTypes(scene.objects, renamedTypes);
 
-  if (folders.models && !scene.referencedModels.empty()) {
-    const std::vector<std::string> referenced(scene.referencedModels.begin(), scene.referencedModels.end());
-    renameModels(scene.objects, unpackShared(unpacker, referenced, *folders.models));
+  if (folders.models) {
+    std::set<std::string> wanted = scene.referencedModels;
+    addKeptMemberNames(scene, wanted);
+    const std::vector<std::string> members(wanted.begin(), wanted.end());
+    const auto renamed = unpackShared(unpacker, members, *folders.models);
+    renameModels(scene.objects, renamed);
+    placeKeptMembers(scene, [&](const std::string& member) -> std::optional<std::string> {
+      if (!archive->find(member)) return std::nullopt;
+      const auto target = renamed.find(member);
+      auto file = target != renamed.end() ? std::optional(target->second) : plainFileName(member);
+      std::error_code ec;
+      if (!file || !fs::is_regular_file(fs::path(*folders.models) / *file, ec)) return std::nullopt;
+      return file;
+    });
   }
   if (unpacker.overTotal())
     return failure("Cannot import: the archive unpacks to more than " +
@@ -267,6 +279,8 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   result.success = true;
   result.objects = std::move(scene.objects);
   result.positions = std::move(scene.positions);
+  result.kept = std::move(scene.kept);
+  result.notUsed = std::move(scene.notUsed);
   return result;
 }
 

@@ -26,6 +26,8 @@ struct ImportMvrResult {
   std::vector<std::string> warnings;
   std::vector<std::string> skippedTypes;
   std::optional<std::string> error;
+  std::vector<KeptElement> kept;
+  std::vector<ElementCount> notUsed;
 };
 
 // One progress message: the stage, and the counts when there are any.

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstdio>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "mvr/matrix_text.h"
 #include "mvr/symbol_definitions.h"
+#include "mvr/uuid_text.h"
 #include "mvr/xml_values.h"
 
 namespace kalverin::mvr {
@@ -37,12 +39,12 @@ constexpr std::array<std::string_view, 34> kSilentContainers{
 
 // The property elements whose text goes to the innermost open object, and a video source's text.
 enum class Property {
-  Matrix, GDTFSpec, GDTFMode, FixtureID, FixtureIDNumeric, UnitNumber, CustomId, CustomIdType, Classing, Position,
-  Focus, Function, Multipatch, DMXInvertPan, DMXInvertTilt, CastShadow, ChildPosition, ChainLength, Color, Address,
-  Source,
+  Matrix, GDTFSpec, GDTFMode, FixtureID, FixtureIDNumeric, UnitNumber, CustomId, CustomIdType, FixtureTypeId, Classing,
+  Position, Focus, Function, Multipatch, DMXInvertPan, DMXInvertTilt, CastShadow, ChildPosition, ChainLength, Color,
+  Address, Source,
 };
 
-constexpr std::array<std::pair<std::string_view, Property>, 20> kProperties{{
+constexpr std::array<std::pair<std::string_view, Property>, 21> kProperties{{
     {"Matrix", Property::Matrix},
     {"GDTFSpec", Property::GDTFSpec},
     {"GDTFMode", Property::GDTFMode},
@@ -51,6 +53,7 @@ constexpr std::array<std::pair<std::string_view, Property>, 20> kProperties{{
     {"UnitNumber", Property::UnitNumber},
     {"CustomId", Property::CustomId},
     {"CustomIdType", Property::CustomIdType},
+    {"FixtureTypeId", Property::FixtureTypeId},
     {"Classing", Property::Classing},
     {"Position", Property::Position},
     {"Focus", Property::Focus},
@@ -72,6 +75,16 @@ std::optional<Property> propertyOf(std::string_view name) {
 }
 
 bool isSymbolScope(std::string_view name) { return name == "Symdef" || name == "Symdefs"; }
+
+// What an object holds beside its properties; any other child is kept as written.
+bool isModelledContainer(std::string_view name) {
+  return name == "Addresses" || name == "ChildList" || name == "Geometries" || name == "Sources";
+}
+
+// The children of AUXData that the show models.
+bool isModelledAuxData(std::string_view name) {
+  return name == "Class" || name == "Classes" || isSymbolScope(name) || name == "Position" || name == "Positions";
+}
 
 std::string randomUuid() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -121,9 +134,14 @@ struct PendingObject {
   std::size_t geometryCount = 0;
   std::size_t symbolCount = 0;
   std::uint32_t breakValue = 0;
+  // The MVR 1.5 name of the custom ID type, taken when CustomIdType is not there.
+  std::optional<std::int64_t> fixtureTypeId;
+  // The open elements inside the object, outermost first.
+  std::vector<std::string_view> path;
 
   ImportedObject finish() && {
     if (object.matrix.empty()) object.matrix = kIdentityObjectMatrixText;
+    if (!object.customIdType) object.customIdType = fixtureTypeId;
     if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
     return std::move(object);
   }
@@ -144,28 +162,40 @@ struct CurrentSymbol {
 class SceneWalker {
  public:
   SceneWalker(std::string_view xml, const ObjectHook& onObject)
-      : reader_(xml), onObject_(onObject), definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {}
+      : xml_(xml),
+        reader_(xml),
+        onObject_(onObject),
+        definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {}
 
   SceneParseOutput run() && {
     out_.tooManyInstances = definitions_.overBudget;
     while (!out_.tooManyInstances) {
       const xml::Event& event = reader_.next();
       switch (event.kind) {
-        case xml::EventKind::Start: onStart(event.name); break;
-        case xml::EventKind::Empty: onEmpty(event.name); break;
+        case xml::EventKind::Start: onStart(event); break;
+        case xml::EventKind::Empty: onEmpty(event); break;
         case xml::EventKind::Text: onText(event.text, event.offset); break;
         case xml::EventKind::End: onEnd(event.name); break;
-        case xml::EventKind::CData: break;
-        case xml::EventKind::Eof: finishOpenObjects(); return std::move(out_);
+        case xml::EventKind::CData:
+        case xml::EventKind::Instruction: break;
+        case xml::EventKind::Eof: finishOpenObjects(); return std::move(*this).output();
         case xml::EventKind::Error:
           out_.warnings.push_back("XML parse error: " + reader_.error().message());
-          return std::move(out_);
+          return std::move(*this).output();
       }
     }
     return std::move(out_);
   }
 
  private:
+  SceneParseOutput output() && {
+    if (!drawnRecords_.empty())
+      for (auto& object : out_.objects)
+        if (const auto record = drawnRecords_.find(object.id); record != drawnRecords_.end())
+          object.drawnRecord = record->second;
+    return std::move(out_);
+  }
+
   PendingObject* innermost() { return open_.empty() ? nullptr : &open_.back(); }
 
   void skipType(std::string_view name) {
@@ -177,7 +207,7 @@ class SceneWalker {
   // Positions list that files of this program held.
   void addPositionGroup() {
     const auto uuid = read_attr(reader_, "uuid").value_or("");
-    if (!uuid.empty()) out_.positions.push_back({uuid, read_attr(reader_, "name").value_or("")});
+    if (!uuid.empty()) out_.positions.push_back({showUuid(uuid), read_attr(reader_, "name").value_or("")});
   }
 
   PendingObject newObject(std::string_view type) {
@@ -185,13 +215,13 @@ class SceneWalker {
     ImportedObject& object = pending.object;
     object.type = type;
     object.name = read_attr(reader_, "name").value_or("");
-    object.id = read_attr(reader_, "uuid").value_or("");
+    object.id = showUuid(read_attr(reader_, "uuid").value_or(""));
     if (object.id.empty()) {
       object.id = randomUuid();
       out_.warnings.push_back(object.type + " '" + object.name + "' has no UUID \u2014 generated one");
     }
     if (auto multipatch = read_attr(reader_, "multipatch"); multipatch && !multipatch->empty())
-      object.multipatch = std::move(multipatch);
+      object.multipatch = showUuid(*multipatch);
     if (!open_.empty()) object.parentId = open_.back().object.id;
     return pending;
   }
@@ -212,17 +242,84 @@ class SceneWalker {
         {fileName, matrix, object.object.id + "/geometry3d/" + std::to_string(object.geometryCount++), {}, {}});
   }
 
-  void onStart(std::string_view name) {
+  // Where an element the show does not model goes: into the object it stands in
+  // (directly, or in its Addresses), or into the scene (AUXData, UserData).
+  std::vector<KeptElement>* keptPlace(std::string_view name) {
+    if (skipDepth_ > 0 || !node_to_type(name).empty()) return nullptr;
+    if (!open_.empty()) {
+      PendingObject& object = open_.back();
+      if (object.path.empty()) return propertyOf(name) || isModelledContainer(name) ? nullptr : &object.object.kept;
+      const bool inAddresses = object.path.size() == 1 && object.path.front() == "Addresses";
+      return inAddresses && name != "Address" ? &object.object.kept : nullptr;
+    }
+    const std::string_view parent = outer_.empty() ? std::string_view() : outer_.back();
+    if (parent == "AUXData") return isModelledAuxData(name) ? nullptr : &out_.kept;
+    return parent == "UserData" && name == "Data" ? &out_.kept : nullptr;
+  }
+
+  // Takes an element the show does not model as written; our own data is read instead.
+  bool keep(const xml::Event& event) {
+    std::vector<KeptElement>* place = keptPlace(event.name);
+    if (place == nullptr) return false;
+    if (event.name == "Data" && read_attr(reader_, "provider") == kProvider) {
+      readOwnData(event);
+      return true;
+    }
+    auto element = takeElement(reader_, xml_, event);
+    if (!element) return true;
+    count(element->name);
+    place->push_back(std::move(*element));
+    return true;
+  }
+
+  void count(const std::string& name) {
+    const auto same = [&](const ElementCount& entry) { return entry.name == name; };
+    const auto entry = std::find_if(out_.notUsed.begin(), out_.notUsed.end(), same);
+    if (entry == out_.notUsed.end()) out_.notUsed.push_back({name, 1});
+    else ++entry->count;
+  }
+
+  // Our data holds one instruction per drawn object: its uuid, a space and its record.
+  void readOwnData(const xml::Event& event) {
+    if (event.kind == xml::EventKind::Empty) return;
+    const std::size_t from = reader_.position();
+    if (!reader_.skipElement()) return;
+    const std::size_t to = xml_.rfind("</", reader_.position());
+    xml::PullReader instructions(xml_.substr(from, to - from), true);
+    for (const xml::Event* e = &instructions.next(); e->kind != xml::EventKind::Eof && e->kind != xml::EventKind::Error;
+         e = &instructions.next()) {
+      if (e->kind != xml::EventKind::Instruction || e->name != kProvider) continue;
+      const auto space = e->text.find(' ');
+      if (space != std::string_view::npos)
+        drawnRecords_[showUuid(e->text.substr(0, space))] = std::string(e->text.substr(space + 1));
+    }
+  }
+
+  void enter(std::string_view name) {
+    if (open_.empty()) outer_.push_back(name);
+    else open_.back().path.push_back(name);
+  }
+
+  void onStart(const xml::Event& event) {
+    const std::string_view name = event.name;
     awaited_.reset();
-    if (isSymbolScope(name)) ++skipDepth_;
-    if (skipDepth_ > 0) return;
-    if (name == "Position" && open_.empty()) {
+    if (keep(event)) return;
+    if (skipDepth_ == 0 && name == "Position" && open_.empty()) {
       addPositionGroup();
       reader_.skipElement();
-    } else if (name == "Sources") {
+      return;
+    }
+    if (const auto type = node_to_type(name); !type.empty() && skipDepth_ == 0) {
+      open_.push_back(newObject(type));
+      return;
+    }
+    enter(name);
+    if (isSymbolScope(name)) ++skipDepth_;
+    if (skipDepth_ > 0) return;
+    if (name == "Sources") {
       inSources_ = true;
     } else if (name == "Source" && inSources_ && !open_.empty()) {
-      open_.back().object.sources.push_back({"", read_attr(reader_, "linkedGeometry").value_or("")});
+      addSource();
       awaited_ = Property::Source;
     } else if (const auto property = propertyOf(name)) {
       awaited_ = property;
@@ -232,20 +329,30 @@ class SceneWalker {
       geometry_ = CurrentGeometry{read_attr(reader_, "fileName")};
       if (geometry_->fileName) out_.referencedModels.insert(*geometry_->fileName);
     } else if (name == "Symbol") {
-      symbol_ = CurrentSymbol{read_attr(reader_, "symdef").value_or(""), read_attr(reader_, "uuid")};
+      symbol_ = CurrentSymbol{showUuid(read_attr(reader_, "symdef").value_or("")), readUuid("uuid")};
       symbol_->index = takeSymbolIndex();
-    } else if (const auto type = node_to_type(name); !type.empty()) {
-      open_.push_back(newObject(type));
     } else {
       skipType(name);
     }
   }
 
-  void onEmpty(std::string_view name) {
+  std::optional<std::string> readUuid(std::string_view attribute) {
+    auto value = read_attr(reader_, attribute);
+    if (value) value = showUuid(*value);
+    return value;
+  }
+
+  void addSource() {
+    open_.back().object.sources.push_back(
+        {"", read_attr(reader_, "linkedGeometry").value_or(""), read_attr(reader_, "type")});
+  }
+
+  void onEmpty(const xml::Event& event) {
+    const std::string_view name = event.name;
     awaited_.reset();
-    if (skipDepth_ > 0) return;
+    if (keep(event) || skipDepth_ > 0) return;
     if (name == "Symbol") {
-      CurrentSymbol symbol{read_attr(reader_, "symdef").value_or(""), read_attr(reader_, "uuid")};
+      CurrentSymbol symbol{showUuid(read_attr(reader_, "symdef").value_or("")), readUuid("uuid")};
       symbol.index = takeSymbolIndex();
       expand(symbol);
     } else if (name == "Geometry3D") {
@@ -256,7 +363,7 @@ class SceneWalker {
     } else if (name == "Position" && open_.empty()) {
       addPositionGroup();
     } else if (name == "Source" && inSources_ && !open_.empty()) {
-      open_.back().object.sources.push_back({"", read_attr(reader_, "linkedGeometry").value_or("")});
+      addSource();
     } else if (const auto type = node_to_type(name); !type.empty()) {
       PendingObject pending = newObject(type);
       if (name == "Fixture")
@@ -296,11 +403,12 @@ class SceneWalker {
       case Property::UnitNumber: o.unitNumber = readI64Text(text); break;
       case Property::CustomId: o.customId = readI64Text(text); break;
       case Property::CustomIdType: o.customIdType = readI64Text(text); break;
-      case Property::Classing: o.classing = std::move(text); break;
-      case Property::Position: o.positionUuid = std::move(text); break;
-      case Property::Focus: o.focusUuid = std::move(text); break;
+      case Property::FixtureTypeId: pending.fixtureTypeId = readI64Text(text); break;
+      case Property::Classing: o.classing = showUuid(text); break;
+      case Property::Position: o.positionUuid = showUuid(text); break;
+      case Property::Focus: o.focusUuid = showUuid(text); break;
       case Property::Function: o.function = std::move(text); break;
-      case Property::Multipatch: o.multipatch = std::move(text); break;
+      case Property::Multipatch: o.multipatch = showUuid(text); break;
       case Property::DMXInvertPan: o.dmxInvertPan = readBoolean(text); break;
       case Property::DMXInvertTilt: o.dmxInvertTilt = readBoolean(text); break;
       case Property::CastShadow: o.castShadow = readBoolean(text); break;
@@ -326,6 +434,14 @@ class SceneWalker {
 
   void onEnd(std::string_view name) {
     awaited_.reset();
+    if (!open_.empty() && open_.back().path.empty()) {
+      PendingObject pending = std::move(open_.back());
+      open_.pop_back();
+      finish(std::move(pending));
+      return;
+    }
+    if (open_.empty()) outer_.pop_back();
+    else open_.back().path.pop_back();
     if (isSymbolScope(name)) {
       if (skipDepth_ > 0) --skipDepth_;
       return;
@@ -340,10 +456,6 @@ class SceneWalker {
       PendingObject* object = innermost();
       if (object && geometry_ && geometry_->fileName) addGeometry(*object, *geometry_->fileName, geometry_->matrix);
       geometry_.reset();
-    } else if (const auto type = node_to_type(name); !type.empty() && !open_.empty() && open_.back().object.type == type) {
-      PendingObject pending = std::move(open_.back());
-      open_.pop_back();
-      finish(std::move(pending));
     }
   }
 
@@ -387,6 +499,7 @@ class SceneWalker {
     }
   }
 
+  std::string_view xml_;
   xml::PullReader reader_;
   const ObjectHook& onObject_;
   SymbolDefinitions definitions_;
@@ -394,6 +507,10 @@ class SceneWalker {
   std::unordered_set<std::string> skipped_;         // the names in out_.skippedTypes
   std::unordered_set<std::string> cappedWarnings_;  // the cap warnings in out_.warnings
   std::vector<PendingObject> open_;
+  // The open elements outside every object, outermost first.
+  std::vector<std::string_view> outer_;
+  // Drawn records from our own data, by object uuid.
+  std::unordered_map<std::string, std::string> drawnRecords_;
   int skipDepth_ = 0;
   bool inSources_ = false;
   std::size_t expanded_ = 0;
@@ -414,6 +531,10 @@ bool is_silent_container(std::string_view element) {
   return std::find(kSilentContainers.begin(), kSilentContainers.end(), element) != kSilentContainers.end();
 }
 
+bool isModelledElement(std::string_view element) {
+  return !node_to_type(element).empty() || propertyOf(element) || isModelledContainer(element);
+}
+
 bool is_counted_scene_kind(std::string_view type) {
   return type == "MVRTruss" || type == "MVRSceneObject" || type == "MVRGroupObject" || type == "MVRFixture" ||
          type == "MVRSupport";
@@ -421,6 +542,17 @@ bool is_counted_scene_kind(std::string_view type) {
 
 SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject) {
   return SceneWalker(xml, onObject).run();
+}
+
+void addKeptMemberNames(const SceneParseOutput& scene, std::set<std::string>& names) {
+  addMemberNames(scene.kept, names);
+  for (const auto& object : scene.objects) addMemberNames(object.kept, names);
+}
+
+void placeKeptMembers(SceneParseOutput& scene,
+                      const std::function<std::optional<std::string>(const std::string&)>& placed) {
+  placeMembers(scene.kept, placed);
+  for (auto& object : scene.objects) placeMembers(object.kept, placed);
 }
 
 std::uint32_t countSceneObjects(std::string_view xml, bool (*counts)(std::string_view type)) {

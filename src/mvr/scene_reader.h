@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mvr/kept_elements.h"
+
 namespace kalverin::mvr {
 
 struct ImportedAddress {
@@ -36,6 +38,7 @@ struct ImportedGeometryInstance {
 struct ImportedVideoSource {
   std::string value;
   std::string linkedGeometry;
+  std::optional<std::string> type;
 };
 
 struct ImportedPositionGroup {
@@ -73,6 +76,16 @@ struct ImportedObject {
   // Millimetres, as the file writes it.
   std::optional<double> chainLength;
   std::vector<ImportedVideoSource> sources;
+  // What the show does not model, in document order.
+  std::vector<KeptElement> kept;
+  // The record this program wrote for a shape it draws itself (JSON text).
+  std::optional<std::string> drawnRecord;
+};
+
+// How many elements of one name the scene held that the show keeps but does not use.
+struct ElementCount {
+  std::string name;
+  std::size_t count = 0;
 };
 
 struct SceneParseOutput {
@@ -81,6 +94,10 @@ struct SceneParseOutput {
   std::vector<std::string> warnings;
   std::vector<std::string> skippedTypes;
   std::set<std::string> referencedModels;
+  // The scene's own elements the show does not model: mapping definitions, other programs' data.
+  std::vector<KeptElement> kept;
+  // Every kept element by name, in first-seen order.
+  std::vector<ElementCount> notUsed;
   // The symbols expand to more model instances than kSceneInstanceLimit; reading stopped there.
   bool tooManyInstances = false;
 };
@@ -93,11 +110,23 @@ inline constexpr std::size_t kInstanceLimit = 10000;
 // those of the flattened definitions.
 inline constexpr std::size_t kSceneInstanceLimit = 250000;
 
+// The provider name this program writes and knows its own data by.
+inline constexpr std::string_view kProvider = "KALVERIN";
+
 SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject);
+
+// The archive members that the kept elements of the scene and of its objects name.
+void addKeptMemberNames(const SceneParseOutput& scene, std::set<std::string>& names);
+// Sets where each of those members was unpacked: `placed` answers its file, or none.
+void placeKeptMembers(SceneParseOutput& scene,
+                      const std::function<std::optional<std::string>(const std::string&)>& placed);
 
 // The type string of an element name, or an empty text.
 std::string_view node_to_type(std::string_view element);
 bool is_silent_container(std::string_view element);
+// Whether the reader takes the element into the show's own records (objects, their
+// properties and containers), so that it is never kept as written.
+bool isModelledElement(std::string_view element);
 bool is_counted_scene_kind(std::string_view type);
 
 // Objects outside symbol definitions whose type passes `counts` (the counted kinds

@@ -6,7 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "mvr/kept_elements.h"
 #include "mvr/matrix_text.h"
+#include "mvr/scene_reader.h"
+#include "mvr/uuid_text.h"
 #include "mvr/xml_text.h"
 
 namespace kalverin::mvr {
@@ -75,6 +80,17 @@ constexpr Kind kKinds[] = {
 };
 
 constexpr std::string_view kScaleHandlings[] = {"ScaleKeepRatio", "ScaleIgnoreRatio", "KeepSizeCenter"};
+constexpr std::string_view kSourceTypes[] = {"NDI", "File", "CITP", "CaptureDevice"};
+
+// The elements kept from a read file that have a place in a device's body, in the schema's order.
+constexpr std::string_view kDeviceKept[] = {"Alignments", "CustomCommands", "Overwrites", "Connections"};
+constexpr std::string_view kFixtureKept[] = {"Protocols", "Alignments", "CustomCommands", "Overwrites",
+                                             "Connections", "Mappings",  "Gobo"};
+
+template <std::size_t N>
+bool among(const std::string_view (&names)[N], std::string_view name) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
 
 const Kind* kindOf(std::string_view type) {
   for (const auto& kind : kKinds)
@@ -136,8 +152,8 @@ std::uint32_t absoluteAddress(const MvrAddress& address) {
 class SceneWriter {
  public:
   SceneWriter(const ShowData& show, TextSink& out) : show_(show), out_(out) {
-    for (const auto& entry : show.classes) classes_.insert(entry.uuid);
-    for (const auto& entry : show.positions) positions_.insert(entry.uuid);
+    for (const auto& entry : show.classes) classes_.insert(showUuid(entry.uuid));
+    for (const auto& entry : show.positions) positions_.insert(showUuid(entry.uuid));
     for (const auto& object : show.objects)
       if (object.type == "MVRLayer") collectWritten(object.children);
   }
@@ -146,7 +162,7 @@ class SceneWriter {
     line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     line(0, "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\" provider=\"KALVERIN\" providerVersion=\"" +
                 std::string(KALVERIN_VERSION) + "\">");
-    line(0, "<UserData/>");
+    userData();
     line(0, "<Scene>");
     auxData();
     line(0, "<Layers>");
@@ -161,15 +177,94 @@ class SceneWriter {
   }
 
  private:
-  // The uuids that links may point to: every object written, and the focus points among them.
+  // The uuids that links may point to (every object written, and the focus points among
+  // them), and the drawn records of the objects written.
   void collectWritten(const std::vector<MvrData>& children) {
     for (const auto& child : children) {
       const Kind* kind = kindOf(child.type);
       if (kind == nullptr) continue;
-      written_.insert(child.uuid);
-      if (child.type == "MVRFocusPoint") focusPoints_.insert(child.uuid);
+      written_.insert(showUuid(child.uuid));
+      if (child.type == "MVRFocusPoint") focusPoints_.insert(showUuid(child.uuid));
+      if (child.drawnRecord) drawnRecord(child);
       if (kind->fields & kChildren) collectWritten(child.children);
     }
+  }
+
+  // One instruction of our own data: the uuid, a space and the record in ASCII, with
+  // no ">" that could end the instruction.
+  void drawnRecord(const MvrData& object) {
+    const auto record = nlohmann::ordered_json::parse(*object.drawnRecord, nullptr, false);
+    if (!record.is_object()) {
+      note(object, "its drawn record not written: it is not a JSON object");
+      return;
+    }
+    std::string text;
+    for (const char c : record.dump(-1, ' ', true)) {
+      if (c == '>') text += "\\u003e";
+      else text += c;
+    }
+    drawn_.push_back("<?" + std::string(kProvider) + " " + fileUuid(object.uuid) + " " + text + "?>");
+  }
+
+  void userData() {
+    std::vector<const KeptXml*> data;
+    for (const auto& element : show_.kept)
+      if (element.name == "Data") data.push_back(&element);
+    if (data.empty() && drawn_.empty()) {
+      line(0, "<UserData/>");
+      return;
+    }
+    line(0, "<UserData>");
+    for (const KeptXml* element : data) sceneKept(*element, 2);
+    // The schema gives Data no content: instructions only, without white space between them.
+    if (!drawn_.empty()) {
+      std::string own = "<Data provider=\"" + std::string(kProvider) + "\" ver=\"1\">";
+      for (const auto& instruction : drawn_) own += instruction;
+      line(2, own + "</Data>");
+    }
+    line(0, "</UserData>");
+  }
+
+  void sceneKept(const KeptXml& element, int indent) {
+    if (isOneElement(element.xml, element.name) && !isModelledElement(element.name)) line(indent, element.xml);
+    else notes_.push_back("The scene's kept " + element.name + " not written: its text is not one such element");
+  }
+
+  // A kept element, when it is one well-formed element the show does not write itself.
+  void kept(const MvrData& object, const KeptXml& element, int indent) {
+    const std::string notWritten = element.name + " kept from the file not written: ";
+    if (isModelledElement(element.name)) note(object, notWritten + "the show writes its own");
+    else if (!isOneElement(element.xml, element.name)) note(object, notWritten + "its text is not one such element");
+    else line(indent, element.xml);
+  }
+
+  // The kept elements of the object's body: those with a place, in the schema's order,
+  // then any others. Network elements go into Addresses and Projections into a projector.
+  void keptElements(const MvrData& o, int indent, std::string_view tag) {
+    const bool fixture = tag == "Fixture";
+    const bool device = fixture || tag == "Truss" || tag == "Support" || tag == "VideoScreen" || tag == "Projector" ||
+                        tag == "SceneObject";
+    const auto placed = [&](std::string_view name) {
+      return fixture ? among(kFixtureKept, name) : device && among(kDeviceKept, name);
+    };
+    const auto elsewhere = [&](std::string_view name) {
+      return (device && name == "Network") || (tag == "Projector" && name == "Projections");
+    };
+    for (const auto name : kFixtureKept)
+      if (placed(name))
+        for (const auto& element : o.kept)
+          if (element.name == name) kept(o, element, indent);
+    for (const auto& element : o.kept)
+      if (!placed(element.name) && !elsewhere(element.name)) kept(o, element, indent);
+  }
+
+  void keptNamed(const MvrData& o, int indent, std::string_view name) {
+    for (const auto& element : o.kept)
+      if (element.name == name) kept(o, element, indent);
+  }
+
+  bool keeps(const MvrData& o, std::string_view name) const {
+    return std::any_of(o.kept.begin(), o.kept.end(), [&](const KeptXml& element) { return element.name == name; });
   }
 
   void line(int indent, std::string_view text) {
@@ -216,28 +311,34 @@ class SceneWriter {
   void link(const MvrData& object, int indent, std::string_view tag, const std::optional<std::string>& target,
             const std::set<std::string>& targets, const char* missing) {
     if (!hasText(target)) return;
-    if (targets.count(*target) != 0) escapedElement(indent, tag, *target);
+    if (targets.count(showUuid(*target)) != 0) escapedElement(indent, tag, fileUuid(*target));
     else note(object, std::string(tag) + " not written: it points to no " + missing);
   }
 
+  // Classes, positions, then what the scene kept there (mapping definitions).
   void auxData() {
-    if (show_.classes.empty() && show_.positions.empty()) return;
+    const auto inAuxData = [](const KeptXml& element) { return element.name != "Data"; };
+    const bool kept = std::any_of(show_.kept.begin(), show_.kept.end(), inAuxData);
+    if (show_.classes.empty() && show_.positions.empty() && !kept) return;
     line(9, "<AUXData>");
     for (const auto& entry : show_.classes) namedEntry("Class", entry);
     for (const auto& entry : show_.positions) namedEntry("Position", entry);
+    for (const auto& element : show_.kept)
+      if (inAuxData(element)) sceneKept(element, 11);
     line(9, "</AUXData>");
   }
 
   void namedEntry(std::string_view tag, const NamedEntry& entry) {
-    line(11, "<" + std::string(tag) + " uuid=\"" + escape_xml(entry.uuid) + "\" name=\"" + escape_xml(entry.name) +
-                 "\"/>");
+    line(11, "<" + std::string(tag) + " uuid=\"" + escape_xml(fileUuid(entry.uuid)) + "\" name=\"" +
+                 escape_xml(entry.name) + "\"/>");
   }
 
   void layer(const MvrData& layer) {
     checkMatrix(layer, layer.matrix);
-    line(6, "<Layer name=\"" + escape_xml(layer.name) + "\" uuid=\"" + escape_xml(layer.uuid) + "\">");
+    line(6, "<Layer name=\"" + escape_xml(layer.name) + "\" uuid=\"" + escape_xml(fileUuid(layer.uuid)) + "\">");
     escapedElement(4, "Matrix", layer.matrix);
     childList(layer.children, 8, false);
+    keptElements(layer, 8, "Layer");
     line(6, "</Layer>");
   }
 
@@ -255,9 +356,10 @@ class SceneWriter {
       return;
     }
     std::string opening = "<" + std::string(kind->tag) + " name=\"" + escape_xml(o.name) + "\" uuid=\"" +
-                          escape_xml(o.uuid) + "\"";
+                          escape_xml(fileUuid(o.uuid)) + "\"";
     if (hasText(o.multipatch) && (kind->fields & kMultipatch)) {
-      if (written_.count(*o.multipatch) != 0) opening += " multipatch=\"" + escape_xml(*o.multipatch) + "\"";
+      if (written_.count(showUuid(*o.multipatch)) != 0)
+        opening += " multipatch=\"" + escape_xml(fileUuid(*o.multipatch)) + "\"";
       else note(o, "multipatch not written: it points to no object written");
     }
     line(indent, opening + ">");
@@ -295,6 +397,7 @@ class SceneWriter {
     castShadow(o, inner);
     nonEmptyElement(inner, "ChildPosition", o.childPosition);
     addresses(o, indent);
+    keptElements(o, inner, "Fixture");
     childList(o.children, inner, false);
   }
 
@@ -307,6 +410,7 @@ class SceneWriter {
     gdtf(o, inner);
     castShadow(o, inner);
     addresses(o, indent);
+    keptElements(o, inner, "Truss");
     nonEmptyElement(inner, "ChildPosition", o.childPosition);
     childList(o.children, inner, false);
     ids(o, inner, false);
@@ -322,6 +426,7 @@ class SceneWriter {
     gdtf(o, inner);
     castShadow(o, inner);
     addresses(o, indent);
+    keptElements(o, inner, "Support");
     ids(o, inner, false);
     childList(o.children, inner, false);
   }
@@ -332,13 +437,14 @@ class SceneWriter {
     geometries(o, indent);
     if (!o.sources.empty()) {
       line(inner, "<Sources>");
-      for (const auto& source : o.sources) sourceLine(inner + 2, source.linkedGeometry, source.value);
+      for (const auto& source : o.sources) sourceLine(o, inner + 2, source.linkedGeometry, source.value, source.type);
       line(inner, "</Sources>");
     }
     nonEmptyElement(inner, "Function", o.function);
     gdtf(o, inner);
     castShadow(o, inner);
     addresses(o, indent);
+    keptElements(o, inner, "VideoScreen");
     childList(o.children, inner, false);
     ids(o, inner, false);
   }
@@ -351,6 +457,7 @@ class SceneWriter {
     gdtf(o, inner);
     castShadow(o, inner);
     addresses(o, indent);
+    keptElements(o, inner, "Projector");
     childList(o.children, inner, false);
     ids(o, inner, false);
   }
@@ -362,6 +469,7 @@ class SceneWriter {
     gdtf(o, inner);
     castShadow(o, inner);
     addresses(o, indent);
+    keptElements(o, inner, "SceneObject");
     ids(o, inner, false);
     childList(o.children, inner, false);
   }
@@ -369,10 +477,12 @@ class SceneWriter {
   void focusPointBody(const MvrData& o, int indent) {
     classing(o, indent + 2);
     geometries(o, indent);
+    keptElements(o, indent + 2, "FocusPoint");
   }
 
   void groupBody(const MvrData& o, int indent) {
     if (o.type != "MVRLayer") classing(o, indent + 2);
+    keptElements(o, indent + 2, "GroupObject");
     childList(o.children, indent + 2, true);
   }
 
@@ -410,32 +520,45 @@ class SceneWriter {
     if (o.customId) textElement(indent, "CustomId", std::to_string(*o.customId));
   }
 
+  // The DMX addresses, and the network addresses kept from a read file.
   void addresses(const MvrData& o, int indent) {
-    if (o.addresses.empty()) return;
+    if (o.addresses.empty() && !keeps(o, "Network")) return;
     line(indent + 6, "<Addresses>");
     for (const auto& address : o.addresses)
       line(indent + 8, "<Address break=\"" + std::to_string(address.breakId.value_or(0)) + "\">" +
                            std::to_string(absoluteAddress(address)) + "</Address>");
+    keptNamed(o, indent + 8, "Network");
     line(indent + 6, "</Addresses>");
   }
 
-  void sourceLine(int indent, const std::string& linkedGeometry, const std::string& value) {
-    line(indent, "<Source linkedGeometry=\"" + escape_xml(linkedGeometry) + "\" type=\"File\">" + escape_xml(value) +
-                     "</Source>");
+  // A source of the type read, File when it has none.
+  void sourceLine(const MvrData& o, int indent, const std::string& linkedGeometry, const std::string& value,
+                  const std::optional<std::string>& type) {
+    std::string written = type.value_or("File");
+    if (!among(kSourceTypes, written)) {
+      note(o, "Source type \"" + written + "\" written as \"File\": MVR has no such type");
+      written = "File";
+    }
+    line(indent, "<Source linkedGeometry=\"" + escape_xml(linkedGeometry) + "\" type=\"" + written + "\">" +
+                     escape_xml(value) + "</Source>");
   }
 
+  // The projections of the show, else those kept from a read file, else an empty list.
   void projections(const MvrData& o, int indent) {
     if (o.projections.empty()) {
-      line(indent, "<Projections/>");
+      if (keeps(o, "Projections")) keptNamed(o, indent, "Projections");
+      else line(indent, "<Projections/>");
       return;
     }
+    if (keeps(o, "Projections"))
+      note(o, "Projections kept from the file not written: the projector has projections of its own");
     line(indent, "<Projections>");
     for (const auto& projection : o.projections) {
       line(indent + 2, "<Projection>");
-      sourceLine(indent + 4, "", projection.source);
+      sourceLine(o, indent + 4, "", projection.source, std::nullopt);
       if (hasText(projection.scaleHandling)) {
         const std::string& handling = *projection.scaleHandling;
-        if (std::find(std::begin(kScaleHandlings), std::end(kScaleHandlings), handling) != std::end(kScaleHandlings))
+        if (among(kScaleHandlings, handling))
           line(indent + 4, "<ScaleHandeling Enum=\"" + handling + "\"/>");
         else note(o, "ScaleHandeling \"" + handling + "\" not written: MVR has no such value");
       }
@@ -472,6 +595,7 @@ class SceneWriter {
   std::set<std::string> positions_;
   std::set<std::string> written_;
   std::set<std::string> focusPoints_;
+  std::vector<std::string> drawn_;  // our data's instructions
   std::vector<std::string> notes_;
 };
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "mvr/matrix_text.h"
+#include "mvr/uuid_text.h"
 #include "mvr/xml_values.h"
 
 namespace kalverin::mvr {
@@ -64,14 +65,15 @@ class DefinitionCollector {
     Frame frame{std::string(name)};
     frame.placed = outermost(frames_.size());
     if (name == "Geometry3D") frame.fileName = read_attr(reader_, "fileName");
-    if (name == "Symbol") frame.symdef = read_attr(reader_, "symdef");
+    if (name == "Symbol")
+      if (const auto symdef = read_attr(reader_, "symdef")) frame.symdef = showUuid(*symdef);
     return frame;
   }
 
   void onStart(std::string_view name) {
     if (!current_) {
       if (name != "Symdef") return;
-      const auto uuid = read_attr(reader_, "uuid").value_or("");
+      const auto uuid = showUuid(read_attr(reader_, "uuid").value_or(""));
       if (uuid.empty() || !seen_.insert(uuid).second) {
         reader_.skipElement();
         return;

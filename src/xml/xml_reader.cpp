@@ -121,7 +121,8 @@ std::optional<XmlError> unescape(std::string_view raw, std::size_t offset, std::
   }
 }
 
-PullReader::PullReader(std::string_view input) : input_(input) {
+PullReader::PullReader(std::string_view input, bool reportInstructions)
+    : input_(input), reportInstructions_(reportInstructions) {
   if (input_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
 }
 
@@ -165,6 +166,7 @@ const Event& PullReader::next() {
       return fail(Status::BadMarkup, start, "`<!` starts no comment, CDATA section or DOCTYPE");
     } else if (rest.starts_with("<?")) {
       if (!skipPast("?>", "processing instruction", start)) return event_;
+      if (reportInstructions_) return readInstruction(start);
     } else if (rest.starts_with("</")) {
       return readEndTag(start);
     } else {
@@ -172,6 +174,16 @@ const Event& PullReader::next() {
     }
   }
   return emit(EventKind::Eof, {}, {}, input_.size());
+}
+
+// The instruction between `start` and pos_, its end already found.
+const Event& PullReader::readInstruction(std::size_t start) {
+  const std::string_view body = input_.substr(start + 2, pos_ - start - 4);
+  std::size_t end = 0;
+  while (end < body.size() && !isSpace(body[end])) ++end;
+  std::size_t data = end;
+  while (data < body.size() && isSpace(body[data])) ++data;
+  return emit(EventKind::Instruction, body.substr(0, end), body.substr(data), start);
 }
 
 bool PullReader::skipPast(std::string_view terminator, const char* what, std::size_t start) {

@@ -1,6 +1,7 @@
 // A small XML pull reader: elements, attributes and text in document order.
 // Comments, processing instructions, the XML declaration and a DOCTYPE are
-// passed over (a DOCTYPE's entities are never expanded); a UTF-8 byte-order
+// passed over (a DOCTYPE's entities are never expanded), processing instructions
+// too unless asked for; a UTF-8 byte-order
 // mark at the start is skipped; every end tag must match its open element, and
 // elements nest at most kMaxDepth deep (as libxml2 allows by default), so no
 // reader above keeps state for a pathological depth.
@@ -45,12 +46,14 @@ struct Attribute {
   std::string_view localName() const;
 };
 
-enum class EventKind { Start, Empty, End, Text, CData, Eof, Error };
+enum class EventKind { Start, Empty, End, Text, CData, Instruction, Eof, Error };
 
 struct Event {
   EventKind kind = EventKind::Eof;
-  std::string_view name;  // Start, Empty, End: the element name as written
-  std::string_view text;  // Text: trimmed of white space, never blank, references not yet replaced; CData: as written
+  std::string_view name;  // Start, Empty, End: the element name as written; Instruction: its target
+  // Text: trimmed of white space, never blank, references not yet replaced; CData: as written;
+  // Instruction: what follows the target and its white space
+  std::string_view text;
   std::size_t offset = 0;
   std::string_view localName() const;
 };
@@ -65,7 +68,7 @@ std::optional<XmlError> unescape(std::string_view raw, std::size_t offset, std::
 class PullReader {
  public:
   // `input` must outlive the reader and the views it hands out.
-  explicit PullReader(std::string_view input);
+  explicit PullReader(std::string_view input, bool reportInstructions = false);
 
   // The next event; after Eof or Error it keeps giving the same.
   const Event& next();
@@ -76,6 +79,9 @@ class PullReader {
   // the first malformed or repeated one (which is left out of the list).
   const std::vector<Attribute>& attributes() const { return attributes_; }
   const std::optional<XmlError>& attributeError() const { return attributeError_; }
+
+  // The byte offset just past the last event.
+  std::size_t position() const { return pos_; }
 
   // After a Start event: passes over everything up to its end tag.
   // Returns false on Eof or Error before it.
@@ -91,7 +97,10 @@ class PullReader {
   void readAttributes(std::string_view region, std::size_t regionOffset);
   void noteAttributeError(Status status, std::size_t offset, std::string detail);
 
+  const Event& readInstruction(std::size_t start);
+
   std::string_view input_;
+  bool reportInstructions_;
   std::size_t pos_ = 0;
   std::vector<std::string_view> open_;
   std::vector<Attribute> attributes_;

@@ -249,6 +249,13 @@ TEST(ImportMvr, ReadsFilesWrittenByOtherPrograms) {
   }
 }
 
+// Kept elements as the import answers them: none of these name a member.
+Json keptJson(const std::vector<mvr::KeptXml>& kept) {
+  Json list = Json::array();
+  for (const auto& element : kept) list.push_back({{"name", element.name}, {"xml", element.xml}, {"members", Json::array()}});
+  return list;
+}
+
 // Every field the writer writes for a record, as the import reads it back.
 void expectReadBack(const mvr::MvrData& record, const std::optional<std::string>& parent,
                     const std::map<std::string, Json>& imported) {
@@ -295,8 +302,12 @@ void expectReadBack(const mvr::MvrData& record, const std::optional<std::string>
   EXPECT_EQ(o["addresses"], addresses) << name;
   Json sources = Json::array();
   for (const auto& source : record.sources)
-    sources.push_back({{"value", source.value}, {"linkedGeometry", source.linkedGeometry}});
+    sources.push_back(
+        {{"value", source.value}, {"linkedGeometry", source.linkedGeometry}, {"type", source.type.value_or("File")}});
   EXPECT_EQ(o.value("sources", Json::array()), sources) << name;
+  EXPECT_EQ(o.value("kept", Json::array()), keptJson(record.kept)) << name;
+  if (record.drawnRecord) EXPECT_EQ(Json::parse(o.value("drawnRecord", "")), Json::parse(*record.drawnRecord)) << name;
+  else EXPECT_FALSE(o.contains("drawnRecord")) << name;
   ASSERT_EQ(o["geometries"].size(), record.geometries.size()) << name;
   for (std::size_t i = 0; i < record.geometries.size(); ++i) {
     EXPECT_EQ(o["geometries"][i]["fileName"], record.geometries[i].fileName) << name;
@@ -331,6 +342,40 @@ TEST(ImportMvr, GivesBackEveryFieldThatWasExported) {
   Json positions = Json::array();
   for (const auto& entry : records.positions) positions.push_back({{"uuid", entry.uuid}, {"name", entry.name}});
   EXPECT_EQ(result["positions"], positions);
+  EXPECT_EQ(result["kept"], keptJson(records.kept));
+}
+
+TEST(ImportMvr, UnpacksTheMembersKeptElementsNameAndSaysWhereEachLies) {
+  TempFolder dir;
+  const std::string models = dir.file("3d");
+  const auto showWith = [&](const std::string& name, const std::string& image) {
+    return writeArchive(dir, name,
+                        {{"GeneralSceneDescription.xml",
+                          scene(R"(<Fixture uuid="F"><Gobo rotation="5">gobos/star.png</Gobo></Fixture>
+                              <Fixture uuid="G"><Gobo>missing.png</Gobo></Fixture>
+                              <Projector uuid="P"><Projections><Projection>
+                                <Source linkedGeometry="" type="File">clip.mp4</Source>
+                                <Source linkedGeometry="" type="NDI">stream</Source></Projection></Projections></Projector>)")},
+                         {"gobos/star.png", image},
+                         {"clip.mp4", "clip"}});
+  };
+  const auto members = [](const Json& object) { return object["kept"][0]["members"]; };
+  const Json first = importMvr(showWith("first.mvr", "star"), {std::nullopt, std::nullopt, models});
+  ASSERT_EQ(first["success"], true) << first.dump();
+  EXPECT_EQ(members(first["objects"][0]), Json::parse(R"([{"name":"gobos/star.png","file":"star.png"}])"));
+  EXPECT_EQ(members(first["objects"][1]), Json::parse(R"([{"name":"missing.png"}])"));
+  EXPECT_EQ(members(first["objects"][2]), Json::parse(R"([{"name":"clip.mp4","file":"clip.mp4"}])"));
+  EXPECT_EQ(first["notUsed"], Json::parse(R"([{"name":"Gobo","count":2},{"name":"Projections","count":1}])"));
+  EXPECT_EQ(filesIn(models), (std::vector<std::string>{"clip.mp4", "star.png"}));
+
+  // Another show's image of the same name lands beside it.
+  const Json second = importMvr(showWith("second.mvr", "other star"), {std::nullopt, std::nullopt, models});
+  EXPECT_EQ(members(second["objects"][0]), Json::parse(R"([{"name":"gobos/star.png","file":"star-2.png"}])"));
+  EXPECT_EQ(readAll(models + "/star-2.png"), "other star");
+
+  // Without a models folder nothing is unpacked and no member has a file.
+  const Json bare = importMvr(showWith("third.mvr", "star"), {});
+  EXPECT_EQ(members(bare["objects"][0]), Json::parse(R"([{"name":"gobos/star.png"}])"));
 }
 
 TEST(ImportMvr, KeepsFixtureTypesOfOtherShowsApart) {

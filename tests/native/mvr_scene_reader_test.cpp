@@ -14,7 +14,15 @@ std::string scene(const std::string& layers) {
          "</Layers></Scene></GeneralSceneDescription>";
 }
 
-// One line per object with the fields that are set, then warnings, skipped names and positions.
+// The members a kept element names, in brackets.
+std::string members(const KeptElement& element) {
+  std::string list;
+  for (const auto& member : element.members) list += (list.empty() ? "(" : ",") + member.name;
+  return list.empty() ? list : list + ")";
+}
+
+// One line per object with the fields that are set, then what the scene kept, warnings,
+// skipped names and positions.
 // The matrix is shown unless it is the identity in the three-number form objects without one read as.
 std::string dump(const SceneParseOutput& out) {
   std::ostringstream s;
@@ -40,7 +48,7 @@ std::string dump(const SceneParseOutput& out) {
     if (o.customIdType) s << " customType=" << *o.customIdType;
     if (o.childPosition) s << " childPos=" << *o.childPosition;
     if (o.chainLength) s << " chain=" << *o.chainLength;
-    for (const auto& v : o.sources) s << " source=" << v.value << "@" << v.linkedGeometry;
+    for (const auto& v : o.sources) s << " source=" << v.value << "@" << v.linkedGeometry << ":" << v.type.value_or("-");
     if (o.geometryFile) s << " file=" << *o.geometryFile;
     if (o.geometrySourceName) s << " source=" << *o.geometrySourceName;
     for (const auto& g : o.geometries) {
@@ -49,8 +57,12 @@ std::string dump(const SceneParseOutput& out) {
       if (g.sourceSymdefUuid) s << " def=" << *g.sourceSymdefUuid;
       s << "]";
     }
+    for (const auto& k : o.kept) s << " kept=" << k.name << members(k);
+    if (o.drawnRecord) s << " drawn=" << *o.drawnRecord;
     s << "\n";
   }
+  for (const auto& k : out.kept) s << "scene kept: " << k.name << members(k) << "\n";
+  for (const auto& n : out.notUsed) s << "not used: " << n.name << " " << n.count << "\n";
   for (const auto& w : out.warnings) s << "warning: " << w << "\n";
   for (const auto& t : out.skippedTypes) s << "skipped: " << t << "\n";
   for (const auto& p : out.positions) s << "position: " << p.uuid << " '" << p.name << "'\n";
@@ -131,12 +143,33 @@ TEST(SceneReader, ReadsObjectsAndTheirProperties) {
          <Projector uuid="P"><Projections><Projection><Source linkedGeometry="" type="File">a.mp4</Source>
          </Projection></Projections></Projector></ChildList></Layer>)"),
        "MVRSupport S <L> '' fid=M1 custom=-7 fn=Hoist customType=2 chain=1500.5\nMVRTruss T <L> '' childPos=Top\n"
-       "MVRVideoScreen V <L> '' source=Cam 1@Screen source=@\nMVRProjector P <L> ''\nMVRLayer L <-> ''\n"},
+       "MVRVideoScreen V <L> '' source=Cam 1@Screen:File source=@:NDI\nMVRProjector P <L> '' kept=Projections(a.mp4)\n"
+       "MVRLayer L <-> ''\nnot used: Projections 1\n"},
+      {"upper-case uuids, links in any case and the custom ID type of MVR 1.5",
+       R"(<GeneralSceneDescription><Scene><AUXData><Class uuid="0000000C-0000-4000-8000-0000000000AB" name="Wash"/>
+         <Position uuid="0000000A-0000-4000-8000-0000000000CD" name="FOH"/>
+         <Symdef uuid="0000000D-0000-4000-8000-0000000000EF"><ChildList><Geometry3D fileName="a.3ds"/></ChildList>
+         </Symdef></AUXData><Layers><Layer uuid="00000001-0000-4000-8000-0000000000AA"><ChildList>
+         <Fixture uuid="00000002-0000-4000-8000-0000000000BB" multipatch="00000002-0000-4000-8000-0000000000bC">
+         <Classing>0000000c-0000-4000-8000-0000000000ab</Classing><Position>0000000A-0000-4000-8000-0000000000CD</Position>
+         <Focus>00000006-0000-4000-8000-0000000000FF</Focus><FixtureTypeId>4</FixtureTypeId></Fixture>
+         <Truss uuid="T"><FixtureTypeId>4</FixtureTypeId><CustomIdType>2</CustomIdType><Geometries>
+         <Symbol uuid="0000000E-0000-4000-8000-00000000000A" symdef="0000000d-0000-4000-8000-0000000000ef"/>
+         </Geometries></Truss></ChildList></Layer></Layers></Scene></GeneralSceneDescription>)",
+       "MVRClass 0000000c-0000-4000-8000-0000000000ab <-> 'Wash'\n"
+       "MVRFixture 00000002-0000-4000-8000-0000000000bb <00000001-0000-4000-8000-0000000000aa> '' "
+       "class=0000000c-0000-4000-8000-0000000000ab focus=00000006-0000-4000-8000-0000000000ff "
+       "pos=0000000a-0000-4000-8000-0000000000cd mp=00000002-0000-4000-8000-0000000000bc customType=4\n"
+       "MVRTruss T <00000001-0000-4000-8000-0000000000aa> '' customType=2 file=a.3ds [a.3ds "
+       "{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1} T/symbol/0/0000000d-0000-4000-8000-0000000000ef/0 "
+       "sym=0000000e-0000-4000-8000-00000000000a def=0000000d-0000-4000-8000-0000000000ef]\n"
+       "MVRLayer 00000001-0000-4000-8000-0000000000aa <-> ''\n"
+       "position: 0000000a-0000-4000-8000-0000000000cd 'FOH'\n"},
       {"unknown elements listed once, only outside objects",
        R"(<GeneralSceneDescription><Foo/><Foo><Bar/></Foo><Scene><Layers><Layer uuid="L"><Baz/>
          <Matrix>{1,0,0}{0,1,0}{0,0,1}{1,2,3}</Matrix><GDTFSpec/></Layer></Layers></Scene>
          <Position>P</Position></GeneralSceneDescription>)",
-       "MVRLayer L <-> '' m={1,0,0}{0,1,0}{0,0,1}{1,2,3}\nskipped: Foo\nskipped: Bar\n"},
+       "MVRLayer L <-> '' m={1,0,0}{0,1,0}{0,0,1}{1,2,3} kept=Baz\nnot used: Baz 1\nskipped: Foo\nskipped: Bar\n"},
       {"cut off inside an open layer", R"(<GeneralSceneDescription><Scene><Layers><Layer uuid="L" name="l">
          <ChildList><Fixture uuid="F" name="f"></Fixture>)",
        "MVRFixture F <L> 'f'\nMVRLayer L <-> 'l'\n"
@@ -156,6 +189,44 @@ TEST(SceneReader, ReadsObjectsAndTheirProperties) {
     else
       EXPECT_EQ(got, expected) << c.name;
   }
+}
+
+TEST(SceneReader, KeepsWhatTheShowDoesNotModelAsWrittenWithItsObjectOrTheScene) {
+  const std::string gobo = R"(<Gobo rotation="32.5">gobos/star &amp; moon.png</Gobo>)";
+  const std::string network = R"(<Network geometry="Eth" ipv4="10.0.0.1"/>)";
+  const std::string otherData = R"(<Data provider="Other" ver="2">
+      <Entry key="a">1</Entry></Data>)";
+  const std::string xml = R"(<?xml version="1.0"?><GeneralSceneDescription verMajor="1" verMinor="6">
+    <UserData>)" + otherData + R"(<Data provider="KALVERIN" ver="1">
+      <?KALVERIN 00000004-0000-4000-8000-0000000000AA {"kalverin":{"length":12,"note":"a\u003eb"}}?>
+      <?other x?><!-- c --></Data></UserData>
+    <Scene><AUXData><MappingDefinition uuid="0000000B-0000-4000-8000-000000000001" name="Map"><SizeX>10</SizeX>
+      <SizeY>10</SizeY><Source linkedGeometry="g" type="File">movie.mp4</Source></MappingDefinition></AUXData>
+    <Layers><Layer uuid="L"><ChildList>
+      <Fixture uuid="F" name="Spot"><Addresses><Address break="0">1</Address>)" + network + R"(</Addresses>
+        <Protocols><Protocol geometry="Eth" name="sACN"/></Protocols>)" + gobo + R"(
+        <Connections><Connection own="In" other="Out" toObject="00000004-0000-4000-8000-0000000000AA"/></Connections>
+        <Mappings><Mapping linkedDef="0000000B-0000-4000-8000-000000000001"><ux>1</ux></Mapping></Mappings>
+        <Thing/></Fixture>
+      <Truss uuid="00000004-0000-4000-8000-0000000000aa"><Alignments><Alignment geometry="Beam"/></Alignments>
+        <Geometries/></Truss>
+      <Projector uuid="P"><Projections><Projection><Source linkedGeometry="" type="CITP">stream</Source>
+        <Source linkedGeometry="x" type="File">a.mp4</Source></Projection></Projections></Projector>
+    </ChildList></Layer></Layers></Scene></GeneralSceneDescription>)";
+  const SceneParseOutput out = parse_gsd_xml_reporting(xml, [](const std::string&) {});
+  EXPECT_EQ(dump(out),
+            "MVRFixture F <L> 'Spot' addr=1.1/0 kept=Network kept=Protocols kept=Gobo(gobos/star & moon.png) "
+            "kept=Connections kept=Mappings kept=Thing\n"
+            "MVRTruss 00000004-0000-4000-8000-0000000000aa <L> '' kept=Alignments "
+            "drawn={\"kalverin\":{\"length\":12,\"note\":\"a\\u003eb\"}}\n"
+            "MVRProjector P <L> '' kept=Projections(a.mp4)\nMVRLayer L <-> ''\n"
+            "scene kept: Data\nscene kept: MappingDefinition(movie.mp4)\n"
+            "not used: Data 1\nnot used: MappingDefinition 1\nnot used: Network 1\nnot used: Protocols 1\n"
+            "not used: Gobo 1\nnot used: Connections 1\nnot used: Mappings 1\nnot used: Thing 1\n"
+            "not used: Alignments 1\nnot used: Projections 1\n");
+  EXPECT_EQ(out.objects[0].kept[0].xml, network);
+  EXPECT_EQ(out.objects[0].kept[2].xml, gobo);
+  EXPECT_EQ(out.kept[0].xml, otherData);
 }
 
 TEST(SceneReader, GivesObjectsWithoutUuidAFreshOne) {

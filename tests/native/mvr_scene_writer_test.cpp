@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+
 #include "mvr/xml_text.h"
+#include "xml/xml_reader.h"
 #include "mvr_test_support.h"
 
 namespace kalverin::mvr {
@@ -42,9 +46,15 @@ TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
   expectValidScene(written.xml);
   EXPECT_EQ(written.notWritten,
             (std::vector<std::string>{
+                "SceneObject 'Set piece': its drawn record not written: it is not a JSON object",
+                "The scene's kept MappingDefinition not written: its text is not one such element",
                 "Truss 'Top-level truss, not a layer' not written: it is not in a layer",
+                "Fixture 'Bare fixture': Protocols kept from the file not written: its text is not one such element",
+                "Fixture 'Bare fixture': Matrix kept from the file not written: the show writes its own",
                 "FocusPoint 'Focus': the objects inside it not written: a FocusPoint has no place for it",
                 "Support 'Motor': ChildPosition not written: a Support has no place for it",
+                "VideoScreen 'LED wall': Source type \"Webcam\" written as \"File\": MVR has no such type",
+                "Projector 'Beamer': Projections kept from the file not written: the projector has projections of its own",
                 "Projector 'Beamer': ScaleHandeling \"Stretch\" not written: MVR has no such value",
                 "Fixture 'Lost links': multipatch not written: it points to no object written",
                 "Fixture 'Lost links': FixtureIDNumeric not written: -5 is negative",
@@ -77,8 +87,8 @@ TEST(SceneWriter, WritesDocumentsLineByLine) {
        R"({"name":"s","objects":[],"positions":[{"uuid":"00000000-0000-4000-8000-0000000000a1","name":"FOH"}],
            "classes":[{"uuid":"00000000-0000-4000-8000-0000000000c1","name":"Wash & spot"}]})",
        head + "         <AUXData>\n"
-              "           <Class uuid=\"00000000-0000-4000-8000-0000000000c1\" name=\"Wash &amp; spot\"/>\n"
-              "           <Position uuid=\"00000000-0000-4000-8000-0000000000a1\" name=\"FOH\"/>\n"
+              "           <Class uuid=\"00000000-0000-4000-8000-0000000000C1\" name=\"Wash &amp; spot\"/>\n"
+              "           <Position uuid=\"00000000-0000-4000-8000-0000000000A1\" name=\"FOH\"/>\n"
               "         </AUXData>\n<Layers>\n</Layers>\n" + tail},
   };
   for (const auto& c : cases) {
@@ -149,6 +159,54 @@ TEST(SceneWriter, WritesANestedLayerAsAGroupInsideItsParent) {
             "            </ChildList>\n"
             "          </GroupObject>\n");
   EXPECT_TRUE(written.notWritten.empty());
+}
+
+// A reader that compares each link text, case included, with the upper-case form of the uuids
+// it read, as some readers of the format do.
+std::vector<std::string> unresolvedLinks(const std::string& xml) {
+  std::set<std::string> targets;
+  std::vector<std::pair<std::string, std::string>> links;
+  xml::PullReader reader(xml);
+  std::string linkTag;
+  for (const xml::Event* e = &reader.next(); e->kind != xml::EventKind::Eof; e = &reader.next()) {
+    EXPECT_NE(e->kind, xml::EventKind::Error) << reader.error().message();
+    if (e->kind == xml::EventKind::Error) break;
+    if (e->kind == xml::EventKind::Start || e->kind == xml::EventKind::Empty) {
+      linkTag = e->name == "Classing" || e->name == "Focus" || e->name == "Position" ? std::string(e->name) : "";
+      for (const auto& attribute : reader.attributes()) {
+        if (attribute.name != "uuid") continue;
+        std::string upper(attribute.raw);
+        for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        targets.insert(upper);
+      }
+    } else if (e->kind == xml::EventKind::Text && !linkTag.empty()) {
+      links.emplace_back(linkTag, std::string(e->text));
+      linkTag.clear();
+    }
+  }
+  std::vector<std::string> unresolved;
+  for (const auto& [tag, link] : links)
+    if (targets.count(link) == 0) unresolved.push_back(tag + " " + link);
+  return unresolved;
+}
+
+TEST(SceneWriter, WritesUuidsInUpperCaseSoEveryLinkResolvesInACaseSensitiveReader) {
+  const Written written = describeScene(R"({"name":"s","classes":[{"uuid":"0c9e2f4a-1b3d-4e5f-8a7b-9c0d1e2f3a4b","name":"Wash"}],
+      "positions":[{"uuid":"a0b1c2d3-e4f5-4a6b-8c7d-e8f9a0b1c2d3","name":"FOH"}],
+      "objects":[{"type":"MVRLayer","uuid":"f1e2d3c4-b5a6-4978-8a9b-0c1d2e3f4a5b","name":"L",
+        "matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","children":[
+        {"type":"MVRFocusPoint","uuid":"ab12cd34-ef56-4a78-9b0c-d1e2f3a4b5c6","name":"Centre",
+         "matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","classing":"0C9E2F4A-1b3d-4e5f-8a7b-9c0d1e2f3a4b"},
+        {"type":"MVRFixture","uuid":"de12cd34-ef56-4a78-9b0c-d1e2f3a4b5c7","name":"Spot",
+         "matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","classing":"0c9e2f4a-1b3d-4e5f-8a7b-9c0d1e2f3a4b",
+         "focus":"ab12cd34-ef56-4a78-9b0c-d1e2f3a4b5c6","mvrPosition":"a0b1c2d3-e4f5-4a6b-8c7d-e8f9a0b1c2d3",
+         "multipatch":"DE12CD34-EF56-4A78-9B0C-D1E2F3A4B5C7"}]}]})");
+  EXPECT_TRUE(written.notWritten.empty()) << written.notWritten.front();
+  EXPECT_EQ(unresolvedLinks(written.xml), std::vector<std::string>{});
+  for (const char* uuid : {R"(uuid="0C9E2F4A-1B3D-4E5F-8A7B-9C0D1E2F3A4B")", R"(uuid="F1E2D3C4-B5A6-4978-8A9B-0C1D2E3F4A5B")",
+                           R"(multipatch="DE12CD34-EF56-4A78-9B0C-D1E2F3A4B5C7")"})
+    EXPECT_NE(written.xml.find(uuid), std::string::npos) << uuid;
+  expectValidScene(written.xml);
 }
 
 TEST(SceneWriter, RefusesAMatrixThatIsNotFourGroupsOfThreeFiniteNumbers) {

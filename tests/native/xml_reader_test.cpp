@@ -7,9 +7,9 @@ namespace {
 
 // The events of a whole document as one line: S(name)[attr=raw] for a start
 // tag, M for an empty tag, E for an end tag, T for text, C for CDATA, "!" and
-// the message for an error.
-std::string trace(std::string_view input) {
-  PullReader reader(input);
+// the message for an error, I(target|data) for a processing instruction when asked for.
+std::string trace(std::string_view input, bool reportInstructions = false) {
+  PullReader reader(input, reportInstructions);
   std::string out;
   while (true) {
     const auto& e = reader.next();
@@ -35,6 +35,9 @@ std::string trace(std::string_view input) {
         break;
       case EventKind::CData:
         out += "C(" + std::string(e.text) + ") ";
+        break;
+      case EventKind::Instruction:
+        out += "I(" + std::string(e.name) + "|" + std::string(e.text) + ") ";
         break;
       case EventKind::Eof:
         return out + "Eof";
@@ -64,6 +67,13 @@ TEST(XmlReader, DeliversElementsAttributesAndTrimmedText) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(trace(c.input), c.events);
   }
+}
+
+TEST(XmlReader, ReportsProcessingInstructionsWhenAskedFor) {
+  const std::string input = "<?xml version=\"1.0\"?><a><?app 1 {\"x\":\"<\"}?><?bare?>\n<?app\n\t two ?></a>";
+  EXPECT_EQ(trace(input), "S(a) E(a) Eof");
+  EXPECT_EQ(trace(input, true), "I(xml|version=\"1.0\") S(a) I(app|1 {\"x\":\"<\"}) I(bare|) I(app|two ) E(a) Eof");
+  EXPECT_EQ(trace("<a><?app x", true), "S(a) !unexpected end of input at byte 3: processing instruction not closed");
 }
 
 TEST(XmlReader, StopsAtMalformedMarkup) {

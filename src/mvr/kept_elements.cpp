@@ -1,0 +1,68 @@
+#include "mvr/kept_elements.h"
+
+#include <algorithm>
+
+#include "mvr/xml_values.h"
+
+namespace kalverin::mvr {
+namespace {
+
+using xml::EventKind;
+
+void addMember(KeptElement& element, std::string name) {
+  if (name.empty()) return;
+  const auto same = [&](const KeptMember& member) { return member.name == name; };
+  if (std::none_of(element.members.begin(), element.members.end(), same)) element.members.push_back({name, {}});
+}
+
+}  // namespace
+
+std::optional<KeptElement> takeElement(xml::PullReader& reader, std::string_view text, const xml::Event& start) {
+  KeptElement element{std::string(start.name), {}, {}};
+  const std::size_t from = start.offset;
+  // A gobo's text names its image; a source of type File names its file.
+  bool namesMember = start.name == "Gobo";
+  for (std::size_t depth = start.kind == EventKind::Start ? 1 : 0; depth > 0;) {
+    const xml::Event& event = reader.next();
+    switch (event.kind) {
+      case EventKind::Eof:
+      case EventKind::Error: return std::nullopt;
+      case EventKind::Start:
+        ++depth;
+        namesMember = event.name == "Source" && read_attr(reader, "type") == "File";
+        break;
+      case EventKind::End:
+        --depth;
+        namesMember = false;
+        break;
+      case EventKind::Text:
+        if (namesMember) addMember(element, decodedText(event.text, event.offset));
+        namesMember = false;
+        break;
+      default: namesMember = false;
+    }
+  }
+  element.xml = std::string(text.substr(from, reader.position() - from));
+  return element;
+}
+
+bool isOneElement(std::string_view xml, std::string_view name) {
+  xml::PullReader reader(xml);
+  const xml::Event& first = reader.next();
+  if (first.name != name || (first.kind != EventKind::Start && first.kind != EventKind::Empty)) return false;
+  if (first.kind == EventKind::Start && !reader.skipElement()) return false;
+  return reader.next().kind == EventKind::Eof;
+}
+
+void addMemberNames(const std::vector<KeptElement>& elements, std::set<std::string>& names) {
+  for (const auto& element : elements)
+    for (const auto& member : element.members) names.insert(member.name);
+}
+
+void placeMembers(std::vector<KeptElement>& elements,
+                  const std::function<std::optional<std::string>(const std::string&)>& placed) {
+  for (auto& element : elements)
+    for (auto& member : element.members) member.file = placed(member.name);
+}
+
+}  // namespace kalverin::mvr
