@@ -14,6 +14,8 @@ export interface DmxAddress {
 export interface VideoSource {
   value: string;
   linkedGeometry: string;
+  // As an imported file gave it; a source without one is a file.
+  type?: string;
 }
 
 export interface Projection {

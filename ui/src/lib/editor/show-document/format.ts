@@ -7,6 +7,14 @@ import type { TableSetup } from '../table/table-setup';
 export type Triple = [number, number, number];
 export type RotationRecord = [number, number, number, string] | Triple;
 
+// An element of a read MVR file that the show does not model, kept as written to be written
+// back in its place; with the archive members it names and where the import put them.
+export interface KeptMvrElement {
+  name: string;
+  xml: string;
+  members?: { name: string; file?: string }[];
+}
+
 export interface ShowObjectRecord {
   id: string;
   parentId: string | null;
@@ -64,6 +72,8 @@ export interface ShowDocument {
   positions?: { uuid: string; name: string }[];
   technicalFile?: TechnicalFileState;
   groups?: GroupRecord[];
+  // The scene's own kept elements of an imported MVR file (mapping definitions, other programs' data).
+  mvrKept?: KeptMvrElement[];
 }
 
 export const SAVED_OBJECT_TYPES = new Set([
@@ -106,7 +116,8 @@ export const PERSISTED_OBJECT_FIELDS = [
   'sources',
   'materialColor',
   'rigging',
-  'fixturePhysical'
+  'fixturePhysical',
+  'mvrKept'
 ] as const;
 
 const copyOneLevel = (value: unknown): unknown =>

@@ -141,6 +141,7 @@ export async function loadShowDocument(
   }
   sceneManager.keptRecords.objects = restored.kept;
   sceneManager.keptRecords.fixtureTypes = fixtureTypes.kept;
+  sceneManager.keptRecords.mvrElements = Array.isArray(document.mvrKept) ? [...document.mvrKept] : [];
   reportUnshown(restored.kept.length + fixtureTypes.unshown, moved);
   applySceneColors(sceneManager);
   restorePositions(sceneManager, document.positions);

@@ -60,5 +60,7 @@ export function serializeShow(sceneManager: SceneManager, showRecord: ShowRecord
   optional(document, 'activeViewId', viewManager.getActiveViewId() ?? undefined);
   optional(document, 'positions', positions.length > 0 && positions.map(({ uuid, name }) => ({ uuid, name })));
   optional(document, 'technicalFile', technicalFile.pages.length > 0 && structuredClone(technicalFile));
+  const { mvrElements } = sceneManager.keptRecords;
+  optional(document, 'mvrKept', mvrElements.length > 0 && mvrElements.map((element) => ({ ...element })));
   return document;
 }

@@ -88,6 +88,27 @@ describe('show document round trip', () => {
     expect(document.settings).toMatchObject({ gridSize: 30, activeLayerId: byName.Rig.id });
   });
 
+  it('keeps what an imported file held beyond the show through saving and reopening, but not in a copy', async () => {
+    const sceneManager = newSceneManager();
+    buildFixtureShow(sceneManager);
+    const protocols = { name: 'Protocols', xml: '<Protocols><Protocol name="sACN"/></Protocols>', members: [] };
+    const mapping = { name: 'MappingDefinition', xml: '<MappingDefinition uuid="m"/>', members: [{ name: 'a.mp4', file: 'a.mp4' }] };
+    Object.assign(sceneManager.getObjectByName('Spot 1')!, { mvrKept: [protocols] });
+    sceneManager.keptRecords.mvrElements = [mapping];
+    const first = asFile(serializeShow(sceneManager, SHOW_RECORD));
+    expect(first.objects.find((record) => record.name === 'Spot 1')!.mvrKept).toEqual([protocols]);
+    expect(first.mvrKept).toEqual([mapping]);
+
+    await loadShowDocument(sceneManager, asFile(first));
+    const spot = sceneManager.getObjectByName('Spot 1')!;
+    expect((spot as unknown as { mvrKept: unknown }).mvrKept).toEqual([protocols]);
+    expect(withoutSaveStamps(asFile(serializeShow(sceneManager, SHOW_RECORD)))).toEqual(withoutSaveStamps(first));
+    expect(spot.clone()).not.toHaveProperty('mvrKept');
+
+    await loadShowDocument(sceneManager, { ...first, mvrKept: undefined });
+    expect(sceneManager.keptRecords.mvrElements).toEqual([]);
+  });
+
   it('writes objects held by the gizmo under their own parents, where they stand', () => {
     const sceneManager = newSceneManager();
     buildFixtureShow(sceneManager);

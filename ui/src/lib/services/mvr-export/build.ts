@@ -13,7 +13,9 @@ import type {
 import type { MVRPositionedDevice } from '$lib/editor/scene-model/positioned-device';
 import { isHelper } from '$lib/editor/core/scene-helpers';
 import { localMatrixInParent, type TreeView } from '$lib/editor/show-document/tree-view';
+import { drawnShapeRecord } from '../drawn-shape-record';
 import type { GeometryRecord } from '../geometry-records';
+import { keptXmlRecords } from './kept-elements';
 import { MM_PER_M, matrixFromArray, toMvrMatrixText } from './matrix';
 import type { EmbedMap, GeometryPart, MvrAddress, MvrData, NamedEntry } from './records';
 
@@ -29,7 +31,14 @@ export const EXPORTED_OBJECT_TYPES: ReadonlySet<string> = new Set([
   'MVRProjector'
 ]);
 
-export const GEOMETRY_OBJECT_TYPES: ReadonlySet<string> = new Set(['MVRSceneObject', 'MVRTruss']);
+export const GEOMETRY_OBJECT_TYPES: ReadonlySet<string> = new Set([
+  'MVRSceneObject',
+  'MVRTruss',
+  'MVRSupport',
+  'MVRVideoScreen',
+  'MVRProjector',
+  'MVRFocusPoint'
+]);
 
 // The kinds that carry a fixture type, the fixture-ID pair, custom IDs, a multipatch parent and a shadow flag.
 const DEVICE_TYPES: ReadonlySet<string> = new Set([
@@ -160,7 +169,9 @@ function addKindKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
   if (object.type === 'MVRVideoScreen') {
     const screen = object as MVRVideoScreen;
     setText(record, 'function', screen.function);
-    record.sources = screen.sources.map(({ value, linkedGeometry }) => ({ value, linkedGeometry }));
+    record.sources = screen.sources.map(({ value, linkedGeometry, type }) =>
+      type === undefined ? { value, linkedGeometry } : { value, linkedGeometry, type }
+    );
   }
   if (object.type === 'MVRSupport' && Number.isFinite((object as MVRSupport).chainLength))
     record.chainLength = (object as MVRSupport).chainLength * MM_PER_M;
@@ -171,6 +182,14 @@ function addKindKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
   if (object.type === 'MVRLayer' && (object as MVRLayer).userData.layerColor !== undefined)
     record.layerColor = (object as MVRLayer).userData.layerColor;
   if (object.type === 'MVRTruss' && (object as MVRTruss).length !== undefined) record.length = (object as MVRTruss).length;
+}
+
+// What the show does not model, and what it draws itself, as the import gave them.
+function addKeptKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
+  const kept = keptXmlRecords((object as { mvrKept?: unknown }).mvrKept, label(object), walk.embeds, walk.files3dDir, walk.notWritten);
+  if (kept.length > 0) record.kept = kept;
+  const drawn = drawnShapeRecord(object);
+  if (drawn) record.drawnRecord = JSON.stringify(drawn);
 }
 
 function addGeometryKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
@@ -196,6 +215,7 @@ export function buildMvrData(object: Object3D, walk: MvrWalk, parentCorrection?:
   if (isText(classing)) record.classing = classing;
   addKindKeys(record, object, walk);
   if (GEOMETRY_OBJECT_TYPES.has(object.type)) addGeometryKeys(record, object, walk);
+  addKeptKeys(record, object, walk);
   const inverse = correction ? correction.clone().invert() : undefined;
   for (const child of walk.view.getDisplayChildren(object)) {
     const childRecord = buildMvrData(child, walk, inverse);

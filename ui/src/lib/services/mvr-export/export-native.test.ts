@@ -24,6 +24,7 @@ import {
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
 import type { ShowObjectRecord } from '$lib/editor/show-document/format';
+import { restoreTruss } from '$lib/editor/show-document/restore-truss';
 import type { ImportMvrResult } from '../mvr-import/records';
 import { sceneTransform } from '../mvr-import/matrix';
 import { buildShowDocument } from '../mvr-import/show-document';
@@ -56,7 +57,8 @@ function exportable(): { scene: ExportableScene; layer: MVRLayer } {
   const scene = new Scene();
   const layer = new MVRLayer('Rig');
   scene.add(layer);
-  return { scene: Object.assign(scene, { transform: new TrueParentView(scene) }) as ExportableScene, layer };
+  const keptRecords = { mvrElements: [] };
+  return { scene: Object.assign(scene, { transform: new TrueParentView(scene), keptRecords }) as ExportableScene, layer };
 }
 
 // A show with a truss with a frame correction, fixtures on it and in a group, a scene object
@@ -149,7 +151,7 @@ function everyKindShow() {
   support.castShadow = false;
   const screen = Object.assign(new MVRVideoScreen('LED wall'), device, { function: 'IMAG' });
   screen.setFixtureID('V1', 9);
-  screen.addSource({ value: 'Camera 1', linkedGeometry: 'Screen' });
+  screen.addSource({ value: 'Camera 1', linkedGeometry: 'Screen', type: 'CaptureDevice' });
   screen.classing = rigging.uuid;
   const projector = Object.assign(new MVRProjector('Beamer'), device);
   projector.setFixtureID('P1', 11);
@@ -285,6 +287,29 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
     const named = (type: string) => scene.children.filter((child) => child.type === type).map(({ uuid, name }) => ({ uuid, name }));
     expect(document.objects.filter((record) => record.type === 'MVRClass').map(({ id: uuid, name }) => ({ uuid, name }))).toEqual(named('MVRClass'));
     expect(document.positions).toEqual(named('MVRPosition'));
+  });
+
+  it('gives back trusses and shapes drawn here as they were drawn', () => {
+    const { scene, layer } = exportable();
+    const trusses = [0, 1].map((i) => {
+      const truss = MVRTruss.build({ name: `Truss ${i + 1}`, shape: 'triangular', section: { width: 0.22, height: 0.22 }, length: 12 });
+      truss.position.set(0, 6, i * 3);
+      return truss;
+    });
+    const box = new MVRSceneObject('Box');
+    box.userData.geometry = { kind: 'primitive', primitive: 'box', params: { width: 2, height: 1, depth: 1 } };
+    layer.add(...trusses, box);
+    const { archive: drawn, exported: result } = exportShow(scene, folder, 'drawn');
+    expect(result).toEqual({ success: true, filePath: drawn, missingGdtf: [], error: null });
+    expect(schemaCheck(drawn, folder).status).toBe(0);
+
+    const imported = invoke<ImportMvrResult>('import_mvr', { filePath: drawn, onProgress: { __channel: 1 } });
+    const records = buildShowDocument(imported, 'Back', {}, {}).objects;
+    for (const truss of trusses) {
+      const back = restoreTruss(records.find((record) => record.id === truss.uuid)!, 0);
+      expect([back.shape, back.section, back.length, back.trussSource]).toEqual(['triangular', { width: 0.22, height: 0.22 }, 12, 'parametric']);
+    }
+    expect(records.find((record) => record.id === box.uuid)!.userData.geometry).toEqual(box.userData.geometry);
   });
 
   it('exports a unit number or fixture ID typed in with decimals', () => {

@@ -27,7 +27,7 @@ const OPTIONS = { gdtfDir: '/d/gdtf', mvrDir: '/d/mvr', files3dDir: '/d/3d' };
 function show() {
   const scene = new Scene();
   const view = new TrueParentView(scene);
-  const exportable = Object.assign(scene, { transform: view }) as ExportableScene;
+  const exportable = Object.assign(scene, { transform: view, keptRecords: { mvrElements: [] } }) as ExportableScene;
   const layer = new MVRLayer('Main');
   scene.add(layer);
   return { scene: exportable, view, layer };
@@ -176,6 +176,77 @@ describe('buildShowData', () => {
       "Fixture 'Typed in': address -1.3 not written: not a DMX address",
       "Fixture 'Typed in': Color not written: not a colour",
       "Truss 'Drawn truss': its drawn shape not written: MVR holds model files only",
+      "SceneObject 'Box': its drawn shape not written: MVR holds model files only"
+    ]);
+  });
+
+  it.each([
+    ['support', () => new MVRSupport('o')],
+    ['video screen', () => new MVRVideoScreen('o')],
+    ['projector', () => new MVRProjector('o')],
+    ['focus point', () => new MVRFocusPoint('o')],
+    ['scene object', () => new MVRSceneObject('o')]
+  ])('writes the model file of a %s', (_, make) => {
+    const { scene, layer } = show();
+    const object = make();
+    object.userData.geometry = { kind: 'import', relativePath: 'body.glb', format: 'glb' };
+    layer.add(object);
+    const { show: data, filesToEmbed, notWritten } = buildShowData(scene, '', OPTIONS);
+    expect(data.objects[0].children[0]).toMatchObject({ geometries: [{ fileName: 'body.glb' }], geometryFile: 'body.glb' });
+    expect(filesToEmbed).toEqual([{ archiveName: 'body.glb', sourcePath: '/d/3d/body.glb' }]);
+    expect(notWritten).toEqual([]);
+  });
+
+  it('writes back what the imported file kept, embedding the members the import placed', () => {
+    const { scene, layer } = show();
+    const gobo = { name: 'Gobo', xml: '<Gobo>gobos/star.png</Gobo>', members: [{ name: 'gobos/star.png', file: 'star-2.png' }] };
+    const lost = { name: 'Gobo', xml: '<Gobo>lost.png</Gobo>', members: [{ name: 'lost.png' }] };
+    const fixture = makeFixture({ name: 'Spot' });
+    Object.assign(fixture, { mvrKept: [gobo, { name: 'Protocols', xml: '<Protocols/>' }, lost, { name: 7 }] });
+    layer.add(fixture);
+    const mapping = { name: 'MappingDefinition', xml: '<MappingDefinition/>', members: [{ name: 'clip.mp4', file: 'clip.mp4' }] };
+    scene.keptRecords.mvrElements = [mapping];
+    const { show: data, filesToEmbed, notWritten } = buildShowData(scene, '', { ...OPTIONS, gdtfDir: '' });
+    expect(data.objects[0].children[0].kept).toEqual([
+      { name: 'Gobo', xml: '<Gobo>gobos/star.png</Gobo>' },
+      { name: 'Protocols', xml: '<Protocols/>' },
+      { name: 'Gobo', xml: '<Gobo>lost.png</Gobo>' }
+    ]);
+    expect(data.kept).toEqual([{ name: 'MappingDefinition', xml: '<MappingDefinition/>' }]);
+    expect(filesToEmbed).toEqual([
+      { archiveName: 'gobos/star.png', sourcePath: '/d/3d/star-2.png' },
+      { archiveName: 'clip.mp4', sourcePath: '/d/3d/clip.mp4' }
+    ]);
+    expect(notWritten).toEqual([
+      "Fixture 'Spot': lost.png, named by its Gobo, not written: the imported file did not hold it",
+      "Fixture 'Spot': an element kept from the imported file not written: its record does not read"
+    ]);
+  });
+
+  it('sends the record of what the program draws itself, and still lists it as written without a model', () => {
+    const { scene, layer } = show();
+    const drawn = new MVRTruss('Drawn');
+    drawn.length = 12;
+    drawn.rebuildMesh();
+    const modelled = new MVRTruss('Modelled');
+    modelled.trussSource = 'mvr-geometry';
+    const box = new MVRSceneObject('Box');
+    box.userData.geometry = { kind: 'primitive', primitive: 'box', params: { width: 2 } };
+    const tape = new MVRSceneObject('Tape');
+    tape.userData.kalverin = { isRuler: true, length: 4 };
+    layer.add(drawn, modelled, box, tape, makeFixture());
+    const { show: data, notWritten } = buildShowData(scene, '', OPTIONS);
+    const records = data.objects[0].children.map((record) => record.drawnRecord && JSON.parse(record.drawnRecord));
+    expect(records).toEqual([
+      { kalverin: drawn._kalverinData() },
+      undefined,
+      { geometry: { kind: 'primitive', primitive: 'box', params: { width: 2 } } },
+      { kalverin: { isRuler: true, length: 4 } },
+      undefined
+    ]);
+    expect(records[0].kalverin).toMatchObject({ trussShape: 'rectangular', length: 12 });
+    expect(notWritten).toEqual([
+      "Truss 'Drawn': its drawn shape not written: MVR holds model files only",
       "SceneObject 'Box': its drawn shape not written: MVR holds model files only"
     ]);
   });

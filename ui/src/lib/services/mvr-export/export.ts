@@ -1,8 +1,10 @@
 // Writes the open show as an MVR archive: the save dialog, the records and the `export_mvr` call.
 import type { Object3D } from 'three';
 import { dialog, invoke } from '$lib/shell';
+import type { KeptRecords } from '$lib/editor/show-document/kept-records';
 import type { TreeView } from '$lib/editor/show-document/tree-view';
 import { buildMvrData, collectFixtureTypeFiles, namedEntries, type MvrWalk } from './build';
+import { keptXmlRecords } from './kept-elements';
 import type { EmbedEntry, EmbedMap, ExportMvrResult, MvrData, ShowData } from './records';
 
 export interface MvrExportOptions {
@@ -11,9 +13,11 @@ export interface MvrExportOptions {
   files3dDir?: string;
 }
 
-// The scene as the export reads it: its tree through the gizmo's true-parent view.
+// The scene as the export reads it: its tree through the gizmo's true-parent view, and what
+// it kept of an imported file.
 export interface ExportableScene extends Object3D {
   transform: TreeView;
+  keptRecords: Pick<KeptRecords, 'mvrElements'>;
 }
 
 export function proposedMvrFileName(showName: string | undefined): string {
@@ -43,13 +47,15 @@ export function buildShowData(
     .map((child) => buildMvrData(child, walk))
     .filter((record): record is MvrData => record !== null);
   if (options.gdtfDir !== '') for (const record of objects) collectFixtureTypeFiles(record, options.gdtfDir, embeds);
+  const kept = keptXmlRecords(scene.keptRecords.mvrElements, 'The scene', embeds, walk.files3dDir, walk.notWritten);
   logEmbeds(embeds);
   const filesToEmbed = [...embeds].map(([archiveName, sourcePath]) => ({ archiveName, sourcePath }));
   const show = {
     name: showName,
     objects,
     positions: namedEntries(scene, 'MVRPosition'),
-    classes: namedEntries(scene, 'MVRClass')
+    classes: namedEntries(scene, 'MVRClass'),
+    kept
   };
   return { show, filesToEmbed, notWritten: walk.notWritten };
 }

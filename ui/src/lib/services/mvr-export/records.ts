@@ -19,6 +19,13 @@ export interface GeometryPart {
 export interface VideoSourceRecord {
   value: string;
   linkedGeometry: string;
+  type?: string;
+}
+
+// An element kept from a read MVR file, written back as it was.
+export interface KeptXmlRecord {
+  name: string;
+  xml: string;
 }
 
 export interface ProjectionRecord {
@@ -58,6 +65,9 @@ export interface MvrData {
   chainLength?: number;
   sources?: VideoSourceRecord[];
   projections?: ProjectionRecord[];
+  kept?: KeptXmlRecord[];
+  // The record of a shape the program draws itself, as JSON text.
+  drawnRecord?: string;
 }
 
 // A position or a class: what objects link to by uuid.
@@ -71,6 +81,7 @@ export interface ShowData {
   objects: MvrData[];
   positions: NamedEntry[];
   classes: NamedEntry[];
+  kept: KeptXmlRecord[];
 }
 
 export interface EmbedEntry {

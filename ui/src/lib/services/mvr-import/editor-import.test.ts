@@ -42,7 +42,13 @@ afterEach(() => {
 describe('the editor import step', () => {
   it('imports into the data folder, tells the counts, skipped kinds and warnings, and marks the show changed', async () => {
     const { context, markDirty, done } = run(
-      importResult([], { fixtureCount: 12, layerCount: 2, skippedTypes: ['VideoScreen', 'Projector'], warnings: ['w1', 'w2'] })
+      importResult([], {
+        fixtureCount: 12,
+        layerCount: 2,
+        skippedTypes: ['VideoScreen', 'Projector'],
+        warnings: ['w1', 'w2'],
+        notUsed: [{ name: 'Protocols', count: 12 }, { name: 'Gobo', count: 1 }]
+      })
     );
     await done;
     const data = '/home/u/plans/KALVERIN_data';
@@ -52,11 +58,12 @@ describe('the editor import step', () => {
     expect(toasts.map(([variant, message]) => [variant, message])).toEqual([
       ['success', 'MVR imported — 12 fixtures, 2 layers'],
       ['info', 'Skipped unsupported node types: VideoScreen, Projector'],
+      ['info', 'Kept for the MVR export, not shown: Protocols (12), Gobo'],
       ['info', 'w1'],
       ['info', 'w2'],
       ['info', '12 fixtures loaded with placeholder geometry — open Library to load GDTF models']
     ]);
-    const { action } = toasts[4][2] as { action: { label: string; fn: () => void } };
+    const { action } = toasts[5][2] as { action: { label: string; fn: () => void } };
     expect(action.label).toBe('Open Library');
     action.fn();
     expect(context.openLibrary).toHaveBeenCalled();

@@ -7,7 +7,7 @@ import { clearScaleReview } from '../scale-review';
 import { getDataDirectory } from '../settings';
 import { importMvr, readMvrArchive } from './import';
 import type { ImportFolders } from './show-document';
-import type { ImportMvrResult } from './records';
+import type { ElementCount, ImportMvrResult } from './records';
 
 export interface EditorImportContext {
   sceneManager: SceneManager;
@@ -24,11 +24,16 @@ export function warningToasts(warnings: string[]): string[] {
   return [`${warnings[0]} … and ${warnings.length - 1} more deviations`];
 }
 
+// What the file held that the editor keeps for the export without showing it.
+export const notUsedText = (notUsed: ElementCount[]): string =>
+  `Kept for the MVR export, not shown: ${notUsed.map(({ name, count }) => (count > 1 ? `${name} (${count})` : name)).join(', ')}`;
+
 function reportImport(result: ImportMvrResult, context: EditorImportContext): void {
   notifications.success(`MVR imported — ${result.fixtureCount} fixtures, ${result.layerCount} layers`);
   if (result.skippedTypes.length > 0) {
     notifications.info(`Skipped unsupported node types: ${result.skippedTypes.join(', ')}`);
   }
+  if (result.notUsed?.length) notifications.info(notUsedText(result.notUsed));
   for (const warning of warningToasts(result.warnings)) notifications.info(warning);
   if (result.fixtureCount > 0) {
     notifications.info(`${result.fixtureCount} fixtures loaded with placeholder geometry — open Library to load GDTF models`, {

@@ -1,4 +1,6 @@
 // The answer of `import_mvr`: flat scene records with MVR matrices as text.
+import type { KeptMvrElement } from '$lib/editor/show-document/format';
+
 export interface ImportedAddress {
   universe: number;
   address: number;
@@ -48,7 +50,16 @@ export interface ImportedObject {
   childPosition?: string;
   // Millimetres.
   chainLength?: number;
-  sources?: { value: string; linkedGeometry: string }[];
+  sources?: { value: string; linkedGeometry: string; type?: string }[];
+  // What the show does not model, as the file wrote it.
+  kept?: KeptMvrElement[];
+  // The record this program wrote for a shape it draws itself, as JSON text.
+  drawnRecord?: string;
+}
+
+export interface ElementCount {
+  name: string;
+  count: number;
 }
 
 export interface ImportedPositionGroup {
@@ -65,6 +76,9 @@ export interface ImportMvrResult {
   warnings: string[];
   skippedTypes: string[];
   error?: string;
+  // The scene's own kept elements, and every kept element counted by name.
+  kept?: KeptMvrElement[];
+  notUsed?: ElementCount[];
 }
 
 export interface MvrImportProgress {

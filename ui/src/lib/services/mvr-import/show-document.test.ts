@@ -213,6 +213,46 @@ describe('imported show document', () => {
     expect([noFolder.objects[0].userData, fixture.objects[0].userData]).toEqual([{}, {}]);
   });
 
+  it.each(['MVRSceneObject', 'MVRTruss', 'MVRSupport', 'MVRVideoScreen', 'MVRProjector', 'MVRFocusPoint'])(
+    'keeps the model file of a %s',
+    (type) => {
+      const objects = [object(type, 'o', null, { geometryFile: 'models/body.glb', geometries: [{ fileName: 'models/body.glb', matrix: IDENTITY, instanceKey: 'k' }] })];
+      const [record] = buildShowDocument(importResult(objects), 'Show', { modelsOutputDir: MODELS }, {}, NOW).objects;
+      expect(record.userData).toEqual({ geometry: { kind: 'import', relativePath: 'body.glb', format: 'glb' } });
+    }
+  );
+
+  it('keeps what the show does not model with its object and the scene, and the type of a video source', () => {
+    const gobo = { name: 'Gobo', xml: '<Gobo rotation="5">star.png</Gobo>', members: [{ name: 'star.png', file: 'star.png' }] };
+    const mapping = { name: 'MappingDefinition', xml: '<MappingDefinition uuid="m" name="Map"/>', members: [] };
+    const objects = [
+      object('MVRFixture', 'f', null, { kept: [gobo] }),
+      object('MVRVideoScreen', 'v', null, { sources: [{ value: 'Cam', linkedGeometry: 'Screen', type: 'CaptureDevice' }] }),
+      object('MVRTruss', 't', null, { kept: [] })
+    ];
+    const document = buildShowDocument(importResult(objects, { kept: [mapping] }), 'Show', {}, {}, NOW);
+    expect(document.objects.map((record) => record.mvrKept)).toEqual([[gobo], undefined, undefined]);
+    expect(document.objects[1].sources).toEqual([{ value: 'Cam', linkedGeometry: 'Screen', type: 'CaptureDevice' }]);
+    expect(document.mvrKept).toEqual([mapping]);
+  });
+
+  const truss = { trussShape: 'triangular', trussSection: { width: 0.22, height: 0.22 }, length: 12, trussSource: 'parametric' };
+  const box = { kind: 'primitive', primitive: 'box', params: { width: 2, height: 1, depth: 1 } };
+  const ruler = { isRuler: true, length: 4, tickSpacing: 1 };
+  it.each([
+    ['a drawn truss gets its shape, section and length', 'MVRTruss', { kalverin: truss }, undefined, { kalverin: truss }],
+    ['a truss whose file holds a model keeps the model', 'MVRTruss', { kalverin: truss }, 'truss.glb', { geometry: { kind: 'import', relativePath: 'truss.glb', format: 'glb' } }],
+    ['a truss record without a length is not used', 'MVRTruss', { kalverin: { ...truss, length: '12' } }, undefined, {}],
+    ['a primitive gets its shape and parameters', 'MVRSceneObject', { geometry: box }, undefined, { geometry: box }],
+    ['a ruler gets its record', 'MVRSceneObject', { kalverin: ruler }, undefined, { kalverin: ruler }],
+    ['another kind takes nothing', 'MVRFixture', { kalverin: truss, geometry: box }, undefined, {}],
+    ['a record that is not a JSON object is not used', 'MVRTruss', [truss], undefined, {}]
+  ])('rebuilds what our own data holds: %s', (_, type, drawn, geometryFile, userData) => {
+    const objects = [object(type, 'o', null, { drawnRecord: JSON.stringify(drawn), geometryFile })];
+    const [record] = buildShowDocument(importResult(objects), 'Show', { modelsOutputDir: MODELS }, {}, NOW).objects;
+    expect(record.userData).toEqual(userData);
+  });
+
   it('places an object whose matrix is not made of numbers at the origin, with a warning', () => {
     const objects = [object('MVRTruss', 't', null, { name: 'Truss 1', matrix: '{1,0,0}{0,1,0}{0,0,1}{abc,0,0}' })];
     const [record] = buildShowDocument(importResult(objects), 'Show', {}, {}, NOW).objects;

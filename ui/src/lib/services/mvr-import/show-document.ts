@@ -1,6 +1,7 @@
 // The show document of an imported MVR scene, in metres with Y up.
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from '$lib/editor/show-document/format';
 import { isPlainAssetName } from '../asset-paths';
+import { applyDrawnShapeRecord } from '../drawn-shape-record';
 import { modelUserData, type TransformOf } from './geometry';
 import { flattenSingleChildGroups } from './group-flattening';
 import { sceneTransform } from './matrix';
@@ -15,7 +16,8 @@ export interface ImportFolders {
 // Spec → fixture-type file, as `resolve_gdtf_specs` answers.
 export type SpecTable = Record<string, string>;
 
-const MODEL_HOLDERS = new Set(['MVRSceneObject', 'MVRTruss']);
+// The kinds whose model files MVR carries.
+const MODEL_HOLDERS = new Set(['MVRSceneObject', 'MVRTruss', 'MVRSupport', 'MVRVideoScreen', 'MVRProjector', 'MVRFocusPoint']);
 
 const MM_PER_M = 1000;
 
@@ -44,6 +46,7 @@ export function objectRecord(object: ImportedObject, folders: ImportFolders): Sh
   const { position, rotation, scale } = transformOf(object.matrix, object.name);
   const userData = MODEL_HOLDERS.has(object.type) ? modelUserData(object, folders.modelsOutputDir, transformOf) : {};
   setIfPresent(userData, 'geometrySourceName', object.geometrySourceName);
+  if (object.drawnRecord) applyDrawnShapeRecord(object.type, object.drawnRecord, userData, object.name);
   const record: ShowObjectRecord = {
     id: object.id,
     parentId: object.parentId ?? null,
@@ -73,7 +76,12 @@ export function objectRecord(object: ImportedObject, folders: ImportFolders): Sh
   setIfPresent(record, 'customIdType', object.customIdType);
   setIfPresent(record, 'childPosition', object.childPosition);
   if (object.chainLength !== undefined) record.chainLength = object.chainLength / MM_PER_M;
-  if (object.sources?.length) record.sources = object.sources.map(({ value, linkedGeometry }) => ({ value, linkedGeometry }));
+  if (object.sources?.length) {
+    record.sources = object.sources.map(({ value, linkedGeometry, type }) =>
+      type === undefined ? { value, linkedGeometry } : { value, linkedGeometry, type }
+    );
+  }
+  if (object.kept?.length) record.mvrKept = object.kept;
   return record;
 }
 
@@ -147,5 +155,6 @@ export function buildShowDocument(
     if (fixtures.length > 0) document.gdtfFixtures = fixtures;
   }
   if (result.positions?.length) document.positions = result.positions.map(({ uuid, name }) => ({ uuid, name }));
+  if (result.kept?.length) document.mvrKept = result.kept;
   return document;
 }
