@@ -1,7 +1,11 @@
 // Time and peak memory of import_mvr on a large show, end to end as a caller sees it
-// (progress sent, answer text made), next to the time of only unzipping the archive and
-// reading its XML; and of refusing a small archive whose symbols multiply out.
+// (progress sent, answer text made, and through the command-line driver the answer's text
+// read as the page receives it), next to the time of only unzipping the archive and reading
+// its XML; and of refusing a small archive whose symbols multiply out.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "commands/mvr_import.h"
@@ -129,6 +134,70 @@ std::size_t runCommand(const std::string& path, const fs::path& dir) {
   return answer.text().size();
 }
 
+// The command-line driver of the same build (build/tests beside build/bench).
+std::string driverPath() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "kalverin-invoke").string();
+}
+
+// The command-line driver in session mode: one request line in, one answer line out; its
+// progress messages (standard error) are dropped.
+class DriverSession {
+ public:
+  explicit DriverSession(std::string program) : program_(std::move(program)) {
+    int requests[2];
+    int answers[2];
+    if (::pipe(requests) != 0 || ::pipe(answers) != 0) throw std::runtime_error("no pipe for the driver");
+    // A long answer crosses in fewer turns of the two processes; the page takes it from a memory file.
+    ::fcntl(answers[0], F_SETPIPE_SZ, 1 << 20);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, requests[1]);
+    posix_spawn_file_actions_addclose(&actions, answers[0]);
+    char flag[] = "--session";
+    char* argv[] = {program_.data(), flag, nullptr};
+    const int spawned = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(requests[0]);
+    ::close(answers[1]);
+    requests_ = requests[1];
+    answers_ = answers[0];
+    if (spawned != 0) throw std::runtime_error("cannot start " + program_ + ": build the tests' driver first");
+  }
+  ~DriverSession() {
+    ::close(requests_);
+    ::close(answers_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+  // The answer line, whole.
+  const std::string& call(const std::string& request) {
+    const std::string line = request + "\n";
+    for (std::size_t at = 0; at < line.size();) {
+      const ssize_t wrote = ::write(requests_, line.data() + at, line.size() - at);
+      if (wrote <= 0) throw std::runtime_error("the driver took no request");
+      at += static_cast<std::size_t>(wrote);
+    }
+    answer_.clear();
+    char chunk[1 << 16];
+    while (answer_.empty() || answer_.back() != '\n') {
+      const ssize_t got = ::read(answers_, chunk, sizeof chunk);
+      if (got <= 0) throw std::runtime_error("the driver ended");
+      answer_.append(chunk, static_cast<std::size_t>(got));
+    }
+    return answer_;
+  }
+
+ private:
+  std::string program_;
+  pid_t pid_ = -1;
+  int requests_ = -1;
+  int answers_ = -1;
+  std::string answer_;
+};
+
 long peakMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -170,6 +239,16 @@ int main() {
   });
   std::size_t answerBytes = 0;
   const double command = seconds([&] { answerBytes = runCommand(path, dir); });
+  DriverSession driver(driverPath());
+  const kalverin::Json request = {{"cmd", "import_mvr"},
+                                  {"args",
+                                   {{"filePath", path},
+                                    {"gdtfOutputDir", (dir / "gdtf").string()},
+                                    {"mvrOutputDir", (dir / "shows").string()},
+                                    {"modelsOutputDir", (dir / "3d").string()},
+                                    {"onProgress", {{"__channel", 1}}}}}};
+  std::size_t driverBytes = 0;
+  const double throughDriver = seconds([&] { driverBytes = driver.call(request.dump()).size(); });
   std::size_t instances = 0;
   for (const auto& object : result.objects) instances += object.geometries.size();
 
@@ -181,7 +260,11 @@ int main() {
   std::printf("  import alone %.3f s, ratio %.2f\n", import, import / floor);
   std::printf("  import_mvr end to end (progress sent, answer text made) %.3f s, ratio %.2f\n", command,
               command / floor);
+  std::printf("  import_mvr through the command-line driver, its answer read as the page gets it (%zu KiB) %.3f s, "
+              "ratio %.2f (goal: at most 2)\n",
+              driverBytes / 1024, throughDriver, throughDriver / floor);
   std::printf("  peak memory %ld MiB\n", peakMiB());
   fs::remove_all(dir);
-  return result.success && !refused.success ? 0 : 1;
+  const bool answered = driverBytes > answerBytes;
+  return result.success && !refused.success && answered ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 namespace kalverin::fuzz {
 
 Outcome readSceneDescription(std::string_view input) {
-  mvr::countSceneObjects(input);
   const auto scene = mvr::parse_gsd_xml_reporting(input, [](const std::string& type) { mvr::is_counted_scene_kind(type); });
   return scene.objects.empty() ? Outcome::Refused : Outcome::Read;
 }

@@ -42,10 +42,11 @@ std::string Answer::text() const {
 
 Answer Answer::written() const {
   if (isWritten()) return *this;
-  // Texts written elsewhere reach the page as UTF-8 whatever they hold.
-  std::string written = !isSerialized()            ? jsonText(json_)
-                        : isValidUtf8(serialized_) ? serialized_
-                                                   : replaceInvalidUtf8(serialized_);
+  // Texts written elsewhere reach the page as UTF-8 whatever they hold; a serialized text
+  // that is so already is not copied on its way into the memory file.
+  const bool asWritten = isSerialized() && isValidUtf8(serialized_);
+  std::string made = asWritten ? std::string() : isSerialized() ? replaceInvalidUtf8(serialized_) : jsonText(json_);
+  const std::string_view written = asWritten ? std::string_view(serialized_) : std::string_view(made);
   Answer answer(nullptr, {}, {}, true);
   answer.written_ = true;
   try {
@@ -53,7 +54,7 @@ Answer Answer::written() const {
   } catch (const std::system_error&) {
     // Without a memory file the text still crosses, only inline.
   }
-  if (!answer.textFile_) answer.serialized_ = std::move(written);
+  if (!answer.textFile_) answer.serialized_ = asWritten ? serialized_ : std::move(made);
   answer.bytes_ = bytes_;
   answer.bytesKey_ = bytesKey_;
   return answer;

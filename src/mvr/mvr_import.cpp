@@ -233,13 +233,15 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   std::map<std::string, std::string> renamedTypes;
   if (folders.gdtf) renamedTypes = unpackShared(unpacker, fixtureTypeMembers(*archive), *folders.gdtf);
 
-  const std::uint32_t total = countSceneObjects(xml);
-  progress("parsing", 0, total);
+  std::uint32_t total = 0;
   std::uint32_t count = 0;
   SceneParseOutput scene = parse_gsd_xml_reporting(xml, [&](const std::string& type) {
     if (!is_counted_scene_kind(type)) return;
     ++count;
     if (total != 0 && (count == 1 || count % 25 == 0 || count == total)) progress("parsing", count, total);
+  }, [&](std::uint32_t counted) {
+    total = counted;
+    progress("parsing", 0, total);
   });
   if (scene.tooManyInstances)
     return failure("file refused: its symbols expand to more than " + std::to_string(kSceneInstanceLimit) +

@@ -76,6 +76,9 @@ std::optional<Property> propertyOf(std::string_view name) {
 
 bool isSymbolScope(std::string_view name) { return name == "Symdef" || name == "Symdefs"; }
 
+// An element of a counted kind, for the count made with the symbol definitions.
+bool counted(std::string_view element) { return is_counted_scene_kind(node_to_type(element)); }
+
 // What an object holds beside its properties; any other child is kept as written.
 bool isModelledContainer(std::string_view name) {
   return name == "Addresses" || name == "ChildList" || name == "Geometries" || name == "Sources";
@@ -136,14 +139,15 @@ struct PendingObject {
   std::uint32_t breakValue = 0;
   // The MVR 1.5 name of the custom ID type, taken when CustomIdType is not there.
   std::optional<std::int64_t> fixtureTypeId;
-  // The open elements inside the object, outermost first.
-  std::vector<std::string_view> path;
+  // How many elements are open inside the object, and whether the outermost is its Addresses.
+  std::size_t depth = 0;
+  bool inAddresses = false;
 
-  ImportedObject finish() && {
+  // Fills what the end tag settles, in place.
+  void finish() {
     if (object.matrix.empty()) object.matrix = kIdentityObjectMatrixText;
     if (!object.customIdType) object.customIdType = fixtureTypeId;
     if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
-    return std::move(object);
   }
 };
 
@@ -161,11 +165,14 @@ struct CurrentSymbol {
 
 class SceneWalker {
  public:
-  SceneWalker(std::string_view xml, const ObjectHook& onObject)
+  SceneWalker(std::string_view xml, const ObjectHook& onObject, const CountHook& onCounted)
       : xml_(xml),
         reader_(xml),
         onObject_(onObject),
-        definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit)) {}
+        definitions_(collectSymbolDefinitions(xml, kSceneInstanceLimit, counted)) {
+    if (onCounted) onCounted(definitions_.counted);
+    out_.objects.reserve(definitions_.counted);
+  }
 
   SceneParseOutput run() && {
     out_.tooManyInstances = definitions_.overBudget;
@@ -227,9 +234,9 @@ class SceneWalker {
   }
 
   void finish(PendingObject&& pending) {
-    ImportedObject object = std::move(pending).finish();
-    onObject_(object.type);
-    out_.objects.push_back(std::move(object));
+    pending.finish();
+    onObject_(pending.object.type);
+    out_.objects.push_back(std::move(pending.object));
   }
 
   std::size_t takeSymbolIndex() {
@@ -248,9 +255,8 @@ class SceneWalker {
     if (skipDepth_ > 0 || !node_to_type(name).empty()) return nullptr;
     if (!open_.empty()) {
       PendingObject& object = open_.back();
-      if (object.path.empty()) return propertyOf(name) || isModelledContainer(name) ? nullptr : &object.object.kept;
-      const bool inAddresses = object.path.size() == 1 && object.path.front() == "Addresses";
-      return inAddresses && name != "Address" ? &object.object.kept : nullptr;
+      if (object.depth == 0) return propertyOf(name) || isModelledContainer(name) ? nullptr : &object.object.kept;
+      return object.depth == 1 && object.inAddresses && name != "Address" ? &object.object.kept : nullptr;
     }
     const std::string_view parent = outer_.empty() ? std::string_view() : outer_.back();
     if (parent == "AUXData") return isModelledAuxData(name) ? nullptr : &out_.kept;
@@ -296,8 +302,17 @@ class SceneWalker {
   }
 
   void enter(std::string_view name) {
-    if (open_.empty()) outer_.push_back(name);
-    else open_.back().path.push_back(name);
+    if (open_.empty()) {
+      outer_.push_back(name);
+      return;
+    }
+    PendingObject& object = open_.back();
+    if (object.depth++ == 0) object.inAddresses = name == "Addresses";
+  }
+
+  void leave() {
+    if (open_.empty()) outer_.pop_back();
+    else --open_.back().depth;
   }
 
   void onStart(const xml::Event& event) {
@@ -434,14 +449,12 @@ class SceneWalker {
 
   void onEnd(std::string_view name) {
     awaited_.reset();
-    if (!open_.empty() && open_.back().path.empty()) {
-      PendingObject pending = std::move(open_.back());
+    if (!open_.empty() && open_.back().depth == 0) {
+      finish(std::move(open_.back()));
       open_.pop_back();
-      finish(std::move(pending));
       return;
     }
-    if (open_.empty()) outer_.pop_back();
-    else open_.back().path.pop_back();
+    leave();
     if (isSymbolScope(name)) {
       if (skipDepth_ > 0) --skipDepth_;
       return;
@@ -540,8 +553,8 @@ bool is_counted_scene_kind(std::string_view type) {
          type == "MVRSupport";
 }
 
-SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject) {
-  return SceneWalker(xml, onObject).run();
+SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject, const CountHook& onCounted) {
+  return SceneWalker(xml, onObject, onCounted).run();
 }
 
 void addKeptMemberNames(const SceneParseOutput& scene, std::set<std::string>& names) {
@@ -555,19 +568,5 @@ void placeKeptMembers(SceneParseOutput& scene,
   for (auto& object : scene.objects) placeMembers(object.kept, placed);
 }
 
-std::uint32_t countSceneObjects(std::string_view xml, bool (*counts)(std::string_view type)) {
-  xml::PullReader reader(xml);
-  std::uint32_t count = 0;
-  int symbolDepth = 0;
-  while (true) {
-    const xml::Event& event = reader.next();
-    if (event.kind == xml::EventKind::Eof || event.kind == xml::EventKind::Error) return count;
-    if (event.kind == xml::EventKind::Start && isSymbolScope(event.name)) ++symbolDepth;
-    else if (event.kind == xml::EventKind::End && isSymbolScope(event.name) && symbolDepth > 0) --symbolDepth;
-    else if ((event.kind == xml::EventKind::Start || event.kind == xml::EventKind::Empty) && symbolDepth == 0 &&
-             counts(node_to_type(event.name)))
-      ++count;
-  }
-}
 
 }  // namespace kalverin::mvr

@@ -104,6 +104,9 @@ struct SceneParseOutput {
 
 // Called with the type string of every object as it is finished.
 using ObjectHook = std::function<void(const std::string& type)>;
+// Called once, before the first object is finished, with the number of objects of the
+// counted kinds outside symbol definitions (up to the first reading error).
+using CountHook = std::function<void(std::uint32_t counted)>;
 
 inline constexpr std::size_t kInstanceLimit = 10000;
 // Model instances from symbols over the whole file: those expanded into objects, and
@@ -113,7 +116,8 @@ inline constexpr std::size_t kSceneInstanceLimit = 250000;
 // The provider name this program writes and knows its own data by.
 inline constexpr std::string_view kProvider = "KALVERIN";
 
-SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject);
+SceneParseOutput parse_gsd_xml_reporting(std::string_view xml, const ObjectHook& onObject,
+                                         const CountHook& onCounted = {});
 
 // The archive members that the kept elements of the scene and of its objects name.
 void addKeptMemberNames(const SceneParseOutput& scene, std::set<std::string>& names);
@@ -128,10 +132,6 @@ bool is_silent_container(std::string_view element);
 // properties and containers), so that it is never kept as written.
 bool isModelledElement(std::string_view element);
 bool is_counted_scene_kind(std::string_view type);
-
-// Objects outside symbol definitions whose type passes `counts` (the counted kinds
-// when not given), read up to the first error.
-std::uint32_t countSceneObjects(std::string_view xml, bool (*counts)(std::string_view type) = is_counted_scene_kind);
 
 
 }  // namespace kalverin::mvr

@@ -30,14 +30,18 @@ struct Frame {
 
 class DefinitionCollector {
  public:
-  explicit DefinitionCollector(std::string_view xml) : reader_(xml) {}
+  DefinitionCollector(std::string_view xml, bool (*counts)(std::string_view element)) : reader_(xml), counts_(counts) {}
 
-  void run(RawParts& parts, std::map<std::string, std::string>& names) {
+  // The number of counted elements outside the definitions.
+  std::uint32_t run(RawParts& parts, std::map<std::string, std::string>& names) {
     parts_ = &parts;
     names_ = &names;
     while (true) {
       const xml::Event& event = reader_.next();
-      if (event.kind == xml::EventKind::Eof || event.kind == xml::EventKind::Error) return;
+      if (event.kind == xml::EventKind::Eof || event.kind == xml::EventKind::Error) return counted_;
+      const bool outside = !current_ && wrappers_ == 0;
+      if (outside && (event.kind == xml::EventKind::Start || event.kind == xml::EventKind::Empty) && counts_(event.name))
+        ++counted_;
       const bool matrixText = matrixFlag_ && event.kind == xml::EventKind::Text;
       matrixFlag_ = false;
       if (matrixText) {
@@ -72,6 +76,7 @@ class DefinitionCollector {
 
   void onStart(std::string_view name) {
     if (!current_) {
+      if (name == "Symdefs") ++wrappers_;
       if (name != "Symdef") return;
       const auto uuid = showUuid(read_attr(reader_, "uuid").value_or(""));
       if (uuid.empty() || !seen_.insert(uuid).second) {
@@ -90,7 +95,10 @@ class DefinitionCollector {
   }
 
   void onEnd(std::string_view name) {
-    if (!current_) return;
+    if (!current_) {
+      if (name == "Symdefs" && wrappers_ > 0) --wrappers_;
+      return;
+    }
     if (name == "Symdef") {
       if (depth_ > 0) {
         --depth_;
@@ -119,6 +127,9 @@ class DefinitionCollector {
   std::map<std::string, std::string>* names_ = nullptr;
   std::set<std::string> seen_;
   std::optional<std::string> current_;
+  bool (*counts_)(std::string_view element);
+  std::uint32_t counted_ = 0;
+  int wrappers_ = 0;  // open Symdefs outside a definition
   int depth_ = 0;
   std::vector<Frame> frames_;
   bool matrixFlag_ = false;
@@ -190,10 +201,11 @@ void resolve(const std::string& root, const RawParts& raw, std::map<std::string,
 
 }  // namespace
 
-SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget) {
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget,
+                                           bool (*counts)(std::string_view element)) {
   RawParts raw;
   SymbolDefinitions definitions;
-  DefinitionCollector(xml).run(raw, definitions.names);
+  definitions.counted = DefinitionCollector(xml, counts).run(raw, definitions.names);
   Budget left(budget);
   for (const auto& [uuid, parts] : raw) {
     if (definitions.resolved.count(uuid) == 0) resolve(uuid, raw, definitions.resolved, left);

@@ -1,6 +1,7 @@
 // The symbol definitions of a scene description, flattened into model instances.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -18,6 +19,8 @@ struct ResolvedInstance {
 struct SymbolDefinitions {
   std::map<std::string, std::vector<ResolvedInstance>> resolved;
   std::map<std::string, std::string> names;  // only non-empty names
+  // The elements outside definitions that `counts` took, up to a reading error.
+  std::uint32_t counted = 0;
   // Resolving stopped: the flattened lists together would hold more than the budget.
   bool overBudget = false;
 };
@@ -28,7 +31,9 @@ inline constexpr std::size_t kResolvedListLimit = 10001;
 
 // Reads every Symdef of the text (stopping silently at a reading error) and
 // resolves each, without recursion; a reference back into a definition being
-// resolved contributes nothing.
-SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget);
+// resolved contributes nothing. On the way it counts the start and empty tags
+// outside Symdef and Symdefs whose element name `counts` takes.
+SymbolDefinitions collectSymbolDefinitions(std::string_view xml, std::size_t budget,
+                                           bool (*counts)(std::string_view element));
 
 }  // namespace kalverin::mvr

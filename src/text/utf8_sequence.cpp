@@ -1,5 +1,8 @@
 #include "text/utf8_sequence.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kalverin::text {
 
 Utf8Sequence utf8SequenceAt(std::string_view text, std::size_t pos) {
@@ -29,8 +32,22 @@ Utf8Sequence utf8SequenceAt(std::string_view text, std::size_t pos) {
   return {length, true};
 }
 
+namespace {
+
+// Past the run of ASCII bytes at `pos`, eight at a time.
+std::size_t pastAscii(std::string_view text, std::size_t pos) {
+  for (std::uint64_t word; pos + sizeof word <= text.size(); pos += sizeof word) {
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+}  // namespace
+
 bool isValidUtf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
+  for (std::size_t pos = pastAscii(text, 0); pos < text.size(); pos = pastAscii(text, pos)) {
     const Utf8Sequence sequence = utf8SequenceAt(text, pos);
     if (!sequence.valid) return false;
     pos += sequence.length;

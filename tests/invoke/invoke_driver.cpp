@@ -50,19 +50,41 @@ class MainQueue {
   std::deque<std::function<void()>> tasks_;
 };
 
-// Completed on the main thread only, inside the call or from a posted function.
+// Completed on the main thread only, inside the call or from a posted function. An answer is
+// kept as the text the page receives, written once by the command; only an answer with bytes,
+// which reach the page beside its text, becomes one tree with the bytes as numbers.
 class DriverReply : public Reply {
  public:
-  void resolve(const Json& value) override { value_ = value; done_ = true; }
-  void reject(const std::string& text) override { error_ = text; done_ = true; }
+  void complete(const Answer& answer) override {
+    if (!answer.ok() || answer.bytes()) {
+      Reply::complete(answer);
+      return;
+    }
+    answer_ = answer.isWritten() ? answer : answer.written();
+    done_ = true;
+  }
+  void resolve(const Json& value) override {
+    answer_ = Answer::serialized(dumped(value));
+    done_ = true;
+  }
+  void reject(const std::string& text) override {
+    error_ = text;
+    done_ = true;
+  }
 
   bool done() const { return done_; }
-  const std::optional<Json>& value() const { return value_; }
+  bool ok() const { return answer_.has_value(); }
   const std::string& error() const { return error_; }
+
+  // The answer's text, straight from the memory file a long one was written to.
+  void writeAnswer(std::ostream& out) const {
+    if (const auto& file = answer_->textFile()) out << file->view();
+    else out << answer_->text();
+  }
 
  private:
   bool done_ = false;
-  std::optional<Json> value_;
+  std::optional<Answer> answer_;
   std::string error_;
 };
 
@@ -163,34 +185,40 @@ int runOne(Driver& driver, const Options& options) {
     }
   }
   const auto reply = driver.call(options.positional[0], args);
-  if (!reply->value()) {
+  if (!reply->ok()) {
     std::cerr << reply->error() << std::endl;
     return 1;
   }
-  std::cout << dumped(*reply->value()) << std::endl;
+  reply->writeAnswer(std::cout);
+  std::cout << std::endl;
   return 0;
 }
 
-Json sessionLine(Driver& driver, const std::string& line) {
+void writeError(const std::string& text) { std::cout << dumped({{"error", text}}) << std::endl; }
+
+// One request line answered by {"ok": the answer's text} or {"error": its text}.
+void answerLine(Driver& driver, const std::string& line) {
   Json request;
   try {
     request = Json::parse(line);
   } catch (const Json::parse_error& error) {
-    return {{"error", std::string("Malformed request: ") + error.what()}};
+    return writeError(std::string("Malformed request: ") + error.what());
   }
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-    return {{"error", "Malformed request: expected {\"cmd\": NAME, \"args\": {...}}"}};
+    return writeError("Malformed request: expected {\"cmd\": NAME, \"args\": {...}}");
   }
   const auto reply = driver.call(request["cmd"].get<std::string>(), request.value("args", Json::object()));
-  if (reply->value()) return {{"ok", *reply->value()}};
-  return {{"error", reply->error()}};
+  if (!reply->ok()) return writeError(reply->error());
+  std::cout << "{\"ok\":";
+  reply->writeAnswer(std::cout);
+  std::cout << "}" << std::endl;
 }
 
 int runSession(Driver& driver) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::cout << dumped(sessionLine(driver, line)) << std::endl;
+    answerLine(driver, line);
   }
   return 0;
 }

@@ -28,6 +28,11 @@ CommandFamily fakeCommands() {
       {"session_address", Runs::Task, {{"", ArgKind::GdtfSession}},
        [](const Args& args) { return Answer::value(args.session()->baseUrl()); }},
       {"count_calls", Runs::Gui, {}, [](const Args&) { return Answer::value(++calls); }},
+      // Written as the commands write long answers: the driver prints them as they are.
+      {"written_answer", Runs::Worker, {},
+       [](const Args&) { return Answer::serialized("{\"n\":1.50,\"s\":\"\\u00e9 \xff\"}"); }},
+      {"bytes_answer", Runs::Gui, {},
+       [](const Args&) { return Answer::withBytes({{"data", nullptr}}, "data", SealedBytes::copyOf("AB")); }},
   };
 }
 

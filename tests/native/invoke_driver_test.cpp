@@ -75,6 +75,8 @@ TEST(KalverinInvoke, PrintsTheAnswerOrTheRejection) {
        "{\"stage\":\"preparing\"}\n{\"stage\":\"parsing\",\"completed\":1,\"total\":2}\n"},
       {{"--pick-folder=/home/ä b", "select_directory"}, "", 0, "\"/home/ä b\"\n", ""},
       {{"select_directory"}, "", 0, "null\n", ""},
+      {{"written_answer"}, "", 0, "{\"n\":1.50,\"s\":\"\\u00e9 \xEF\xBF\xBD\"}\n", ""},
+      {{"bytes_answer"}, "", 0, "{\"data\":[65,66]}\n", ""},
       {{"session_address"}, "", 0, "\"https://gdtf-share.com\"\n", ""},
       {{"--gdtf-share-url=http://127.0.0.1:8123", "session_address"}, "", 0, "\"http://127.0.0.1:8123\"\n", ""},
   };
@@ -95,18 +97,20 @@ TEST(KalverinInvoke, SessionAnswersOneLinePerCommandInOneProcess) {
                           "{\"cmd\": \"read_gdtf_file\", \"args\": {\"gdtfPath\": \"/x.gdtf\"}}\n"
                           "{\"cmd\": \"Count_calls\"}\n"
                           "{\"cmd\": \"session_address\"}\n"
+                          "{\"cmd\": \"written_answer\"}\n"
                           "not json\n");
   EXPECT_EQ(result.status, 0);
   std::istringstream lines(result.out);
   std::vector<std::string> answers;
   for (std::string line; std::getline(lines, line);) answers.push_back(line);
-  ASSERT_EQ(answers.size(), 6u) << result.out;
+  ASSERT_EQ(answers.size(), 7u) << result.out;
   EXPECT_EQ(answers[0], R"({"ok":1})");
   EXPECT_EQ(answers[1], R"({"ok":2})");
   EXPECT_EQ(answers[2], R"({"error":"Failed to open GDTF file: /x.gdtf"})");
   EXPECT_EQ(answers[3], R"({"error":"Command Count_calls not found"})");
   EXPECT_EQ(answers[4], R"({"ok":"http://127.0.0.1:8123"})");
-  EXPECT_EQ(answers[5].rfind(R"({"error":"Malformed request: )", 0), 0u) << answers[5];
+  EXPECT_EQ(answers[5], "{\"ok\":{\"n\":1.50,\"s\":\"\\u00e9 \xEF\xBF\xBD\"}}");
+  EXPECT_EQ(answers[6].rfind(R"({"error":"Malformed request: )", 0), 0u) << answers[6];
 }
 
 }  // namespace

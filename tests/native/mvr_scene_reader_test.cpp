@@ -373,10 +373,14 @@ TEST(SceneReader, CountsAndReportsTheCountedKinds) {
       </Symdef>)", R"(<Layer uuid="L"><ChildList><Fixture uuid="F"/><Truss uuid="T"></Truss><FocusPoint uuid="P"/>
       <Support uuid="S"/><GroupObject uuid="G"><ChildList><SceneObject uuid="O"/></ChildList></GroupObject>
       <VideoScreen uuid="V"/></ChildList></Layer>)");
-  EXPECT_EQ(countSceneObjects(xml), 5u);
   std::vector<std::string> reported;
-  parse_gsd_xml_reporting(xml, [&](const std::string& type) { reported.push_back(type); });
-  EXPECT_EQ(reported, (std::vector<std::string>{"MVRFixture", "MVRTruss", "MVRFocusPoint", "MVRSupport",
+  parse_gsd_xml_reporting(
+      xml, [&](const std::string& type) { reported.push_back(type); },
+      [&](std::uint32_t counted) {
+        EXPECT_TRUE(reported.empty());
+        reported.push_back(std::to_string(counted));
+      });
+  EXPECT_EQ(reported, (std::vector<std::string>{"5", "MVRFixture", "MVRTruss", "MVRFocusPoint", "MVRSupport",
                                                 "MVRSceneObject", "MVRGroupObject", "MVRVideoScreen", "MVRLayer"}));
 }
 
