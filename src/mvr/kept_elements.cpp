@@ -15,6 +15,15 @@ void addMember(KeptElement& element, std::string name) {
   if (std::none_of(element.members.begin(), element.members.end(), same)) element.members.push_back({name, {}});
 }
 
+// Its attributes are sound and every reference in them is one XML knows without a declaration.
+bool selfContainedTag(const xml::PullReader& reader) {
+  std::string out;
+  if (reader.attributeError()) return false;
+  for (const auto& attribute : reader.attributes())
+    if (xml::unescape(attribute.raw, attribute.offset, out)) return false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<KeptElement> takeElement(xml::PullReader& reader, std::string_view text, const xml::Event& start) {
@@ -48,10 +57,30 @@ std::optional<KeptElement> takeElement(xml::PullReader& reader, std::string_view
 
 bool isOneElement(std::string_view xml, std::string_view name) {
   xml::PullReader reader(xml);
-  const xml::Event& first = reader.next();
-  if (first.name != name || (first.kind != EventKind::Start && first.kind != EventKind::Empty)) return false;
-  if (first.kind == EventKind::Start && !reader.skipElement()) return false;
-  return reader.next().kind == EventKind::Eof;
+  std::string decoded;
+  std::size_t depth = 0;
+  for (bool first = true;; first = false) {
+    const xml::Event& event = reader.next();
+    if (first && (event.name != name || (event.kind != EventKind::Start && event.kind != EventKind::Empty))) return false;
+    // After the element only the end of the text may follow.
+    if (!first && depth == 0) return event.kind == EventKind::Eof;
+    switch (event.kind) {
+      case EventKind::Start:
+        ++depth;
+        if (!selfContainedTag(reader)) return false;
+        break;
+      case EventKind::Empty:
+        if (!selfContainedTag(reader)) return false;
+        break;
+      case EventKind::End: --depth; break;
+      case EventKind::Text:
+        if (xml::unescape(event.text, event.offset, decoded)) return false;
+        break;
+      case EventKind::Eof:
+      case EventKind::Error: return false;
+      default: break;
+    }
+  }
 }
 
 void addMemberNames(const std::vector<KeptElement>& elements, std::set<std::string>& names) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <set>
 
+#include "mvr/kept_elements.h"
 #include "mvr/xml_text.h"
 #include "xml/xml_reader.h"
 #include "mvr_test_support.h"
@@ -207,6 +208,25 @@ TEST(SceneWriter, WritesUuidsInUpperCaseSoEveryLinkResolvesInACaseSensitiveReade
                            R"(multipatch="DE12CD34-EF56-4A78-9B0C-D1E2F3A4B5C7")"})
     EXPECT_NE(written.xml.find(uuid), std::string::npos) << uuid;
   expectValidScene(written.xml);
+}
+
+TEST(SceneWriter, WritesBackAKeptElementOnlyWhenItIsOneSelfContainedElementOfItsName) {
+  const struct {
+    const char* xml;
+    bool written;
+  } cases[] = {
+      {"<Gobo rotation=\"5\"/>", true},
+      {"<!-- note --><Gobo>\n  a &amp; b &#x41;\n</Gobo>\n", true},
+      {"<Gobo><Gobo/></Gobo>", true},
+      {"<Gobo/><Gobo/>", false},
+      {"<Gobo/>tail", false},
+      {"<Protocols/>", false},
+      {"<Gobo>", false},
+      {"<Gobo>&star;</Gobo>", false},
+      {"<Gobo rotation=\"&deg;\"/>", false},
+      {"<Gobo a=\"1\" a=\"2\"/>", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isOneElement(c.xml, "Gobo"), c.written) << c.xml;
 }
 
 TEST(SceneWriter, RefusesAMatrixThatIsNotFourGroupsOfThreeFiniteNumbers) {

@@ -1,6 +1,7 @@
 // Groups that hold a single real object are dissolved: the object takes the group's
 // place, its matrix and, when it has none, its name. Repeats until nothing changes, so
-// chains of single-child groups collapse completely.
+// chains of single-child groups collapse completely. A group or scene object that keeps
+// elements of the file stays, so that they are written back.
 import { composeMvrMatrices } from './matrix';
 import type { ImportedObject } from './records';
 
@@ -17,8 +18,9 @@ export function flattenSingleChildGroups(objects: ImportedObject[]): ImportedObj
   };
   for (const object of list) childrenOf(object.parentId).add(object);
 
+  const keeps = (object: ImportedObject) => (object.kept?.length ?? 0) > 0;
   const isEmptySceneObject = (object: ImportedObject) =>
-    object.type === 'MVRSceneObject' && isBlank(object.geometryFile) && childrenOf(object.id).size === 0;
+    object.type === 'MVRSceneObject' && isBlank(object.geometryFile) && childrenOf(object.id).size === 0 && !keeps(object);
 
   const removed = new Set<ImportedObject>();
   const dissolve = (group: ImportedObject, child: ImportedObject, empties: ImportedObject[]) => {
@@ -37,7 +39,7 @@ export function flattenSingleChildGroups(objects: ImportedObject[]): ImportedObj
   while (changed) {
     changed = false;
     for (const group of list) {
-      if (group.type !== GROUP || removed.has(group)) continue;
+      if (group.type !== GROUP || removed.has(group) || keeps(group)) continue;
       const members = [...childrenOf(group.id)];
       const real = members.filter((member) => !isEmptySceneObject(member));
       if (real.length !== 1 || real[0].type === GROUP) continue;

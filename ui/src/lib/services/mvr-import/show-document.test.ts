@@ -36,6 +36,18 @@ describe('group flattening', () => {
     ]);
   });
 
+  it('keeps a group or an empty scene object that keeps elements of the file', () => {
+    const kept = [{ name: 'Connections', xml: '<Connections/>' }];
+    const flat = flattenSingleChildGroups([
+      object('MVRGroupObject', 'keeping', null, { kept }),
+      object('MVRFixture', 'a', 'keeping'),
+      object('MVRGroupObject', 'plain', null),
+      object('MVRFixture', 'b', 'plain'),
+      object('MVRSceneObject', 'linked', 'plain', { kept })
+    ]);
+    expect(flat.map(({ id }) => id)).toEqual(['keeping', 'a', 'plain', 'b', 'linked']);
+  });
+
   it('keeps groups of two and collapses chains of single-child groups', () => {
     const flat = flattenSingleChildGroups([
       object('MVRGroupObject', 'outer', null, { matrix: at(1, 0, 0) }),
