@@ -80,8 +80,9 @@ bool isSymbolScope(std::string_view name) { return name == "Symdef" || name == "
 bool counted(std::string_view element) { return is_counted_scene_kind(node_to_type(element)); }
 
 // What an object holds beside its properties; any other child is kept as written.
-bool isModelledContainer(std::string_view name) {
-  return name == "Addresses" || name == "ChildList" || name == "Geometries" || name == "Sources";
+bool isModelledPart(std::string_view name) {
+  return name == "Addresses" || name == "ChildList" || name == "Geometries" || name == "Sources" ||
+         name == "Geometry3D" || name == "Symbol";
 }
 
 // The children of AUXData that the show models.
@@ -255,7 +256,7 @@ class SceneWalker {
     if (skipDepth_ > 0 || !node_to_type(name).empty()) return nullptr;
     if (!open_.empty()) {
       PendingObject& object = open_.back();
-      if (object.depth == 0) return propertyOf(name) || isModelledContainer(name) ? nullptr : &object.object.kept;
+      if (object.depth == 0) return propertyOf(name) || isModelledPart(name) ? nullptr : &object.object.kept;
       return object.depth == 1 && object.inAddresses && name != "Address" ? &object.object.kept : nullptr;
     }
     const std::string_view parent = outer_.empty() ? std::string_view() : outer_.back();
@@ -545,7 +546,7 @@ bool is_silent_container(std::string_view element) {
 }
 
 bool isModelledElement(std::string_view element) {
-  return !node_to_type(element).empty() || propertyOf(element) || isModelledContainer(element);
+  return !node_to_type(element).empty() || propertyOf(element) || isModelledPart(element);
 }
 
 bool is_counted_scene_kind(std::string_view type) {

@@ -212,6 +212,7 @@ TEST(SceneReader, KeepsWhatTheShowDoesNotModelAsWrittenWithItsObjectOrTheScene) 
         <Geometries/></Truss>
       <Projector uuid="P"><Projections><Projection><Source linkedGeometry="" type="CITP">stream</Source>
         <Source linkedGeometry="x" type="File">a.mp4</Source></Projection></Projections></Projector>
+      <SceneObject uuid="S"><Geometry3D fileName="loose.3ds"/></SceneObject>
     </ChildList></Layer></Layers></Scene></GeneralSceneDescription>)";
   const SceneParseOutput out = parse_gsd_xml_reporting(xml, [](const std::string&) {});
   EXPECT_EQ(dump(out),
@@ -219,7 +220,9 @@ TEST(SceneReader, KeepsWhatTheShowDoesNotModelAsWrittenWithItsObjectOrTheScene) 
             "kept=Connections kept=Mappings kept=Thing\n"
             "MVRTruss 00000004-0000-4000-8000-0000000000aa <L> '' kept=Alignments "
             "drawn={\"kalverin\":{\"length\":12,\"note\":\"a\\u003eb\"}}\n"
-            "MVRProjector P <L> '' kept=Projections(a.mp4)\nMVRLayer L <-> ''\n"
+            "MVRProjector P <L> '' kept=Projections(a.mp4)\n"
+            "MVRSceneObject S <L> '' file=loose.3ds [loose.3ds {1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1} S/geometry3d/0]\n"
+            "MVRLayer L <-> ''\n"
             "scene kept: Data\nscene kept: MappingDefinition(movie.mp4)\n"
             "not used: Data 1\nnot used: MappingDefinition 1\nnot used: Network 1\nnot used: Protocols 1\n"
             "not used: Gobo 1\nnot used: Connections 1\nnot used: Mappings 1\nnot used: Thing 1\n"
