@@ -225,18 +225,18 @@ class SceneWriter {
     line(0, "</UserData>");
   }
 
-  void sceneKept(const KeptXml& element, int indent) {
-    if (isOneElement(element.xml, element.name) && !isModelledElement(element.name)) line(indent, element.xml);
-    else notes_.push_back("The scene's kept " + element.name + " not written: its text is not one such element");
-  }
-
-  // A kept element, when it is one well-formed element the show does not write itself.
-  void kept(const MvrData& object, const KeptXml& element, int indent) {
-    const std::string notWritten = element.name + " kept from the file not written: ";
-    if (isModelledElement(element.name)) note(object, notWritten + "the show writes its own");
-    else if (!isOneElement(element.xml, element.name)) note(object, notWritten + "its text is not one such element");
+  // A kept element of an object, or of the scene (`owner` "The scene"), when it is one
+  // well-formed element the show does not write itself.
+  void kept(const std::string& owner, const KeptXml& element, int indent) {
+    const std::string notWritten = owner + ": " + element.name + " kept from the file not written: ";
+    if (isModelledElement(element.name)) notes_.push_back(notWritten + "the show writes its own");
+    else if (!isOneElement(element.xml, element.name)) notes_.push_back(notWritten + "its text is not one such element");
     else line(indent, element.xml);
   }
+
+  void kept(const MvrData& object, const KeptXml& element, int indent) { kept(owner(object), element, indent); }
+
+  void sceneKept(const KeptXml& element, int indent) { kept("The scene", element, indent); }
 
   // The kept elements of the object's body: those with a place, in the schema's order,
   // then any others. Network elements go into Addresses and Projections into a projector.
@@ -288,12 +288,12 @@ class SceneWriter {
     if (hasText(value)) escapedElement(indent, tag, *value);
   }
 
-  void note(const MvrData& object, const std::string& text) {
-    notes_.push_back(label(object) + " '" + object.name + "': " + text);
-  }
+  static std::string owner(const MvrData& object) { return label(object) + " '" + object.name + "'"; }
+
+  void note(const MvrData& object, const std::string& text) { notes_.push_back(owner(object) + ": " + text); }
 
   void notWritten(const MvrData& object, const std::string& reason) {
-    notes_.push_back(label(object) + " '" + object.name + "' not written: " + reason);
+    notes_.push_back(owner(object) + " not written: " + reason);
   }
 
   void checkMatrix(const MvrData& object, const std::string& matrix) {

@@ -48,7 +48,7 @@ TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
   EXPECT_EQ(written.notWritten,
             (std::vector<std::string>{
                 "SceneObject 'Set piece': its drawn record not written: it is not a JSON object",
-                "The scene's kept MappingDefinition not written: its text is not one such element",
+                "The scene: MappingDefinition kept from the file not written: its text is not one such element",
                 "Truss 'Top-level truss, not a layer' not written: it is not in a layer",
                 "Fixture 'Bare fixture': Protocols kept from the file not written: its text is not one such element",
                 "Fixture 'Bare fixture': Matrix kept from the file not written: the show writes its own",

@@ -22,6 +22,16 @@ export interface GeometryRecord {
   sourceSymdefUuid?: string;
 }
 
+// The kinds of scene object whose model files an MVR file carries.
+export const MVR_MODEL_KINDS: ReadonlySet<string> = new Set([
+  'MVRSceneObject',
+  'MVRTruss',
+  'MVRSupport',
+  'MVRVideoScreen',
+  'MVRProjector',
+  'MVRFocusPoint'
+]);
+
 export type ImportRecord = GeometryRecord & { kind: 'import'; relativePath: string; format: string };
 
 export const isImportRecord = (record: unknown): record is ImportRecord =>

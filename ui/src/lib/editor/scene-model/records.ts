@@ -18,6 +18,10 @@ export interface VideoSource {
   type?: string;
 }
 
+// A copy of a source, with its type only when it has one.
+export const videoSourceCopy = ({ value, linkedGeometry, type }: VideoSource): VideoSource =>
+  type === undefined ? { value, linkedGeometry } : { value, linkedGeometry, type };
+
 export interface Projection {
   source: string;
   scaleHandling: string;

@@ -11,10 +11,11 @@ import type {
   MVRVideoScreen
 } from '$lib/editor/scene-model';
 import type { MVRPositionedDevice } from '$lib/editor/scene-model/positioned-device';
+import { videoSourceCopy } from '$lib/editor/scene-model/records';
 import { isHelper } from '$lib/editor/core/scene-helpers';
 import { localMatrixInParent, type TreeView } from '$lib/editor/show-document/tree-view';
 import { drawnShapeRecord } from '../drawn-shape-record';
-import type { GeometryRecord } from '../geometry-records';
+import { MVR_MODEL_KINDS, type GeometryRecord } from '../geometry-records';
 import { keptXmlRecords } from './kept-elements';
 import { MM_PER_M, matrixFromArray, toMvrMatrixText } from './matrix';
 import type { EmbedMap, GeometryPart, MvrAddress, MvrData, NamedEntry } from './records';
@@ -31,14 +32,6 @@ export const EXPORTED_OBJECT_TYPES: ReadonlySet<string> = new Set([
   'MVRProjector'
 ]);
 
-export const GEOMETRY_OBJECT_TYPES: ReadonlySet<string> = new Set([
-  'MVRSceneObject',
-  'MVRTruss',
-  'MVRSupport',
-  'MVRVideoScreen',
-  'MVRProjector',
-  'MVRFocusPoint'
-]);
 
 // The kinds that carry a fixture type, the fixture-ID pair, custom IDs, a multipatch parent and a shadow flag.
 const DEVICE_TYPES: ReadonlySet<string> = new Set([
@@ -169,9 +162,7 @@ function addKindKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
   if (object.type === 'MVRVideoScreen') {
     const screen = object as MVRVideoScreen;
     setText(record, 'function', screen.function);
-    record.sources = screen.sources.map(({ value, linkedGeometry, type }) =>
-      type === undefined ? { value, linkedGeometry } : { value, linkedGeometry, type }
-    );
+    record.sources = screen.sources.map(videoSourceCopy);
   }
   if (object.type === 'MVRSupport' && Number.isFinite((object as MVRSupport).chainLength))
     record.chainLength = (object as MVRSupport).chainLength * MM_PER_M;
@@ -214,7 +205,7 @@ export function buildMvrData(object: Object3D, walk: MvrWalk, parentCorrection?:
   const classing = (object as MVRObject).classing;
   if (isText(classing)) record.classing = classing;
   addKindKeys(record, object, walk);
-  if (GEOMETRY_OBJECT_TYPES.has(object.type)) addGeometryKeys(record, object, walk);
+  if (MVR_MODEL_KINDS.has(object.type)) addGeometryKeys(record, object, walk);
   addKeptKeys(record, object, walk);
   const inverse = correction ? correction.clone().invert() : undefined;
   for (const child of walk.view.getDisplayChildren(object)) {

@@ -1,7 +1,9 @@
 // The show document of an imported MVR scene, in metres with Y up.
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from '$lib/editor/show-document/format';
 import { isPlainAssetName } from '../asset-paths';
+import { videoSourceCopy } from '$lib/editor/scene-model/records';
 import { applyDrawnShapeRecord } from '../drawn-shape-record';
+import { MVR_MODEL_KINDS } from '../geometry-records';
 import { modelUserData, type TransformOf } from './geometry';
 import { flattenSingleChildGroups } from './group-flattening';
 import { sceneTransform } from './matrix';
@@ -16,8 +18,6 @@ export interface ImportFolders {
 // Spec → fixture-type file, as `resolve_gdtf_specs` answers.
 export type SpecTable = Record<string, string>;
 
-// The kinds whose model files MVR carries.
-const MODEL_HOLDERS = new Set(['MVRSceneObject', 'MVRTruss', 'MVRSupport', 'MVRVideoScreen', 'MVRProjector', 'MVRFocusPoint']);
 
 const MM_PER_M = 1000;
 
@@ -44,7 +44,7 @@ function setIfPresent(record: Record<string, unknown>, key: string, value: unkno
 
 export function objectRecord(object: ImportedObject, folders: ImportFolders): ShowObjectRecord {
   const { position, rotation, scale } = transformOf(object.matrix, object.name);
-  const userData = MODEL_HOLDERS.has(object.type) ? modelUserData(object, folders.modelsOutputDir, transformOf) : {};
+  const userData = MVR_MODEL_KINDS.has(object.type) ? modelUserData(object, folders.modelsOutputDir, transformOf) : {};
   setIfPresent(userData, 'geometrySourceName', object.geometrySourceName);
   if (object.drawnRecord) applyDrawnShapeRecord(object.type, object.drawnRecord, userData, object.name);
   const record: ShowObjectRecord = {
@@ -76,11 +76,7 @@ export function objectRecord(object: ImportedObject, folders: ImportFolders): Sh
   setIfPresent(record, 'customIdType', object.customIdType);
   setIfPresent(record, 'childPosition', object.childPosition);
   if (object.chainLength !== undefined) record.chainLength = object.chainLength / MM_PER_M;
-  if (object.sources?.length) {
-    record.sources = object.sources.map(({ value, linkedGeometry, type }) =>
-      type === undefined ? { value, linkedGeometry } : { value, linkedGeometry, type }
-    );
-  }
+  if (object.sources?.length) record.sources = object.sources.map(videoSourceCopy);
   if (object.kept?.length) record.mvrKept = object.kept;
   return record;
 }
