@@ -15,6 +15,8 @@ Answer decodeAndRun(const CommandSpec& command, const CallArgs& call, const Disp
   Json payload;
   try {
     payload = call.parsed();
+  } catch (const TooDeep& tooDeep) {
+    return Answer::error(invalidArgs(tooDeep.key(), command, tooDeep.what()));
   } catch (const std::invalid_argument& malformed) {
     return Answer::error(malformed.what());
   }

@@ -414,6 +414,35 @@ TEST_F(DispatcherTest, AsynchronousCommandsReadTheirArgumentsWhereTheyRun) {
   }
 }
 
+// A value nested deeper than the readers allow is refused while its text is read, before any
+// tree of it is built; nesting within the limit is decoded as usual.
+TEST_F(DispatcherTest, RefusesArgumentsNestedDeeperThanTheReadersAllow) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string entry = R"({"archiveName": "a.3ds", "sourcePath": "a.3ds", "extra": )";
+  const struct {
+    std::string args;
+    const char* rejection;  // none: decoded
+  } cases[] = {
+      {R"({"filesToEmbed": [)" + entry + nested(125) + "}]}", nullptr},
+      {R"({"filesToEmbed": [)" + entry + nested(126) + "}]}",
+       "invalid args `filesToEmbed` for command `export_mvr`: recursion limit exceeded"},
+      {R"({"filesToEmbed": [)" + entry + nested(100000) + "}]}",
+       "invalid args `filesToEmbed` for command `export_mvr`: recursion limit exceeded"},
+      {R"({"filesToEmbed": [], "unknown": )" + nested(100000) + "}",
+       "invalid args `unknown` for command `export_mvr`: recursion limit exceeded"},
+  };
+  for (const auto& c : cases) {
+    std::size_t decoded = 0;
+    auto dispatcher = make({{"export_mvr", Runs::Gui, {{"filesToEmbed", ArgKind::Record}}, [&](const Args& args) {
+                               decoded = args.record("filesToEmbed").size();
+                               return Answer::null();
+                             }}});
+    const auto reply = callWith(dispatcher, "export_mvr", CallArgs::text(c.args, std::nullopt));
+    if (c.rejection) EXPECT_EQ(reply->error(), c.rejection) << c.args.size();
+    else EXPECT_EQ(decoded, 1u) << c.args.size();
+  }
+}
+
 TEST_F(DispatcherTest, BytesArgumentsMayStandForTheCallsBytes) {
   std::string seen;
   auto dispatcher = make({{"write_cached_mesh", Runs::Gui, {{"data", ArgKind::Bytes}}, [&](const Args& args) {
