@@ -40,11 +40,22 @@ std::string Answer::text() const {
   return isSerialized() ? serialized_ : jsonText(json_);
 }
 
-Answer Answer::written() const {
-  if (isWritten()) return *this;
+Answer Answer::serialized(SealedBytes jsonText) {
+  Answer answer(nullptr, {}, {}, true);
+  answer.written_ = true;
+  if (jsonText.size() > kInlineTextLimit) answer.textFile_ = std::move(jsonText);
+  else answer.serialized_ = std::string(jsonText.view());
+  return answer;
+}
+
+Answer Answer::written() const& { return Answer(*this).written(); }
+
+// A serialized text is moved, not copied, on its way into the memory file.
+Answer Answer::written() && {
+  if (isWritten()) return std::move(*this);
   // Texts written elsewhere reach the page as UTF-8 whatever they hold.
   std::string written = !isSerialized()            ? jsonText(json_)
-                        : isValidUtf8(serialized_) ? serialized_
+                        : isValidUtf8(serialized_) ? std::move(serialized_)
                                                    : replaceInvalidUtf8(serialized_);
   Answer answer(nullptr, {}, {}, true);
   answer.written_ = true;

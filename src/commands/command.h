@@ -40,6 +40,8 @@ class Answer {
   static Answer error(std::string text) { return Answer(nullptr, {}, std::move(text), false); }
   // A large answer already written as JSON text, so no tree of it is ever built.
   static Answer serialized(std::string jsonText) { return Answer(nullptr, std::move(jsonText), {}, true); }
+  // The same, written straight into a memory file as valid UTF-8: it crosses as it is.
+  static Answer serialized(SealedBytes jsonText);
   // A record whose member `key` holds `bytes`; with an empty key the answer is the bytes themselves.
   static Answer withBytes(Json record, std::string key, SealedBytes bytes);
 
@@ -55,7 +57,8 @@ class Answer {
   std::string text() const;
   // The same answer with its text written now (a long one into a sealed memory file when
   // one can be made), so the thread that replies has nothing left to do.
-  Answer written() const;
+  Answer written() const&;
+  Answer written() &&;
   // Whether the text is written already: errors, and answers that `written` made.
   bool isWritten() const { return !ok_ || written_; }
   // The written text when it is long, else nullopt.

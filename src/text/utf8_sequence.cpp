@@ -1,5 +1,8 @@
 #include "text/utf8_sequence.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kalverin::text {
 
 Utf8Sequence utf8SequenceAt(std::string_view text, std::size_t pos) {
@@ -31,6 +34,12 @@ Utf8Sequence utf8SequenceAt(std::string_view text, std::size_t pos) {
 
 bool isValidUtf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII, eight bytes at a time.
+    std::uint64_t word;
+    if (pos + 8 <= text.size() && (std::memcpy(&word, text.data() + pos, 8), (word & 0x8080808080808080ull) == 0)) {
+      pos += 8;
+      continue;
+    }
     const Utf8Sequence sequence = utf8SequenceAt(text, pos);
     if (!sequence.valid) return false;
     pos += sequence.length;
