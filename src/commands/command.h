@@ -166,7 +166,10 @@ class Args {
 // contents), on the command thread one after another while the window keeps painting
 // (everything that reads or writes files or archives), or as a task that may wait on
 // the network or the user.
-enum class Runs { Gui, Worker, Task };
+// Where a command runs: inside the call on the GUI thread; one after another on the file
+// worker; one after another on the archive worker, beside the file worker, so that a long
+// import, export or fixture-type read never holds up a save; on a thread of its own.
+enum class Runs { Gui, Worker, Archive, Task };
 
 struct CommandSpec {
   std::string name;

@@ -143,11 +143,11 @@ Answer simplifiedAnswer(std::string_view descriptionXml) {
 CommandFamily gdtfCommands() {
   return {
       // Off the GUI thread, so the window keeps painting while archives and large members are read.
-      {"extract_gdtf_resources", Runs::Worker, {{"path", ArgKind::Path}}, extractGdtfResources},
-      {"read_gdtf_file", Runs::Worker, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
-      {"read_primitive_model", Runs::Worker, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
+      {"extract_gdtf_resources", Runs::Archive, {{"path", ArgKind::Path}}, extractGdtfResources},
+      {"read_gdtf_file", Runs::Archive, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
+      {"read_primitive_model", Runs::Archive, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
        readPrimitiveModel},
-      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Path}}, parseGdtfFile},
+      {"parse_gdtf_file", Runs::Archive, {{"path", ArgKind::Path}}, parseGdtfFile},
   };
 }
 

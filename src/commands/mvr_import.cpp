@@ -160,7 +160,7 @@ Answer importMvr(const Args& args) {
 
 CommandFamily mvrImportCommands() {
   return {{"import_mvr",
-           Runs::Worker,
+           Runs::Archive,
            {{"filePath", ArgKind::Path},
             {"gdtfOutputDir", ArgKind::OptionalPath},
             {"mvrOutputDir", ArgKind::OptionalPath},

@@ -61,6 +61,8 @@ void Dispatcher::dispatch(const std::string& name, CallArgs call, std::shared_pt
   try {
     if (command->runs == Runs::Worker) {
       worker_.post(std::move(job));
+    } else if (command->runs == Runs::Archive) {
+      archives_.post(std::move(job));
     } else {
       // A task may wait on the network or the user for long; it gets a thread of its own.
       std::thread(std::move(job)).detach();

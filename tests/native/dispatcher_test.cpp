@@ -506,6 +506,28 @@ TEST_F(DispatcherTest, WorkerCommandsRunOneAfterAnother) {
   EXPECT_EQ(events, (std::vector<std::string>{"start a", "end a", "start b", "end b"}));
 }
 
+// An import still reading does not hold up the index write of a save: the import ends
+// only once the write has run.
+TEST_F(DispatcherTest, ArchiveCommandsRunBesideTheFileWorker) {
+  std::promise<void> saved;
+  auto savedFuture = saved.get_future().share();
+  auto dispatcher = make({{"import_mvr", Runs::Archive, {},
+                           [&](const Args&) {
+                             const bool met = savedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+                             return Answer::value(met);
+                           }},
+                          {"write_show_index", Runs::Worker, {}, [&](const Args&) {
+                             saved.set_value();
+                             return Answer::null();
+                           }}});
+  const auto import = call(dispatcher, "import_mvr", Json::object());
+  const auto save = call(dispatcher, "write_show_index", Json::object());
+  ASSERT_TRUE(queue.waitFor(2));
+  queue.runAll();
+  EXPECT_EQ(import->value(), Json(true));
+  EXPECT_EQ(save->value(), Json(nullptr));
+}
+
 TEST_F(DispatcherTest, TasksRunAlongsideEachOther) {
   // The first task waits for the second; it can only end when both run at once.
   std::promise<void> secondRan;

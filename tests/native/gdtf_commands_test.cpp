@@ -159,7 +159,7 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
   auto commands = gdtfCommands();
   auto parse =
       std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.name == "parse_gdtf_file"; });
-  EXPECT_EQ(parse->runs, Runs::Worker);
+  EXPECT_EQ(parse->runs, Runs::Archive);
 }
 
 TEST(GdtfCommands, PrimitiveModelsComeOnlyFromTheirFolder) {

@@ -52,10 +52,10 @@ std::string validSceneOf(const std::string& archive) {
   return entries[0].bytes;
 }
 
-TEST(ExportMvr, IsAWorkerCommandThatChecksItsFiles) {
+TEST(ExportMvr, IsAnArchiveCommandThatChecksItsFiles) {
   const CommandSpec& command = exportCommand();
   EXPECT_EQ(command.name, "export_mvr");
-  EXPECT_EQ(command.runs, Runs::Worker);
+  EXPECT_EQ(command.runs, Runs::Archive);
   ASSERT_EQ(command.args.size(), 3u);
   const char* keys[] = {"showJson", "outputPath", "filesToEmbed"};
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(command.args[i].key, keys[i]);
