@@ -76,6 +76,10 @@ bool Content::writeFrom(int fd, std::uint64_t offset) const {
 }
 
 const Digest& Content::digest() {
+  if (!digest_ && held()) {
+    Digest digest{};
+    if (EVP_Digest(held()->data(), held()->size(), digest.data(), nullptr, EVP_sha256(), nullptr) == 1) digest_ = digest;
+  }
   if (!digest_) {
     std::uint64_t at = 0;
     digest_ = digestOf([&](void* out, std::size_t n) {

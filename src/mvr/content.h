@@ -24,6 +24,8 @@ class Content {
   virtual std::int64_t readAt(std::uint64_t offset, void* out, std::size_t n) const = 0;
   // Writes all of the content to `fd`; false on failure, errno set.
   virtual bool writeTo(int fd) const;
+  // The whole content when it is held in memory.
+  virtual std::optional<std::string_view> held() const { return std::nullopt; }
 
   // Computed at the first call.
   const Digest& digest();
@@ -45,6 +47,7 @@ class BytesContent : public Content {
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t readAt(std::uint64_t offset, void* out, std::size_t n) const override;
   bool writeTo(int fd) const override;
+  std::optional<std::string_view> held() const override { return bytes_; }
 
  private:
   std::string_view bytes_;
