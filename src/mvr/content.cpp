@@ -6,24 +6,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "mvr/file_bytes.h"
 
 namespace kalverin::mvr {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
+// Read a piece at a time through a buffer on the stack: files of a few bytes cost no allocation.
+constexpr std::size_t kChunk = 1 << 14;
 
 // Hands `read`'s chunks to a SHA-256 context; nothing when a read fails.
 template <class Read>
 std::optional<Digest> digestOf(Read read) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-  std::vector<unsigned char> chunk(kChunk);
+  std::array<unsigned char, kChunk> chunk;
   while (true) {
     const std::int64_t got = read(chunk.data(), chunk.size());
     if (got < 0) return std::nullopt;
@@ -62,7 +63,7 @@ std::optional<Digest> fileDigest(const std::string& path) {
 bool Content::writeTo(int fd) const { return writeFrom(fd, 0); }
 
 bool Content::writeFrom(int fd, std::uint64_t offset) const {
-  std::vector<char> chunk(kChunk);
+  std::array<char, kChunk> chunk;
   for (std::uint64_t at = offset; at < size();) {
     const std::int64_t got = readAt(at, chunk.data(), chunk.size());
     if (got <= 0) {
@@ -97,7 +98,7 @@ bool Content::startsWithFile(const std::string& path) const {
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) >= size())
     return false;
-  std::vector<char> theirs(kChunk), ours(kChunk);
+  std::array<char, kChunk> theirs, ours;
   for (std::uint64_t at = 0;;) {
     const std::int64_t got = readSome(file.get(), theirs.data(), theirs.size());
     if (got <= 0) return got == 0;
