@@ -1,5 +1,6 @@
 #include "commands/registry.h"
 #include "lib/arg_decoding.h"
+#include "lib/call_args.h"
 #include "targets.h"
 
 namespace kalverin::fuzz {
@@ -16,9 +17,13 @@ Outcome decodeCommandArgs(std::string_view input) {
   static const CommandFamily commands = allCommands();
   static const DispatcherServices services{
       [](std::function<void()>) {}, [](std::uint64_t) { return std::make_shared<DroppedMessages>(); }, nullptr, {}};
-  // The shell parses the page's message this way before it dispatches it.
-  const Json payload = Json::parse(input, nullptr, false);
-  if (payload.is_discarded()) return Outcome::Refused;
+  // The dispatcher reads the page's argument text this way before it decodes it.
+  Json payload;
+  try {
+    payload = CallArgs::text(std::string(input), std::nullopt).parsed();
+  } catch (const std::invalid_argument&) {
+    return Outcome::Refused;
+  }
   static const std::optional<SealedBytes> noBytes;
   bool decodedAny = false;
   for (const auto& command : commands) {

@@ -64,6 +64,7 @@ void addSampleFiles(Seeds& seeds, const fs::path& testData) {
     if (extension != ".gdtf" && extension != ".mvr") continue;
     seeds.add("zip_reader", fileBytes(file.path()));
     const bool gdtf = extension == ".gdtf";
+    if (!gdtf) seeds.add("archive_import", fileBytes(file.path()));
     const std::string xml = memberText(file.path(), gdtf ? "description.xml" : "GeneralSceneDescription.xml");
     seeds.add("xml_reader", xml);
     seeds.add(gdtf ? "gdtf_description" : "scene_description", xml);
@@ -128,6 +129,14 @@ void addScenes(Seeds& seeds) {
       <Projector uuid="PR"/></ChildList></GroupObject><Foo/></ChildList></Layer><Layer uuid="cut">)";
   seeds.add("scene_description", scene(symdefs, layers));
   seeds.add("xml_reader", scene(symdefs, layers));
+  // Members of one name in several folders, names no file can have, a model the scene names twice.
+  seeds.add("archive_import",
+            zipArchive({entry("GeneralSceneDescription.xml", scene(symdefs, layers)),
+                        entry("a/Maker@Spot.gdtf", "first spot"), entry("b/Maker@Spot.gdtf", "second spot"),
+                        entry("c/Maker@Spot.gdtf", "first spot"), entry("C:\\types\\Wash.gdtf", "wash", Method::Zstd),
+                        entry(std::string(300, 'n') + ".gdtf", "long"), entry("a.3ds", "a model"),
+                        entry("models/a.3ds", "another a"), entry("b.glb", "b", Method::Bzip2),
+                        entry("own.3ds", std::string(4000, 'o'), Method::Stored), entry("dir/", "")}));
   seeds.add("xml_reader", R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY e "x"> <!-- ] -->]><!-- c --><?pi x?>
       <g:r xmlns:g="urn:x" a='1' g:b="&lt;&#65;&#x42;&quot;"><![CDATA[ <text> ]]> t&amp;t <e/></g:r>)");
 }
@@ -152,6 +161,8 @@ void addCommandArgs(Seeds& seeds) {
     for (const auto& arg : command.args) {
       switch (arg.kind) {
         case kalverin::ArgKind::Text: args[arg.key] = "/tmp/a b/\u00e9.gdtf"; break;
+        case kalverin::ArgKind::Path: args[arg.key] = "/tmp/kalverin-fuzz/a b/\u00e9.mvr"; break;
+        case kalverin::ArgKind::OptionalPath: args[arg.key] = "/tmp/kalverin-fuzz/out"; break;
         case kalverin::ArgKind::OptionalText: args[arg.key] = nullptr; break;
         case kalverin::ArgKind::TextList: args[arg.key] = {"Maker@Spot.gdtf", "x"}; break;
         case kalverin::ArgKind::Bytes: args[arg.key] = {0, 255, 17}; break;

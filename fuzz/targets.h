@@ -30,6 +30,9 @@ Outcome decodeCommandArgs(std::string_view input);
 Outcome readGdtfDescription(std::string_view input);
 // A GeneralSceneDescription.xml with its symbol definitions resolved.
 Outcome readSceneDescription(std::string_view input);
+// An MVR archive imported twice into a temporary data folder: members chosen, unpacked and
+// named, the archive kept; the source, the kept copy and the folders are checked after.
+Outcome importArchive(std::string_view input);
 
 std::span<const Target> targets();
 

@@ -40,13 +40,23 @@ std::string Answer::text() const {
   return isSerialized() ? serialized_ : jsonText(json_);
 }
 
-Answer Answer::written() const {
-  if (isWritten()) return *this;
-  // Texts written elsewhere reach the page as UTF-8 whatever they hold; a serialized text
-  // that is so already is not copied on its way into the memory file.
-  const bool asWritten = isSerialized() && isValidUtf8(serialized_);
-  std::string made = asWritten ? std::string() : isSerialized() ? replaceInvalidUtf8(serialized_) : jsonText(json_);
-  const std::string_view written = asWritten ? std::string_view(serialized_) : std::string_view(made);
+Answer Answer::serialized(SealedBytes jsonText) {
+  Answer answer(nullptr, {}, {}, true);
+  answer.written_ = true;
+  if (jsonText.size() > kInlineTextLimit) answer.textFile_ = std::move(jsonText);
+  else answer.serialized_ = std::string(jsonText.view());
+  return answer;
+}
+
+Answer Answer::written() const& { return Answer(*this).written(); }
+
+// A serialized text is moved, not copied, on its way into the memory file.
+Answer Answer::written() && {
+  if (isWritten()) return std::move(*this);
+  // Texts written elsewhere reach the page as UTF-8 whatever they hold.
+  std::string written = !isSerialized()            ? jsonText(json_)
+                        : isValidUtf8(serialized_) ? std::move(serialized_)
+                                                   : replaceInvalidUtf8(serialized_);
   Answer answer(nullptr, {}, {}, true);
   answer.written_ = true;
   try {
@@ -54,7 +64,7 @@ Answer Answer::written() const {
   } catch (const std::system_error&) {
     // Without a memory file the text still crosses, only inline.
   }
-  if (!answer.textFile_) answer.serialized_ = asWritten ? serialized_ : std::move(made);
+  if (!answer.textFile_) answer.serialized_ = std::move(written);
   answer.bytes_ = bytes_;
   answer.bytesKey_ = bytesKey_;
   return answer;

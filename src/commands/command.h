@@ -40,6 +40,8 @@ class Answer {
   static Answer error(std::string text) { return Answer(nullptr, {}, std::move(text), false); }
   // A large answer already written as JSON text, so no tree of it is ever built.
   static Answer serialized(std::string jsonText) { return Answer(nullptr, std::move(jsonText), {}, true); }
+  // The same, written straight into a memory file as valid UTF-8: it crosses as it is.
+  static Answer serialized(SealedBytes jsonText);
   // A record whose member `key` holds `bytes`; with an empty key the answer is the bytes themselves.
   static Answer withBytes(Json record, std::string key, SealedBytes bytes);
 
@@ -55,7 +57,8 @@ class Answer {
   std::string text() const;
   // The same answer with its text written now (a long one into a sealed memory file when
   // one can be made), so the thread that replies has nothing left to do.
-  Answer written() const;
+  Answer written() const&;
+  Answer written() &&;
   // Whether the text is written already: errors, and answers that `written` made.
   bool isWritten() const { return !ok_ || written_; }
   // The written text when it is long, else nullopt.
@@ -163,7 +166,10 @@ class Args {
 // contents), on the command thread one after another while the window keeps painting
 // (everything that reads or writes files or archives), or as a task that may wait on
 // the network or the user.
-enum class Runs { Gui, Worker, Task };
+// Where a command runs: inside the call on the GUI thread; one after another on the file
+// worker; one after another on the archive worker, beside the file worker, so that a long
+// import, export or fixture-type read never holds up a save; on a thread of its own.
+enum class Runs { Gui, Worker, Archive, Task };
 
 struct CommandSpec {
   std::string name;

@@ -2,6 +2,8 @@
 
 #include "commands/file_io.h"
 #include "commands/utf8.h"
+
+#include <system_error>
 #include "gdtf/simplified_document.h"
 #include "zip/zip_reader.h"
 
@@ -77,6 +79,18 @@ Answer readGdtfFile(const Args& args) {
   return fileResponse(std::move(out).seal());
 }
 
+// The answer's memory file, taking the document as it is written.
+class AnswerFileSink : public gdtf::DocumentSink {
+ public:
+  explicit AnswerFileSink(SealedBytesWriter& out) : out_(out) {}
+  void write(std::string_view piece) override {
+    if (auto error = out_.append(piece)) throw std::system_error(error, "answer");
+  }
+
+ private:
+  SealedBytesWriter& out_;
+};
+
 Answer parseGdtfFile(const Args& args) {
   auto archive = openArchive(args.text("path"));
   if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
@@ -90,9 +104,7 @@ Answer parseGdtfFile(const Args& args) {
   const auto& data = std::get<Bytes>(bytes);
   std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   if (!isValidUtf8(text)) return Answer::error("Failed to read description.xml: stream did not contain valid UTF-8");
-  auto simplified = gdtf::simplify_gdtf_xml(text);
-  if (!simplified.ok) return Answer::error(simplified.text);
-  return Answer::value({{"success", true}, {"data", simplified.text}, {"error", nullptr}});
+  return simplifiedAnswer(text);
 }
 
 // Names stay inside the primitive folder: relative, without "..", NUL or backslash.
@@ -117,14 +129,25 @@ Answer readPrimitiveModel(const Args& args) {
 
 }  // namespace
 
+// Written into its memory file as the document is, the document escaped as the `data` text
+// while it is written: the answer is never held as a tree or a second text.
+Answer simplifiedAnswer(std::string_view descriptionXml) {
+  SealedBytesWriter out;
+  AnswerFileSink sink(out);
+  sink.write(R"({"success":true,"data":")");
+  if (auto error = gdtf::writeSimplifiedDocument(descriptionXml, sink, true)) return Answer::error(*error);
+  sink.write(R"(","error":null})");
+  return Answer::serialized(std::move(out).seal());
+}
+
 CommandFamily gdtfCommands() {
   return {
       // Off the GUI thread, so the window keeps painting while archives and large members are read.
-      {"extract_gdtf_resources", Runs::Worker, {{"path", ArgKind::Path}}, extractGdtfResources},
-      {"read_gdtf_file", Runs::Worker, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
-      {"read_primitive_model", Runs::Worker, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
+      {"extract_gdtf_resources", Runs::Archive, {{"path", ArgKind::Path}}, extractGdtfResources},
+      {"read_gdtf_file", Runs::Archive, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
+      {"read_primitive_model", Runs::Archive, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
        readPrimitiveModel},
-      {"parse_gdtf_file", Runs::Worker, {{"path", ArgKind::Path}}, parseGdtfFile},
+      {"parse_gdtf_file", Runs::Archive, {{"path", ArgKind::Path}}, parseGdtfFile},
   };
 }
 

@@ -8,4 +8,7 @@ namespace kalverin {
 
 CommandFamily gdtfCommands();
 
+// The answer of `parse_gdtf_file` for a description already read as valid UTF-8.
+Answer simplifiedAnswer(std::string_view descriptionXml);
+
 }  // namespace kalverin

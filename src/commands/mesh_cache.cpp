@@ -104,9 +104,7 @@ Answer writeCachedMesh(const Args& args) {
   const fs::path target = cache_path(args.text("dataDir"), args.text("cacheKey"));
   if (auto error = makeFolders(target.parent_path())) return Answer::value(writeFailure(error.message()));
   const std::string header = MeshCacheHeader{std::get<SourceStamp>(source)}.encode();
-  fs::path temporary = target;
-  temporary.replace_extension("meshcache.tmp");
-  if (auto error = replaceFileVia(target, temporary, header, &args.bytes("data"))) {
+  if (auto error = replaceFileVia(target, temporaryPathFor(target), header, &args.bytes("data"))) {
     return Answer::value(writeFailure(error.message()));
   }
   return Answer::value(Json{{"success", true}});

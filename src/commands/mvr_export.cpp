@@ -49,7 +49,7 @@ Answer exportMvr(const Args& args) {
 
 CommandFamily mvrExportCommands() {
   return {{"export_mvr",
-           Runs::Worker,
+           Runs::Archive,
            {{"showJson", ArgKind::Text},
             {"outputPath", ArgKind::Path},
             {"filesToEmbed", ArgKind::Record, [](const Json& value) { embedEntries(value); }}},

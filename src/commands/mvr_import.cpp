@@ -1,5 +1,6 @@
 #include "commands/mvr_import.h"
 
+#include "commands/library_indexes.h"
 #include "commands/optional_json.h"
 #include "json/text_writer.h"
 #include "mvr/mvr_import.h"
@@ -179,8 +180,9 @@ Answer importMvr(const Args& args) {
     putIfSet(message, "total", total);
     channel.send(message);
   };
-  const mvr::ImportFolders folders{args.optionalText("gdtfOutputDir"), args.optionalText("mvrOutputDir"),
-                                   args.optionalText("modelsOutputDir")};
+  mvr::ImportFolders folders{args.optionalText("gdtfOutputDir"), args.optionalText("mvrOutputDir"),
+                             args.optionalText("modelsOutputDir")};
+  folders.isIndexed = indexedIn(std::make_shared<LibraryIndexes>(folders.gdtf, folders.models, folders.mvr));
   return Answer::serialized(resultText(mvr::importMvr(args.text("filePath"), folders, progress)));
 }
 
@@ -188,7 +190,7 @@ Answer importMvr(const Args& args) {
 
 CommandFamily mvrImportCommands() {
   return {{"import_mvr",
-           Runs::Worker,
+           Runs::Archive,
            {{"filePath", ArgKind::Path},
             {"gdtfOutputDir", ArgKind::OptionalPath},
             {"mvrOutputDir", ArgKind::OptionalPath},

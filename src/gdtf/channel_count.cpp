@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "gdtf/description_reader.h"
 #include "gdtf/number.h"
 
 namespace kalverin::gdtf {
@@ -30,31 +31,6 @@ class Tally {
   std::optional<std::uint32_t> lowestBreak_;
   std::uint32_t highest_ = 0;
 };
-
-std::uint32_t numberOr1(std::string_view text) { return parseUnsigned(text).value_or(1); }
-
-void walkReferences(const std::vector<GeometryChild>& children, ReferenceMap& map) {
-  for (const auto& child : children) {
-    if (child.kind == GeometryKind::Geometry || child.kind == GeometryKind::Axis) {
-      walkReferences(std::get<GdtfGeometry>(child.payload).children, map);
-    } else if (child.kind == GeometryKind::GeometryReference) {
-      const auto& reference = std::get<GdtfGeometryRef>(child.payload);
-      auto& entry = map[reference.geometry];
-      for (const auto& b : reference.breaks) entry.add(numberOr1(b.dmxBreak), numberOr1(b.dmxOffset));
-    }
-  }
-}
-
-// Calls `use` with every offset of a comma-separated list that reads as a number.
-template <class Use>
-void forEachOffset(std::string_view list, Use use) {
-  while (true) {
-    auto comma = list.find(',');
-    if (auto offset = parseUnsigned(list.substr(0, comma))) use(*offset);
-    if (comma == std::string_view::npos) return;
-    list.remove_prefix(comma + 1);
-  }
-}
 
 constexpr std::uint64_t kHighestAddress = std::numeric_limits<std::uint32_t>::max();
 
@@ -109,27 +85,48 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> lowestBreakAddress(const 
 
 // Adds the addresses of one channel to the tally without listing them: per offset, the
 // highest address on the lowest break that has one.
-void channel_addresses(const GdtfDMXChannel& channel, const ReferenceMap& map, Tally& tally) {
-  auto entry = map.find(channel.geometry);
-  if (entry != map.end()) {
-    forEachOffset(channel.offset, [&](std::uint32_t f) {
-      if (auto address = lowestBreakAddress(entry->second, f)) tally.add(address->first, address->second);
-    });
-    return;
+void channel_addresses(const GdtfDMXChannel& channel, const BlockList<std::uint32_t>& offsets,
+                       const ReferenceBreaks* entry, Tally& tally) {
+  for (std::uint32_t i = 0; i < channel.offsets.count; ++i) {
+    const std::uint32_t f = offsets[channel.offsets.first + i];
+    if (entry != nullptr) {
+      if (auto address = lowestBreakAddress(*entry, f)) tally.add(address->first, address->second);
+    } else if (f > 0) {
+      tally.add(channel.dmxBreak, f);
+    }
   }
-  std::uint32_t dmxBreak = numberOr1(channel.dmxBreak);
-  forEachOffset(channel.offset, [&](std::uint32_t f) {
-    if (f > 0) tally.add(dmxBreak, f);
-  });
 }
 
 }  // namespace
 
-ChannelCounter::ChannelCounter(const std::vector<GeometryChild>& topLevel) {
-  for (const auto& child : topLevel) {
-    if (child.kind == GeometryKind::Geometry || child.kind == GeometryKind::Axis) {
-      const auto& geometry = std::get<GdtfGeometry>(child.payload);
-      topLevelByName_[geometry.name].push_back(&geometry);
+// Only the top-level items that some mode names are looked up: a tree of many top-level
+// items costs one pass over them.
+ChannelCounter::ChannelCounter(const Description& description) : description_(description) {
+  if (!description.fixtureType || !description.fixtureType->dmxModes) return;
+  const Range modes = *description.fixtureType->dmxModes;
+  for (std::uint32_t i = 0; i < modes.count; ++i) topLevelByName_.try_emplace(text(description.modes[modes.first + i].geometry));
+  for (auto at = description.fixtureType->firstGeometry; at != kNoNode; at = description.nodes[at].next) {
+    const GeometryNode& node = description.nodes[at];
+    if (node.kind != GeometryKind::Geometry && node.kind != GeometryKind::Axis) continue;
+    if (const auto named = topLevelByName_.find(text(node.text[0])); named != topLevelByName_.end())
+      named->second.push_back(at);
+  }
+}
+
+std::string ChannelCounter::text(Raw value) { return std::string(decodedText(description_, value, scratch_)); }
+
+void ChannelCounter::walkReferences(std::uint32_t firstChild, ReferenceMap& map) {
+  for (auto at = firstChild; at != kNoNode; at = description_.nodes[at].next) {
+    const GeometryNode& node = description_.nodes[at];
+    if (node.kind == GeometryKind::Geometry || node.kind == GeometryKind::Axis) {
+      walkReferences(node.firstChild(), map);
+    } else if (node.kind == GeometryKind::GeometryReference) {
+      auto& entry = map[text(node.text[1])];
+      const Range breaks = node.breaks();
+      for (std::uint32_t i = 0; i < breaks.count; ++i) {
+        const GdtfBreak& b = description_.breaks[breaks.first + i];
+        entry.add(b.dmxBreak, b.offset);
+      }
     }
   }
 }
@@ -140,16 +137,20 @@ const ReferenceMap& ChannelCounter::referencesBelow(const std::string& modeGeome
   if (!fresh) return cached->second;
   ReferenceMap& map = cached->second;
   if (const auto named = topLevelByName_.find(modeGeometry); named != topLevelByName_.end())
-    for (const GdtfGeometry* geometry : named->second) walkReferences(geometry->children, map);
+    for (const std::uint32_t geometry : named->second) walkReferences(description_.nodes[geometry].firstChild(), map);
   for (auto& [key, entry] : map) finish(entry);
   return map;
 }
 
 std::uint32_t ChannelCounter::count(const GdtfDMXMode& mode) {
   if (!mode.dmxChannels) return 0;
-  const auto& map = referencesBelow(mode.geometry);
+  const auto& map = referencesBelow(text(mode.geometry));
   Tally tally;
-  for (const auto& channel : mode.dmxChannels->channels) channel_addresses(channel, map, tally);
+  for (std::uint32_t i = 0; i < mode.dmxChannels->count; ++i) {
+    const GdtfDMXChannel& channel = description_.channels[mode.dmxChannels->first + i];
+    const auto entry = map.empty() ? map.end() : map.find(text(channel.geometry));
+    channel_addresses(channel, description_.offsets, entry == map.end() ? nullptr : &entry->second, tally);
+  }
   return tally.count();
 }
 

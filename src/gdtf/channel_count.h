@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <map>
-#include <string_view>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,24 +28,28 @@ struct ReferenceBreaks {
 };
 
 // The references below a mode's geometry, by the name of the geometry they reference.
-using ReferenceMap = std::unordered_map<std::string_view, ReferenceBreaks>;
+using ReferenceMap = std::unordered_map<std::string, ReferenceBreaks>;
 
 // Counts the modes of one fixture type. The references below a geometry are
 // collected once however many modes name it, and the top-level geometries are
 // found by name, so many modes over a large tree stay cheap.
 class ChannelCounter {
  public:
-  // `topLevel` is the fixture type's top-level geometry list; it must outlive the counter.
-  explicit ChannelCounter(const std::vector<GeometryChild>& topLevel);
+  // `description` must outlive the counter.
+  explicit ChannelCounter(const Description& description);
 
   std::uint32_t count(const GdtfDMXMode& mode);
 
  private:
   const ReferenceMap& referencesBelow(const std::string& modeGeometry);
+  void walkReferences(std::uint32_t firstChild, ReferenceMap& map);
+  std::string text(Raw value);
 
-  // The top-level Geometry and Axis items by name, in document order.
-  std::unordered_map<std::string_view, std::vector<const GdtfGeometry*>> topLevelByName_;
-  std::unordered_map<std::string_view, ReferenceMap> referenceMaps_;
+  const Description& description_;
+  std::string scratch_;
+  // The top-level Geometry and Axis items of each name a mode names, in document order.
+  std::unordered_map<std::string, std::vector<std::uint32_t>> topLevelByName_;
+  std::unordered_map<std::string, ReferenceMap> referenceMaps_;
 };
 
 }  // namespace kalverin::gdtf

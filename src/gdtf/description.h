@@ -1,48 +1,57 @@
-// The typed, read-only model of a GDTF description.xml: only the parts the
-// simplified document uses. Every field has a default; nothing is required.
+// The read-only model of a GDTF description.xml: only the parts the simplified document
+// uses, held compactly beside the text it was read from. Texts are the attribute values as
+// written (entities replaced only when they are written out); lists are ranges of flat
+// vectors, so a description of many small parts costs little more than its text. Every
+// field has a default; nothing is required.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
+
+#include "gdtf/block_list.h"
 
 namespace kalverin::gdtf {
 
-struct GdtfAttribute {
-  std::string name, pretty, feature, physicalUnit;
+// An attribute value as written: a place in the description's text. Empty when absent.
+struct Raw {
+  static constexpr std::uint32_t kReferences = 1u << 31;
+  std::uint32_t offset = 0;
+  std::uint32_t lengthAndFlag = 0;  // the length; the top bit set when it holds references to replace
+
+  std::uint32_t length() const { return lengthAndFlag & ~kReferences; }
+  bool hasReferences() const { return (lengthAndFlag & kReferences) != 0; }
 };
 
-struct GdtfAttributeDefinitions {
-  // Attributes directly inside the element and inside its "Attributes" group, in document order.
-  std::vector<GdtfAttribute> attributes;
+// A run of a flat list: `count` items from `first`.
+struct Range {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+struct GdtfAttribute {
+  Raw name, pretty, feature, physicalUnit;
 };
 
 struct GdtfSlot {
-  std::string name, color;
+  Raw name, color;
 };
 
 struct GdtfWheel {
-  std::string name;
-  std::vector<GdtfSlot> slots;
-};
-
-struct GdtfWheels {
-  std::vector<GdtfWheel> wheels;
+  Raw name;
+  Range slots;
 };
 
 struct GdtfModel {
-  std::string name;
+  Raw name;
   float length = 0, width = 0, height = 0;
-  std::string primitiveType, file;
-};
-
-struct GdtfModels {
-  std::vector<GdtfModel> models;
+  Raw primitiveType, file;
 };
 
 // The geometry kinds, in the order the unknown-kind message lists them.
-enum class GeometryKind {
+enum class GeometryKind : std::uint8_t {
   Geometry,
   Axis,
   Beam,
@@ -65,101 +74,84 @@ enum class GeometryKind {
   Structure,
 };
 
-struct GeometryChild;
+inline constexpr std::uint32_t kNoNode = UINT32_MAX;
 
-// A "Geometry" or an "Axis": both own a list of child geometries.
-struct GdtfGeometry {
-  std::string name, model, position;
-  std::vector<GeometryChild> children;
-};
-using GdtfAxis = GdtfGeometry;
+// One kept item of a geometry list, its texts by kind:
+//   Geometry, Axis: name, model, position; the first item of its own list
+//   Beam: name, model, position and its beam type
+//   GeometryReference: name, geometry, position and the range of its (break, offset) pairs
+//   WiringObject: name, connectorType, componentType and the place of its numbers
+struct GeometryNode {
+  Raw text[3];
+  std::uint32_t extra[2] = {kNoNode, 0};
+  std::uint32_t next = kNoNode;  // the next item of the same list
+  GeometryKind kind = GeometryKind::Geometry;
 
-struct GdtfBeam {
-  std::string name, model, position, beamType;
-};
-
-struct GdtfBreak {
-  std::string dmxBreak, dmxOffset;
-};
-
-struct GdtfGeometryRef {
-  std::string name, geometry, position;
-  std::vector<GdtfBreak> breaks;
+  std::uint32_t firstChild() const { return extra[0]; }
+  Raw beamType() const { return {extra[0], extra[1]}; }
+  Range breaks() const { return {extra[0], extra[1]}; }
+  std::uint32_t wiring() const { return extra[0]; }
 };
 
-struct GdtfWiringObject {
-  std::string name, connectorType;
+struct GdtfWiringNumbers {
   std::optional<float> electricalPayLoad, cosPhi;
-  std::string componentType;
 };
 
-// The kinds read by name only.
-struct GdtfNamedElem {
-  std::string name;
+// A reference's Break, read as the channel count reads it: numbers, 1 when unreadable.
+struct GdtfBreak {
+  std::uint32_t dmxBreak, offset;
 };
 
-struct GeometryChild {
-  GeometryKind kind;
-  std::variant<GdtfGeometry, GdtfBeam, GdtfGeometryRef, GdtfWiringObject, GdtfNamedElem> payload;
-};
-
-struct GdtfGeometries {
-  std::vector<GeometryChild> children;
-};
-
+// A DMX channel as the channel count reads it.
 struct GdtfDMXChannel {
-  std::string dmxBreak, offset, geometry;
-};
-
-struct GdtfDMXChannels {
-  std::vector<GdtfDMXChannel> channels;
+  std::uint32_t dmxBreak;  // 1 when unreadable
+  Raw geometry;
+  Range offsets;  // the offsets that read as numbers
 };
 
 struct GdtfDMXMode {
-  std::string name, geometry;
-  std::optional<GdtfDMXChannels> dmxChannels;
-};
-
-struct GdtfDMXModes {
-  std::vector<GdtfDMXMode> modes;
-};
-
-// "Weight" and "LegHeight" share this shape.
-struct GdtfWeight {
-  std::optional<float> value;
-};
-using GdtfLegHeight = GdtfWeight;
-
-struct GdtfProperties {
-  std::optional<GdtfWeight> weight;
-  std::optional<GdtfLegHeight> legHeight;
+  Raw name, geometry;
+  std::optional<Range> dmxChannels;
 };
 
 struct GdtfConnector {
-  std::string name, type;
+  Raw name, type;
 };
 
-struct GdtfConnectors {
-  std::vector<GdtfConnector> connectors;
+// "Weight" and "LegHeight" hold one optional value each.
+struct GdtfProperties {
+  std::optional<std::optional<float>> weight, legHeight;
 };
 
 struct GdtfPhysicalDescriptions {
   std::optional<GdtfProperties> properties;
-  std::optional<GdtfConnectors> connectors;
+  std::optional<Range> connectors;
 };
 
 struct GdtfFixtureType {
-  std::string name, shortName, longName, manufacturer, description, fixtureTypeID;
-  std::optional<GdtfAttributeDefinitions> attributeDefinitions;
-  std::optional<GdtfWheels> wheels;
-  std::optional<GdtfModels> models;
-  std::optional<GdtfGeometries> geometries;
-  std::optional<GdtfDMXModes> dmxModes;
+  Raw name, shortName, longName, manufacturer, description, fixtureTypeID;
+  std::optional<Range> attributeDefinitions, wheels, models, dmxModes;
+  bool hasGeometries = false;
+  std::uint32_t firstGeometry = kNoNode;  // of the top-level list
   std::optional<GdtfPhysicalDescriptions> physicalDescriptions;
 };
 
-struct GdtfRoot {
+struct Description {
+  std::string_view text;  // what every Raw points into
   std::optional<GdtfFixtureType> fixtureType;
+  BlockList<GdtfAttribute> attributes;
+  BlockList<GdtfWheel> wheels;
+  BlockList<GdtfSlot> slots;
+  BlockList<GdtfModel> models;
+  BlockList<GeometryNode> nodes;
+  BlockList<GdtfWiringNumbers> wiring;
+  BlockList<GdtfBreak> breaks;
+  BlockList<GdtfDMXMode> modes;
+  BlockList<GdtfDMXChannel> channels;
+  BlockList<std::uint32_t> offsets;
+  BlockList<GdtfConnector> connectors;
+
+  std::string_view raw(Raw value) const { return text.substr(value.offset, value.length()); }
 };
 
 }  // namespace kalverin::gdtf

@@ -51,42 +51,61 @@ constexpr std::array<std::pair<std::string_view, GeometryKind>, 20> kGeometryKin
   fail("unknown variant `" + std::string(name) + "`, expected " + expected);
 }
 
-// The keys already set within one element.
+// The keys already set within one element: attribute keys carry "@" in messages. Elements
+// set few, so they are kept without allocating.
 class Keys {
  public:
-  void claim(std::string key) {
-    for (const auto& k : keys_) {
-      if (k == key) fail("duplicate field `" + key + "`");
-    }
-    keys_.push_back(std::move(key));
+  void claim(std::string_view key, bool attribute = false) {
+    const Key claimed{key, attribute};
+    for (std::size_t i = 0; i < count_; ++i)
+      if (at(i) == claimed) fail("duplicate field `" + std::string(attribute ? "@" : "") + std::string(key) + "`");
+    if (count_ < inline_.size()) inline_[count_] = claimed;
+    else more_.push_back(claimed);
+    ++count_;
   }
 
  private:
-  std::vector<std::string> keys_;
+  using Key = std::pair<std::string_view, bool>;
+  const Key& at(std::size_t i) const { return i < inline_.size() ? inline_[i] : more_[i - inline_.size()]; }
+
+  std::array<Key, 8> inline_;
+  std::vector<Key> more_;
+  std::size_t count_ = 0;
 };
 
 // An attribute a record reads: its local name and where its value goes.
 struct AttrField {
   std::string_view name;
-  std::variant<std::string*, float*, std::optional<float>*> target;
+  std::variant<Raw*, float*, std::optional<float>*> target;
 };
+
+// The bytes each stored part adds to the simplified document besides its texts: its keys,
+// quotes and punctuation, and its numbers at their shortest.
+constexpr std::size_t kAttributeBytes = 50;   // {"feature":"","name":"","physicalUnit":"","pretty":""},
+constexpr std::size_t kWheelBytes = 24;       // {"name":"","slots":[]},
+constexpr std::size_t kSlotBytes = 23;        // {"color":"","name":""},
+constexpr std::size_t kModelBytes = 74;       // {"file":"","height":0,"length":0,"name":"","primitiveType":"","width":0},
+constexpr std::size_t kNodeBytes = 55;        // {"model":"","name":"","position":"","type":"Geometry"},
+constexpr std::size_t kModeBytes = 43;        // {"channelCount":0,"geometry":"","name":""},
+constexpr std::size_t kConnectorBytes = 21;   // {"name":"","type":""},
 
 class Reader {
  public:
-  explicit Reader(std::string_view xml) : pull_(xml) {}
+  explicit Reader(std::string_view xml, Description& out)
+      : pull_(xml), out_(out), documentRoom_(2 * xml.size() + (1u << 20)) {
+    out_.text = xml;
+  }
 
-  GdtfRoot root() {
+  void root() {
     while (true) {
       const Event& e = next();
       if (e.kind == EventKind::Text) fail("Expecting `Event::Start`");
       if (e.kind == EventKind::Eof) fail("Unexpected `Event::Eof`");
       if (e.kind == EventKind::Start || e.kind == EventKind::Empty) break;
     }
-    GdtfRoot r;
     record(current_.kind == EventKind::Empty, {}, [&](std::string_view name, bool empty, Keys& keys) {
-      return name == "FixtureType" && optional(r.fixtureType, name, empty, keys, &Reader::fixtureType);
+      return name == "FixtureType" && optional(out_.fixtureType, name, empty, keys, &Reader::fixtureType);
     });
-    return r;
   }
 
  private:
@@ -116,20 +135,32 @@ class Reader {
     return current_;
   }
 
+  // Counts a stored part against the room the simplified document has.
+  void spend(std::size_t bytes) {
+    if (bytes > documentRoom_) fail(kTooLargeDocument);
+    documentRoom_ -= bytes;
+  }
+
   // Sets the fields of the element just started from its attributes.
   void attributes(Keys& keys, std::initializer_list<AttrField> fields) {
     if (const auto& error = pull_.attributeError()) fail(error->message());
     for (const auto& a : pull_.attributes()) {
       for (const auto& field : fields) {
         if (field.name != a.localName()) continue;
-        keys.claim("@" + std::string(field.name));
+        keys.claim(field.name, true);
         std::visit([&](auto* target) { assign(target, a); }, field.target);
       }
     }
   }
 
-  void assign(std::string* target, const xml::Attribute& a) {
-    if (auto error = xml::unescape(a.raw, a.offset, *target)) fail(error->message());
+  // Entities are checked now and replaced when the text is written.
+  void assign(Raw* target, const xml::Attribute& a) {
+    const bool references = a.raw.find('&') != std::string_view::npos;
+    if (references)
+      if (auto error = xml::unescape(a.raw, a.offset, scratch_)) fail(error->message());
+    *target = Raw{static_cast<std::uint32_t>(a.offset),
+                  static_cast<std::uint32_t>(a.raw.size()) | (references ? Raw::kReferences : 0)};
+    spend(a.raw.size());
   }
   void assign(float* target, const xml::Attribute& a) { *target = number(a.raw); }
   void assign(std::optional<float>* target, const xml::Attribute& a) { *target = number(a.raw); }
@@ -139,6 +170,11 @@ class Reader {
     if (auto* message = std::get_if<std::string>(&parsed)) fail(*message);
     return std::get<float>(parsed);
   }
+
+  std::string_view decoded(Raw value) { return decodedText(out_, value, scratch_); }
+
+  // A number as the channel count reads one: 1 when the text is not one.
+  std::uint32_t numberOr1(Raw value) { return parseUnsigned(decoded(value)).value_or(1); }
 
   // Reads the children of the element just started up to its end tag. `onChild`
   // reads the children it knows and answers false for the others, which are skipped.
@@ -175,24 +211,29 @@ class Reader {
 
   template <class T>
   bool optional(std::optional<T>& field, std::string_view key, bool empty, Keys& keys, T (Reader::*read)(bool)) {
-    keys.claim(std::string(key));
+    keys.claim(key);
     field = (this->*read)(empty);
     return true;
   }
 
-  // A run of sibling elements named `key`; it ends before the first other element or the end tag.
+  // A run of sibling elements named `key`, added to `list`; it ends before the first other
+  // element or the end tag. `range` covers what runs added to the list.
   template <class T>
-  bool run(std::vector<T>& list, std::string_view key, bool empty, Keys& keys, T (Reader::*read)(bool)) {
-    keys.claim(std::string(key));
+  bool run(BlockList<T>& list, Range& range, std::string_view key, bool empty, Keys& keys,
+           T (Reader::*read)(bool)) {
+    keys.claim(key);
+    if (range.count == 0) range.first = list.size();
     list.push_back((this->*read)(empty));
     while (true) {
       const Event& e = peek();
       if (e.kind == EventKind::Text) fail("Expecting `Event::Start`");
-      if ((e.kind != EventKind::Start && e.kind != EventKind::Empty) || e.localName() != key) return true;
+      if ((e.kind != EventKind::Start && e.kind != EventKind::Empty) || e.localName() != key) break;
       bool childEmpty = e.kind == EventKind::Empty;
       next();
       list.push_back((this->*read)(childEmpty));
     }
+    range.count = list.size() - range.first;
+    return true;
   }
 
   GdtfFixtureType fixtureType(bool empty) {
@@ -209,7 +250,12 @@ class Reader {
                return optional(r.attributeDefinitions, name, e, keys, &Reader::attributeDefinitions);
              if (name == "Wheels") return optional(r.wheels, name, e, keys, &Reader::wheels);
              if (name == "Models") return optional(r.models, name, e, keys, &Reader::models);
-             if (name == "Geometries") return optional(r.geometries, name, e, keys, &Reader::geometries);
+             if (name == "Geometries") {
+               keys.claim(name);
+               r.hasGeometries = true;
+               r.firstGeometry = geometries(e);
+               return true;
+             }
              if (name == "DMXModes") return optional(r.dmxModes, name, e, keys, &Reader::dmxModes);
              if (name == "PhysicalDescriptions")
                return optional(r.physicalDescriptions, name, e, keys, &Reader::physicalDescriptions);
@@ -219,14 +265,14 @@ class Reader {
   }
 
   // Attributes stand directly inside or grouped in an "Attributes" child.
-  GdtfAttributeDefinitions attributeDefinitions(bool empty) {
-    GdtfAttributeDefinitions r;
+  Range attributeDefinitions(bool empty) {
+    Range r;
     auto attributeRun = [&](std::string_view name, bool e, Keys& keys) {
-      return name == "Attribute" && run(r.attributes, name, e, keys, &Reader::attribute);
+      return name == "Attribute" && run(out_.attributes, r, name, e, keys, &Reader::attribute);
     };
     record(empty, {}, [&](std::string_view name, bool e, Keys& keys) {
       if (name != "Attributes") return attributeRun(name, e, keys);
-      keys.claim(std::string(name));
+      keys.claim(name);
       record(e, {}, attributeRun);
       return true;
     });
@@ -235,43 +281,47 @@ class Reader {
 
   GdtfAttribute attribute(bool empty) {
     GdtfAttribute r;
+    spend(kAttributeBytes);
     plain(empty,
           {{"Name", &r.name}, {"Pretty", &r.pretty}, {"Feature", &r.feature}, {"PhysicalUnit", &r.physicalUnit}});
     return r;
   }
 
-  GdtfWheels wheels(bool empty) {
-    GdtfWheels r;
+  Range wheels(bool empty) {
+    Range r;
     record(empty, {}, [&](std::string_view name, bool e, Keys& keys) {
-      return name == "Wheel" && run(r.wheels, name, e, keys, &Reader::wheel);
+      return name == "Wheel" && run(out_.wheels, r, name, e, keys, &Reader::wheel);
     });
     return r;
   }
 
   GdtfWheel wheel(bool empty) {
     GdtfWheel r;
+    spend(kWheelBytes);
     record(empty, {{"Name", &r.name}}, [&](std::string_view name, bool e, Keys& keys) {
-      return name == "Slot" && run(r.slots, name, e, keys, &Reader::slot);
+      return name == "Slot" && run(out_.slots, r.slots, name, e, keys, &Reader::slot);
     });
     return r;
   }
 
   GdtfSlot slot(bool empty) {
     GdtfSlot r;
+    spend(kSlotBytes);
     plain(empty, {{"Name", &r.name}, {"Color", &r.color}});
     return r;
   }
 
-  GdtfModels models(bool empty) {
-    GdtfModels r;
+  Range models(bool empty) {
+    Range r;
     record(empty, {}, [&](std::string_view name, bool e, Keys& keys) {
-      return name == "Model" && run(r.models, name, e, keys, &Reader::model);
+      return name == "Model" && run(out_.models, r, name, e, keys, &Reader::model);
     });
     return r;
   }
 
   GdtfModel model(bool empty) {
     GdtfModel r;
+    spend(kModelBytes);
     plain(empty, {{"Name", &r.name},
                   {"Length", &r.length},
                   {"Width", &r.width},
@@ -281,20 +331,21 @@ class Reader {
     return r;
   }
 
-  GdtfGeometries geometries(bool empty) {
-    GdtfGeometries r;
+  // The first item of the top-level list.
+  std::uint32_t geometries(bool empty) {
     Keys keys;
     attributes(keys, {});
-    geometryList(empty, r.children, 0);
-    return r;
+    return geometryList(empty, 0);
   }
 
-  // Every child of a geometry list is one of the geometry kinds.
-  void geometryList(bool empty, std::vector<GeometryChild>& list, int depth) {
-    if (empty) return;
+  // Every child of a geometry list is one of the geometry kinds; the items kept are linked
+  // in document order, and the first one is given.
+  std::uint32_t geometryList(bool empty, int depth) {
+    std::uint32_t first = kNoNode, last = kNoNode;
+    if (empty) return first;
     while (true) {
       const Event& e = next();
-      if (e.kind == EventKind::End) return;
+      if (e.kind == EventKind::End) return first;
       if (e.kind == EventKind::Eof) fail("Unexpected `Event::Eof`");
       if (e.kind == EventKind::Text) failUnknownKind("$text");
       auto name = e.localName();
@@ -302,86 +353,130 @@ class Reader {
       auto found =
           std::find_if(kGeometryKinds.begin(), kGeometryKinds.end(), [&](const auto& k) { return k.first == name; });
       if (found == kGeometryKinds.end()) failUnknownKind(name);
-      list.push_back(geometryChild(found->second, childEmpty, depth));
+      const std::uint32_t node = geometryChild(found->second, childEmpty, depth);
+      if (node == kNoNode) continue;
+      (last == kNoNode ? first : out_.nodes[last].next) = node;
+      last = node;
     }
   }
 
-  GeometryChild geometryChild(GeometryKind kind, bool empty, int depth) {
+  // A new node of the kind with its three texts.
+  std::uint32_t newNode(GeometryKind kind, const Raw (&text)[3]) {
+    spend(kNodeBytes);
+    GeometryNode node;
+    node.kind = kind;
+    std::copy(std::begin(text), std::end(text), node.text);
+    out_.nodes.push_back(node);
+    return out_.nodes.size() - 1;
+  }
+
+  // Reads one item; gives its node, or kNoNode for the kinds the document leaves out
+  // (read by name only) and for references and wiring objects of the top-level list.
+  std::uint32_t geometryChild(GeometryKind kind, bool empty, int depth) {
+    const bool nested = depth > 0;
     switch (kind) {
       case GeometryKind::Geometry:
       case GeometryKind::Axis: {
         if (depth >= kMaxGeometryDepth) {
           fail("geometry nesting deeper than " + std::to_string(kMaxGeometryDepth) + " levels");
         }
-        GdtfGeometry r;
+        Raw text[3];
         Keys keys;
-        attributes(keys, {{"Name", &r.name}, {"Model", &r.model}, {"Position", &r.position}});
-        geometryList(empty, r.children, depth + 1);
-        return {kind, std::move(r)};
+        attributes(keys, {{"Name", &text[0]}, {"Model", &text[1]}, {"Position", &text[2]}});
+        const std::uint32_t node = newNode(kind, text);
+        out_.nodes[node].extra[0] = geometryList(empty, depth + 1);
+        return node;
       }
       case GeometryKind::Beam: {
-        GdtfBeam r;
-        plain(empty, {{"Name", &r.name}, {"Model", &r.model}, {"Position", &r.position}, {"BeamType", &r.beamType}});
-        return {kind, std::move(r)};
+        Raw text[3], beamType;
+        plain(empty, {{"Name", &text[0]}, {"Model", &text[1]}, {"Position", &text[2]}, {"BeamType", &beamType}});
+        const std::uint32_t node = newNode(kind, text);
+        out_.nodes[node].extra[0] = beamType.offset;
+        out_.nodes[node].extra[1] = beamType.lengthAndFlag;
+        return node;
       }
       case GeometryKind::GeometryReference: {
-        GdtfGeometryRef r;
-        record(empty, {{"Name", &r.name}, {"Geometry", &r.geometry}, {"Position", &r.position}},
+        Raw text[3];
+        Range breaks;
+        record(empty, {{"Name", &text[0]}, {"Geometry", &text[1]}, {"Position", &text[2]}},
                [&](std::string_view name, bool e, Keys& keys) {
-                 return name == "Break" && run(r.breaks, name, e, keys, &Reader::dmxBreak);
+                 return name == "Break" && run(out_.breaks, breaks, name, e, keys, &Reader::dmxBreak);
                });
-        return {kind, std::move(r)};
+        if (!nested) {
+          out_.breaks.resize(out_.breaks.size() - breaks.count);
+          return kNoNode;
+        }
+        const std::uint32_t node = newNode(kind, text);
+        out_.nodes[node].extra[0] = breaks.first;
+        out_.nodes[node].extra[1] = breaks.count;
+        return node;
       }
       case GeometryKind::WiringObject: {
-        GdtfWiringObject r;
-        plain(empty, {{"Name", &r.name},
-                      {"ConnectorType", &r.connectorType},
-                      {"ElectricalPayLoad", &r.electricalPayLoad},
-                      {"CosPhi", &r.cosPhi},
-                      {"ComponentType", &r.componentType}});
-        return {kind, std::move(r)};
+        Raw text[3];
+        GdtfWiringNumbers numbers;
+        plain(empty, {{"Name", &text[0]},
+                      {"ConnectorType", &text[1]},
+                      {"ElectricalPayLoad", &numbers.electricalPayLoad},
+                      {"CosPhi", &numbers.cosPhi},
+                      {"ComponentType", &text[2]}});
+        if (!nested) return kNoNode;
+        const std::uint32_t node = newNode(kind, text);
+        out_.nodes[node].extra[0] = out_.wiring.size();
+        out_.wiring.push_back(numbers);
+        return node;
       }
       default: {
-        GdtfNamedElem r;
-        plain(empty, {{"Name", &r.name}});
-        return {kind, std::move(r)};
+        Raw name;
+        plain(empty, {{"Name", &name}});
+        return kNoNode;
       }
     }
   }
 
   GdtfBreak dmxBreak(bool empty) {
-    GdtfBreak r;
-    plain(empty, {{"DMXBreak", &r.dmxBreak}, {"DMXOffset", &r.dmxOffset}});
-    return r;
+    Raw dmxBreak, offset;
+    plain(empty, {{"DMXBreak", &dmxBreak}, {"DMXOffset", &offset}});
+    return {numberOr1(dmxBreak), numberOr1(offset)};
   }
 
-  GdtfDMXModes dmxModes(bool empty) {
-    GdtfDMXModes r;
+  Range dmxModes(bool empty) {
+    Range r;
     record(empty, {}, [&](std::string_view name, bool e, Keys& keys) {
-      return name == "DMXMode" && run(r.modes, name, e, keys, &Reader::dmxMode);
+      return name == "DMXMode" && run(out_.modes, r, name, e, keys, &Reader::dmxMode);
     });
     return r;
   }
 
   GdtfDMXMode dmxMode(bool empty) {
     GdtfDMXMode r;
+    spend(kModeBytes);
     record(empty, {{"Name", &r.name}, {"Geometry", &r.geometry}}, [&](std::string_view name, bool e, Keys& keys) {
       return name == "DMXChannels" && optional(r.dmxChannels, name, e, keys, &Reader::dmxChannels);
     });
     return r;
   }
 
-  GdtfDMXChannels dmxChannels(bool empty) {
-    GdtfDMXChannels r;
+  Range dmxChannels(bool empty) {
+    Range r;
     record(empty, {}, [&](std::string_view name, bool e, Keys& keys) {
-      return name == "DMXChannel" && run(r.channels, name, e, keys, &Reader::dmxChannel);
+      return name == "DMXChannel" && run(out_.channels, r, name, e, keys, &Reader::dmxChannel);
     });
     return r;
   }
 
   GdtfDMXChannel dmxChannel(bool empty) {
-    GdtfDMXChannel r;
-    plain(empty, {{"DMXBreak", &r.dmxBreak}, {"Offset", &r.offset}, {"Geometry", &r.geometry}});
+    Raw dmxBreak, offset, geometry;
+    plain(empty, {{"DMXBreak", &dmxBreak}, {"Offset", &offset}, {"Geometry", &geometry}});
+    GdtfDMXChannel r{numberOr1(dmxBreak), geometry, {out_.offsets.size(), 0}};
+    // The comma-separated offsets that read as numbers.
+    std::string_view list = decoded(offset);
+    while (true) {
+      const auto comma = list.find(',');
+      if (const auto value = parseUnsigned(list.substr(0, comma))) out_.offsets.push_back(*value);
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    r.offsets.count = out_.offsets.size() - r.offsets.first;
     return r;
   }
 
@@ -405,39 +500,54 @@ class Reader {
     return r;
   }
 
-  GdtfWeight measure(bool empty) {
-    GdtfWeight r;
-    plain(empty, {{"Value", &r.value}});
-    return r;
+  std::optional<float> measure(bool empty) {
+    std::optional<float> value;
+    plain(empty, {{"Value", &value}});
+    return value;
   }
 
-  GdtfConnectors connectors(bool empty) {
-    GdtfConnectors r;
+  Range connectors(bool empty) {
+    Range r;
     record(empty, {}, [&](std::string_view name, bool e, Keys& keys) {
-      return name == "Connector" && run(r.connectors, name, e, keys, &Reader::connector);
+      return name == "Connector" && run(out_.connectors, r, name, e, keys, &Reader::connector);
     });
     return r;
   }
 
   GdtfConnector connector(bool empty) {
     GdtfConnector r;
+    spend(kConnectorBytes);
     plain(empty, {{"Name", &r.name}, {"Type", &r.type}});
     return r;
   }
 
   xml::PullReader pull_;
+  Description& out_;
+  std::size_t documentRoom_;
+  std::string scratch_;
   Event current_;
   bool peeked_ = false;
 };
 
 }  // namespace
 
-std::variant<GdtfRoot, std::string> readDescription(std::string_view xml) {
+std::string_view decodedText(const Description& description, Raw value, std::string& scratch) {
+  const std::string_view raw = description.raw(value);
+  if (!value.hasReferences()) return raw;
+  xml::unescape(raw, value.offset, scratch);
+  return scratch;
+}
+
+std::variant<Description, std::string> readDescription(std::string_view xml) {
+  // Places in the text are kept in 31 bits.
+  if (xml.size() >= Raw::kReferences) return std::string("the description is larger than 2 GiB");
+  Description description;
   try {
-    return Reader(xml).root();
+    Reader(xml, description).root();
   } catch (const ReadFailure& failure) {
     return failure.message;
   }
+  return description;
 }
 
 }  // namespace kalverin::gdtf

@@ -7,63 +7,71 @@
 namespace kalverin::gdtf {
 namespace {
 
-// Written as it is walked, every object's keys in byte order, so a description
-// of many small parts never becomes a tree of JSON values first.
+// Written from the model, every object's keys in byte order, and handed to the sink a
+// piece at a time, so the document is never held whole here.
 class DocumentWriter {
  public:
-  std::string write(const GdtfFixtureType& type) {
+  DocumentWriter(const Description& description, DocumentSink& sink, bool insideString)
+      : d_(description), sink_(sink), out_(insideString) {}
+
+  void write() {
+    static const GdtfFixtureType empty;
     out_.beginObject().key("dataVersion").text("1.2").key("fixtureType");
-    fixtureType(type);
+    fixtureType(d_.fixtureType ? *d_.fixtureType : empty);
     out_.endObject();
-    return std::move(out_).take();
+    flush();
   }
 
  private:
-  void text(std::string_view key, std::string_view value) { out_.key(key).text(value); }
+  static constexpr std::size_t kPiece = 1 << 20;
+
+  void flush() {
+    out_.drain([&](std::string_view piece) { sink_.write(piece); });
+  }
+  void flushWhenFull() {
+    if (out_.size() >= kPiece) flush();
+  }
+
+  void text(std::string_view key, Raw value) { out_.key(key).text(decodedText(d_, value, scratch_)); }
   void number(std::string_view key, float value) { out_.key(key).number(static_cast<double>(value)); }
   void number(std::string_view key, const std::optional<float>& value) {
     if (value) number(key, *value);
     else out_.key(key).null();
   }
 
-  // An object whose only key holds the list `items`, each written by `item`.
+  // The items of a range of `list`, each written by `item`.
   template <class T, class Item>
-  void wrappedList(std::string_view key, const std::vector<T>& items, Item item) {
-    out_.beginObject().key(key);
-    list(items, item);
-    out_.endObject();
-  }
-
-  template <class T, class Item>
-  void list(const std::vector<T>& items, Item item) {
+  void list(const BlockList<T>& items, Range range, Item item) {
     out_.beginArray();
-    for (const auto& i : items) item(i);
+    for (std::uint32_t i = 0; i < range.count; ++i) {
+      item(items[range.first + i]);
+      flushWhenFull();
+    }
     out_.endArray();
   }
 
-  // The list inside an optional part; empty when the part is absent.
-  template <class Holder, class T>
-  static const std::vector<T>& listIn(const std::optional<Holder>& holder, std::vector<T> Holder::*member) {
-    static const std::vector<T> empty;
-    return holder ? (*holder).*member : empty;
+  // An object whose only key holds the list of an optional part; empty when the part is absent.
+  template <class T, class Item>
+  void wrappedList(std::string_view key, const BlockList<T>& items, const std::optional<Range>& range, Item item) {
+    out_.beginObject().key(key);
+    list(items, range.value_or(Range{}), item);
+    out_.endObject();
   }
 
   void fixtureType(const GdtfFixtureType& type) {
-    const auto& topLevel = listIn(type.geometries, &GdtfGeometries::children);
     out_.beginObject().key("attributeDefinitions");
-    wrappedList("attributes", listIn(type.attributeDefinitions, &GdtfAttributeDefinitions::attributes),
-                [&](const GdtfAttribute& a) {
-                  out_.beginObject();
-                  text("feature", a.feature);
-                  text("name", a.name);
-                  text("physicalUnit", a.physicalUnit);
-                  text("pretty", a.pretty);
-                  out_.endObject();
-                });
+    wrappedList("attributes", d_.attributes, type.attributeDefinitions, [&](const GdtfAttribute& a) {
+      out_.beginObject();
+      text("feature", a.feature);
+      text("name", a.name);
+      text("physicalUnit", a.physicalUnit);
+      text("pretty", a.pretty);
+      out_.endObject();
+    });
     text("description", type.description);
     out_.key("dmxModes");
-    ChannelCounter channels(topLevel);
-    wrappedList("dmxModes", listIn(type.dmxModes, &GdtfDMXModes::modes), [&](const GdtfDMXMode& mode) {
+    ChannelCounter channels(d_);
+    wrappedList("dmxModes", d_.modes, type.dmxModes, [&](const GdtfDMXMode& mode) {
       out_.beginObject().key("channelCount").unsignedInteger(channels.count(mode));
       text("geometry", mode.geometry);
       text("name", mode.name);
@@ -72,15 +80,15 @@ class DocumentWriter {
     text("fixtureTypeID", type.fixtureTypeID);
     out_.key("geometries").beginObject().key("geometries").beginArray();
     // The top-level list keeps only Geometry, Axis and Beam items, in document order.
-    for (const auto& child : topLevel) {
-      if (child.kind == GeometryKind::Geometry || child.kind == GeometryKind::Axis) node(child);
-      if (child.kind == GeometryKind::Beam) beam(std::get<GdtfBeam>(child.payload));
+    for (auto at = type.firstGeometry; at != kNoNode; at = d_.nodes[at].next) {
+      item(d_.nodes[at]);
+      flushWhenFull();
     }
     out_.endArray().endObject();
     text("longName", type.longName);
     text("manufacturer", type.manufacturer);
     out_.key("models");
-    wrappedList("models", listIn(type.models, &GdtfModels::models), [&](const GdtfModel& m) {
+    wrappedList("models", d_.models, type.models, [&](const GdtfModel& m) {
       out_.beginObject();
       text("file", m.file);
       number("height", m.height);
@@ -95,11 +103,11 @@ class DocumentWriter {
     physicalDescriptions(type.physicalDescriptions);
     text("shortName", type.shortName);
     out_.key("wheels");
-    wrappedList("wheels", listIn(type.wheels, &GdtfWheels::wheels), [&](const GdtfWheel& w) {
+    wrappedList("wheels", d_.wheels, type.wheels, [&](const GdtfWheel& w) {
       out_.beginObject();
       text("name", w.name);
       out_.key("slots");
-      list(w.slots, [&](const GdtfSlot& s) {
+      list(d_.slots, w.slots, [&](const GdtfSlot& s) {
         out_.beginObject();
         text("color", s.color);
         text("name", s.name);
@@ -116,7 +124,7 @@ class DocumentWriter {
       return;
     }
     out_.beginObject().key("connectors");
-    list(listIn(physical->connectors, &GdtfConnectors::connectors), [&](const GdtfConnector& c) {
+    list(d_.connectors, physical->connectors.value_or(Range{}), [&](const GdtfConnector& c) {
       out_.beginObject();
       text("name", c.name);
       text("type", c.type);
@@ -134,83 +142,106 @@ class DocumentWriter {
     out_.endObject();
   }
 
-  void measure(std::string_view key, const std::optional<GdtfWeight>& m) {
-    if (m) number(key, m->value);
+  void measure(std::string_view key, const std::optional<std::optional<float>>& m) {
+    if (m) number(key, *m);
     else out_.key(key).null();
   }
 
-  void beam(const GdtfBeam& b) {
+  // Any kept item: a node of the kind, a beam, a reference or a wiring object.
+  void item(const GeometryNode& n) {
+    switch (n.kind) {
+      case GeometryKind::Geometry:
+      case GeometryKind::Axis: return node(n);
+      case GeometryKind::Beam: return beam(n);
+      case GeometryKind::GeometryReference: return reference(n);
+      default: return wiring(n);
+    }
+  }
+
+  void beam(const GeometryNode& b) {
     out_.beginObject();
-    text("beamType", b.beamType);
-    text("model", b.model);
-    text("name", b.name);
-    text("position", b.position);
-    text("type", "Beam");
+    text("beamType", b.beamType());
+    text("model", b.text[1]);
+    text("name", b.text[0]);
+    text("position", b.text[2]);
+    out_.key("type").text("Beam");
     out_.endObject();
   }
 
-  void reference(const GdtfGeometryRef& r) {
+  void reference(const GeometryNode& r) {
     out_.beginObject();
-    text("geometry", r.geometry);
-    text("name", r.name);
-    text("position", r.position);
-    text("type", "GeometryReference");
+    text("geometry", r.text[1]);
+    text("name", r.text[0]);
+    text("position", r.text[2]);
+    out_.key("type").text("GeometryReference");
     out_.endObject();
   }
 
-  void wiring(const GdtfWiringObject& w) {
+  void wiring(const GeometryNode& w) {
+    const GdtfWiringNumbers& numbers = d_.wiring[w.wiring()];
     out_.beginObject();
-    text("componentType", w.componentType);
-    text("connectorType", w.connectorType);
-    number("cosPhi", w.cosPhi);
-    number("electricalPayLoad", w.electricalPayLoad);
-    text("name", w.name);
+    text("componentType", w.text[2]);
+    text("connectorType", w.text[1]);
+    number("cosPhi", numbers.cosPhi);
+    number("electricalPayLoad", numbers.electricalPayLoad);
+    text("name", w.text[0]);
     out_.endObject();
   }
 
   // The children of `kind` under `key`, the key left out when there are none.
-  template <class Write>
-  void children(std::string_view key, const std::vector<GeometryChild>& all, GeometryKind kind, Write write) {
+  void children(std::string_view key, std::uint32_t first, GeometryKind kind) {
     bool any = false;
-    for (const auto& child : all) {
-      if (child.kind != kind) continue;
+    for (auto at = first; at != kNoNode; at = d_.nodes[at].next) {
+      if (d_.nodes[at].kind != kind) continue;
       if (!any) out_.key(key).beginArray();
       any = true;
-      write(child);
+      item(d_.nodes[at]);
+      flushWhenFull();
     }
     if (any) out_.endArray();
   }
 
   // A Geometry or Axis node, its children sorted by kind into its list keys.
-  void node(const GeometryChild& child) {
-    const auto& g = std::get<GdtfGeometry>(child.payload);
+  void node(const GeometryNode& g) {
     out_.beginObject();
-    children("axes", g.children, GeometryKind::Axis, [&](const GeometryChild& c) { node(c); });
-    children("beams", g.children, GeometryKind::Beam,
-             [&](const GeometryChild& c) { beam(std::get<GdtfBeam>(c.payload)); });
-    children("geometries", g.children, GeometryKind::Geometry, [&](const GeometryChild& c) { node(c); });
-    children("geometryReferences", g.children, GeometryKind::GeometryReference,
-             [&](const GeometryChild& c) { reference(std::get<GdtfGeometryRef>(c.payload)); });
-    text("model", g.model);
-    text("name", g.name);
-    text("position", g.position);
-    text("type", child.kind == GeometryKind::Axis ? "Axis" : "Geometry");
-    children("wiringObjects", g.children, GeometryKind::WiringObject,
-             [&](const GeometryChild& c) { wiring(std::get<GdtfWiringObject>(c.payload)); });
+    children("axes", g.firstChild(), GeometryKind::Axis);
+    children("beams", g.firstChild(), GeometryKind::Beam);
+    children("geometries", g.firstChild(), GeometryKind::Geometry);
+    children("geometryReferences", g.firstChild(), GeometryKind::GeometryReference);
+    text("model", g.text[1]);
+    text("name", g.text[0]);
+    text("position", g.text[2]);
+    out_.key("type").text(g.kind == GeometryKind::Axis ? "Axis" : "Geometry");
+    children("wiringObjects", g.firstChild(), GeometryKind::WiringObject);
     out_.endObject();
   }
 
+  const Description& d_;
+  DocumentSink& sink_;
   json::TextWriter out_;
+  std::string scratch_;
+};
+
+class StringSink : public DocumentSink {
+ public:
+  void write(std::string_view piece) override { text.append(piece); }
+  std::string text;
 };
 
 }  // namespace
 
-Simplified simplify_gdtf_xml(std::string_view descriptionXml) {
+std::optional<std::string> writeSimplifiedDocument(std::string_view descriptionXml, DocumentSink& sink,
+                                                   bool insideString) {
   auto read = readDescription(descriptionXml);
-  if (auto* message = std::get_if<std::string>(&read)) return {false, "Failed to parse GDTF XML: " + *message};
-  const auto& root = std::get<GdtfRoot>(read);
-  static const GdtfFixtureType empty;
-  return {true, DocumentWriter().write(root.fixtureType ? *root.fixtureType : empty)};
+  if (auto* message = std::get_if<std::string>(&read)) return "Failed to parse GDTF XML: " + *message;
+  DocumentWriter(std::get<Description>(read), sink, insideString).write();
+  return std::nullopt;
+}
+
+Simplified simplify_gdtf_xml(std::string_view descriptionXml) {
+  StringSink sink;
+  if (auto error = writeSimplifiedDocument(descriptionXml, sink)) return {false, std::move(*error)};
+  return {true, std::move(sink.text)};
 }
 
 }  // namespace kalverin::gdtf

@@ -2,6 +2,7 @@
 // every object's keys in byte order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,18 @@ struct Simplified {
 };
 
 Simplified simplify_gdtf_xml(std::string_view descriptionXml);
+
+// Where the document's text goes, a piece at a time.
+class DocumentSink {
+ public:
+  virtual ~DocumentSink() = default;
+  virtual void write(std::string_view piece) = 0;
+};
+
+// Writes the document into `sink` once the whole description has been read; the failure
+// text ("Failed to parse GDTF XML: …") when it cannot be read, and then nothing is written.
+// `insideString`: written as the content of a JSON string, for an answer that carries it.
+std::optional<std::string> writeSimplifiedDocument(std::string_view descriptionXml, DocumentSink& sink,
+                                                   bool insideString = false);
 
 }  // namespace kalverin::gdtf

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "text/utf8_sequence.h"
 
@@ -12,19 +14,31 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c >= 0x80; }
 
-void escapeAscii(std::string& out, unsigned char c) {
+// Whether any of the eight bytes needs escaping (or is not ASCII), all tested at once.
+bool anyNeedsEscape(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const auto zeroByte = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  return ((w | ((w - 0x20 * ones) & ~w)) & highs) != 0 || zeroByte(w ^ ('"' * ones)) != 0 ||
+         zeroByte(w ^ ('\\' * ones)) != 0;
+}
+
+// The escape sequence of an ASCII character that JSON strings may not hold as it is.
+std::string_view escapeOf(unsigned char c, char (&unicode)[6]) {
   switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\b': out += "\\b"; break;
-    case '\f': out += "\\f"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
     default:
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      unicode[0] = '\\';
+      unicode[1] = 'u';
+      unicode[2] = unicode[3] = '0';
+      unicode[4] = kHex[c >> 4];
+      unicode[5] = kHex[c & 0xF];
+      return std::string_view(unicode, 6);
   }
 }
 
@@ -47,10 +61,28 @@ void TextWriter::separate() {
   firstInLevel_.back() = false;
 }
 
-void TextWriter::quoted(std::string_view value) {
+void TextWriter::quote() {
+  if (insideString_) out_ += '\\';
   out_ += '"';
+}
+
+void TextWriter::escape(unsigned char c) {
+  char unicode[6];
+  for (const char e : escapeOf(c, unicode)) {
+    if (insideString_ && (e == '"' || e == '\\')) out_ += '\\';
+    out_ += e;
+  }
+}
+
+void TextWriter::quoted(std::string_view value) {
+  quote();
   std::size_t run = 0;
   for (std::size_t i = 0; i < value.size();) {
+    std::uint64_t word;
+    if (i + 8 <= value.size() && (std::memcpy(&word, value.data() + i, 8), !anyNeedsEscape(word))) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(value[i]);
     if (!needsEscape(c)) {
       ++i;
@@ -58,7 +90,7 @@ void TextWriter::quoted(std::string_view value) {
     }
     out_.append(value.substr(run, i - run));
     if (c < 0x80) {
-      escapeAscii(out_, c);
+      escape(c);
       ++i;
     } else {
       const text::Utf8Sequence sequence = text::utf8SequenceAt(value, i);
@@ -69,7 +101,7 @@ void TextWriter::quoted(std::string_view value) {
     run = i;
   }
   out_.append(value.substr(run));
-  out_ += '"';
+  quote();
 }
 
 TextWriter& TextWriter::beginObject() {

@@ -131,12 +131,16 @@ void decodeArg(const std::string& command, const ArgSpec& spec, const Json& payl
 
 }  // namespace
 
+std::string invalidArgs(const std::string& key, const CommandSpec& command, const std::string& reason) {
+  return "invalid args `" + key + "` for command `" + command.name + "`: " + reason;
+}
+
 std::optional<std::string> decodeArgs(const CommandSpec& command, const Json& payload,
                                       const std::optional<SealedBytes>& callBytes, const DispatcherServices& services,
                                       Args& out) {
   for (const auto& spec : command.args) {
     const auto rejection = [&](const std::exception& reason) {
-      return "invalid args `" + spec.key + "` for command `" + command.name + "`: " + reason.what();
+      return invalidArgs(spec.key, command, reason.what());
     };
     try {
       decodeArg(command.name, spec, payload, callBytes, services, out);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -10,8 +11,21 @@
 
 namespace kalverin {
 
+// An argument whose value nests arrays and objects deeper than the readers allow.
+class TooDeep : public std::invalid_argument {
+ public:
+  explicit TooDeep(std::string key) : std::invalid_argument("recursion limit exceeded"), key_(std::move(key)) {}
+  const std::string& key() const { return key_; }
+
+ private:
+  std::string key_;
+};
+
 class CallArgs {
  public:
+  // The most arrays and objects open at once in the arguments' text, theirs included.
+  static constexpr std::size_t kMaxNesting = 128;
+
   // Calls built in code (tests, the command-line driver) pass their object as it is.
   explicit CallArgs(Json json) : source_(std::move(json)) {}
   // The arguments' JSON text as the page sent it, inline or in a memory file.
@@ -22,7 +36,9 @@ class CallArgs {
     return CallArgs(Source(std::move(text)), std::move(bytes));
   }
 
-  // The arguments object; throws std::invalid_argument "Malformed message" for text that is not JSON.
+  // The arguments object; throws std::invalid_argument "Malformed message" for text that is not
+  // JSON, and TooDeep (read no further) for nesting beyond kMaxNesting, so no value that deep is
+  // ever built, copied or walked.
   Json parsed() const;
   const std::optional<SealedBytes>& bytes() const { return bytes_; }
 

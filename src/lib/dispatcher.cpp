@@ -15,6 +15,8 @@ Answer decodeAndRun(const CommandSpec& command, const CallArgs& call, const Disp
   Json payload;
   try {
     payload = call.parsed();
+  } catch (const TooDeep& tooDeep) {
+    return Answer::error(invalidArgs(tooDeep.key(), command, tooDeep.what()));
   } catch (const std::invalid_argument& malformed) {
     return Answer::error(malformed.what());
   }
@@ -59,6 +61,8 @@ void Dispatcher::dispatch(const std::string& name, CallArgs call, std::shared_pt
   try {
     if (command->runs == Runs::Worker) {
       worker_.post(std::move(job));
+    } else if (command->runs == Runs::Archive) {
+      archives_.post(std::move(job));
     } else {
       // A task may wait on the network or the user for long; it gets a thread of its own.
       std::thread(std::move(job)).detach();

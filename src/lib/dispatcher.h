@@ -29,6 +29,8 @@ class Dispatcher {
   DispatcherServices services_;
   // Runs::Worker commands, one after another as they would run on the GUI thread.
   SerialWorker worker_;
+  // Runs::Archive commands, one after another beside them.
+  SerialWorker archives_;
 };
 
 }  // namespace kalverin

@@ -10,7 +10,9 @@
 #include <optional>
 #include <set>
 
+#include "mvr/archive_names.h"
 #include "mvr/file_bytes.h"
+#include "mvr/temporary_name.h"
 #include "zip/zip_writer.h"
 
 namespace kalverin::mvr {
@@ -41,18 +43,6 @@ void refuse(MvrArchive& archive, const std::string& archiveName, const std::stri
 
 }  // namespace
 
-bool escapesArchiveFolder(std::string_view archiveName) {
-  if (archiveName.empty() || archiveName.front() == '/' || archiveName.front() == '\\') return true;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = archiveName.find_first_of("/\\", start);
-    const std::string_view segment = archiveName.substr(start, end == std::string_view::npos ? end : end - start);
-    if (segment.empty() || segment == "..") return true;
-    if (end == std::string_view::npos) return false;
-    start = end + 1;
-  }
-}
-
 MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEntry>& files, std::time_t now) {
   MvrArchive archive;
   try {
@@ -61,8 +51,8 @@ MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEn
     // The archive format holds one entry per name.
     std::set<std::string> names{kDescriptionName};
     for (const auto& file : files) {
-      if (escapesArchiveFolder(file.archiveName)) {
-        refuse(archive, file.archiveName, "unsafe archive name");
+      if (const auto refusal = archiveNameRefusal(file.archiveName)) {
+        refuse(archive, file.archiveName, *refusal);
         continue;
       }
       if (names.count(file.archiveName) != 0) {
@@ -87,8 +77,8 @@ MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEn
 }
 
 void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes) {
-  const std::string temporary = outputPath + ".tmp";
-  // A file, link or anything else already there is neither followed nor replaced.
+  const std::string temporary = temporaryBeside(outputPath).string();
+  // A name of its own: what an earlier write left behind is never in the way, followed or replaced.
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) throw ExportFailure("Failed to write MVR file: " + osError());
   const bool written = writeAll(fd, bytes.data(), bytes.size());

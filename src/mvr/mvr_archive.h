@@ -25,14 +25,11 @@ struct MvrArchive {
   std::vector<std::string> missing;
 };
 
-// True when an entry of that name would land outside the folder it is unpacked into.
-bool escapesArchiveFolder(std::string_view archiveName);
-
 // The description first, then the readable files in order; throws ExportFailure.
 MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEntry>& files, std::time_t now);
 
-// Writes a new `outputPath`.tmp and renames it onto `outputPath`; fails when
-// that name is taken. On failure the temporary file is removed and ExportFailure thrown.
+// Writes a temporary file of its own beside `outputPath` and renames it onto `outputPath`.
+// On failure the temporary file is removed and ExportFailure thrown.
 void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kalverin::mvr

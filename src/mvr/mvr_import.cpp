@@ -1,17 +1,17 @@
 #include "mvr/mvr_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "mvr/archive_names.h"
 #include "mvr/file_bytes.h"
+#include "mvr/shared_folder.h"
+#include "mvr/staged_files.h"
 #include "text/utf8_sequence.h"
 #include "zip/zip_reader.h"
 
@@ -39,19 +39,8 @@ std::string withValidUtf8(const std::string& text) {
   return out;
 }
 
-// A regular file opened for writing, replacing one; never through a link or onto a folder.
-Descriptor openRegularFile(const fs::path& path) {
-  std::error_code ec;
-  const auto status = fs::symlink_status(path, ec);
-  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return Descriptor(-1);
-  return Descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-}
-
-bool writeRegularFile(const fs::path& path, const Bytes& bytes) {
-  Descriptor file = openRegularFile(path);
-  if (file.get() < 0) return false;
-  const bool written = writeAll(file.get(), bytes.data(), bytes.size());
-  return file.close() && written;
+std::string notUnpacked(const std::string& member, const std::string& reason) {
+  return "Archive member " + quotedName(member) + " was not unpacked: " + reason;
 }
 
 // Reads members against the cap on all bytes unpacked from one archive: once a
@@ -62,25 +51,27 @@ class Unpacker {
   Unpacker(const ZipReader& archive, const ImportLimits& limits, std::uint64_t used)
       : archive_(archive), limits_(limits), used_(used) {}
 
-  // The member's bytes; nothing when it is missing, unreadable, larger than a file may be, or over the total.
-  std::optional<Bytes> read(const std::string& name, std::uint64_t limit) {
+  // The member's bytes; nothing when it is missing, over the total, or cannot be read (then
+  // with the reason in `why`: damaged, encrypted, larger than a file may be).
+  std::optional<Bytes> readFile(const std::string& name, std::string& why) {
     const auto index = archive_.find(name);
     if (!index || overTotal_) return std::nullopt;
     auto member = archive_.openMember(*index);
     auto* opened = std::get_if<zip::ZipMember>(&member);
-    if (opened == nullptr) return std::nullopt;
-    auto bytes = opened->readAll(limit);
-    auto* read = std::get_if<Bytes>(&bytes);
-    if (read == nullptr) return std::nullopt;
-    used_ += read->size();
-    if (used_ > limits_.totalUnpacked) {
-      overTotal_ = true;
+    if (opened == nullptr) {
+      why = std::get<std::string>(member);
       return std::nullopt;
     }
-    return std::move(*read);
+    auto bytes = opened->readAll(limits_.unpackedFile);
+    if (auto* error = std::get_if<std::string>(&bytes)) {
+      why = *error;
+      return std::nullopt;
+    }
+    used_ += std::get<Bytes>(bytes).size();
+    overTotal_ = used_ > limits_.totalUnpacked;
+    if (overTotal_) return std::nullopt;
+    return std::move(std::get<Bytes>(bytes));
   }
-
-  std::optional<Bytes> readFile(const std::string& name) { return read(name, limits_.unpackedFile); }
 
   bool overTotal() const { return overTotal_; }
 
@@ -90,15 +81,6 @@ class Unpacker {
   std::uint64_t used_;
   bool overTotal_ = false;
 };
-
-void keepArchiveCopy(const std::string& filePath, const std::string& folder, int source) {
-  std::string name = withValidUtf8(fs::path(filePath).filename().string());
-  if (name.empty()) name = "show.mvr";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  Descriptor copy = openRegularFile(fs::path(folder) / name);
-  if (copy.get() >= 0) copyAll(source, copy.get());
-}
 
 std::string asciiLower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -110,67 +92,77 @@ bool endsWithGdtf(const std::string& name) {
   return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".gdtf") == 0;
 }
 
-// A regular file (not a link) holding exactly these bytes, compared a chunk at a time.
-bool sameBytes(const fs::path& path, const Bytes& bytes) {
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size()) return false;
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (file.get() < 0) return false;
-  std::uint8_t chunk[1 << 16];
-  std::size_t at = 0;
-  while (true) {
-    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0 && at == bytes.size();
-    if (at + static_cast<std::size_t>(got) > bytes.size() || std::memcmp(chunk, bytes.data() + at, got) != 0) return false;
-    at += static_cast<std::size_t>(got);
-  }
+// Stages `content` in the shared folder under the name `fileName` leads to; that name in
+// `placedAs`, or the error text.
+std::optional<std::string> placeShared(SharedFolder& folder, StagedFiles& staged, const std::string& fileName,
+                                       Content& content, std::string& placedAs) {
+  if (auto error = staged.makeFolder(folder.path())) return error;
+  const auto place = folder.place(fileName, content);
+  placedAs = place.fileName;
+  if (place.placing == SharedFolder::Placing::Reuse) return std::nullopt;
+  return staged.write(folder.path() / place.fileName, content, place.placing == SharedFolder::Placing::ReplacePartial);
 }
 
-struct SharedName {
-  std::string fileName;
-  bool alreadyThere;  // a file of that name holds the same bytes
-};
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
-// The name under which a file lands in a folder other imports share: its own when
-// that is free or holds the same bytes, else the next free "name-N.ext".
-std::optional<SharedName> sharedFileName(const fs::path& folder, const std::string& fileName, const Bytes& bytes) {
-  const fs::path plain(fileName);
-  for (int n = 1; n < 10000; ++n) {
-    const std::string candidate =
-        n == 1 ? fileName : plain.stem().string() + "-" + std::to_string(n) + plain.extension().string();
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(folder / candidate, ec))) return SharedName{candidate, false};
-    if (sameBytes(folder / candidate, bytes)) return SharedName{candidate, true};
+// Keeps a copy of the archive's first `size` bytes in `folder`, unless the archive lies there already.
+std::optional<std::string> keepArchiveCopy(const std::string& filePath, int source, std::uint64_t size,
+                                           const std::string& folder, const IsIndexed& isIndexed,
+                                           StagedFiles& staged) {
+  const fs::path path(filePath);
+  if (sameFolder(path.has_parent_path() ? path.parent_path() : fs::path("."), folder)) return std::nullopt;
+  std::string name = withValidUtf8(path.filename().string());
+  if (name.empty()) name = "show.mvr";
+  SharedFolder kept(folder, isIndexed);
+  FileContent content(source, size);
+  std::string placedAs;
+  return placeShared(kept, staged, fittedFileName(name), content, placedAs);
+}
+
+// Unpacks the members into the folder without their folders, reusing a file of equal
+// bytes; gives each member placed under a name other than its own with that name in
+// `renamed`, and each member placed in `placed` when given. A member that cannot be unpacked is told in `warnings`; a file that cannot
+// be written fails the import with the text given back.
+std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<std::string>& members,
+                                        SharedFolder& folder, StagedFiles& staged,
+                                        std::map<std::string, std::string>& renamed,
+                                        std::vector<std::string>& warnings,
+                                        std::set<std::string>* placed = nullptr) {
+  for (const auto& name : members) {
+    const auto plain = plainFileName(name);
+    if (!plain) {
+      warnings.push_back(notUnpacked(name, "its name ends in no file name"));
+      continue;
+    }
+    std::string why;
+    const auto bytes = unpacker.readFile(name, why);
+    if (!bytes) {
+      if (!why.empty()) warnings.push_back(notUnpacked(name, why));
+      continue;
+    }
+    const std::string fileName = fittedFileName(*plain);
+    if (fileName != *plain)
+      warnings.push_back("Archive member " + quotedName(name) + " was unpacked as " + quotedName(fileName) +
+                         ": its name is longer than " + std::to_string(kFileNameLimit) + " bytes");
+    BytesContent content(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    content.digest();  // so that a later member of equal bytes finds this one
+    std::string placedAs;
+    if (auto error = placeShared(folder, staged, fileName, content, placedAs)) return error;
+    if (placedAs != *plain) renamed[name] = placedAs;
+    if (placed) placed->insert(name);
   }
   return std::nullopt;
-}
-
-// Unpacks the members into the folder without their folders, reusing a file of
-// equal bytes; gives each member written under a name other than its own with that name.
-std::map<std::string, std::string> unpackShared(Unpacker& unpacker, const std::vector<std::string>& members,
-                                                const std::string& folder) {
-  std::map<std::string, std::string> renamed;
-  for (const auto& name : members) {
-    const auto fileName = plainFileName(name);
-    if (!fileName) continue;
-    const auto bytes = unpacker.readFile(name);
-    if (!bytes) continue;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const auto target = sharedFileName(folder, *fileName, *bytes);
-    if (!target) continue;
-    const bool placed = target->alreadyThere || writeRegularFile(fs::path(folder) / target->fileName, *bytes);
-    if (placed && target->fileName != *fileName) renamed[name] = target->fileName;
-  }
-  return renamed;
 }
 
 std::vector<std::string> fixtureTypeMembers(const ZipReader& archive) {
   std::vector<std::string> names;
   for (std::uint64_t i = 0; i < archive.memberCount(); ++i) {
-    const std::string name = archive.memberName(i);
-    if (endsWithGdtf(name) && std::holds_alternative<zip::ZipMember>(archive.openMember(i))) names.push_back(name);
+    std::string name = archive.memberName(i);
+    if (endsWithGdtf(name)) names.push_back(std::move(name));
   }
   return names;
 }
@@ -200,20 +192,16 @@ void renameModels(std::vector<ImportedObject>& objects, const std::map<std::stri
 
 }  // namespace
 
-std::optional<std::string> plainFileName(std::string_view archiveName) {
-  const auto separator = archiveName.find_last_of("/\\");
-  const std::string_view last = separator == std::string_view::npos ? archiveName : archiveName.substr(separator + 1);
-  if (last.empty() || last == "." || last == "..") return std::nullopt;
-  return std::string(last);
-}
-
+// Nothing is written before the archive and its scene description are known to be readable,
+// and everything written stays under temporary names until the import has succeeded.
 ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress,
                           const ImportLimits& limits) {
   progress("preparing", std::nullopt, std::nullopt);
   std::string readError;
   const Descriptor source = openForReading(filePath, &readError);
   if (source.get() < 0) return failure("Cannot read file: " + readError);
-  if (folders.mvr) keepArchiveCopy(filePath, *folders.mvr, source.get());
+  struct stat status {};
+  const std::uint64_t size = ::fstat(source.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 
   auto opened = ZipReader::open(filePath);
   auto* archive = std::get_if<ZipReader>(&opened);
@@ -230,8 +218,17 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   Unpacker unpacker(*archive, limits, xmlBytes.size());
 
   progress("extracting", std::nullopt, std::nullopt);
+  StagedFiles staged;
+  std::vector<std::string> unpackWarnings;
+  if (folders.mvr)
+    if (auto error = keepArchiveCopy(filePath, source.get(), size, *folders.mvr, folders.isIndexed, staged))
+      return failure(*error);
   std::map<std::string, std::string> renamedTypes;
-  if (folders.gdtf) renamedTypes = unpackShared(unpacker, fixtureTypeMembers(*archive), *folders.gdtf);
+  if (folders.gdtf) {
+    SharedFolder gdtf(*folders.gdtf, folders.isIndexed);
+    if (auto error = unpackShared(unpacker, fixtureTypeMembers(*archive), gdtf, staged, renamedTypes, unpackWarnings))
+      return failure(*error);
+  }
 
   std::uint32_t total = 0;
   std::uint32_t count = 0;
@@ -252,15 +249,16 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
     std::set<std::string> wanted = scene.referencedModels;
     addKeptMemberNames(scene, wanted);
     const std::vector<std::string> members(wanted.begin(), wanted.end());
-    const auto renamed = unpackShared(unpacker, members, *folders.models);
-    renameModels(scene.objects, renamed);
+    SharedFolder models(*folders.models, folders.isIndexed);
+    std::map<std::string, std::string> renamedModels;
+    std::set<std::string> placedModels;
+    if (auto error = unpackShared(unpacker, members, models, staged, renamedModels, unpackWarnings, &placedModels))
+      return failure(*error);
+    renameModels(scene.objects, renamedModels);
     placeKeptMembers(scene, [&](const std::string& member) -> std::optional<std::string> {
-      if (!archive->find(member)) return std::nullopt;
-      const auto target = renamed.find(member);
-      auto file = target != renamed.end() ? std::optional(target->second) : plainFileName(member);
-      std::error_code ec;
-      if (!file || !fs::is_regular_file(fs::path(*folders.models) / *file, ec)) return std::nullopt;
-      return file;
+      if (!placedModels.contains(member)) return std::nullopt;
+      const auto target = renamedModels.find(member);
+      return target != renamedModels.end() ? std::optional(target->second) : plainFileName(member);
     });
   }
   if (unpacker.overTotal())
@@ -273,11 +271,13 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
     result.layerCount += object.type == "MVRLayer";
   }
   result.warnings = std::move(scene.warnings);
+  result.warnings.insert(result.warnings.end(), unpackWarnings.begin(), unpackWarnings.end());
   result.skippedTypes = std::move(scene.skippedTypes);
   if (result.fixtureCount == 0 && result.layerCount == 0) {
     result.error = "no scene objects could be reconstructed";
     return result;
   }
+  if (auto error = staged.commit()) return failure(*error);
   result.success = true;
   result.objects = std::move(scene.objects);
   result.positions = std::move(scene.positions);

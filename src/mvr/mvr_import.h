@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mvr/scene_reader.h"
+#include "mvr/shared_folder.h"
 
 namespace kalverin::mvr {
 
@@ -15,6 +16,8 @@ struct ImportFolders {
   std::optional<std::string> gdtf;
   std::optional<std::string> mvr;
   std::optional<std::string> models;
+  // Whether a file already in one of them is named by an index of the data folder.
+  IsIndexed isIndexed = [](const std::filesystem::path&) { return false; };
 };
 
 struct ImportMvrResult {
@@ -44,9 +47,5 @@ struct ImportLimits {
 
 ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress,
                           const ImportLimits& limits = {});
-
-// The last component of an archive name, "/" and "\" both separating; nothing
-// for a name that ends in a separator or whose last component is "." or "..".
-std::optional<std::string> plainFileName(std::string_view archiveName);
 
 }  // namespace kalverin::mvr

@@ -16,4 +16,7 @@ Utf8Sequence utf8SequenceAt(std::string_view text, std::size_t pos);
 
 bool isValidUtf8(std::string_view text);
 
+// The longest start of `text` of at most `limit` bytes that splits no sequence.
+std::string_view utf8Prefix(std::string_view text, std::size_t limit);
+
 }  // namespace kalverin::text

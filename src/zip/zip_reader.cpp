@@ -85,7 +85,8 @@ std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
   out.reserve(declared_.size);
   auto error = readTo(
       [&out](std::string_view piece) -> std::optional<std::string> {
-        out.insert(out.end(), piece.begin(), piece.end());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
+        out.insert(out.end(), bytes, bytes + piece.size());
         return std::nullopt;
       },
       limit);

@@ -414,6 +414,35 @@ TEST_F(DispatcherTest, AsynchronousCommandsReadTheirArgumentsWhereTheyRun) {
   }
 }
 
+// A value nested deeper than the readers allow is refused while its text is read, before any
+// tree of it is built; nesting within the limit is decoded as usual.
+TEST_F(DispatcherTest, RefusesArgumentsNestedDeeperThanTheReadersAllow) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string entry = R"({"archiveName": "a.3ds", "sourcePath": "a.3ds", "extra": )";
+  const struct {
+    std::string args;
+    const char* rejection;  // none: decoded
+  } cases[] = {
+      {R"({"filesToEmbed": [)" + entry + nested(125) + "}]}", nullptr},
+      {R"({"filesToEmbed": [)" + entry + nested(126) + "}]}",
+       "invalid args `filesToEmbed` for command `export_mvr`: recursion limit exceeded"},
+      {R"({"filesToEmbed": [)" + entry + nested(100000) + "}]}",
+       "invalid args `filesToEmbed` for command `export_mvr`: recursion limit exceeded"},
+      {R"({"filesToEmbed": [], "unknown": )" + nested(100000) + "}",
+       "invalid args `unknown` for command `export_mvr`: recursion limit exceeded"},
+  };
+  for (const auto& c : cases) {
+    std::size_t decoded = 0;
+    auto dispatcher = make({{"export_mvr", Runs::Gui, {{"filesToEmbed", ArgKind::Record}}, [&](const Args& args) {
+                               decoded = args.record("filesToEmbed").size();
+                               return Answer::null();
+                             }}});
+    const auto reply = callWith(dispatcher, "export_mvr", CallArgs::text(c.args, std::nullopt));
+    if (c.rejection) EXPECT_EQ(reply->error(), c.rejection) << c.args.size();
+    else EXPECT_EQ(decoded, 1u) << c.args.size();
+  }
+}
+
 TEST_F(DispatcherTest, BytesArgumentsMayStandForTheCallsBytes) {
   std::string seen;
   auto dispatcher = make({{"write_cached_mesh", Runs::Gui, {{"data", ArgKind::Bytes}}, [&](const Args& args) {
@@ -475,6 +504,28 @@ TEST_F(DispatcherTest, WorkerCommandsRunOneAfterAnother) {
   queue.runAll();
   EXPECT_TRUE(first->done() && second->done());
   EXPECT_EQ(events, (std::vector<std::string>{"start a", "end a", "start b", "end b"}));
+}
+
+// An import still reading does not hold up the index write of a save: the import ends
+// only once the write has run.
+TEST_F(DispatcherTest, ArchiveCommandsRunBesideTheFileWorker) {
+  std::promise<void> saved;
+  auto savedFuture = saved.get_future().share();
+  auto dispatcher = make({{"import_mvr", Runs::Archive, {},
+                           [&](const Args&) {
+                             const bool met = savedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+                             return Answer::value(met);
+                           }},
+                          {"write_show_index", Runs::Worker, {}, [&](const Args&) {
+                             saved.set_value();
+                             return Answer::null();
+                           }}});
+  const auto import = call(dispatcher, "import_mvr", Json::object());
+  const auto save = call(dispatcher, "write_show_index", Json::object());
+  ASSERT_TRUE(queue.waitFor(2));
+  queue.runAll();
+  EXPECT_EQ(import->value(), Json(true));
+  EXPECT_EQ(save->value(), Json(nullptr));
 }
 
 TEST_F(DispatcherTest, TasksRunAlongsideEachOther) {

@@ -125,7 +125,12 @@ TEST(GdtfCommands, MemberBytesTravelBesideTheAnswersText) {
 
 TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
   TempFolder dir;
-  const std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Spot\"/></GDTF>";
+  // Quotes, backslashes and control characters are escaped twice in the answer: in the document and in its text.
+  const std::string xml =
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Spot &quot;A&quot; \\ &#9;&#10;\xC3\xA9\"/></GDTF>";
+  std::string large = "<GDTF><FixtureType Name=\"Large\"><Models>";
+  for (int i = 0; i < 20000; ++i) large += "<Model Name=\"M&amp;" + std::to_string(i) + "\"/>";
+  large += "</Models></FixtureType></GDTF>";
   struct Case {
     std::vector<ZipEntry> members;
     std::string answer;
@@ -134,6 +139,8 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
        Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}.dump()},
       {{entry("description.xml", xml, Method::Zstd)},
        Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}.dump()},
+      {{entry("description.xml", large)},
+       Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(large).text}, {"error", nullptr}}.dump()},
       {{entry("models/a.glb", "a"), entry("Description.xml", xml)}, "!description.xml not found in GDTF file"},
       {{changed(entry("description.xml", xml), [](ZipEntry& e) { e.flags = 1; })},
        "!description.xml not found in GDTF file"},
@@ -152,7 +159,7 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
   auto commands = gdtfCommands();
   auto parse =
       std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.name == "parse_gdtf_file"; });
-  EXPECT_EQ(parse->runs, Runs::Worker);
+  EXPECT_EQ(parse->runs, Runs::Archive);
 }
 
 TEST(GdtfCommands, PrimitiveModelsComeOnlyFromTheirFolder) {

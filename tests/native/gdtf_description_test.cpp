@@ -153,11 +153,24 @@ TEST(GdtfDescription, ReadsWhatTheRulesAllow) {
 
 TEST(GdtfDescription, ModelKeepsEmptyElementsApartFromAbsentOnes) {
   auto read = readDescription("<GDTF><FixtureType><Wheels/></FixtureType></GDTF>");
-  const auto& type = *std::get<GdtfRoot>(read).fixtureType;
+  const auto& type = *std::get<Description>(read).fixtureType;
   ASSERT_TRUE(type.wheels);
-  EXPECT_TRUE(type.wheels->wheels.empty());
+  EXPECT_EQ(type.wheels->count, 0u);
   EXPECT_FALSE(type.models);
-  EXPECT_FALSE(std::get<GdtfRoot>(readDescription("<GDTF><Other/></GDTF>")).fixtureType);
+  EXPECT_FALSE(std::get<Description>(readDescription("<GDTF><Other/></GDTF>")).fixtureType);
+}
+
+// A small text of many empty parts would make a document many times its size.
+TEST(GdtfDescription, RefusesADocumentMoreThanTwiceTheDescription) {
+  std::string beams;
+  for (int i = 0; i < 100000; ++i) beams += "<Beam/>";
+  EXPECT_EQ(simplifiedFixture(fixtureXml("<Geometries>" + beams + "</Geometries>")),
+            std::string("Failed to parse GDTF XML: ") + kTooLargeDocument);
+  const std::string named = "<Beam Name=\"Beam\" Model=\"Head\" Position=\"{1,0,0,0}{0,1,0,0}{0,0,1,0}{0,0,0,1}\"/>";
+  std::string real;
+  for (int i = 0; i < 100000; ++i) real += named;
+  EXPECT_EQ(simplifiedFixture(fixtureXml("<Geometries>" + real + "</Geometries>"))["geometries"]["geometries"].size(),
+            100000u);
 }
 
 }  // namespace

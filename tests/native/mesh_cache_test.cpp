@@ -112,11 +112,12 @@ TEST_F(MeshCache, AFailedWriteKeepsTheEarlierEntryAndLeavesNoTemporaryFile) {
 
   writeAll(source(), "model");
   ASSERT_EQ(write({1, 2}).at("success"), true);
-  const std::string earlier = readAll(cacheFolder() / kAbcFile);
-  const std::string temporary = std::string(kAbcFile) + ".tmp";
-  fs::create_directories(cacheFolder() / temporary / "in the way");
-  EXPECT_EQ(write({3}).dump(), Json({{"success", false}, {"error", "Is a directory"}}).dump()) << "temporary file";
-  EXPECT_EQ(readAll(cacheFolder() / kAbcFile), earlier);
+  // What an earlier write left at the temporary name all writes once shared is not in the way.
+  const std::string leftover = std::string(kAbcFile) + ".tmp";
+  fs::create_directories(cacheFolder() / leftover / "in the way");
+  EXPECT_EQ(write({3}).at("success"), true);
+  EXPECT_EQ(readAll(cacheFolder() / kAbcFile), expectedHeader() + "\x03");
+  EXPECT_EQ(entries(cacheFolder()), (std::vector<std::string>{kAbcFile, leftover, leftover + "/in the way"}));
 
   fs::remove_all(cacheFolder());
   fs::create_directories(cacheFolder() / kAbcFile / "in the way");

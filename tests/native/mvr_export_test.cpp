@@ -13,7 +13,9 @@ namespace {
 using kalverin::testing::expectValidScene;
 using kalverin::testing::readArchive;
 using kalverin::testing::readAll;
+using kalverin::testing::entries;
 using kalverin::testing::TempFolder;
+using kalverin::testing::writeAll;
 
 const std::string kShow =
     R"({"name":"Show","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000001","name":"Layer",
@@ -50,10 +52,10 @@ std::string validSceneOf(const std::string& archive) {
   return entries[0].bytes;
 }
 
-TEST(ExportMvr, IsAWorkerCommandThatChecksItsFiles) {
+TEST(ExportMvr, IsAnArchiveCommandThatChecksItsFiles) {
   const CommandSpec& command = exportCommand();
   EXPECT_EQ(command.name, "export_mvr");
-  EXPECT_EQ(command.runs, Runs::Worker);
+  EXPECT_EQ(command.runs, Runs::Archive);
   ASSERT_EQ(command.args.size(), 3u);
   const char* keys[] = {"showJson", "outputPath", "filesToEmbed"};
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(command.args[i].key, keys[i]);
@@ -84,6 +86,9 @@ TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {
       Json::array({"models//truss.glb", model}),
       Json::array({"models\\..\\up.glb", model}),
       Json::array({"", model}),
+      Json::array({"C:\\Windows\\evil.3ds", model}),
+      Json::array({"d:evil.3ds", model}),
+      Json::array({"models/" + std::string(256, 'n') + ".3ds", model}),
       Json::array({"Maker@Spot.gdtf", model}),
       Json::array({"GeneralSceneDescription.xml", model}),
   });
@@ -97,6 +102,10 @@ TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {
                                    "models//truss.glb (refused: unsafe archive name)",
                                    "models\\..\\up.glb (refused: unsafe archive name)",
                                    " (refused: unsafe archive name)",
+                                   "C:\\Windows\\evil.3ds (refused: the name starts with a drive letter)",
+                                   "d:evil.3ds (refused: the name starts with a drive letter)",
+                                   "models/" + std::string(256, 'n') +
+                                       ".3ds (refused: a part of the name is longer than 255 bytes)",
                                    "Maker@Spot.gdtf (refused: repeated archive name)",
                                    "GeneralSceneDescription.xml (refused: repeated archive name)"}},
                                  {"error", nullptr}})
@@ -112,7 +121,7 @@ TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {
   EXPECT_EQ(entries[2].name, "models/truss.glb");
   EXPECT_EQ(entries[2].bytes, std::string(5000, 'm'));
   for (const auto& entry : entries) EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name;
-  EXPECT_FALSE(std::filesystem::exists(output + ".tmp"));
+  EXPECT_EQ(kalverin::testing::entries(dir.path()), (std::vector<std::string>{"folder", "show.mvr", "spot.gdtf", "truss.glb"}));
   EXPECT_EQ(validSceneOf(output), entries[0].bytes);
 }
 
@@ -147,7 +156,9 @@ TEST(ExportMvr, ListsWhatItCouldNotWriteAndRefusesAMatrixThatIsNotFinite) {
                 .dump());
 }
 
-TEST(ExportMvr, NeitherFollowsNorReplacesWhatStandsAtTheTemporaryName) {
+// A crash mid-export left "NAME.mvr.tmp" behind (the name every export once shared); it
+// neither stops a later export nor is followed or replaced by it.
+TEST(ExportMvr, WritesThroughATemporaryFileOfItsOwn) {
   TempFolder dir;
   const std::string elsewhere = dir.write("elsewhere.txt", "not to be touched");
   const struct {
@@ -157,16 +168,17 @@ TEST(ExportMvr, NeitherFollowsNorReplacesWhatStandsAtTheTemporaryName) {
   } cases[] = {
       {"a link", dir.file("linked.mvr"),
        [&](const std::string& temporary) { std::filesystem::create_symlink(elsewhere, temporary); }},
-      {"a file", dir.file("stale.mvr"), [&](const std::string& temporary) { dir.write("stale.mvr.tmp", "stale"); }},
+      {"a file", dir.file("stale.mvr"), [&](const std::string& temporary) { writeAll(temporary, "stale"); }},
   };
   for (const auto& c : cases) {
     c.place(c.output + ".tmp");
-    const Json result = exportMvr(kShow, c.output, Json::array());
-    EXPECT_EQ(result["error"], "Failed to write MVR file: File exists") << c.name;
-    EXPECT_FALSE(std::filesystem::exists(c.output)) << c.name;
+    EXPECT_EQ(exportMvr(kShow, c.output, Json::array())["success"], true) << c.name;
+    EXPECT_EQ(validSceneOf(c.output), sceneDescription(kShow)) << c.name;
   }
   EXPECT_EQ(readAll(elsewhere), "not to be touched");
   EXPECT_EQ(readAll(dir.file("stale.mvr.tmp")), "stale");
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"elsewhere.txt", "linked.mvr", "linked.mvr.tmp",
+                                                           "stale.mvr", "stale.mvr.tmp"}));
 }
 
 TEST(ExportMvr, AnswersFailuresInsideTheResult) {
@@ -191,9 +203,8 @@ TEST(ExportMvr, AnswersFailuresInsideTheResult) {
               Json({{"success", false}, {"filePath", nullptr}, {"missingGdtf", Json::array()}, {"error", c.error}})
                   .dump())
         << c.name;
-    EXPECT_FALSE(std::filesystem::exists(c.outputPath + ".tmp")) << c.name;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.file("a.mvr")));
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"occupied", "occupied/inside", "spot.gdtf"}));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "occupied" / "inside"));
 }
 

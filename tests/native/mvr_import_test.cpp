@@ -7,6 +7,7 @@
 #include "mvr/matrix_text.h"
 #include "mvr/mvr_import.h"
 #include "mvr_test_support.h"
+#include "small_file_system.h"
 #include "zip/zip_writer.h"
 
 namespace kalverin {
@@ -109,6 +110,7 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
 
 TEST(ImportMvr, AnswersFailuresInsideTheResult) {
   TempFolder dir;
+  const std::string points = "<Scene><FocusPoint name=\"p\"/></Scene>";
   const struct {
     const char* name;
     std::string path;
@@ -116,17 +118,20 @@ TEST(ImportMvr, AnswersFailuresInsideTheResult) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"no file", dir.file("absent.mvr"), "Cannot read file: No such file or directory", {}},
-      {"not an archive", dir.write("text.mvr", "plain text"), "file is not a valid MVR archive", {}},
-      {"no scene description", writeArchive(dir, "empty.mvr", {{"scene.xml", "<x/>"}}),
+      {"a folder", dir.path().string(), "Cannot read file: Is a directory", {}},
+      {"not an archive", dir.write("text.mvr", std::string(1 << 20, 't')), "file is not a valid MVR archive", {}},
+      {"a device without end", "/dev/zero", "file is not a valid MVR archive", {}},
+      {"no scene description", writeArchive(dir, "empty.mvr", {{"scene.xml", "<x/>"}, {"Spot.gdtf", "s"}}),
        "file is not a valid MVR archive: GeneralSceneDescription.xml not found", {}},
       {"not UTF-8", writeArchive(dir, "latin.mvr", {{"GeneralSceneDescription.xml", "<a>\xE9</a>"}}),
        "Cannot read XML: stream did not contain valid UTF-8", {}},
       {"nothing reconstructed",
-       writeArchive(dir, "points.mvr", {{"GeneralSceneDescription.xml", "<Scene><FocusPoint name=\"p\"/></Scene>"}}),
+       writeArchive(dir, "points.mvr", {{"GeneralSceneDescription.xml", points}, {"Spot.gdtf", "spot"}}),
        "no scene objects could be reconstructed", {"MVRFocusPoint 'p' has no UUID \u2014 generated one"}},
   };
+  const std::vector<std::string> sources = filesIn(dir.path());
   for (const auto& c : cases) {
-    const Json result = importMvr(c.path, {std::nullopt, dir.file("copies"), std::nullopt});
+    const Json result = importMvr(c.path, {dir.file("data/gdtf"), dir.file("data/copies"), dir.file("data/3d")});
     EXPECT_EQ(result.dump(), Json({{"success", false},
                                    {"objects", Json::array()},
                                    {"positions", Json::array()},
@@ -137,11 +142,113 @@ TEST(ImportMvr, AnswersFailuresInsideTheResult) {
                                    {"error", c.error}})
                                  .dump())
         << c.name;
+    // Nothing is copied before the archive is known to be readable, and nothing stays after a failure.
+    EXPECT_EQ(filesIn(dir.path()), sources) << c.name;
   }
-  // Even a file that is no archive is kept, under a name in valid UTF-8.
-  EXPECT_EQ(readAll(dir.file("copies/text.mvr")), "plain text");
-  importMvr(dir.write("caf\xE9.mvr", "latin-1 name"), {std::nullopt, dir.file("copies"), std::nullopt});
-  EXPECT_EQ(readAll(dir.file("copies/caf\xEF\xBF\xBD.mvr")), "latin-1 name");
+}
+
+const std::string kLayerOnly = scene("");
+
+// The kept copy of an archive never replaces a file, least of all the archive itself.
+TEST(ImportMvr, KeepsTheArchiveUnderAFreeName) {
+  TempFolder dir;
+  const std::string kept = dir.file("shows/MVR");
+  const std::string exported = writeArchive(dir, "shows/MVR/Rig.mvr", {{"GeneralSceneDescription.xml", kLayerOnly}});
+  const std::string exportedBytes = readAll(exported);
+  const std::string other = writeArchive(dir, "elsewhere/rig2.mvr", {{"GeneralSceneDescription.xml", scene("<Truss uuid=\"T\"/>")}});
+  dir.write("shows/MVR/rig2.mvr", "someone else's rig2.mvr");
+  const std::string latin = writeArchive(dir, "elsewhere/caf\xE9.mvr", {{"GeneralSceneDescription.xml", kLayerOnly}});
+  const struct {
+    const char* step;
+    std::string source;
+    std::vector<std::string> keptFiles;
+  } steps[] = {
+      {"from the kept folder", exported, {"Rig.mvr", "rig2.mvr"}},
+      {"a name taken by other bytes", other, {"Rig.mvr", "rig2-2.mvr", "rig2.mvr"}},
+      {"the same archive again", other, {"Rig.mvr", "rig2-2.mvr", "rig2.mvr"}},
+      {"a name not in UTF-8", latin, {"Rig.mvr", "caf\xEF\xBF\xBD.mvr", "rig2-2.mvr", "rig2.mvr"}},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(importMvr(step.source, {std::nullopt, kept, std::nullopt})["success"], true) << step.step;
+    EXPECT_EQ(filesIn(kept), step.keptFiles) << step.step;
+  }
+  EXPECT_EQ(readAll(exported), exportedBytes);
+  EXPECT_EQ(readAll(kept + "/rig2.mvr"), "someone else's rig2.mvr");
+  EXPECT_EQ(readAll(kept + "/rig2-2.mvr"), readAll(other));
+  EXPECT_EQ(readAll(kept + "/caf\xEF\xBF\xBD.mvr"), readAll(latin));
+}
+
+// What an earlier version left cut off by a failed write (the start of the bytes it
+// was writing) is completed by importing the same archive again, unless an index names it.
+TEST(ImportMvr, ReplacesACutOffFileThatNoIndexNames) {
+  const std::string spot(3000, 's');
+  const std::string truss = "truss model bytes";
+  const struct {
+    const char* name;
+    std::string existing;  // the file there before, at "fixture library/gdtf-files/Spot.gdtf" or "3d files/truss.3ds"
+    std::string index;     // "fixture library/user-library-index.json" or "scene library/scene-library-index.json"
+    std::string spec;
+    std::string model;
+  } cases[] = {
+      {"fixture library/gdtf-files/Spot.gdtf", spot.substr(0, 1000), "", "Spot.gdtf", "truss.3ds"},
+      {"fixture library/gdtf-files/Spot.gdtf", "", "", "Spot.gdtf", "truss.3ds"},
+      {"fixture library/gdtf-files/Spot.gdtf", spot.substr(0, 1000),
+       R"({"fixtures":[{"filePath":"/data/fixture library/gdtf-files/Spot.gdtf"}]})", "Spot-2.gdtf", "truss.3ds"},
+      {"fixture library/gdtf-files/Spot.gdtf", "other", "", "Spot-2.gdtf", "truss.3ds"},
+      {"3d files/truss.3ds", "", "", "Spot.gdtf", "truss.3ds"},
+      {"3d files/truss.3ds", truss.substr(0, 5), R"({"trussTemplates":[{"geometry":{"relativePath":"truss.3ds"}}]})",
+       "Spot.gdtf", "truss-2.3ds"},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    const std::string archive = writeArchive(
+        dir, "show.mvr",
+        {{"GeneralSceneDescription.xml",
+          scene(R"(<Fixture uuid="F"><GDTFSpec>Spot.gdtf</GDTFSpec></Fixture>
+                   <Truss uuid="T"><Geometries><Geometry3D fileName="truss.3ds"/></Geometries></Truss>)")},
+         {"Spot.gdtf", spot}, {"truss.3ds", truss}});
+    dir.write("data/" + std::string(c.name), c.existing);
+    const bool gdtf = std::string(c.name).find("gdtf") != std::string::npos;
+    if (!c.index.empty())
+      dir.write(gdtf ? "data/fixture library/user-library-index.json" : "data/scene library/scene-library-index.json",
+                c.index);
+    const Json result =
+        importMvr(archive, {dir.file("data/fixture library/gdtf-files"), std::nullopt, dir.file("data/3d files")});
+    const std::string label = std::string(c.name) + " holding \"" + c.existing.substr(0, 8) + "\"";
+    EXPECT_EQ(result["objects"][0]["gdtfSpec"], c.spec) << label;
+    EXPECT_EQ(result["objects"][1]["geometryFile"], c.model) << label;
+    EXPECT_EQ(readAll(dir.file("data/fixture library/gdtf-files/" + c.spec)), spot) << label;
+    EXPECT_EQ(readAll(dir.file("data/3d files/" + c.model)), truss) << label;
+    if (c.spec != "Spot.gdtf" || c.model != "truss.3ds") EXPECT_EQ(readAll(dir.file("data/" + std::string(c.name))), c.existing) << label;
+  }
+}
+
+// The library stays as it was when a file cannot be written: a real full disk, a small tmpfs.
+TEST(ImportMvr, AFailedWriteRemovesEverythingTheImportWrote) {
+  TempFolder dir;
+  const std::string archive = writeArchive(
+      dir, "show.mvr",
+      {{"GeneralSceneDescription.xml",
+        scene(R"(<Truss uuid="T"><Geometries><Geometry3D fileName="truss.3ds"/></Geometries></Truss>)")},
+       {"A.gdtf", std::string(8 << 10, 'a')}, {"B.gdtf", std::string(200 << 10, 'b')}, {"truss.3ds", "t"}});
+  const fs::path library = dir.path() / "library";
+  fs::create_directories(library);
+  const auto outcome = kalverin::testing::inSmallFileSystem(library, 64 << 10, [&] {
+    kalverin::testing::writeAll(library / "gdtf-files" / "Old.gdtf", std::string(4 << 10, 'o'));
+    const Json result = importMvr(archive, {(library / "gdtf-files").string(), dir.file("shows/MVR"),
+                                            (library / "3d files").string()});
+    return Json({{"error", result.value("error", "")}, {"library", filesIn(library)},
+                 {"old", readAll(library / "gdtf-files" / "Old.gdtf").size()}})
+        .dump();
+  });
+  if (const auto* refused = std::get_if<kalverin::testing::MountRefused>(&outcome))
+    FAIL() << "no small file system could be mounted: " << refused->reason;
+  EXPECT_EQ(std::get<std::string>(outcome),
+            Json({{"error", "Cannot import: B.gdtf could not be written: No space left on device"},
+                  {"library", {"gdtf-files", "gdtf-files/Old.gdtf"}},
+                  {"old", 4 << 10}})
+                .dump());
+  EXPECT_FALSE(fs::exists(dir.path() / "shows"));
 }
 
 TEST(ImportMvr, WritesOnlyPlainFileNamesInsideItsFolders) {
@@ -202,6 +309,47 @@ TEST(ImportMvr, KeepsModelsOfOtherShowsApart) {
   EXPECT_EQ(readAll(folder + "/truss-3.3ds"), "third truss");
 }
 
+// Many members of one name get the next free names in turn; importing them again finds each
+// among the files of equal bytes. Names too long for a file are cut, and said so.
+TEST(ImportMvr, NamesMembersOfOneNameInTurnAndCutsNamesTooLong) {
+  TempFolder dir;
+  std::vector<Entry> entries;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 1000; ++i) {
+    entries.push_back({"d" + std::to_string(i) + "/x.gdtf", "fixture type " + std::to_string(i)});
+    expected.push_back(i == 0 ? "x.gdtf" : "x-" + std::to_string(i + 1) + ".gdtf");
+  }
+  const std::string longType = "types/" + std::string(300, 't') + ".gdtf";
+  const std::string longModel = "models/" + std::string(65000, 'm') + ".3ds";
+  entries.push_back({longType, "long type"});
+  entries.push_back({longModel, "long model"});
+  entries.insert(entries.begin(),
+                 {"GeneralSceneDescription.xml",
+                  scene("<Fixture uuid=\"F\"><GDTFSpec>" + std::string(300, 't') +
+                        "</GDTFSpec></Fixture><SceneObject uuid=\"S\"><Geometries><Geometry3D fileName=\"" + longModel +
+                        "\"/></Geometries></SceneObject>")});
+  const std::string archive = writeArchive(dir, "many.mvr", entries);
+  const std::string cutType = std::string(250, 't') + ".gdtf";
+  const std::string cutModel = std::string(251, 'm') + ".3ds";
+  expected.push_back(cutType);
+  std::sort(expected.begin(), expected.end());
+  for (const char* round : {"first", "again"}) {
+    const Json result = importMvr(archive, {dir.file("gdtf"), std::nullopt, dir.file("3d")});
+    EXPECT_EQ(filesIn(dir.file("gdtf")), expected) << round;
+    EXPECT_EQ(filesIn(dir.file("3d")), std::vector<std::string>{cutModel}) << round;
+    EXPECT_EQ(result["objects"][0]["gdtfSpec"], cutType) << round;
+    EXPECT_EQ(result["objects"][1]["geometryFile"], cutModel) << round;
+    EXPECT_EQ(result["warnings"],
+              Json({"Archive member \"types/" + std::string(54, 't') + "\u2026\" was unpacked as \"" +
+                        std::string(60, 't') + "\u2026\": its name is longer than 255 bytes",
+                    "Archive member \"models/" + std::string(53, 'm') + "\u2026\" was unpacked as \"" +
+                        std::string(60, 'm') + "\u2026\": its name is longer than 255 bytes"}))
+        << round;
+  }
+  EXPECT_EQ(readAll(dir.file("gdtf/x-1000.gdtf")), "fixture type 999");
+  EXPECT_EQ(readAll(dir.file("3d/" + cutModel)), "long model");
+}
+
 TEST(ImportMvr, CapsWhatItDecompresses) {
   TempFolder dir;
   const std::string big(4096, 'z');
@@ -214,6 +362,9 @@ TEST(ImportMvr, CapsWhatItDecompresses) {
   const mvr::ImportFolders folders{dir.file("gdtf"), std::nullopt, dir.file("3d")};
   const auto result = mvr::importMvr(path, folders, quiet, {xml.size(), 1000});
   EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                 "Archive member \"big.gdtf\" was not unpacked: member is larger than the limit of 1000 bytes",
+                                 "Archive member \"big.3ds\" was not unpacked: member is larger than the limit of 1000 bytes"}));
   EXPECT_EQ(filesIn(dir.file("gdtf")), (std::vector<std::string>{"small.gdtf"}));
   EXPECT_EQ(filesIn(dir.file("3d")), (std::vector<std::string>{"small.3ds"}));
 

@@ -43,24 +43,36 @@ describe('temporary files', () => {
     ['show.json', false],
     ['notes.tmp', false],
     ['photo.2024-05.tmp', false],
-    [`picture.png.${UUID}.tmp`, false]
+    [`Rig.mvr.${UUID}.tmp`, true],
+    ['Rig.mvr.tmp', true],
+    [`truss.3ds.${UUID}.tmp`, true],
+    ['abc.meshcache.tmp', true],
+    ['abc.meshcache.17-3.tmp', true],
+    ['Rig.mvr.bak.tmp', false]
   ])('%s is ours: %s', (name, ours) => {
     expect(isOwnTemporaryName(name)).toBe(ours);
   });
 
-  it('removes the stale ones of our naming from the document folders and leaves everything else', async () => {
-    const hour = 3_600_000;
+  it('removes the stale ones of our naming from the folders we write into and leaves everything else', async () => {
+    const stale = 2 * 3_600_000;
+    const fresh = 10 * 60_000;
     plant({
-      [`${DATA}/shows/shows-index.json`]: hour,
-      [`${DATA}/shows/shows-index.json.4242-0.tmp`]: hour,
-      [`${DATA}/shows/json/rig.json`]: hour,
-      [`${DATA}/shows/json/rig.json.tmp`]: hour,
-      [`${DATA}/shows/json/rig.json.${UUID}.tmp`]: 2 * 60_000,
-      [`${DATA}/shows/json/other.json.${UUID}.tmp`]: 10_000,
-      [`${DATA}/shows/json/notes.tmp`]: hour,
-      [`${DATA}/settings/fixture-anchors.json.17-3.tmp`]: hour,
-      [`${DATA}/scene library/scene-library-index.json.9-0.tmp`]: hour,
-      [`${DATA}/3d files/truss.glb.json.tmp`]: hour
+      [`${DATA}/shows/shows-index.json`]: stale,
+      [`${DATA}/shows/shows-index.json.4242-0.tmp`]: stale,
+      [`${DATA}/shows/json/rig.json`]: stale,
+      [`${DATA}/shows/json/rig.json.tmp`]: stale,
+      [`${DATA}/shows/json/rig.json.${UUID}.tmp`]: stale,
+      [`${DATA}/shows/json/other.json.${UUID}.tmp`]: fresh,
+      [`${DATA}/shows/json/notes.tmp`]: stale,
+      [`${DATA}/shows/MVR/Rig.mvr.tmp`]: stale,
+      [`${DATA}/shows/MVR/Rig.mvr.${UUID}.tmp`]: stale,
+      [`${DATA}/settings/fixture-anchors.json.17-3.tmp`]: stale,
+      [`${DATA}/scene library/scene-library-index.json.9-0.tmp`]: stale,
+      [`${DATA}/fixture library/gdtf-files/Spot.gdtf.${UUID}.tmp`]: stale,
+      [`${DATA}/3d files/truss.3ds.${UUID}.tmp`]: stale,
+      [`${DATA}/3d files/truss.3ds.${UUID}.tmp.glb`]: stale,
+      [`${DATA}/cache/mesh/abc.meshcache.tmp`]: stale,
+      [`${DATA}/rig.json.tmp`]: stale
     });
     const removed = await removeStaleTemporaryFiles(NOW);
     expect(removed.sort()).toEqual(
@@ -68,8 +80,13 @@ describe('temporary files', () => {
         `${DATA}/shows/shows-index.json.4242-0.tmp`,
         `${DATA}/shows/json/rig.json.tmp`,
         `${DATA}/shows/json/rig.json.${UUID}.tmp`,
+        `${DATA}/shows/MVR/Rig.mvr.tmp`,
+        `${DATA}/shows/MVR/Rig.mvr.${UUID}.tmp`,
         `${DATA}/settings/fixture-anchors.json.17-3.tmp`,
-        `${DATA}/scene library/scene-library-index.json.9-0.tmp`
+        `${DATA}/scene library/scene-library-index.json.9-0.tmp`,
+        `${DATA}/fixture library/gdtf-files/Spot.gdtf.${UUID}.tmp`,
+        `${DATA}/3d files/truss.3ds.${UUID}.tmp`,
+        `${DATA}/cache/mesh/abc.meshcache.tmp`
       ].sort()
     );
     expect([...shell.fs.files.keys()].sort()).toEqual(
@@ -78,11 +95,12 @@ describe('temporary files', () => {
         `${DATA}/shows/json/rig.json`,
         `${DATA}/shows/json/other.json.${UUID}.tmp`,
         `${DATA}/shows/json/notes.tmp`,
-        `${DATA}/3d files/truss.glb.json.tmp`
+        `${DATA}/3d files/truss.3ds.${UUID}.tmp.glb`,
+        `${DATA}/rig.json.tmp`
       ].sort()
     );
-    // The fixture library folder does not exist here: told, and the others are still cleared.
-    expect(console.warn).toHaveBeenCalledWith('[temporaryFiles] not cleared:', `${DATA}/fixture library`, expect.any(String));
+    // The exports folder does not exist here: told, and the others are still cleared.
+    expect(console.warn).toHaveBeenCalledWith('[temporaryFiles] not cleared:', `${DATA}/exports`, expect.any(String));
   });
 
   it('does nothing without a data folder', async () => {

@@ -6,21 +6,34 @@ import { errorText } from './errors';
 import { getDataDirectory } from './settings';
 
 const UUID = '[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}';
-// The native side's "{name}.{pid}-{n}.tmp", ours "{name}.{uuid}.tmp", and the shared
-// "{name}.tmp" of earlier versions, each beside a JSON document.
-const OWN_NAMING = new RegExp(`\\.json(\\.\\d+-\\d+|\\.${UUID})?\\.tmp$`);
-// A temporary file this old belongs to no write still running: each write renames its own at once.
-const STALE_AFTER_MS = 60_000;
+// "{name}.{uuid}.tmp" (documents, MVR archives, unpacked files), the native side's
+// "{name}.{pid}-{n}.tmp", and the names earlier versions shared between writes.
+const OWN_NAMING = new RegExp(`(\\.${UUID}|\\.[^.]+\\.\\d+-\\d+|\\.json|\\.mvr|\\.meshcache)\\.tmp$`);
+// A temporary file this old belongs to no write still running: a document write renames its
+// own at once, an import once all its files are written.
+const STALE_AFTER_MS = 3_600_000;
 
 // A temporary name of its own for each write of `path`.
 export const temporaryPathFor = (path: string) => `${path}.${crypto.randomUUID()}.tmp`;
 
 export const isOwnTemporaryName = (name: string) => OWN_NAMING.test(name);
 
-// The folders of the data folder that documents are written into.
-function documentFolders(root: string): string[] {
+// The folders of the data folder that we write files into: documents, MVR archives, the
+// files an import unpacks and the mesh cache.
+function writtenFolders(root: string): string[] {
   const layout = getDataLayout(root);
-  return [layout.shows, layout.showsJSON, layout.settings, layout.fixtureLibrary, layout.sceneLibrary];
+  return [
+    layout.shows,
+    layout.showsJSON,
+    layout.showsMVR,
+    layout.exports,
+    layout.settings,
+    layout.fixtureLibrary,
+    layout.gdtfFiles,
+    layout.files3d,
+    layout.sceneLibrary,
+    `${layout.kalverinData}/cache/mesh`
+  ];
 }
 
 async function removeIfStale(path: string, now: number): Promise<boolean> {
@@ -30,13 +43,13 @@ async function removeIfStale(path: string, now: number): Promise<boolean> {
   return true;
 }
 
-// Removes the stale temporary files of our naming from the data folder's document folders;
+// Removes the stale temporary files of our naming from the folders we write into;
 // gives their paths. A folder or file that cannot be handled is told on the console.
 export async function removeStaleTemporaryFiles(now = Date.now()): Promise<string[]> {
   const root = getDataDirectory();
   if (root === '') return [];
   const removed: string[] = [];
-  for (const folder of documentFolders(root)) {
+  for (const folder of writtenFolders(root)) {
     try {
       for (const entry of await fs.readDir(folder)) {
         const path = `${folder}/${entry.name}`;

@@ -1,0 +1,37 @@
+// A list that grows a block at a time: items never move once added, and growing never
+// copies what is there or holds the list twice, as a vector's doubling does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kalverin::gdtf {
+
+template <class T>
+class BlockList {
+ public:
+  std::uint32_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::uint32_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  const T& operator[](std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+
+  void push_back(const T& item) {
+    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    (*this)[size_++] = item;
+  }
+  // Drops the items from `size` on.
+  void resize(std::uint32_t size) {
+    size_ = size;
+    blocks_.resize((size_ + kBlock - 1) / kBlock);
+  }
+
+ private:
+  static constexpr std::uint32_t kBlock = 4096;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::uint32_t size_ = 0;
+};
+
+}  // namespace kalverin::gdtf

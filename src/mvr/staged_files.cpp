@@ -1,0 +1,91 @@
+#include "mvr/staged_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "mvr/file_bytes.h"
+#include "mvr/temporary_name.h"
+
+namespace kalverin::mvr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string failed(const fs::path& target, const char* what, int error) {
+  return "Cannot import: " + target.filename().string() + " " + what + ": " + std::strerror(error);
+}
+
+// Renames without replacing: a name that another writer took meanwhile fails with EEXIST.
+bool renameToFreeName(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without that rename: a second link, then the temporary name removed.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+StagedFiles::~StagedFiles() {
+  if (!committed_) rollBack();
+}
+
+std::optional<std::string> StagedFiles::makeFolder(const fs::path& folder) {
+  std::vector<fs::path> missing;
+  std::error_code error;
+  for (fs::path at = folder; !at.empty() && !fs::exists(fs::symlink_status(at, error)); at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) return failed(*it, "could not be made", errno);
+    madeFolders_.push_back(*it);
+  }
+  if (!fs::is_directory(folder, error)) return failed(folder, "is not a folder", ENOTDIR);
+  return std::nullopt;
+}
+
+std::optional<std::string> StagedFiles::write(const fs::path& target, const Content& content, bool replace) {
+  const fs::path temporary = temporaryBeside(target);
+  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (file.get() < 0) return failed(target, "could not be written", errno);
+  staged_.push_back({temporary, target, replace});
+  const bool written = content.writeTo(file.get());
+  const int error = errno;
+  if (!written) return failed(target, "could not be written", error);
+  if (!file.close()) return failed(target, "could not be written", errno);
+  return std::nullopt;
+}
+
+std::optional<std::string> StagedFiles::commit() {
+  for (auto& file : staged_) {
+    const bool placed = file.replace ? std::rename(file.temporary.c_str(), file.target.c_str()) == 0
+                                     : renameToFreeName(file.temporary, file.target);
+    if (!placed) {
+      const std::string error = failed(file.target, "could not be put in place", errno);
+      rollBack();
+      return error;
+    }
+    file.placed = true;
+  }
+  committed_ = true;
+  return std::nullopt;
+}
+
+// A cut-off copy that a placed file replaced is gone; everything else is as before.
+void StagedFiles::rollBack() {
+  for (const auto& file : staged_) ::unlink((file.placed ? file.target : file.temporary).c_str());
+  staged_.clear();
+  for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->c_str());
+  madeFolders_.clear();
+  committed_ = true;
+}
+
+}  // namespace kalverin::mvr

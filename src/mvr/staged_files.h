@@ -1,0 +1,46 @@
+// The files one import writes: each under a temporary name of its own until every one is
+// written, then all put in place together. When the import fails (or never commits),
+// every file and folder it made is removed again, so the folders are as before.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mvr/content.h"
+
+namespace kalverin::mvr {
+
+class StagedFiles {
+ public:
+  StagedFiles() = default;
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+  // Removes everything written unless committed.
+  ~StagedFiles();
+
+  // Makes the folder with its missing parents; the error text when it cannot.
+  std::optional<std::string> makeFolder(const std::filesystem::path& folder);
+  // Writes `content` beside `target` under a temporary name; `replace` lets it go over
+  // the file at `target`, which otherwise must still be free when committed. The error
+  // text, naming the target and the system's answer, when it cannot be written.
+  std::optional<std::string> write(const std::filesystem::path& target, const Content& content, bool replace);
+  // Renames every file onto its target; on failure removes all of them and gives the error text.
+  std::optional<std::string> commit();
+
+ private:
+  struct Staged {
+    std::filesystem::path temporary;
+    std::filesystem::path target;
+    bool replace;
+    bool placed = false;
+  };
+  void rollBack();
+
+  std::vector<Staged> staged_;
+  std::vector<std::filesystem::path> madeFolders_;  // parents first
+  bool committed_ = false;
+};
+
+}  // namespace kalverin::mvr
