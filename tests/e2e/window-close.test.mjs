@@ -23,7 +23,7 @@ async function openEditor(app, { change }) {
     await keys(app, ...press(']'));
     await app.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
   }
-  return { window: await programWindow(app), pid: programOf(app) };
+  return { xWindow: await programWindow(app), pid: programOf(app) };
 }
 
 // The page point of the toast's button with that text or label.
@@ -41,12 +41,12 @@ const questionShown = (app) => app.waitFor((text) => document.body.innerText.inc
 const ended = (pid) => eventually(() => !running(pid), 'the program to end', 15000);
 
 appTest('a window close with unsaved changes asks; dismissing keeps the window, Save saves and closes', async (app) => {
-  const { window, pid } = await openEditor(app, { change: true });
-  await requestClose(window);
+  const { xWindow, pid } = await openEditor(app, { change: true });
+  await requestClose(xWindow);
   await questionShown(app);
   assert.ok(running(pid), 'the program runs while it asks');
 
-  await clickAt(window, await app.waitFor(toastButton, { args: ['Remove toast'] }));
+  await clickAt(xWindow, await app.waitFor(toastButton, { args: ['Remove toast'] }));
   await app.waitFor((text) => !document.body.innerText.includes(text), { args: [QUESTION] });
   await sleep(1000);
   assert.ok(running(pid), 'a dismissed question keeps the window open');
@@ -54,25 +54,25 @@ appTest('a window close with unsaved changes asks; dismissing keeps the window, 
 
   const documentPath = join(showsFolder(app), 'close_test.json');
   await answerSaveDialog(app, documentPath);
-  await requestClose(window);
+  await requestClose(xWindow);
   await questionShown(app);
-  await clickAt(window, await app.waitFor(toastButton, { args: ['Save'] }));
+  await clickAt(xWindow, await app.waitFor(toastButton, { args: ['Save'] }));
   await ended(pid);
   assert.equal(JSON.parse(readFileSync(documentPath, 'utf8')).name, SHOW);
 });
 
 appTest('a window close with unsaved changes and "Leave anyway" closes without writing', async (app) => {
-  const { window, pid } = await openEditor(app, { change: true });
-  await requestClose(window);
+  const { xWindow, pid } = await openEditor(app, { change: true });
+  await requestClose(xWindow);
   await questionShown(app);
-  await clickAt(window, await app.waitFor(toastButton, { args: ['Leave anyway'] }));
+  await clickAt(xWindow, await app.waitFor(toastButton, { args: ['Leave anyway'] }));
   await ended(pid);
   assert.deepEqual(readdirSync(showsFolder(app)), []);
 });
 
 appTest('a window close without unsaved changes closes the editor at once', async (app) => {
-  const { window, pid } = await openEditor(app, { change: false });
-  await requestClose(window);
+  const { xWindow, pid } = await openEditor(app, { change: false });
+  await requestClose(xWindow);
   await ended(pid);
   assert.ok(existsSync(showsFolder(app)));
 });
