@@ -37,11 +37,3 @@ export async function clickAt(window, at, button = LEFT) {
   await moveTo(window, at);
   await xcommand('xdotool', ['click', String(button)]);
 }
-
-// The page point at the middle of the first element the selector finds (for app.waitFor).
-export function middleOf(selector) {
-  const element = document.querySelector(selector);
-  if (!element) return null;
-  const rect = element.getBoundingClientRect();
-  return rect.width > 0 ? { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 } : null;
-}
