@@ -1,10 +1,7 @@
 // The Scene table at its default width with long texts: every cell ends its text within its
 // own column, and a cut text is whole in the cell's title.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-
-import { openDrawer, prepareDataFolder } from './editor-steps.mjs';
+import { openDrawer, openSavedShow } from './editor-steps.mjs';
 import { appTest } from './harness.mjs';
 
 const SHOW_ID = 'long-texts';
@@ -44,15 +41,7 @@ function overflowingCells() {
 }
 
 appTest('scene-table cells end long texts with an ellipsis inside their column and keep them whole in the title', async (app) => {
-  const data = join(app.home, 'lighting');
-  await prepareDataFolder(app, data);
-  const root = join(data, 'KALVERIN_data');
-  const documentPath = join(root, 'shows', 'json', 'long_texts.json');
-  writeFileSync(documentPath, JSON.stringify(showDocument(), null, 2));
-  const record = { id: SHOW_ID, name: 'Long Texts', description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
-  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
-  await app.navigate(`/shows/${SHOW_ID}`);
-  await app.waitFor(() => !document.body.innerText.includes('Loading show') && document.querySelector('canvas:not(.invisible)'), { timeout: 60000 });
+  await openSavedShow(app, SHOW_ID, showDocument());
   await openDrawer(app, 'hierarchy');
   await app.waitFor((id) => document.querySelector(`tr[data-uuid="${id}"]`), { args: [uuid(4)] });
 
