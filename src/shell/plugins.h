@@ -1,5 +1,6 @@
-// The shell's plug-ins with their grants and scopes: dialogs, file access,
-// opener, paths, secrets and the window's close request, the local-file scheme and the start-up scripts.
+// The shell's plug-ins with their grants and scopes: dialogs, file access, opener,
+// paths, secrets and the window's close request, the local-file scheme and the
+// start-up scripts.
 #pragma once
 
 #include <gtk/gtk.h>
