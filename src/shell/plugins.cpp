@@ -27,12 +27,14 @@ Plugins::Plugins(const AccessList& access, const std::string& identifier,
                  std::function<GtkWindow*(const std::string&)> windowFor, bool automation)
     : scopes_{ScopeSet(access.fileScope, g_get_home_dir()), ScopeSet(access.localFileScope, g_get_home_dir())},
       opener_(access.openUrls, scopes_.files),
-      router_(GrantChecker(access.grants)) {
+      router_(GrantChecker(access.grants)),
+      closeRequests_(windowFor) {
   addDialogOperations(router_, DialogSetup{std::move(windowFor), scopes_, scriptedDialogAnswers(automation)});
   addFsOperations(router_, scopes_.files);
   addOpenerOperations(router_, opener_);
   addPathOperations(router_);
   addSecretOperations(router_, identifier);
+  addWindowOperations(router_, closeRequests_);
 }
 
 void Plugins::registerSchemes(WebKitWebContext* context) { registerLocalFileScheme(context, scopes_.localFiles); }
@@ -50,6 +52,11 @@ std::optional<std::string> Plugins::appPageLabel(WebKitWebView* view) const {
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri || !isAppUri(uri)) return std::nullopt;
   return it->second;
+}
+
+// Only the app's own page may hold its window open.
+void Plugins::askToClose(const std::string& label, WebKitWebView* view) {
+  closeRequests_.ask(label, view && appPageLabel(view) ? view : nullptr);
 }
 
 void Plugins::call(const std::string& label, const std::string& op, CallArgs args,

@@ -1,5 +1,6 @@
-// The shell's plug-ins with their grants and scopes: dialogs, file access,
-// opener, paths and secrets, the local-file scheme and the start-up scripts.
+// The shell's plug-ins with their grants and scopes: dialogs, file access, opener,
+// paths, secrets and the window's close request, the local-file scheme and the
+// start-up scripts.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/close_request.h"
 #include "shell/grant.h"
 #include "shell/opener_plugin.h"
 #include "shell/plugin_router.h"
@@ -30,6 +32,8 @@ class Plugins {
   void attach(WebKitWebView* view, WebKitUserContentManager* content, const std::string& label);
   // The window label of a view, when the page it shows is one of the app's own.
   std::optional<std::string> appPageLabel(WebKitWebView* view) const;
+  // The window manager asked window `label` to close: its page may hold the request.
+  void askToClose(const std::string& label, WebKitWebView* view);
   // Runs the operation `op` for the window `label`.
   void call(const std::string& label, const std::string& op, CallArgs args, const std::shared_ptr<Reply>& reply);
 
@@ -39,6 +43,7 @@ class Plugins {
   FileScopes scopes_;
   Opener opener_;
   PluginRouter router_;
+  CloseRequests closeRequests_;
   std::map<WebKitWebView*, std::string> labels_;
 };
 

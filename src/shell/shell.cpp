@@ -134,6 +134,15 @@ void Shell::createWindow(const WindowConfig& config) {
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   gtk_widget_set_name(window, config.label.c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // A close request goes to the page first; the window goes when the page lets it.
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* window, GdkEvent*, gpointer self) -> gboolean {
+                     auto* shell = static_cast<Shell*>(self);
+                     const std::string label = gtk_widget_get_name(window);
+                     auto view = shell->views_.find(label);
+                     shell->plugins_->askToClose(label, view == shell->views_.end() ? nullptr : view->second);
+                     return TRUE;
+                   }),
+                   this);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* window, gpointer self) {
                      auto* shell = static_cast<Shell*>(self);
                      shell->views_.erase(gtk_widget_get_name(window));

@@ -1,4 +1,7 @@
-// Steps that several editor cases share: the data folder, keys, the save dialog.
+// Steps that several editor cases share: the data folder, saved shows, keys, the save dialog.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
 import { answerInPage, shellCall } from './harness.mjs';
 
 // The data folder as the set-up leaves it: the settings record and the folder tree.
@@ -6,6 +9,23 @@ export async function prepareDataFolder(app, folder) {
   await app.execute((root) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: root })), folder);
   await shellCall(app, 'invoke', 'create_data_directory_structure', { rootPath: folder });
   await app.reload();
+}
+
+// Writes `show` as the one saved show `id` of a fresh data folder, opens its editor and waits
+// until it has loaded; answers the data folder's root and the document's path.
+export async function openSavedShow(app, id, show) {
+  const data = join(app.home, 'lighting');
+  await prepareDataFolder(app, data);
+  const root = join(data, 'KALVERIN_data');
+  const documentPath = join(root, 'shows', 'json', `${id}.json`);
+  writeFileSync(documentPath, JSON.stringify(show, null, 2));
+  const record = { id, name: show.name, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
+  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
+  await app.navigate(`/shows/${id}`);
+  await app.waitFor(() => document.querySelector('canvas:not(.invisible)') && !document.body.innerText.includes('Loading show'), {
+    timeout: 60000
+  });
+  return { root, documentPath };
 }
 
 export function keys(app, ...actions) {

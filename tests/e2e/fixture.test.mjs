@@ -6,6 +6,21 @@ import { saveKeys } from './editor-steps.mjs';
 import { at, openFixtureShow, pointer } from './fixture-show.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
 
+// The blue pixels in the middle of the drawn frame, when there are more than `enough`; else 0.
+function bluePixelsInTheMiddle(enough) {
+  const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext('2d');
+  context.drawImage(canvas, 0, 0);
+  const side = Math.round(canvas.height / 8);
+  const { data } = context.getImageData((canvas.width - side) / 2, (canvas.height - side) / 2, side, side);
+  let count = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i + 2] > 120 && data[i + 2] > 2 * data[i]) count += 1;
+  return count > enough ? count : 0;
+}
+
 test('a fixture built from a GDTF archive renders in its show', async () => {
   const app = await App.start({ home: makeHome() });
   try {
@@ -13,21 +28,10 @@ test('a fixture built from a GDTF archive renders in its show', async () => {
     const text = await app.text();
     // Its model files arrived as bytes and loaded: a member that failed would say so.
     assert.doesNotMatch(text, /Model failed to load|Failed to load show/);
-    // The view shows it: the blue body stands in the middle of the drawn frame.
-    const bluePixels = await app.execute(() => {
-      const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
-      const copy = document.createElement('canvas');
-      copy.width = canvas.width;
-      copy.height = canvas.height;
-      const context = copy.getContext('2d');
-      context.drawImage(canvas, 0, 0);
-      const side = Math.round(canvas.height / 8);
-      const { data } = context.getImageData((canvas.width - side) / 2, (canvas.height - side) / 2, side, side);
-      let count = 0;
-      for (let i = 0; i < data.length; i += 4) if (data[i + 2] > 120 && data[i + 2] > 2 * data[i]) count += 1;
-      return count;
-    });
-    assert.ok(bluePixels > 100, `${bluePixels} blue pixels in the middle of the view`);
+    // The view shows it: the blue body stands in the middle of a drawn frame (the frame after
+    // the load may still be on its way when the page says it is ready).
+    const bluePixels = await app.waitFor(bluePixelsInTheMiddle, { args: [100], timeout: 10000 }).catch(() => 0);
+    assert.ok(bluePixels > 100, 'no blue pixels in the middle of the view');
     await app.screenshot('fixture-in-scene');
   } finally {
     await app.quit();

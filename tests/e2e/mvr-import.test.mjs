@@ -88,6 +88,8 @@ test('an MVR archive picked on the home page is imported with progress, saved an
     const imported = await importOnHomePage(first, data, 3);
     id = imported.id;
     assert.match(imported.progress, PROGRESS_TEXTS);
+    // Every fixture got its model: no toast speaks of placeholders.
+    assert.doesNotMatch(await first.text(), /placeholder geometry/);
     await modelsSettle();
     await first.screenshot('mvr-import-scene');
 

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { openDrawer, prepareDataFolder } from './editor-steps.mjs';
-import { appTest, makeHome, sleep } from './harness.mjs';
+import { openDrawer, openSavedShow } from './editor-steps.mjs';
+import { appTest, sleep } from './harness.mjs';
 
 const SHOW_ID = 'plot-show';
 const transform = { position: [0, 0, 0], rotation: [0, 0, 0, 'XYZ'], scale: [1, 1, 1] };
@@ -61,15 +61,7 @@ function showDocument() {
 }
 
 appTest('the technical file shows the scene table and legend of the show and prints them into the PDF', async (app) => {
-  const data = join(app.home, 'lighting');
-  await prepareDataFolder(app, data);
-  const root = join(data, 'KALVERIN_data');
-  const documentPath = join(root, 'shows', 'json', 'plot_show.json');
-  writeFileSync(documentPath, JSON.stringify(showDocument(), null, 2));
-  const record = { id: SHOW_ID, name: 'Plot Show', description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
-  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
-  await app.navigate(`/shows/${SHOW_ID}`);
-  await app.waitFor(() => document.querySelector('canvas') && !document.body.innerText.includes('Loading show'), { timeout: 60000 });
+  const { root } = await openSavedShow(app, SHOW_ID, showDocument());
 
   await openDrawer(app, 'technical-file');
   await app.waitFor(() => document.body.innerText.includes('Export PDF') && document.body.innerText.includes('Universe 1'), { timeout: 30000 });

@@ -25,6 +25,8 @@ TEST(Grant, TheMainWindowCallsExactlyItsGrantedOperations) {
       {"main", "secret.get", true},
       {"main", "window.title", true},
       {"main", "window.internal_toggle_maximize", true},
+      // lets through a close request the page held; it cannot close the window otherwise
+      {"main", "window.close_as_requested", true},
       // operations that change the window or reach further are not granted
       {"main", "window.set_title", false},
       {"main", "window.close", false},

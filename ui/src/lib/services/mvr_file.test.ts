@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { pendingMvrPath, pickMvrFile, PENDING_MVR_KEY, showNameFromMvrPath } from './mvr_file';
+import { pendingMvrPath, pickMvrFile, PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, showNameFromMvrPath } from './mvr_file';
 import { fakeShell, memoryStorage } from './test_support';
 
 afterEach(() => {
@@ -34,17 +34,21 @@ describe('pickMvrFile', () => {
 });
 
 describe('pendingMvrPath', () => {
-  it('stores, reads and clears the path; an empty text removes it', () => {
+  it('keeps the path for the show it was left for; an empty text or clear removes it', () => {
     const session = memoryStorage();
     vi.stubGlobal('sessionStorage', session);
     expect(pendingMvrPath.get()).toBeNull();
-    pendingMvrPath.set('/home/u/a.mvr');
-    expect(session.getItem(PENDING_MVR_KEY)).toBe('/home/u/a.mvr');
-    expect(pendingMvrPath.get()).toBe('/home/u/a.mvr');
-    pendingMvrPath.set('');
-    expect(pendingMvrPath.get()).toBeNull();
-    pendingMvrPath.set('/home/u/b.mvr');
+    pendingMvrPath.set('/home/u/a.mvr', 'show-a');
+    expect([session.getItem(PENDING_MVR_KEY), session.getItem(PENDING_MVR_SHOW_KEY)]).toEqual(['/home/u/a.mvr', 'show-a']);
+    expect([pendingMvrPath.get(), pendingMvrPath.forShow('show-a'), pendingMvrPath.forShow('show-b')]).toEqual([
+      '/home/u/a.mvr',
+      '/home/u/a.mvr',
+      null
+    ]);
+    pendingMvrPath.set('', 'show-a');
+    expect([pendingMvrPath.get(), session.getItem(PENDING_MVR_SHOW_KEY)]).toEqual([null, null]);
+    pendingMvrPath.set('/home/u/b.mvr', 'show-b');
     pendingMvrPath.clear();
-    expect(pendingMvrPath.get()).toBeNull();
+    expect([pendingMvrPath.get(), pendingMvrPath.forShow('show-b')]).toEqual([null, null]);
   });
 });

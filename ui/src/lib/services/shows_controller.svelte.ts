@@ -41,11 +41,11 @@ export function createShowsController() {
   }
 
   // Opens the new show's editor as a new document, after the optional step.
-  async function createAndNavigate(name: string, description: string, beforeLeave?: () => void): Promise<void> {
+  async function createAndNavigate(name: string, description: string, beforeLeave?: (record: ShowRecord) => void): Promise<void> {
     const record = await addNew(name, description);
     if (!record) return;
     await load();
-    beforeLeave?.();
+    beforeLeave?.(record);
     window.location.assign(editorRoute(record.id));
   }
 
@@ -111,5 +111,7 @@ export async function importMvrAsNewShow(controller: ShowsController): Promise<v
   }
   if (path === null) return;
   const picked = path;
-  await controller.createAndNavigate(showNameFromMvrPath(picked), 'Imported from MVR', () => pendingMvrPath.set(picked));
+  await controller.createAndNavigate(showNameFromMvrPath(picked), 'Imported from MVR', (record) =>
+    pendingMvrPath.set(picked, record.id)
+  );
 }

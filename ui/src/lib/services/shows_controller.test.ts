@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { PENDING_MVR_KEY } from './mvr_file';
+import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY } from './mvr_file';
 import { notifications } from './notifications.svelte';
 import { SETTINGS_KEY } from './settings';
 import { createShowsController, importMvrAsNewShow } from './shows_controller.svelte';
@@ -125,12 +125,12 @@ describe('importMvrAsNewShow', () => {
     expect(assign).not.toHaveBeenCalled();
   });
 
-  it('adds a show named after the archive, hands over its path and opens its editor', async () => {
+  it('adds a show named after the archive, hands its path over to that show and opens its editor', async () => {
     useShell({ 'dialog.open': () => '/home/u/rigs/Festival.MVR' });
     await importMvrAsNewShow(createShowsController());
     const added = storedShows()[1];
     expect(added).toMatchObject({ name: 'Festival', description: 'Imported from MVR' });
-    expect(session.getItem(PENDING_MVR_KEY)).toBe('/home/u/rigs/Festival.MVR');
+    expect([session.getItem(PENDING_MVR_KEY), session.getItem(PENDING_MVR_SHOW_KEY)]).toEqual(['/home/u/rigs/Festival.MVR', added.id]);
     expect(assign).toHaveBeenCalledWith(`/shows/${added.id}`);
   });
 

@@ -6,4 +6,5 @@ export * as path from './path';
 export * as dialog from './dialog';
 export * as opener from './opener';
 export * as secret from './secret';
+export * as closeRequest from './close_request';
 export { localFileUrl, LOCAL_FILE_SCHEME } from './local_file';

@@ -97,6 +97,9 @@ export function installShellDouble(options: ShellDoubleOptions = {}): ShellDoubl
         }
         break;
       }
+      case 'window':
+        if (name === 'close_as_requested') return null;
+        break;
       case 'secret': {
         const key = String(args.key);
         if (name === 'get') return double.secrets.get(key) ?? null;

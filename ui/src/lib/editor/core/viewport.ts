@@ -34,6 +34,13 @@ export interface ViewportOptions {
 }
 
 const GROUND = new Plane(new Vector3(0, 1, 0), 0);
+const RIGHT_BUTTON = 2;
+
+// The right button belongs to the context menu: its press reaches neither the orbit controls
+// nor the gizmo, which would capture the pointer and keep it while the menu is open.
+function keepRightPressFromControls(event: PointerEvent): void {
+  if (event.button === RIGHT_BUTTON) event.stopImmediatePropagation();
+}
 
 function createRenderer(canvas: HTMLCanvasElement): WebGLRenderer {
   // Edges are smoothed after drawing (see EdgeSmoothing), not by multisampling.
@@ -74,6 +81,7 @@ export class Viewport {
     this.renderer.toneMapping = ACESFilmicToneMapping;
     this.renderer.toneMappingExposure = 1;
 
+    this.canvas.addEventListener('pointerdown', keepRightPressFromControls, { capture: true });
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
     this.controls.enableDamping = true;
     this.controls.dampingFactor = 0.25;
@@ -140,6 +148,7 @@ export class Viewport {
     this.resizeObserver.disconnect();
     window.removeEventListener('resize', this.resize);
     this.canvas.removeEventListener('webglcontextrestored', this.requestRender);
+    this.canvas.removeEventListener('pointerdown', keepRightPressFromControls, { capture: true });
     this.controls.removeEventListener('change', this.requestFrame);
     this.controls.dispose();
     this.smoothing?.dispose();

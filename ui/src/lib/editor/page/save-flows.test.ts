@@ -68,7 +68,8 @@ function editor(options: { jsonUrl?: string; loadError?: string } = {}) {
     setUnsaved: (value) => (unsaved = value),
     openSaveAsModal: () => (modalOpen = true),
     isSaveAsModalOpen: () => modalOpen,
-    loadPage: (url) => void loaded.push(url)
+    loadPage: (url) => void loaded.push(url),
+    closeWindow: () => void loaded.push('window closed')
   };
   const change = () => {
     sceneManager.files.markDirty();
@@ -216,24 +217,37 @@ describe('auto-save', () => {
   });
 });
 
-describe('handleExit', () => {
-  it('leaves at once without changes', () => {
+describe('leaving the editor', () => {
+  // Exit leaves for the show list; the window's close request closes the window, or, when
+  // held (true), asks first and closes it later.
+  const ways = [
+    ['Exit', (flows: ReturnType<typeof createSaveFlows>) => void flows.handleExit(), '/shows'],
+    ['the window close', (flows: ReturnType<typeof createSaveFlows>) => flows.handleCloseRequest(), 'window closed']
+  ] as const;
+
+  it('leaves by Exit at once without changes; a window close is not held', () => {
     const { flows, loaded } = editor();
     flows.handleExit();
+    expect(flows.handleCloseRequest()).toBe(false);
     expect(loaded).toEqual(['/shows']);
+    expect(notifications.toasts).toEqual([]);
   });
 
-  it.each([
-    ['Save, when the save succeeds', 'Save', ['/rig.json'], ['/shows']],
-    ['Save, when the dialog is cancelled', 'Save', [null], []],
-    ['Leave anyway', 'Leave anyway', [], ['/shows']]
-  ])('asks with changes, and %s', async (_, label, answers, expected) => {
+  it.each(
+    ways.flatMap(([way, start, gone]) => [
+      [way, 'Save, when the save succeeds', start, 'Save', ['/rig.json'], [gone]],
+      [way, 'Save, when the dialog is cancelled', start, 'Save', [null], []],
+      [way, 'Leave anyway', start, 'Leave anyway', [], [gone]]
+    ])
+  )('%s asks with changes, and %s', async (_, __, start, label, answers, expected) => {
     const { world, flows, loaded, change } = editor();
-    world.dialogAnswers = answers;
+    world.dialogAnswers = [...answers];
     change();
-    flows.handleExit();
+    const held = start(flows);
+    expect(held).not.toBe(false);
     const toast = lastToast();
     expect(toast.message).toBe('Unsaved changes — Save before leaving?');
+    expect(toastButtons(toast).map((button) => button.label)).toEqual(['Save', 'Leave anyway']);
     expect(loaded).toEqual([]);
     await toastButtons(toast).find((button) => button.label === label)!.fn();
     expect(loaded).toEqual(expected);

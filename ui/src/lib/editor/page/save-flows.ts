@@ -1,4 +1,5 @@
-// Saving the open show, saving a copy of it, the auto-save tick and leaving the editor.
+// Saving the open show, saving a copy of it, the auto-save tick, and leaving the editor or
+// closing its window.
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
 import { addShow, copyShowRecord, updateShow, type ShowRecord } from '$lib/services/show_index';
@@ -17,6 +18,7 @@ export interface EditorPageState {
   openSaveAsModal(): void;
   isSaveAsModalOpen(): boolean;
   loadPage(url: string): void;
+  closeWindow(): void;
 }
 
 export const SAVING_DISABLED = 'Show failed to load — saving is disabled to protect the file on disk.';
@@ -121,20 +123,32 @@ export function createSaveFlows(page: EditorPageState) {
     await handleSave();
   }
 
-  function handleExit(): void {
+  // Asks before `leave` runs when there are unsaved changes: Save leaves only when saved.
+  function leaveAsking(leave: () => void): void {
     if (!page.unsaved()) {
-      page.loadPage('/shows');
+      leave();
       return;
     }
     notifications.info('Unsaved changes — Save before leaving?', {
       actions: [
-        { label: 'Save', fn: async () => (await handleSave()) && page.loadPage('/shows') },
-        { label: 'Leave anyway', fn: () => page.loadPage('/shows') }
+        { label: 'Save', fn: async () => (await handleSave()) && leave() },
+        { label: 'Leave anyway', fn: leave }
       ]
     });
   }
 
-  return { handleSave, openSaveAs, confirmSaveAs, addVariantToIndex, autoSaveTick, handleExit };
+  function handleExit(): void {
+    leaveAsking(() => page.loadPage('/shows'));
+  }
+
+  // The window's close request: held (true) while the user is asked, else it goes ahead.
+  function handleCloseRequest(): boolean {
+    if (!page.unsaved()) return false;
+    leaveAsking(page.closeWindow);
+    return true;
+  }
+
+  return { handleSave, openSaveAs, confirmSaveAs, addVariantToIndex, autoSaveTick, handleExit, handleCloseRequest };
 }
 
 export type SaveFlows = ReturnType<typeof createSaveFlows>;

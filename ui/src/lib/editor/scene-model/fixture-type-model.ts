@@ -5,6 +5,15 @@ export function findFixtureTypeModel(fixture: Object3D): Object3D | undefined {
   return fixture.children.find((child) => child.userData.isGDTFFixture === true);
 }
 
+// The fixtures below `root` that show no fixture-type model: their type was not found.
+export function countFixturesWithoutModel(root: Object3D): number {
+  let count = 0;
+  root.traverse((node) => {
+    if (node.type === 'MVRFixture' && !findFixtureTypeModel(node)) count += 1;
+  });
+  return count;
+}
+
 // The names of a fixture type's modes; an entry that is plain text is its own name.
 export function modeNamesOf(modes: unknown): string[] {
   if (!Array.isArray(modes)) return [];

@@ -101,3 +101,22 @@ describe('typing into scene-table cells', () => {
     expect(editorField().value).toBe(hex);
   });
 });
+
+describe('scene-table cell texts', () => {
+  const SPEC = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
+  const long = () => {
+    const fixture = makeFixture({ name: 'Robe Lighting Robin MMX Blade 12', spec: SPEC });
+    fixture.uuid = '6f1c2a9e-3b4d-4e8f-9a0b-1c2d3e4f5a6b';
+    return fixture;
+  };
+
+  it.each([
+    ['an editable cell', 'mvrName', 'Robe Lighting Robin MMX Blade 12'],
+    ['a read-only cell', 'uuid', '6f1c2a9e-3b4d-4e8f-9a0b-1c2d3e4f5a6b'],
+    ['a cell of a fixture-type field', 'gdtfSpec', SPEC]
+  ])('%s keeps its whole text in its title, however narrow its column', (_, columnId, text) => {
+    mountCell(columnId, long());
+    const shown = screen.getByText(text);
+    expect(shown.getAttribute('title')).toBe(text);
+  });
+});

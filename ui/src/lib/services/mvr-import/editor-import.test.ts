@@ -1,5 +1,7 @@
+import { Group, type Object3D } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SceneManager } from '$lib/editor/core';
+import { MVRFixture } from '$lib/editor/scene-model';
 import { notifications } from '../notifications.svelte';
 import { runEditorImport, startEditorImport, warningToasts } from './editor-import';
 import { importResult } from './import-result.testing';
@@ -10,7 +12,22 @@ vi.mock('./import', () => importer);
 
 let toasts: [string, string, unknown][];
 
-function run(result: ImportMvrResult | Error) {
+// A layer of fixtures as the import builds them: `loaded` with their fixture type's model,
+// `missing` with the placeholder alone.
+function importedScene(loaded: number, missing: number): Object3D {
+  const layer = new Group();
+  for (let i = 0; i < loaded + missing; i++) {
+    const fixture = new MVRFixture(`Spot ${i + 1}`);
+    const model = new Group();
+    if (i < loaded) model.userData.isGDTFFixture = true;
+    else model.userData.isPlaceholder = true;
+    fixture.add(model);
+    layer.add(fixture);
+  }
+  return layer;
+}
+
+function run(result: ImportMvrResult | Error, scene: Object3D = new Group()) {
   importer.readMvrArchive.mockImplementation(async () => {
     if (result instanceof Error) throw result;
     return result;
@@ -18,12 +35,16 @@ function run(result: ImportMvrResult | Error) {
   importer.importMvr.mockImplementation((read: Promise<ImportMvrResult>) => read);
   const markDirty = vi.fn();
   const context = {
-    sceneManager: { files: { markDirty } } as unknown as SceneManager,
+    sceneManager: Object.assign(new Group().add(scene), { files: { markDirty } }) as unknown as SceneManager,
     showName: 'Festival',
     onImported: vi.fn(),
     openLibrary: vi.fn()
   };
   return { context, markDirty, done: runEditorImport(startEditorImport('/home/u/rig.mvr'), context) };
+}
+
+function placeholderToasts() {
+  return toasts.filter(([, message]) => message.includes('placeholder geometry'));
 }
 
 beforeEach(() => {
@@ -48,9 +69,10 @@ describe('the editor import step', () => {
         skippedTypes: ['VideoScreen', 'Projector'],
         warnings: ['w1', 'w2'],
         notUsed: [{ name: 'Protocols', count: 12 }, { name: 'Gobo', count: 1 }]
-      })
+      }),
+      importedScene(10, 2)
     );
-    await done;
+    expect(await done).toEqual({ built: true });
     const data = '/home/u/plans/KALVERIN_data';
     const folders = { gdtfOutputDir: `${data}/fixture library/gdtf-files`, mvrOutputDir: `${data}/shows/MVR`, modelsOutputDir: `${data}/3d files` };
     expect(importer.readMvrArchive).toHaveBeenCalledWith('/home/u/rig.mvr', folders);
@@ -61,7 +83,7 @@ describe('the editor import step', () => {
       ['info', 'Kept for the MVR export, not shown: Protocols (12), Gobo'],
       ['info', 'w1'],
       ['info', 'w2'],
-      ['info', '12 fixtures loaded with placeholder geometry — open Library to load GDTF models']
+      ['info', '2 fixtures loaded with placeholder geometry — open Library to load GDTF models']
     ]);
     const { action } = toasts[5][2] as { action: { label: string; fn: () => void } };
     expect(action.label).toBe('Open Library');
@@ -72,12 +94,22 @@ describe('the editor import step', () => {
   });
 
   it.each([
+    ['every fixture has its model', 30, 0, []],
+    ['one fixture lacks its model', 29, 1, ['1 fixture loaded with placeholder geometry — open Library to load GDTF models']],
+    ['no fixture has its model', 0, 3, ['3 fixtures loaded with placeholder geometry — open Library to load GDTF models']]
+  ])('counts in the placeholder toast only fixtures without their model: %s', async (_, loaded, missing, expected) => {
+    const { done } = run(importResult([], { fixtureCount: loaded + missing, layerCount: 1 }), importedScene(loaded, missing));
+    await done;
+    expect(placeholderToasts().map(([, message]) => message)).toEqual(expected);
+  });
+
+  it.each([
     ['a failure answer', importResult([], { success: false, error: 'Failed to open MVR archive' }), 'Import failed: Failed to open MVR archive'],
     ['a failure answer without a text', importResult([], { success: false }), 'Import failed: unknown error'],
     ['a rejection', new Error('scene gone'), 'Import failed: scene gone']
   ])('reports %s and leaves the show as it was', async (_, result, message) => {
     const { markDirty, done } = run(result);
-    await done;
+    expect(await done).toEqual({ built: false, failure: message });
     expect(toasts.map(([variant, text]) => [variant, text])).toEqual([['error', message]]);
     expect(markDirty).not.toHaveBeenCalled();
   });

@@ -1,5 +1,6 @@
 // The editor's import step: runs the import into the open show and tells the user how it went.
 import type { SceneManager } from '$lib/editor/core';
+import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-model';
 import { getDataLayout } from '../data_layout';
 import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
@@ -35,10 +36,12 @@ function reportImport(result: ImportMvrResult, context: EditorImportContext): vo
   }
   if (result.notUsed?.length) notifications.info(notUsedText(result.notUsed));
   for (const warning of warningToasts(result.warnings)) notifications.info(warning);
-  if (result.fixtureCount > 0) {
-    notifications.info(`${result.fixtureCount} fixtures loaded with placeholder geometry — open Library to load GDTF models`, {
-      action: { label: 'Open Library', fn: context.openLibrary }
-    });
+  const withoutModel = countFixturesWithoutModel(context.sceneManager);
+  if (withoutModel > 0) {
+    notifications.info(
+      `${withoutModel} ${withoutModel > 1 ? 'fixtures' : 'fixture'} loaded with placeholder geometry — open Library to load GDTF models`,
+      { action: { label: 'Open Library', fn: context.openLibrary } }
+    );
   }
 }
 
@@ -60,18 +63,24 @@ export function startEditorImport(path: string): StartedImport {
   return { read, folders };
 }
 
-export async function runEditorImport({ read, folders }: StartedImport, context: EditorImportContext): Promise<void> {
+// Built into the show, or the failure as the error toast said it.
+export type EditorImportOutcome = { built: true } | { built: false; failure: string };
+
+function failed(failure: string): EditorImportOutcome {
+  notifications.error(failure);
+  return { built: false, failure };
+}
+
+export async function runEditorImport({ read, folders }: StartedImport, context: EditorImportContext): Promise<EditorImportOutcome> {
   const { sceneManager, showName } = context;
   try {
     const result = await importMvr(read, sceneManager, folders, showName);
-    if (!result.success) {
-      notifications.error(`Import failed: ${result.error || 'unknown error'}`);
-      return;
-    }
+    if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
     context.onImported();
     reportImport(result, context);
     sceneManager.files.markDirty();
+    return { built: true };
   } catch (error) {
-    notifications.error(`Import failed: ${errorText(error)}`);
+    return failed(`Import failed: ${errorText(error)}`);
   }
 }

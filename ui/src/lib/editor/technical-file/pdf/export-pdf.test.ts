@@ -4,6 +4,9 @@ import { setTransport, type ShellMessage } from '$lib/shell';
 import type { SceneManager } from '../../core';
 import { exportTechnicalFilePdf } from './export-pdf';
 
+const raster = vi.hoisted(() => ({ rasterizeBlock: vi.fn() }));
+vi.mock('./rasterize-block', () => raster);
+
 afterEach(() => setTransport(null));
 
 const rect = { x: 10, y: 10, w: 50, h: 20 };
@@ -60,6 +63,16 @@ describe('technical file PDF export', { timeout: 30000 }, () => {
     expect(content.startsWith('%PDF')).toBe(true);
     expect(content.match(/\/Type \/Page\b/g)).toHaveLength(3);
     expect(content).toContain('/MediaBox [0 0 595.28 841.89]');
+  });
+
+  it('answers how many table rows the blocks could not hold', async () => {
+    fakeShell();
+    const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
+    const table = (id: string): TechnicalFileBlock => ({ id, type: 'scene-table', rect, config: { setupId: 'list', setupName: 'List' } });
+    const left = new Map([['cut', { image: PNG, rowsLeftOut: 17 }], ['whole', { image: PNG, rowsLeftOut: 0 }], ['failed', null], ['more', { image: PNG, rowsLeftOut: 2 }]]);
+    raster.rasterizeBlock.mockImplementation(async (block: TechnicalFileBlock) => left.get(block.id));
+    const file: TechnicalFileState = { pages: [{ id: '1', blocks: [table('cut'), table('whole'), text('Rig')] }, { id: '2', blocks: [table('failed'), table('more')] }] };
+    expect(await exportTechnicalFilePdf(file, sceneManager, 'S', '/e')).toMatchObject({ ok: true, rowsLeftOut: 19 });
   });
 
   it('a failed write removes the file and answers the error', async () => {

@@ -7,7 +7,8 @@ import { pdfFileName } from './file-name';
 import { blockPlaceholder, documentDefinition, imageElement, pageSeparator, PT_PER_MM, textFieldElement } from './pdf-content';
 import { rasterizeBlock } from './rasterize-block';
 
-export type PdfExportResult = { ok: true; filePath: string; filename: string } | { ok: false; error: string };
+// `rowsLeftOut`: the scene-table rows that their blocks could not hold, in the whole file.
+export type PdfExportResult = { ok: true; filePath: string; filename: string; rowsLeftOut: number } | { ok: false; error: string };
 
 const VIEW_CAPTURE_SCALE = 3;
 // Pixels at 96 per inch for a length in points.
@@ -15,42 +16,57 @@ const ptToCapturePx = (pt: number) => Math.round((pt * 96) / 72);
 
 let exporting = false;
 
-async function blockContent(block: TechnicalFileBlock, sceneManager: SceneManager): Promise<object | null> {
+// A block's element, if it has one, and the table rows it leaves out.
+interface BlockContent {
+  element: object | null;
+  rowsLeftOut: number;
+}
+
+const only = (element: object | null): BlockContent => ({ element, rowsLeftOut: 0 });
+
+async function blockContent(block: TechnicalFileBlock, sceneManager: SceneManager): Promise<BlockContent> {
   const { rect } = block;
   const imageOr = (image: string | null, message: string) => (image ? imageElement(image, rect) : blockPlaceholder(rect, message));
+  const rasterized = async (message: string): Promise<BlockContent> => {
+    const raster = await rasterizeBlock(block, sceneManager);
+    return { element: imageOr(raster?.image ?? null, message), rowsLeftOut: raster?.rowsLeftOut ?? 0 };
+  };
   switch (block.type) {
     case 'viewport-image': {
       const config = block.config as TechnicalFileBlock<'viewport-image'>['config'];
-      if (!config.viewId) return null;
+      if (!config.viewId) return only(null);
       const width = ptToCapturePx(rect.w * PT_PER_MM);
       const height = ptToCapturePx(rect.h * PT_PER_MM);
       const image = await captureViewImage(sceneManager, config.viewId, width, height, VIEW_CAPTURE_SCALE);
-      return imageOr(image, `View not found — ${config.viewName ?? config.viewId}`);
+      return only(imageOr(image, `View not found — ${config.viewName ?? config.viewId}`));
     }
     case 'scene-table': {
       const config = block.config as TechnicalFileBlock<'scene-table'>['config'];
-      if (!config.setupId) return null;
-      return imageOr(await rasterizeBlock(block, sceneManager), `Table could not be rendered — ${config.setupName ?? config.setupId}`);
+      if (!config.setupId) return only(null);
+      return rasterized(`Table could not be rendered — ${config.setupName ?? config.setupId}`);
     }
     case 'legend':
-      return imageOr(await rasterizeBlock(block, sceneManager), 'Legend could not be rendered');
+      return rasterized('Legend could not be rendered');
     case 'text-field':
-      return textFieldElement((block.config as TechnicalFileBlock<'text-field'>['config']).paragraphs, rect);
+      return only(textFieldElement((block.config as TechnicalFileBlock<'text-field'>['config']).paragraphs, rect));
     default:
-      return null;
+      return only(null);
   }
 }
 
-async function pageContent(technicalFile: TechnicalFileState, sceneManager: SceneManager): Promise<object[]> {
+// Every page's elements in block order, so later blocks lie over earlier ones as on the page.
+async function pageContent(technicalFile: TechnicalFileState, sceneManager: SceneManager) {
   const content: object[] = [];
+  let rowsLeftOut = 0;
   for (const [index, page] of technicalFile.pages.entries()) {
     if (index > 0) content.push(pageSeparator());
     for (const block of page.blocks) {
-      const element = await blockContent(block, sceneManager);
+      const { element, rowsLeftOut: left } = await blockContent(block, sceneManager);
       if (element) content.push(element);
+      rowsLeftOut += left;
     }
   }
-  return content;
+  return { content, rowsLeftOut };
 }
 
 type PdfMake = (typeof import('pdfmake/build/pdfmake'))['default'];
@@ -98,7 +114,7 @@ export async function exportTechnicalFilePdf(
     const filename = pdfFileName(showName);
     const filePath = await path.join(exportsDir, filename);
     await fs.mkdir(exportsDir, { recursive: true });
-    const content = await pageContent(technicalFile, sceneManager);
+    const { content, rowsLeftOut } = await pageContent(technicalFile, sceneManager);
     let bytes: Uint8Array;
     try {
       bytes = await pdfBytes(documentDefinition(content));
@@ -111,7 +127,7 @@ export async function exportTechnicalFilePdf(
       await fs.remove(filePath).catch(() => undefined);
       return { ok: false, error: errorText(error) };
     }
-    return { ok: true, filePath, filename };
+    return { ok: true, filePath, filename, rowsLeftOut };
   } finally {
     exporting = false;
   }

@@ -5,6 +5,7 @@ import type { SceneManager } from '../../core';
 import { SCENE_MANAGER_CONTEXT } from '../../core/context';
 import { dataBlockComponents, type DataBlockProps } from '../data-blocks';
 import { PX_PER_MM } from '../page-geometry';
+import { rowsCutOff } from '../rows-cut-off';
 
 const RASTER_SCALE = 3;
 
@@ -38,8 +39,15 @@ async function rendered(container: HTMLElement): Promise<void> {
   await Promise.all([...container.querySelectorAll('img')].map(pictureLoaded));
 }
 
-// A legend or scene table drawn off screen at true scale into a PNG; null when it cannot be.
-export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: SceneManager): Promise<string | null> {
+export interface RasterizedBlock {
+  image: string;
+  // The table's object rows that the block cannot hold (0 for a legend).
+  rowsLeftOut: number;
+}
+
+// A legend or scene table drawn off screen at true scale into a PNG on a transparent ground,
+// as the page shows it over the blocks beneath; null when it cannot be.
+export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: SceneManager): Promise<RasterizedBlock | null> {
   if (block.type !== 'legend' && block.type !== 'scene-table') return null;
   const width = Math.max(1, Math.round(block.rect.w * PX_PER_MM));
   const height = Math.max(1, Math.round(block.rect.h * PX_PER_MM));
@@ -50,8 +58,7 @@ export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: Sc
     top: '0',
     width: `${width}px`,
     height: `${height}px`,
-    overflow: 'hidden',
-    background: '#ffffff'
+    overflow: 'hidden'
   });
   document.body.appendChild(container);
   let mounted: Record<string, unknown> | null = null;
@@ -64,8 +71,9 @@ export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: Sc
       context: new Map([[SCENE_MANAGER_CONTEXT, { get: () => sceneManager }]])
     });
     await rendered(container);
+    const rowsLeftOut = block.type === 'scene-table' ? rowsCutOff(container).cut : 0;
     const canvas = await html2canvas(container, {
-      backgroundColor: '#ffffff',
+      backgroundColor: null,
       scale: RASTER_SCALE,
       width,
       height,
@@ -75,7 +83,7 @@ export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: Sc
       useCORS: true,
       onclone: styleSheetsLoaded
     });
-    return canvas.toDataURL('image/png');
+    return { image: canvas.toDataURL('image/png'), rowsLeftOut };
   } catch (error) {
     console.error('[technicalFile] could not rasterise block', error);
     return null;

@@ -21,6 +21,10 @@ export async function runPdfExport(
     notifications.success(`PDF exported — ${result.filename}`, {
       action: { label: 'Reveal in Files', fn: () => revealExportsFolder(exportsDir) }
     });
+    const left = result.rowsLeftOut;
+    if (left > 0) {
+      notifications.info(`${left} table ${left > 1 ? 'rows' : 'row'} left out of the PDF — resize the marked table blocks`);
+    }
   } catch (error) {
     notifications.error(`PDF export failed: ${errorText(error)}`);
   }

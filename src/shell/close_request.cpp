@@ -1,0 +1,71 @@
+#include "shell/close_request.h"
+
+#include <memory>
+
+#include "shell/main_loop.h"
+
+namespace kalverin {
+
+namespace {
+
+// The page's guard answers true when it holds the request to ask the user first.
+constexpr const char* kAskPage =
+    "(() => { const held = window.__kalverinCloseRequested; return typeof held === 'function' && held() === true; })()";
+
+struct Asked {
+  CloseRequests* requests;
+  std::string label;
+};
+
+}  // namespace
+
+void CloseRequests::ask(const std::string& label, WebKitWebView* view) {
+  if (!view || !webkit_web_view_get_is_web_process_responsive(view)) {
+    close(label);
+    return;
+  }
+  webkit_web_view_evaluate_javascript(view, kAskPage, -1, nullptr, nullptr, nullptr, &CloseRequests::onPageAnswer,
+                                      new Asked{this, label});
+}
+
+void CloseRequests::onPageAnswer(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  // A page that fails to answer keeps nobody from closing its window.
+  const bool held = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (error) {
+    g_warning("the page did not answer the close request: %s", error->message);
+    g_error_free(error);
+  }
+  if (value) g_object_unref(value);
+  asked->requests->answered(asked->label, held);
+}
+
+void CloseRequests::answered(const std::string& label, bool held) {
+  if (held) {
+    held_.insert(label);
+  } else {
+    close(label);
+  }
+}
+
+bool CloseRequests::letThrough(const std::string& label) {
+  if (held_.erase(label) == 0) return false;
+  // After the answer has gone back to the page.
+  onMainLoop([this, label] { close(label); });
+  return true;
+}
+
+void CloseRequests::close(const std::string& label) const {
+  if (GtkWindow* window = windowFor_(label)) gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+void addWindowOperations(PluginRouter& router, CloseRequests& requests) {
+  router.add("window.close_as_requested", [&requests](const OpCall& call, std::shared_ptr<Reply> reply) {
+    if (!requests.letThrough(call.window)) throw OpError("The window \"" + call.window + "\" was not asked to close");
+    reply->resolve(nullptr);
+  });
+}
+
+}  // namespace kalverin

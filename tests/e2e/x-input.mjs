@@ -1,0 +1,39 @@
+// Real X input on the program's window: the window manager's close request, and the pointer
+// at page points (the web view fills the window; one CSS pixel is one screen pixel).
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { buildDir, eventually, programOf, windowsOf, xcommand } from './harness.mjs';
+
+export const LEFT = 1;
+export const RIGHT = 3;
+
+// The X window of the program the driver started.
+export async function programWindow(app) {
+  const [window] = await eventually(() => windowsOf(programOf(app), '^kalverin$').then((found) => found.length && found), 'the window');
+  return window;
+}
+
+// The WM_DELETE_WINDOW message a window manager sends when the user closes a window.
+export const requestClose = (window) => xcommand(join(buildDir, 'tests', 'x-close-window'), [window]);
+
+// True while the process runs (an ended one its parent has not yet reaped counts as ended).
+export function running(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '')[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+const point = ({ x, y }) => [String(Math.round(x)), String(Math.round(y))];
+
+export const moveTo = (window, at) => xcommand('xdotool', ['mousemove', '--window', window, ...point(at)]);
+export const press = (button) => xcommand('xdotool', ['mousedown', String(button)]);
+export const release = (button) => xcommand('xdotool', ['mouseup', String(button)]);
+
+// Moves to the page point and clicks there with the button.
+export async function clickAt(window, at, button = LEFT) {
+  await moveTo(window, at);
+  await xcommand('xdotool', ['click', String(button)]);
+}
