@@ -20,7 +20,7 @@ import {
   MVRSupport,
   MVRTruss,
   MVRVideoScreen,
-  TrueParentView
+  showTree
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
 import type { ShowObjectRecord } from '$lib/editor/show-document/format';
@@ -56,7 +56,7 @@ function exportable(): { scene: ExportableScene; layer: MVRLayer } {
   const scene = new Scene();
   const layer = new MVRLayer('Rig');
   scene.add(layer);
-  return { scene: Object.assign(scene, { transform: new TrueParentView(scene) }) as ExportableScene, layer };
+  return { scene: Object.assign(scene, { transform: showTree(scene) }) as ExportableScene, layer };
 }
 
 // A show with a truss with a frame correction, fixtures on it and in a group, a scene object

@@ -8,7 +8,7 @@ import { GDTFParserService } from '$lib/services/gdtf-parser';
 import type { GdtfFileResponse } from '$lib/services/model-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneSettings } from '../../core/scene-settings';
-import { collectFixtures, type ShowTreeView } from '../../patch/fixture-walk';
+import { collectFixtures } from '../../patch/fixture-walk';
 import { disposeObject3D, type MVRFixture } from '../../scene-model';
 import { findFixtureTypeModel, modeNamesOf } from '../../scene-model/fixture-type-model';
 
@@ -27,7 +27,6 @@ export interface FixtureTypeEntry {
 // What the drawer reads of the scene manager.
 export interface FixtureTypeScene extends Object3D {
   settings: SceneSettings;
-  transform: ShowTreeView;
 }
 
 interface FixtureData {
@@ -37,7 +36,7 @@ interface FixtureData {
 }
 
 export function fixturesOfSpec(scene: FixtureTypeScene, spec: string): MVRFixture[] {
-  return collectFixtures(scene, scene.transform).filter((fixture) => fixture.gdtfSpec === spec);
+  return collectFixtures(scene).filter((fixture) => fixture.gdtfSpec === spec);
 }
 
 function entryFor(fixture: MVRFixture, spec: string, settings: SceneSettings): FixtureTypeEntry {
@@ -66,7 +65,7 @@ export interface FixtureTypeRow {
 // over the show gives the drawer everything its cards show.
 export function collectFixtureTypeRows(scene: FixtureTypeScene): FixtureTypeRow[] {
   const rows = new Map<string, FixtureTypeRow>();
-  for (const fixture of collectFixtures(scene, scene.transform)) {
+  for (const fixture of collectFixtures(scene)) {
     const spec = fixture.gdtfSpec;
     if (!spec) continue;
     let row = rows.get(spec);
