@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/svelte';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { MVRTruss } from '../scene-model';
 import { domShow } from '../testing/dom-scene';
 import { makeFixture } from '../testing/fixtures';
@@ -32,6 +32,22 @@ describe('selection overlay bulk bar', () => {
     await user.type(screen.getByPlaceholderText('value / value+ / start/end'), '1+{Enter}');
     expect(fixtures.map((fixture) => fixture.unitNumber)).toEqual(fixtures.map((_, k) => k + 1));
     expect(sceneManager.history.undoStack).toHaveLength(1);
+  });
+
+  it('every Shift-click of a run gives the bar\'s field the focus, so the typed entry fills the run', async () => {
+    const fixtures = [1, 2, 3, 4].map((k) => makeFixture({ name: `Spot ${k}` }));
+    const { sceneManager } = domShow(...fixtures);
+    const user = userEvent.setup();
+    const { container } = render(SelectionOverlay, { selection: fixtures, sceneManager });
+    const idCell = (k: number) => container.querySelector(`tr[data-uuid="${fixtures[k].uuid}"] button[aria-label="Edit ID#"]`)!;
+    await user.keyboard('{Shift>}');
+    await user.click(idCell(0));
+    await user.click(idCell(2));
+    await user.keyboard('{/Shift}');
+    expect(screen.getByText('Edit 3 ID# values')).toBeTruthy();
+    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getByPlaceholderText('value / value+ / start/end')));
+    await user.keyboard('101/103{Enter}');
+    expect(fixtures.map((fixture) => fixture.fixtureIDNumeric)).toEqual([101, 102, 103, 0]);
   });
 
   it('the single object\'s header opens the bar for that object; a click in the panel closes it', async () => {
