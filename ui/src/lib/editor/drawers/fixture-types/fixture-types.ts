@@ -6,10 +6,11 @@ import { errorText } from '$lib/services/errors';
 import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { GDTFParserService } from '$lib/services/gdtf-parser';
 import type { GdtfFileResponse } from '$lib/services/model-templates';
+import { markSharedGeometry } from '$lib/services/model-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneSettings } from '../../core/scene-settings';
 import { collectFixtures } from '../../patch/fixture-walk';
-import { disposeObject3D, type MVRFixture } from '../../scene-model';
+import { applyObjectColor, disposeObject3D, type ColoringScene, type MVRFixture } from '../../scene-model';
 import { findFixtureTypeModel, modeNamesOf } from '../../scene-model/fixture-type-model';
 
 export interface FixtureTypeEntry {
@@ -104,10 +105,17 @@ export function areFixturesVisible(fixtures: readonly MVRFixture[]): boolean {
   return fixtures[0]?.visible ?? true;
 }
 
+// What a mode change needs of the scene manager: the new copies look as the old ones did.
+export interface ModeChangeScene extends FixtureTypeScene, ColoringScene {
+  settings: SceneSettings;
+  applyRenderModeTo(object: Object3D): void;
+  refreshLabels(changed?: Iterable<Object3D>): void;
+}
+
 // The type is loaded for the mode first; only then do its fixtures take the mode and a lit
 // copy of the new model. A failed load changes nothing and says so. Answers whether the mode
 // changed.
-export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: string, modeName: string): Promise<boolean> {
+export async function switchFixtureTypeMode(scene: ModeChangeScene, spec: string, modeName: string): Promise<boolean> {
   const fixtures = fixturesOfSpec(scene, spec);
   const path = fixtures.map(findFixtureTypeModel).find((model) => model)?.userData.gdtfFilePath as string | undefined;
   let loaded: GDTFFixtureLoadResult | null = null;
@@ -125,22 +133,28 @@ export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: strin
     }
   }
   for (const fixture of fixtures) fixture.gdtfMode = modeName;
-  if (loaded) replaceModels(fixtures, loaded, spec, modeName);
+  if (loaded) replaceModels(scene, fixtures, loaded, spec, modeName);
+  scene.refreshLabels(fixtures);
   return true;
 }
 
-function replaceModels(fixtures: MVRFixture[], loaded: GDTFFixtureLoadResult, spec: string, modeName: string): void {
+// Each copy shares the loaded geometry and materials (a tint makes its own) and takes the old
+// copy's visibility, the view's render mode and the fixture's colour.
+function replaceModels(scene: ModeChangeScene, fixtures: MVRFixture[], loaded: GDTFFixtureLoadResult, spec: string, modeName: string): void {
   for (const fixture of fixtures) {
     const old = findFixtureTypeModel(fixture);
     if (!old) continue;
-    const copy = loaded.sceneObject.clone(true);
+    const copy = markSharedGeometry(loaded.sceneObject.clone(true));
     const modeIndex = modeNamesOf((old.userData.fixtureData as FixtureData | undefined)?.modes).indexOf(modeName);
     copy.userData = { ...old.userData, modeIndex: Math.max(0, modeIndex) };
+    copy.visible = old.visible;
     fixture.remove(old);
     disposeObject3D(old);
     applyFixtureAnchor(copy, spec);
     GDTFBridgeService.configureLighting(copy);
     fixture.add(copy);
+    scene.applyRenderModeTo(copy);
+    applyObjectColor(scene, fixture);
   }
 }
 
