@@ -1,5 +1,8 @@
 // Steps that several editor cases share: the data folder, keys, the save dialog.
-import { answerInPage, shellCall } from './harness.mjs';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { answerInPage, makeHome, shellCall } from './harness.mjs';
 
 // The data folder as the set-up leaves it: the settings record and the folder tree.
 export async function prepareDataFolder(app, folder) {
@@ -15,10 +18,36 @@ export function keys(app, ...actions) {
 }
 
 export const CONTROL = '\uE009';
+export const ENTER = '\uE007';
 export const press = (value) => [
   { type: 'keyDown', value },
   { type: 'keyUp', value }
 ];
+
+// Real key presses into the focused field, through the driver.
+export const typeKeys = (app, text) => keys(app, ...[...text].flatMap(press));
+
+// The start options of a program whose confirmation dialogs answer `confirm`.
+export function answeringConfirm(confirm) {
+  const home = makeHome();
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ confirm }));
+  return { home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } };
+}
+
+// From now on the page notes each confirmation it asks in window.confirmCalls; each still goes to the shell.
+export async function noteConfirms(app) {
+  await app.execute(() => (window.confirmCalls = []));
+  await answerInPage(app, (kind, name, args) => {
+    if (kind === 'plugin' && name === 'dialog.confirm') window.confirmCalls.push(args);
+  });
+}
+
+// A show document of that name holding the given object records.
+export const showDocumentWith = (name, objects) => {
+  const stamp = '2026-01-01T00:00:00.000Z';
+  return { name, version: '1.0', createdAt: stamp, modifiedAt: stamp, objects };
+};
 
 // Finds and clicks the button of that label in one step, so a page that reloads in between
 // is simply tried again.
@@ -31,6 +60,24 @@ export const clickButton = (app, label) =>
     },
     { args: [label] }
   );
+
+// A saved show as the only one of a fresh data folder, opened in its editor once it is drawn:
+// `document(root)` gives the show document for the data folder's root. Answers its path.
+export async function openSavedShow(app, { id, name, file, document }) {
+  const data = join(app.home, 'lighting');
+  await prepareDataFolder(app, data);
+  const root = join(data, 'KALVERIN_data');
+  const documentPath = join(root, 'shows', 'json', file);
+  writeFileSync(documentPath, JSON.stringify(document(root), null, 2));
+  const record = { id, name, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
+  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
+  await app.navigate(`/shows/${id}`);
+  await app.waitFor(() => {
+    const canvas = document.querySelector('canvas');
+    return canvas && !canvas.classList.contains('invisible') && !document.body.innerText.includes('Loading show');
+  }, { timeout: 60000 });
+  return documentPath;
+}
 
 // Opens a drawer by its tab in the rail, whatever its place (and hot key) there.
 export function openDrawer(app, id) {

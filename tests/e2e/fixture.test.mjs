@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { saveKeys } from './editor-steps.mjs';
-import { at, openFixtureShow, pointer } from './fixture-show.mjs';
+import { at, bluePixelsInTheMiddle, openFixtureShow, pointer } from './fixture-show.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
 
 test('a fixture built from a GDTF archive renders in its show', async () => {
@@ -14,19 +14,7 @@ test('a fixture built from a GDTF archive renders in its show', async () => {
     // Its model files arrived as bytes and loaded: a member that failed would say so.
     assert.doesNotMatch(text, /Model failed to load|Failed to load show/);
     // The view shows it: the blue body stands in the middle of the drawn frame.
-    const bluePixels = await app.execute(() => {
-      const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
-      const copy = document.createElement('canvas');
-      copy.width = canvas.width;
-      copy.height = canvas.height;
-      const context = copy.getContext('2d');
-      context.drawImage(canvas, 0, 0);
-      const side = Math.round(canvas.height / 8);
-      const { data } = context.getImageData((canvas.width - side) / 2, (canvas.height - side) / 2, side, side);
-      let count = 0;
-      for (let i = 0; i < data.length; i += 4) if (data[i + 2] > 120 && data[i + 2] > 2 * data[i]) count += 1;
-      return count;
-    });
+    const bluePixels = await app.execute(bluePixelsInTheMiddle);
     assert.ok(bluePixels > 100, `${bluePixels} blue pixels in the middle of the view`);
     await app.screenshot('fixture-in-scene');
   } finally {
