@@ -203,3 +203,43 @@ appTest('after a mode change in the Fixtures drawer the fixture is drawn in its 
   const blue = await app.execute(bluePixelsInTheMiddle);
   assert.ok(blue > 100, `${blue} blue pixels in the middle of the view`);
 });
+
+// Focus point L 1 m left of the origin in the layer Rig; focus point R 1 m right of it in the
+// layer Floor, turned a quarter about Y. The view frames the origin in its middle.
+function pairDocument() {
+  const object = (id, parentId, name, type, where) => ({ id, parentId, name, type, ...where, userData: {} });
+  return showDocumentWith(SHOW_NAME, [
+    object('rig', null, 'Rig', 'MVRLayer', place([0, 0, 0])),
+    object('focus-l', 'rig', 'L', 'MVRFocusPoint', place([-1, 0, 0])),
+    object('floor', null, 'Floor', 'MVRLayer', place([0, 0, 0], [0, Math.PI / 2, 0])),
+    object('focus-r', 'floor', 'R', 'MVRFocusPoint', place([0, 0, 1]))
+  ]);
+}
+
+appTest('a gizmo drag of two objects of two layers moves each under its own parent, as saved', async (app) => {
+  const documentPath = await openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'pair.json', document: pairDocument });
+  // The gizmo stands at the centre of the two origins, the origin.
+  const { x, y } = await centreOf(app, 'canvas[aria-label^="3D scene"]');
+  await selectTwo(app, 'focus-l', 'focus-r');
+  await app.request('POST', app.session('/actions'), {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [at(x, y), { type: 'pause', duration: 200 }, { type: 'pointerDown', button: 0 }, at(x + 40, y - 20, 200), at(x + 120, y - 60, 300), { type: 'pointerUp', button: 0 }]
+      }
+    ]
+  });
+  await sleep(300);
+  await app.screenshot('selection-gizmo-drag');
+  await keys(app, ...press(ESCAPE));
+  const saved = await savedObjects(app, documentPath);
+  const [l, r] = [saved['focus-l'], saved['focus-r']];
+  assert.deepEqual([l.parentId, r.parentId], ['rig', 'floor']);
+  const [dx, dy, dz] = [l.position[0] + 1, l.position[1], l.position[2]];
+  assert.ok(Math.hypot(dx, dy, dz) > 0.5, `moved by ${[dx, dy, dz]}`);
+  // The same move in the turned layer's frame: world X is its Z, world Z its −X.
+  r.position.forEach((value, k) => assert.ok(Math.abs(value - [-dz, dy, 1 + dx][k]) < 1e-6, `R at ${r.position}, moved by ${[dx, dy, dz]}`));
+  assert.deepEqual([l.rotation, r.rotation], [[0, 0, 0, 'XYZ'], [0, 0, 0, 'XYZ']]);
+});
