@@ -10,8 +10,8 @@ import { markSharedGeometry } from '$lib/services/model-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneSettings } from '../../core/scene-settings';
 import { collectFixtures } from '../../patch/fixture-walk';
-import { applyObjectColor, disposeObject3D, type ColoringScene, type MVRFixture } from '../../scene-model';
-import { findFixtureTypeModel, modeNamesOf } from '../../scene-model/fixture-type-model';
+import { disposeObject3D, type MVRFixture } from '../../scene-model';
+import { drawLikeTheShow, findFixtureTypeModel, modeNamesOf, type ModelLookScene } from '../../scene-model/fixture-type-model';
 
 export interface FixtureTypeEntry {
   gdtfSpec: string;
@@ -106,9 +106,8 @@ export function areFixturesVisible(fixtures: readonly MVRFixture[]): boolean {
 }
 
 // What a mode change needs of the scene manager: the new copies look as the old ones did.
-export interface ModeChangeScene extends FixtureTypeScene, ColoringScene {
+export interface ModeChangeScene extends FixtureTypeScene, ModelLookScene {
   settings: SceneSettings;
-  applyRenderModeTo(object: Object3D): void;
   refreshLabels(changed?: Iterable<Object3D>): void;
 }
 
@@ -153,8 +152,7 @@ function replaceModels(scene: ModeChangeScene, fixtures: MVRFixture[], loaded: G
     applyFixtureAnchor(copy, spec);
     GDTFBridgeService.configureLighting(copy);
     fixture.add(copy);
-    scene.applyRenderModeTo(copy);
-    applyObjectColor(scene, fixture);
+    drawLikeTheShow(scene, fixture, copy);
   }
 }
 
