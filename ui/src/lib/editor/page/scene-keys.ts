@@ -4,6 +4,7 @@ import type { SceneManager } from '../core';
 import { RemoveObjectsCommand } from '../commands/remove-objects';
 import { askBeforeDeleting, deleteItem, deletedKindOf } from '../organise/deletions';
 import { isWithin } from '../scene-model';
+import { notifications } from '$lib/services/notifications.svelte';
 import { handleHistoryKey } from '../managers/history-keys';
 import type { TransformMode } from '../managers/transform-manager';
 import type { CloneAxis } from '../managers/clone-manager';
@@ -12,9 +13,10 @@ const GIZMO_MODES: Record<string, TransformMode> = { t: 'translate', r: 'rotate'
 const CLONE_AXES: Record<string, CloneAxis> = { arrowright: 'x', arrowdown: 'y', arrowup: 'z' };
 
 // Selected layers, classes and positions go as their drawers delete them, each after the
-// drawers' question when it holds objects; a question answered no deletes nothing. The other
-// objects go in one undoable removal; undone after their layer was deleted, they come back
-// into the active layer. The selection is cleared first, so the gizmo lets go of them.
+// drawers' question when it holds objects; a question answered no deletes nothing, and so does
+// a selection holding every layer (the drawers never delete the last one). The other objects
+// go in one undoable removal; undone after their layer was deleted, they come back into the
+// active layer. The selection is cleared first, so the gizmo lets go of them.
 export async function deleteSelection(sceneManager: SceneManager): Promise<void> {
   const selected = sceneManager.getSelectedObjects();
   if (selected.length === 0) return;
@@ -22,6 +24,11 @@ export async function deleteSelection(sceneManager: SceneManager): Promise<void>
     const kind = deletedKindOf(object);
     return kind ? [{ kind, uuid: object.uuid }] : [];
   });
+  const layers = items.filter(({ kind }) => kind === 'layer').length;
+  if (layers > 0 && layers >= sceneManager.layersList.length) {
+    notifications.info('Cannot delete the last layer');
+    return;
+  }
   for (const { kind, uuid } of items) if (!(await askBeforeDeleting(sceneManager, kind, uuid))) return;
   sceneManager.clearSelection();
   for (const { kind, uuid } of items) deleteItem(sceneManager, kind, uuid);
