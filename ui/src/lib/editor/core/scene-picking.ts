@@ -64,7 +64,7 @@ export function handleSceneClick(context: PickContext, intersections: Intersecti
     if (!toggle) selection.clearSelection();
     return;
   }
-  // A press on a member of a multiple selection is where a gizmo drag may start: it changes nothing.
+  // A click on a member of a multiple selection, or on anything inside one, changes nothing.
   const selected = selection.getSelectedObjects();
   if (selected.length > 1 && selected.some((member) => isWithin(hit.object, member))) return;
   const picked = hit.top;

@@ -47,7 +47,9 @@ export class TransformManager extends Manager {
   constructor(options: TransformManagerOptions) {
     super();
     this.options = options;
-    ({ getTrueParent: this.getTrueParent, getDisplayChildren: this.getDisplayChildren } = showTree(options.scene));
+    const tree = showTree(options.scene);
+    this.getTrueParent = tree.getTrueParent;
+    this.getDisplayChildren = tree.getDisplayChildren;
     this.selectionBox = new SelectionBounds(options.scene);
     const controls = new TransformControls(options.camera, options.canvas);
     controls.setMode(this.mode);
@@ -87,7 +89,6 @@ export class TransformManager extends Manager {
   getTransformHelper(): Object3D {
     return this.transformHelper;
   }
-
 
   updateFromSelection(): void {
     const selected = this.options.selectionManager.getSelectedObjects();
