@@ -14,7 +14,7 @@ import {
   showDocumentWith,
   typeKeys
 } from './editor-steps.mjs';
-import { at, bluePixelsInTheMiddle, openFixtureShow } from './fixture-show.mjs';
+import { at, bluePixelsInTheMiddle, openFixtureShow, pointer } from './fixture-show.mjs';
 import { appTest, eventually, sleep } from './harness.mjs';
 
 const SHOW_ID = 'selection-show';
@@ -53,14 +53,14 @@ const centreOf = (app, selector) =>
     return still && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
   }, { args: [selector] });
 
-// Pointer clicks at the element's middle, with a key held down through them when one is given.
+// Pointer clicks at the element's middle, with a key held down through them when one is given:
+// the key goes down before the clicks are sent and up after them.
 async function click(app, selector, { held = null, count = 1 } = {}) {
   const { x, y } = await centreOf(app, selector);
   const presses = Array.from({ length: count }, () => [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]).flat();
-  const mouse = { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pause' }, at(x, y), ...presses, { type: 'pause' }] };
-  const pauses = Array.from({ length: presses.length + 1 }, () => ({ type: 'pause' }));
-  const keyboard = { type: 'key', id: 'keyboard', actions: held ? [{ type: 'keyDown', value: held }, ...pauses, { type: 'keyUp', value: held }] : [{ type: 'pause' }, ...pauses, { type: 'pause' }] };
-  await app.request('POST', app.session('/actions'), { actions: [keyboard, mouse] });
+  if (held) await keys(app, { type: 'keyDown', value: held });
+  await pointer(app, at(x, y), ...presses);
+  if (held) await keys(app, { type: 'keyUp', value: held });
 }
 
 const withControl = (app, key) => keys(app, { type: 'keyDown', value: CONTROL }, ...press(key), { type: 'keyUp', value: CONTROL });
