@@ -68,10 +68,9 @@ try {
     const stop = followLists(sceneManager);
     for (const count of [...new Set([Math.min(1000, size), size])]) {
       sceneManager.selection.selectMultiple(show.fixtures.slice(0, count));
-      const group = sceneManager.transform.getTransformGroup();
       const controls = sceneManager.transform.transformControls;
       const step = time(() => {
-        group.position.x += 0.1;
+        controls.object.position.x += 0.1;
         controls.dispatchEvent({ type: 'objectChange' });
       });
       const layer = show.layers[0];

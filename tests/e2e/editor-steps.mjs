@@ -2,30 +2,13 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { answerInPage, shellCall } from './harness.mjs';
+import { answerInPage, makeHome, shellCall } from './harness.mjs';
 
 // The data folder as the set-up leaves it: the settings record and the folder tree.
 export async function prepareDataFolder(app, folder) {
   await app.execute((root) => localStorage.setItem('kalverin_settings', JSON.stringify({ dataDirectory: root })), folder);
   await shellCall(app, 'invoke', 'create_data_directory_structure', { rootPath: folder });
   await app.reload();
-}
-
-// Writes `show` as the one saved show `id` of a fresh data folder, opens its editor and waits
-// until it has loaded; answers the data folder's root and the document's path.
-export async function openSavedShow(app, id, show) {
-  const data = join(app.home, 'lighting');
-  await prepareDataFolder(app, data);
-  const root = join(data, 'KALVERIN_data');
-  const documentPath = join(root, 'shows', 'json', `${id}.json`);
-  writeFileSync(documentPath, JSON.stringify(show, null, 2));
-  const record = { id, name: show.name, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
-  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
-  await app.navigate(`/shows/${id}`);
-  await app.waitFor(() => document.querySelector('canvas:not(.invisible)') && !document.body.innerText.includes('Loading show'), {
-    timeout: 60000
-  });
-  return { root, documentPath };
 }
 
 export function keys(app, ...actions) {
@@ -35,10 +18,36 @@ export function keys(app, ...actions) {
 }
 
 export const CONTROL = '\uE009';
+export const ENTER = '\uE007';
 export const press = (value) => [
   { type: 'keyDown', value },
   { type: 'keyUp', value }
 ];
+
+// Real key presses into the focused field, through the driver.
+export const typeKeys = (app, text) => keys(app, ...[...text].flatMap(press));
+
+// The start options of a program whose confirmation dialogs answer `confirm`.
+export function answeringConfirm(confirm) {
+  const home = makeHome();
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ confirm }));
+  return { home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } };
+}
+
+// From now on the page notes each confirmation it asks in window.confirmCalls; each still goes to the shell.
+export async function noteConfirms(app) {
+  await app.execute(() => (window.confirmCalls = []));
+  await answerInPage(app, (kind, name, args) => {
+    if (kind === 'plugin' && name === 'dialog.confirm') window.confirmCalls.push(args);
+  });
+}
+
+// A show document of that name holding the given object records.
+export const showDocumentWith = (name, objects) => {
+  const stamp = '2026-01-01T00:00:00.000Z';
+  return { name, version: '1.0', createdAt: stamp, modifiedAt: stamp, objects };
+};
 
 // Finds and clicks the button of that label in one step, so a page that reloads in between
 // is simply tried again.
@@ -51,6 +60,26 @@ export const clickButton = (app, label) =>
     },
     { args: [label] }
   );
+
+// A saved show as the only one of a fresh data folder, opened in its editor once it is drawn.
+// `document` is the show document, or a function giving it for the data folder's root; the
+// file is named `file`, else after the id. Answers the data folder's root and the document's path.
+export async function openSavedShow(app, { id, name, file = `${id}.json`, document }) {
+  const data = join(app.home, 'lighting');
+  await prepareDataFolder(app, data);
+  const root = join(data, 'KALVERIN_data');
+  const documentPath = join(root, 'shows', 'json', file);
+  const show = typeof document === 'function' ? document(root) : document;
+  writeFileSync(documentPath, JSON.stringify(show, null, 2));
+  const record = { id, name: name ?? show.name, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
+  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
+  await app.navigate(`/shows/${id}`);
+  await app.waitFor(() => {
+    const canvas = document.querySelector('canvas');
+    return canvas && !canvas.classList.contains('invisible') && !document.body.innerText.includes('Loading show');
+  }, { timeout: 60000 });
+  return { root, documentPath };
+}
 
 // Opens a drawer by its tab in the rail, whatever its place (and hot key) there.
 export function openDrawer(app, id) {

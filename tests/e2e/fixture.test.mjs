@@ -3,23 +3,8 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { saveKeys } from './editor-steps.mjs';
-import { at, openFixtureShow, pointer } from './fixture-show.mjs';
+import { at, bluePixelsInTheMiddle, openFixtureShow, pointer } from './fixture-show.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
-
-// The blue pixels in the middle of the drawn frame, when there are more than `enough`; else 0.
-function bluePixelsInTheMiddle(enough) {
-  const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
-  const copy = document.createElement('canvas');
-  copy.width = canvas.width;
-  copy.height = canvas.height;
-  const context = copy.getContext('2d');
-  context.drawImage(canvas, 0, 0);
-  const side = Math.round(canvas.height / 8);
-  const { data } = context.getImageData((canvas.width - side) / 2, (canvas.height - side) / 2, side, side);
-  let count = 0;
-  for (let i = 0; i < data.length; i += 4) if (data[i + 2] > 120 && data[i + 2] > 2 * data[i]) count += 1;
-  return count > enough ? count : 0;
-}
 
 test('a fixture built from a GDTF archive renders in its show', async () => {
   const app = await App.start({ home: makeHome() });

@@ -41,7 +41,7 @@ function overflowingCells() {
 }
 
 appTest('scene-table cells end long texts with an ellipsis inside their column and keep them whole in the title', async (app) => {
-  await openSavedShow(app, SHOW_ID, showDocument());
+  await openSavedShow(app, { id: SHOW_ID, document: showDocument() });
   await openDrawer(app, 'hierarchy');
   await app.waitFor((id) => document.querySelector(`tr[data-uuid="${id}"]`), { args: [uuid(4)] });
 

@@ -1,10 +1,9 @@
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { CONTROL, keys, openDrawer, prepareDataFolder, press, saveKeys } from './editor-steps.mjs';
-import { answerInPage, App, makeHome, sleep } from './harness.mjs';
+import { answeringConfirm, CONTROL, ENTER, keys, noteConfirms, openDrawer, openSavedShow, press, saveKeys, typeKeys } from './editor-steps.mjs';
+import { App, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'table-show';
 const SHOW_NAME = 'Table Show';
@@ -30,21 +29,7 @@ function showDocument() {
   };
 }
 
-async function openTableShow(app) {
-  const data = join(app.home, 'lighting');
-  await prepareDataFolder(app, data);
-  const root = join(data, 'KALVERIN_data');
-  const documentPath = join(root, 'shows', 'json', 'table_show.json');
-  writeFileSync(documentPath, JSON.stringify(showDocument(), null, 2));
-  const record = { id: SHOW_ID, name: SHOW_NAME, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: documentPath };
-  writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
-  await app.navigate(`/shows/${SHOW_ID}`);
-  await app.waitFor(() => {
-    const canvas = document.querySelector('canvas');
-    return canvas && !canvas.classList.contains('invisible') && !document.body.innerText.includes('Loading show');
-  }, { timeout: 60000 });
-  return documentPath;
-}
+const openTableShow = (app) => openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'table_show.json', document: showDocument });
 
 // Synthetic input on the cell of a row: a column's editable button, found by its label.
 const cellButton = (uuid, label) => document.querySelector(`tr[data-uuid="${uuid}"] button[aria-label="Edit ${label}"]`);
@@ -52,7 +37,7 @@ const cellButton = (uuid, label) => document.querySelector(`tr[data-uuid="${uuid
 test('the scene table renames a fixture in place, numbers a Shift-click run and creates a layer, and the show saves them', async () => {
   const app = await App.start({ home: makeHome() });
   try {
-    const documentPath = await openTableShow(app);
+    const { documentPath } = await openTableShow(app);
     await openDrawer(app, 'hierarchy');
     await app.waitFor(() => document.body.innerText.includes('Scene Hierarchy') && document.querySelector('tr[data-uuid="spot-4"]'));
 
@@ -112,17 +97,10 @@ test('the scene table renames a fixture in place, numbers a Shift-click run and 
   }
 });
 
-// Real key presses into the focused field, through the driver.
-const typeKeys = (app, text) => keys(app, ...[...text].flatMap(press));
-const ENTER = '\uE007';
-
 test('a number typed into a Scene-table cell moves the fixture; deleting its layer asks first and cancelling keeps it', async () => {
-  const home = makeHome();
-  const answers = join(home, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify({ confirm: false }));
-  const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  const app = await App.start(answeringConfirm(false));
   try {
-    const documentPath = await openTableShow(app);
+    const { documentPath } = await openTableShow(app);
     await openDrawer(app, 'hierarchy');
     await app.waitFor(() => document.querySelector('tr[data-uuid="spot-1"]'));
 
@@ -144,11 +122,7 @@ test('a number typed into a Scene-table cell moves the fixture; deleting its lay
     await sleep(300);
     await app.screenshot('scene-table-typed-number');
 
-    // The confirmations asked are noted, each still going to the shell.
-    await app.execute(() => (window.confirmCalls = []));
-    await answerInPage(app, (kind, name, args) => {
-      if (kind === 'plugin' && name === 'dialog.confirm') window.confirmCalls.push(args);
-    });
+    await noteConfirms(app);
     await openDrawer(app, 'layers');
     await app.waitFor(() => document.querySelectorAll('[data-testid="layers-list"] li').length === 2);
     await app.execute(() => document.querySelector('[data-testid="layers-list"] li [aria-label="Delete layer"]').click());

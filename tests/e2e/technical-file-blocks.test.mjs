@@ -61,7 +61,7 @@ function showDocument() {
 }
 
 appTest('the technical file shows the scene table and legend of the show and prints them into the PDF', async (app) => {
-  const { root } = await openSavedShow(app, SHOW_ID, showDocument());
+  const { root } = await openSavedShow(app, { id: SHOW_ID, document: showDocument() });
 
   await openDrawer(app, 'technical-file');
   await app.waitFor(() => document.body.innerText.includes('Export PDF') && document.body.innerText.includes('Universe 1'), { timeout: 30000 });

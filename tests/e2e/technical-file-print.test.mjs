@@ -61,7 +61,7 @@ function darkPixels(pgm, { x, y, w, h }, pixelsPerMm) {
 }
 
 appTest('the PDF stacks and shows the blocks as the page does, and a table too long for its block is marked and counted', async (app) => {
-  const { root } = await openSavedShow(app, SHOW_ID, showDocument());
+  const { root } = await openSavedShow(app, { id: SHOW_ID, document: showDocument() });
 
   await openDrawer(app, 'technical-file');
   const mark = await app.waitFor(() => document.querySelector('[data-page-id] [title^="Table overflows"]')?.title, { timeout: 30000 });

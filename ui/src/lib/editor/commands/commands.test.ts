@@ -236,32 +236,40 @@ describe('undoable commands', () => {
     );
   });
 
-  it.each([
-    ['the fallback layer', true],
-    ['the scene', false]
-  ])('undoing a removal after its layer was deleted brings the objects back into %s, in place', (_home, withFallback) => {
-    const s = show();
-    s.layerB.position.set(2, 0, 0);
-    s.scene.updateMatrixWorld(true);
-    const where = s.left.getWorldPosition(new Vector3()).toArray();
-    const command = new RemoveObjectsCommand([s.left], () => {}, undefined, () => (withFallback ? s.layerA : null));
-    command.execute();
-    s.layerB.removeFromParent();
-    command.undo();
-    expect(s.left.parent).toBe(withFallback ? s.layerA : s.scene);
-    expect(s.left.getWorldPosition(new Vector3()).toArray().map(round)).toEqual(where.map(round));
-  });
+  // The parent the object had when the command was made leaves the show before the undo.
+  describe.each([
+    ['a removal', (s: Show, fallback: () => Object3D | null) => new RemoveObjectsCommand([s.left], () => {}, undefined, fallback)],
+    ['a move to another layer', (s: Show, fallback: () => Object3D | null) => new ReparentCommand(s.left, s.layerA, () => {}, fallback)]
+  ])('undoing %s', (_case, make) => {
+    it.each([
+      ['the fallback layer', true],
+      ['the scene', false]
+    ])('after its layer was deleted brings the object back into %s, in place', (_home, withFallback) => {
+      const s = show();
+      s.layerB.position.set(2, 0, 0);
+      s.scene.updateMatrixWorld(true);
+      const where = s.left.getWorldPosition(new Vector3()).toArray();
+      const fallback = new MVRLayer('Active');
+      s.scene.add(fallback);
+      const command = make(s, () => (withFallback ? fallback : null));
+      command.execute();
+      s.layerB.removeFromParent();
+      command.undo();
+      expect(s.left.parent).toBe(withFallback ? fallback : s.scene);
+      expect(s.left.getWorldPosition(new Vector3()).toArray().map(round)).toEqual(where.map(round));
+    });
 
-  it('undoing a removal out of a group that was dissolved meanwhile puts the object in the group\'s layer', () => {
-    const s = show();
-    const group = new MVRGroupObject('G');
-    s.layerB.add(group);
-    group.attach(s.left);
-    const command = new RemoveObjectsCommand([s.left], () => {});
-    command.execute();
-    group.removeFromParent();
-    command.undo();
-    expect(s.left.parent).toBe(s.layerB);
+    it("out of a group that was dissolved meanwhile puts the object in the group's layer", () => {
+      const s = show();
+      const group = new MVRGroupObject('G');
+      s.layerB.add(group);
+      group.attach(s.left);
+      const command = make(s, () => null);
+      command.execute();
+      group.removeFromParent();
+      command.undo();
+      expect(s.left.parent).toBe(s.layerB);
+    });
   });
 
   it('undoing a removal puts each object back as the last child of its parent; onRemoved gets a copy', () => {

@@ -1,8 +1,8 @@
 import { Matrix4, type Object3D } from 'three';
 import type { UndoableCommand } from '../managers/command-history';
-import { lineage, rawParent, rootOf } from '../scene-model/hierarchy';
 import { setWorldPose } from '../scene-model/world-pose';
 import { nameOrType } from './display-name';
+import { ancestorsFrom, nearestInShow } from './former-place';
 
 interface Place {
   // The parent at removal, then the nodes above it; the last one is the scene.
@@ -29,7 +29,7 @@ export class RemoveObjectsCommand implements UndoableCommand {
     for (const object of objects) {
       if (!object.parent) continue;
       object.updateWorldMatrix(true, false);
-      this.places.set(object, { ancestors: [...lineage(object.parent, rawParent)], world: object.matrixWorld.clone() });
+      this.places.set(object, { ancestors: ancestorsFrom(object.parent), world: object.matrixWorld.clone() });
     }
   }
 
@@ -43,15 +43,9 @@ export class RemoveObjectsCommand implements UndoableCommand {
     for (const object of this.objects) {
       const place = this.places.get(object);
       if (!place) continue;
-      const [parent] = place.ancestors;
-      const root = place.ancestors.at(-1)!;
-      if (rootOf(parent) === root) {
-        parent.add(object);
-        continue;
-      }
-      const home = place.ancestors.find((node) => node !== root && rootOf(node) === root) ?? this.fallbackParent() ?? root;
+      const home = nearestInShow(place.ancestors, this.fallbackParent);
       home.add(object);
-      setWorldPose(object, place.world);
+      if (home !== place.ancestors[0]) setWorldPose(object, place.world);
     }
     this.onDirty();
   }

@@ -40,6 +40,7 @@ import {
   type StandardView
 } from './camera-manager';
 import { isEditableTarget } from '../input/editable-target';
+import { onChangesPerFrame } from './frame-changes';
 import { SceneHelpers } from './scene-helpers';
 import { SharedPartBatches } from './shared-part-batches';
 import * as picking from './scene-picking';
@@ -88,6 +89,7 @@ export class SceneManager extends Scene {
   readonly keptRecords = new KeptRecords();
   // Technical-file edits are changes of the show.
   private readonly stopFollowingTechnicalFile = onTechnicalFileEdit(() => this.files.markDirty());
+  private readonly stopFollowingSelection: () => void;
   readonly files = new FileManager({
     onFileLoaded: (document, fileName) => this.config.onFileLoaded?.(document, fileName),
     onFileSaved: (fileName) => this.config.onFileSaved?.(fileName),
@@ -182,6 +184,9 @@ export class SceneManager extends Scene {
       onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging),
       onGizmoChange: () => this.requestRender()
     });
+    // Edits of every kind (commands, cards, cells, undo) move the gizmo and the box with the
+    // selected objects; the gizmo's own drag steps move them itself.
+    this.stopFollowingSelection = onChangesPerFrame(this, () => this.transform.followSelection(), { skipMoves: true });
     this.cloneManager = new CloneManager(
       this,
       this.selection,
@@ -261,9 +266,7 @@ export class SceneManager extends Scene {
     this.dirtying(() => this.layerManager.setActiveLayer(uuid));
   }
 
-  // Hiding lets go of the selected objects in the layer, so that they hide with it.
   setLayerVisibility(uuid: string, visible: boolean): void {
-    if (!visible) this.releaseSelectionIn(uuid);
     this.dirtying(() => this.layerManager.setVisibility(uuid, visible));
   }
 
@@ -288,7 +291,7 @@ export class SceneManager extends Scene {
     this.files.markDirty();
   }
 
-  // Selected objects of the layer leave the gizmo's group first, so that they go with it.
+  // Selected objects of the layer leave the selection first, so that the gizmo lets go of them.
   deleteLayer(uuid: string): void {
     this.releaseSelectionIn(uuid);
     const layer = this.layerManager.deleteLayer(uuid);
@@ -299,8 +302,6 @@ export class SceneManager extends Scene {
     this.files.markDirty();
   }
 
-  // Multi-selected objects sit in the gizmo's temporary group; deselected they go back under
-  // their own parents.
   private releaseSelectionIn(layerUuid: string): void {
     const inLayer = (object: Object3D) =>
       [...lineage(object, this.transform.getTrueParent)].some((node) => node.uuid === layerUuid);
@@ -356,7 +357,6 @@ export class SceneManager extends Scene {
   createGroup(name: string, uuids: string[]): Object3D {
     const objects = this.resolveObjects(uuids);
     const { group, movedAcrossLayers } = this.groupManager.createGroup(name, objects, this.activeLayer);
-    this.resyncAfterReparent(objects);
     if (movedAcrossLayers > 0) notifications.info(groupMoveMessage(movedAcrossLayers, group.parent?.name));
     this.files.markDirty();
     return group;
@@ -368,36 +368,23 @@ export class SceneManager extends Scene {
 
   ungroup(uuid: string): Object3D[] {
     const members = this.groupManager.ungroup(uuid);
-    this.resyncAfterReparent(members);
     if (members.length > 0) this.selection.selectMultiple(members);
     this.files.markDirty();
     return members;
   }
 
   addToGroup(groupUuid: string, uuids: string[]): Object3D[] {
-    const moved = this.groupManager.addToGroup(groupUuid, this.resolveObjects(uuids));
-    this.resyncAfterReparent(moved);
-    this.files.markDirty();
-    return moved;
+    return this.dirtying(() => this.groupManager.addToGroup(groupUuid, this.resolveObjects(uuids)));
   }
 
   removeFromGroup(groupUuid: string, uuids: string[]): Object3D[] {
-    const moved = this.groupManager.removeFromGroup(groupUuid, this.resolveObjects(uuids));
-    this.resyncAfterReparent(moved);
-    this.files.markDirty();
-    return moved;
+    return this.dirtying(() => this.groupManager.removeFromGroup(groupUuid, this.resolveObjects(uuids)));
   }
 
   selectGroup(uuid: string): void {
     const group = this.groupManager.findGroup(uuid);
     const members = group ? this.transform.getDisplayChildren(group) : [];
     if (members.length > 0) this.selection.selectMultiple(members);
-  }
-
-  // The gizmo rebuilds its multi-selection group from the objects' new parents.
-  private resyncAfterReparent(moved: Object3D[]): void {
-    this.transform.forgetTransformGroupParents(moved);
-    this.transform.resyncAfterExternalReparent();
   }
 
   private dirtying<T>(operation: () => T): T {
@@ -765,6 +752,7 @@ export class SceneManager extends Scene {
 
   dispose(): void {
     this.stopFollowingTechnicalFile();
+    this.stopFollowingSelection();
     this.transform.dispose();
     this.events.dispose();
     this.helpers.dispose();

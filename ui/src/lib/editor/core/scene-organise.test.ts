@@ -94,7 +94,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
     expect(manager.layersList.map((entry) => entry.name)).toEqual(['Floor']);
   });
 
-  // Two of the three multi-selected objects sit in layer A, inside the gizmo's temporary group.
+  // Two of the three multi-selected objects sit in layer A, where they stay while selected.
   it.each([
     ['Select > By Layer selects them', (m: SceneManager, a: MVRLayer) => {
       const byLayer = buildSelectSubmenu(m).find((item) => item.kind === 'submenu' && item.label === 'By Layer');
@@ -102,9 +102,9 @@ describe('scene manager: layers, classes, positions and groups', () => {
       if (item?.kind === 'action') item.onClick();
       return m.getSelectedObjects();
     }, (spots: MVRFixture[]) => spots.slice(0, 2)],
-    ['hiding the layer hides them', (m: SceneManager, a: MVRLayer) => {
+    ['hiding the layer hides them and leaves the selection as it is', (m: SceneManager, a: MVRLayer) => {
       m.setLayerVisibility(a.uuid, false);
-      return m.selection.getSelectedObjects().concat(m.transform.getDisplayChildren(a).filter((o) => !m.layerManager.isEffectivelyHidden(o)));
+      return m.selection.getSelectedObjects().filter((o) => !m.layerManager.isEffectivelyHidden(o));
     }, (spots: MVRFixture[]) => [spots[2]]],
     ['deleting the layer takes them with it', (m: SceneManager, a: MVRLayer) => {
       m.deleteLayer(a.uuid);
@@ -118,7 +118,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
     const b = manager.createLayer('B') as MVRLayer;
     const spots = [placed(a, 0), placed(a, 1), placed(b, 2)];
     manager.selection.selectMultiple(spots);
-    expect(spots[0].parent).toBe(manager.transform.getTransformGroup());
+    expect(spots.map((spot) => spot.parent)).toEqual([a, a, b]);
     expect(act(manager, a)).toEqual(expected(spots));
   });
 
@@ -225,7 +225,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
     expect([manager.groupsList, manager.getSelectedObjects()]).toEqual([[group], []]);
   });
 
-  it('sees group members that sit in the gizmo group while several objects are selected', () => {
+  it('sees group members in their group while several objects are selected', () => {
     const { manager } = sceneManager();
     const layer = manager.createLayer('A') as MVRLayer;
     const group = new MVRGroupObject('G');
@@ -234,7 +234,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
     group.attach(x);
     group.attach(y);
     manager.selection.selectMultiple([x, y]);
-    expect(x.parent).toBe(manager.transform.getTransformGroup());
+    expect(x.parent).toBe(group);
     expect(manager.groupsList).toEqual([group]);
     expect(manager.groupManager.getGroupForObject(x.uuid)).toBe(group);
     manager.removeFromGroup(group.uuid, [x.uuid, y.uuid]);

@@ -115,11 +115,10 @@ describe('double click picking', () => {
 });
 
 describe('box selection', () => {
-  it('adds the kept objects, drops locked and hidden ones and opens the gizmo group', () => {
+  it('adds the kept objects after the selected ones and drops locked and hidden ones', () => {
     const scene = show();
     scene.manager.selection.selectMultiple([scene.fixture, scene.loose]);
-    const group = scene.manager.transform.getTransformGroup() as Object3D;
-    scene.manager.handleMarqueeSelect([group, scene.lockedFixture, scene.hiddenTruss, scene.group], true);
+    scene.manager.handleMarqueeSelect([scene.loose, scene.lockedFixture, scene.hiddenTruss, scene.group], true);
     expect(names(scene, scene.manager.getSelectedObjects())).toEqual(['fixture', 'loose', 'group']);
   });
 

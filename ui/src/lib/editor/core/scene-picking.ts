@@ -2,7 +2,7 @@ import type { Intersection, Object3D } from 'three';
 import type { EventManager } from '../managers/event-manager';
 import type { SelectionManager } from '../managers/selection-manager';
 import type { TransformManager } from '../managers/transform-manager';
-import { findMVRAncestor, lineage, type ParentOf } from '../scene-model';
+import { findMVRAncestor, isWithin, lineage, type ParentOf } from '../scene-model';
 import { isHelper } from './scene-helpers';
 
 // What the pick rules read of the scene manager.
@@ -34,12 +34,17 @@ export function isSelectable(object: Object3D, parentOf: ParentOf): boolean {
   return !isHelper(object) && !isInLockedLayer(object, parentOf) && !isEffectivelyHidden(object, parentOf);
 }
 
-export function pickFirstSelectable({ events, transform }: PickContext, intersections: Intersection[]): Object3D | null {
+// The nearest hit whose top parent is selectable, with that top parent.
+function firstSelectableHit({ events, transform }: PickContext, intersections: Intersection[]) {
   for (const hit of intersections) {
     const top = events.getTopParent(hit.object);
-    if (isSelectable(top, transform.getTrueParent)) return top;
+    if (isSelectable(top, transform.getTrueParent)) return { object: hit.object, top };
   }
   return null;
+}
+
+export function pickFirstSelectable(context: PickContext, intersections: Intersection[]): Object3D | null {
+  return firstSelectableHit(context, intersections)?.top ?? null;
 }
 
 // The innermost scene object under the pointer, inside groups too.
@@ -54,12 +59,15 @@ export function pickFirstDrillable({ transform }: PickContext, intersections: In
 export function handleSceneClick(context: PickContext, intersections: Intersection[], keys: ModifierKeys): void {
   const { selection, transform } = context;
   const toggle = keys.ctrlKey || keys.metaKey;
-  const picked = pickFirstSelectable(context, intersections);
-  if (!picked) {
+  const hit = firstSelectableHit(context, intersections);
+  if (!hit) {
     if (!toggle) selection.clearSelection();
     return;
   }
-  if (picked === transform.getTransformGroup()) return;
+  // A click on a member of a multiple selection, or on anything inside one, changes nothing.
+  const selected = selection.getSelectedObjects();
+  if (selected.length > 1 && selected.some((member) => isWithin(hit.object, member))) return;
+  const picked = hit.top;
   if (picked.type === 'MVRGroupObject') {
     const members = transform.getDisplayChildren(picked);
     selection.selectMultiple(toggle ? [...selection.getSelectedObjects(), ...members] : members);
@@ -69,9 +77,7 @@ export function handleSceneClick(context: PickContext, intersections: Intersecti
 }
 
 export function handleMarqueeSelect({ selection, transform }: PickContext, objects: Object3D[], additive: boolean): void {
-  const group = transform.getTransformGroup();
-  const expanded = objects.flatMap((object) => (object === group ? [...object.children] : [object]));
-  const kept = expanded.filter(
+  const kept = objects.filter(
     (object) => !isInLockedLayer(object, transform.getTrueParent) && !isEffectivelyHidden(object, transform.getTrueParent)
   );
   selection.selectMultiple(additive ? [...selection.getSelectedObjects(), ...kept] : kept);

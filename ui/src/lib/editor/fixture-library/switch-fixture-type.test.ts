@@ -1,7 +1,7 @@
-import { Group } from 'three';
+import { BoxGeometry, Group, Mesh, MeshStandardMaterial } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notifications } from '$lib/services/notifications.svelte';
-import type { MVRFixture } from '../scene-model';
+import { showTree, type MVRFixture } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
 import { patchRig } from '../testing/patch-scene';
 import { switchFixtureType, typeModelOf } from './switch-fixture-type';
@@ -32,10 +32,14 @@ function spot(name: string, at: [number, number]): MVRFixture {
   return fixture;
 }
 
+// The show drawn in the layer colour #ff0000 and in wireframes.
 function rig(fixtures: MVRFixture[]) {
-  const { history, patch } = patchRig(fixtures);
+  const { show, layer, history, patch } = patchRig(fixtures);
+  layer.userData.layerColor = '#ff0000';
   const markDirty = vi.fn();
-  return { history, markDirty, scene: { history, patchManager: patch, files: { markDirty } } };
+  const drawing = { applyRenderModeTo: vi.fn(), refreshLabels: vi.fn(), getColorSource: () => 'layer' as const, getRenderMode: () => 'wireframe' };
+  const scene = Object.assign(show, drawing, { history, patchManager: patch, files: { markDirty }, classManager: { getClasses: () => [] }, transform: showTree(show) });
+  return { history, markDirty, scene };
 }
 
 const state = (fixture: MVRFixture) => ({
@@ -90,6 +94,19 @@ describe('switching the fixture type', () => {
     history.redo();
     expect(fixtures.map((fixture) => typeModelOf(fixture))).toEqual(switched.map((now) => now.model));
     expect(markDirty).toHaveBeenCalledTimes(3);
+  });
+
+  it('the new models are drawn as the show draws the fixtures: its render mode, their colour, their labels', async () => {
+    const built = new Group();
+    built.add(new Mesh(new BoxGeometry(), new MeshStandardMaterial({ color: '#000000' })));
+    bridge.loadFixture.mockResolvedValue({ fixture: WASH_TYPE, sceneObject: built });
+    const fixtures = [spot('A', [1, 1]), spot('B', [1, 101])];
+    const { scene } = rig(fixtures);
+    await switchFixtureType(scene, fixtures, TARGET, 'Full');
+    const models = fixtures.map((fixture) => typeModelOf(fixture)!);
+    const colours = models.map((model) => `#${((model.children[0] as Mesh).material as MeshStandardMaterial).color.getHexString()}`);
+    expect([colours, scene.applyRenderModeTo.mock.calls, scene.refreshLabels.mock.calls]).toEqual([['#ff0000', '#ff0000'], models.map((model) => [model]), [[fixtures]]]);
+    expect(((built.children[0] as Mesh).material as MeshStandardMaterial).color.getHexString()).toBe('000000');
   });
 
   it('a type without physical data or short name clears the one and keeps the other', async () => {

@@ -7,6 +7,7 @@ import { getDMXModes } from '$lib/services/gdtf-modes';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { UndoableCommand } from '../managers/command-history';
 import type { FixturePhysical, MVRFixture } from '../scene-model';
+import { drawLikeTheShow, type ModelLookScene } from '../scene-model/fixture-type-model';
 import { cloneGDTFFixture } from '../show-document';
 import { baseName, fixtureTypeSpec, type SpecSource } from './fixture-spec';
 
@@ -24,10 +25,11 @@ export interface CollisionSource {
 }
 
 // What a switch needs of the scene manager.
-export interface SwitchScene {
+export interface SwitchScene extends ModelLookScene {
   history: { do(command: UndoableCommand): void };
   files: { markDirty(): void };
   patchManager: CollisionSource;
+  refreshLabels(changed?: Iterable<Object3D>): void;
 }
 
 interface Snapshot {
@@ -153,12 +155,22 @@ export async function planFixtureTypeSwitch(
   return { template, targetPath: filePath, targetSpec: fixtureTypeSpec(target), targetModeName: modeName, targetModeIndex, fixtures };
 }
 
+// After the switch and after its undo each fixture's model is drawn as the show draws the fixture.
+function redraw(scene: SwitchScene, fixtures: MVRFixture[]): void {
+  for (const fixture of fixtures) {
+    const model = typeModelOf(fixture);
+    if (model) drawLikeTheShow(scene, fixture, model);
+  }
+  scene.refreshLabels(fixtures);
+  scene.files.markDirty();
+}
+
 // `target` is the library fixture switched to; its spec is the one a drop of it gets.
 export async function switchFixtureType(scene: SwitchScene, fixtures: MVRFixture[], target: SpecSource, modeName: string): Promise<void> {
   try {
     const plan = await planFixtureTypeSwitch(fixtures, target, modeName);
     if (!plan) return;
-    const command = new SwitchFixtureTypeCommand(plan, () => scene.files.markDirty(), scene.patchManager);
+    const command = new SwitchFixtureTypeCommand(plan, () => redraw(scene, fixtures), scene.patchManager);
     scene.history.do(command);
     if (!command.hadCollisions) {
       notifications.success(`Switched ${plural(fixtures.length)} to ${plan.targetSpec} — ${modeName}`);

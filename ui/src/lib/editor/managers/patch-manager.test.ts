@@ -39,13 +39,12 @@ describe('patch queries', () => {
     expect(patch.getPatchedFixtures()).toEqual(fixtures.slice(0, 3));
   });
 
-  it('finds fixtures anywhere in the show in tree order, members of the gizmo group under their own parents', () => {
+  it('finds fixtures anywhere in the show in tree order', () => {
     const [a, b, c, d, nested] = [fixtureOf(1), fixtureOf(1), fixtureOf(1), fixtureOf(1), fixtureOf(1)];
-    const { show, view, layer, patch } = patchRig([a, b, c]);
+    const { show, patch } = patchRig([a, b, c]);
     a.add(nested);
     show.add(d);
-    view.gather([b]);
-    expect(patch.getAllFixtures()).toEqual([a, nested, c, b, d]);
+    expect(patch.getAllFixtures()).toEqual([a, nested, b, c, d]);
   });
 
   it.each([

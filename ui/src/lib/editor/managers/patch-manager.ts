@@ -16,7 +16,7 @@ import type { SceneSettings } from '../core/scene-settings';
 import { CHANNELS_PER_UNIVERSE, type PatchCollision, type PatchSlot, type UniverseUsage } from '../patch/dmx';
 import { FixtureIdNumbering, TypeRoster, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
 import { getFootprint } from '../patch/footprint';
-import { collectFixtures, fixturesIn, type ShowTreeView } from '../patch/fixture-walk';
+import { collectFixtures, fixturesIn } from '../patch/fixture-walk';
 import { PatchIndex } from '../patch/patch-index';
 import { findCollisions, occupancyMap, placementsOf, universeUsage } from '../patch/placements';
 import { MVRFixture, type DmxAddress } from '../scene-model';
@@ -26,7 +26,6 @@ import { Manager } from './manager';
 // What the patch needs of the scene manager.
 export interface PatchScene extends Object3D {
   settings: SceneSettings;
-  transform: ShowTreeView;
 }
 
 export interface AutoPatchOptions {
@@ -58,7 +57,7 @@ export class PatchManager extends Manager {
   ) {
     super();
     this.numbering = new FixtureIdNumbering(scene.settings);
-    this.index = new PatchIndex(scene, () => scene.transform, (fixture) => this.numbering.typeKey(fixture));
+    this.index = new PatchIndex(scene, (fixture) => this.numbering.typeKey(fixture));
     this.register(this.index.dispose);
   }
 
@@ -77,7 +76,7 @@ export class PatchManager extends Manager {
   }
 
   getAllFixtures(): MVRFixture[] {
-    return collectFixtures(this.scene, this.scene.transform);
+    return collectFixtures(this.scene);
   }
 
   getPatchedFixtures(): MVRFixture[] {

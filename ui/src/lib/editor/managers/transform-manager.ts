@@ -1,8 +1,9 @@
-import { MathUtils, Matrix4, type Camera, type Object3D } from 'three';
+import { MathUtils, type Camera, type Object3D } from 'three';
 import { TransformControls, type TransformControlsEventMap } from 'three/examples/jsm/controls/TransformControls.js';
-import { TrueParentView } from '../scene-model';
+import { showTree } from '../scene-model';
 import { Manager } from './manager';
 import { SelectionBounds } from './selection-bounds';
+import { SelectionPivot } from './selection-pivot';
 import type { SelectionManager } from './selection-manager';
 
 export type TransformMode = 'translate' | 'rotate' | 'scale';
@@ -24,25 +25,31 @@ const SCALE_SNAP = 0.1;
 // Named so that the helper test skips the drawn gizmo like every other editor helper.
 const GIZMO_NAME = 'TransformHelper';
 
-// The transform gizmo on the selection. A multiple selection is moved as one temporary
-// group; the true-parent view hides that group from every walk over the show's tree.
+// The transform gizmo on the selection. One object carries the gizmo itself; several are
+// moved through a pivot that hands every change to each of them under its own parent, so
+// the show's tree is the same whatever is selected.
 export class TransformManager extends Manager {
   readonly transformControls: TransformControls;
   readonly transformHelper: Object3D;
   readonly selectionBox: SelectionBounds;
-  private readonly view: TrueParentView;
+  private readonly pivot = new SelectionPivot();
   private readonly options: TransformManagerOptions;
   private lastSingleAttachedUUID: string | null = null;
   private lastMultiAttachedUUIDs = new Set<string>();
   private isUpdating = false;
+  // From a press on the gizmo's handles to the release.
+  private dragging = false;
   private mode: TransformMode = 'translate';
-  // The attached object's matrix when the current drag began.
-  private dragStart: Matrix4 | null = null;
+  // The show's tree for every walk over it: selected objects stay under their own parents.
+  readonly getTrueParent: (object: Object3D) => Object3D;
+  readonly getDisplayChildren: (object: Object3D) => Object3D[];
 
   constructor(options: TransformManagerOptions) {
     super();
     this.options = options;
-    this.view = new TrueParentView(options.scene);
+    const tree = showTree(options.scene);
+    this.getTrueParent = tree.getTrueParent;
+    this.getDisplayChildren = tree.getDisplayChildren;
     this.selectionBox = new SelectionBounds(options.scene);
     const controls = new TransformControls(options.camera, options.canvas);
     controls.setMode(this.mode);
@@ -57,7 +64,7 @@ export class TransformManager extends Manager {
     options.scene.add(this.transformHelper);
     this.listen('dragging-changed', (event) => options.onDraggingChanged(Boolean(event.value)));
     this.listen('objectChange', () => this.handleObjectChange());
-    this.listen('mouseDown', () => this.captureDragStart());
+    this.listen('mouseDown', () => this.startDrag());
     this.listen('mouseUp', () => this.settleDrag());
     this.listen('change', () => options.onGizmoChange?.());
   }
@@ -79,20 +86,8 @@ export class TransformManager extends Manager {
     return this.mode;
   }
 
-  getTransformGroup(): Object3D | null {
-    return this.view.transformGroup;
-  }
-
   getTransformHelper(): Object3D {
     return this.transformHelper;
-  }
-
-  getTrueParent = (object: Object3D): Object3D => this.view.getTrueParent(object);
-
-  getDisplayChildren = (object: Object3D): Object3D[] => this.view.getDisplayChildren(object);
-
-  forgetTransformGroupParents(objects: Object3D[]): void {
-    this.view.forgetTransformGroupParents(objects);
   }
 
   updateFromSelection(): void {
@@ -102,9 +97,14 @@ export class TransformManager extends Manager {
     else this.attachMultiple(selected);
   }
 
-  resyncAfterExternalReparent(): void {
-    this.forgetAttachment();
-    this.updateFromSelection();
+  // After the selected objects moved or changed by any other road than the gizmo: the gizmo
+  // and the box go where the objects are now. Nothing happens during a drag of the gizmo.
+  followSelection(): void {
+    if (this.dragging) return;
+    const selected = this.options.selectionManager.getSelectedObjects();
+    if (selected.length === 0) return;
+    if (this.holdsPivot()) this.pivot.placeAt(selected);
+    this.selectionBox.update(selected);
   }
 
   override dispose(): void {
@@ -121,9 +121,8 @@ export class TransformManager extends Manager {
   }
 
   private attachSingle(object: Object3D): void {
-    if (this.lastSingleAttachedUUID === object.uuid && !this.view.transformGroup) return;
+    if (this.lastSingleAttachedUUID === object.uuid && this.transformControls.object === object) return;
     this.whileUpdating(() => {
-      this.view.release();
       this.transformControls.detach();
       this.showGizmoOn(object, [object]);
       this.lastSingleAttachedUUID = object.uuid;
@@ -132,28 +131,23 @@ export class TransformManager extends Manager {
   }
 
   private attachMultiple(objects: Object3D[]): void {
-    const group = this.view.transformGroup;
     const known = this.lastMultiAttachedUUIDs;
     const same = objects.length === known.size && objects.every((object) => known.has(object.uuid));
-    if (group && same && group.children.length === objects.length) return;
-    this.whileUpdating(() => this.regroup(objects));
-  }
-
-  private regroup(objects: Object3D[]): void {
-    this.transformControls.detach();
-    this.view.release();
-    this.showGizmoOn(this.view.gather(objects), objects);
-    this.lastSingleAttachedUUID = null;
-    this.lastMultiAttachedUUIDs = new Set(objects.map((object) => object.uuid));
+    if (same && this.holdsPivot()) return;
+    this.whileUpdating(() => {
+      this.transformControls.detach();
+      this.pivot.placeAt(objects);
+      this.showGizmoOn(this.pivot.object, objects);
+      this.lastSingleAttachedUUID = null;
+      this.lastMultiAttachedUUIDs = new Set(objects.map((object) => object.uuid));
+    });
   }
 
   private detach(): void {
-    if (!this.transformControls.object && !this.view.transformGroup) return;
+    if (!this.transformControls.object) return;
     this.whileUpdating(() => {
       this.transformControls.detach();
-      this.transformHelper.name = GIZMO_NAME;
-    this.transformHelper.visible = false;
-      this.view.release();
+      this.transformHelper.visible = false;
       this.selectionBox.clear();
       this.forgetAttachment();
     });
@@ -179,30 +173,30 @@ export class TransformManager extends Manager {
     }
   }
 
+  private holdsPivot(): boolean {
+    return this.transformControls.object === this.pivot.object;
+  }
+
   private handleObjectChange(): void {
     if (this.isUpdating) return;
     const selected = this.options.selectionManager.getSelectedObjects();
+    if (this.holdsPivot()) this.pivot.apply();
     this.selectionBox.follow(selected);
     this.options.onTransformChange(selected);
   }
 
-  // The bounds are measured afresh, so that the drag's steps start from what the objects are now.
-  private captureDragStart(): void {
-    const target = this.transformControls.object;
-    this.dragStart = target ? target.matrix.clone() : null;
-    if (target) this.selectionBox.update(this.options.selectionManager.getSelectedObjects());
+  // The drag's steps start from where the objects are now; the bounds are measured afresh.
+  private startDrag(): void {
+    this.dragging = true;
+    const selected = this.options.selectionManager.getSelectedObjects();
+    if (this.holdsPivot()) this.pivot.begin(selected);
+    this.selectionBox.update(selected);
   }
 
-  // A drag that moved a multiple selection is carried into the members' own transforms:
-  // the group is built afresh around them, with no rotation and unit scale.
+  // After a drag of a multiple selection the pivot goes back to the centre of the objects,
+  // with no turn and unit scale.
   private settleDrag(): void {
-    const group = this.view.transformGroup;
-    const start = this.dragStart;
-    this.dragStart = null;
-    if (!group || !start || this.transformControls.object !== group) return;
-    group.updateMatrix();
-    if (group.matrix.equals(start)) return;
-    const members = this.options.selectionManager.getSelectedObjects();
-    this.whileUpdating(() => this.regroup(members));
+    this.dragging = false;
+    if (this.holdsPivot()) this.pivot.placeAt(this.options.selectionManager.getSelectedObjects());
   }
 }

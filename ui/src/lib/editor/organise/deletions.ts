@@ -1,11 +1,24 @@
 // Deleting a layer, class or position that holds objects asks first, saying how many objects
-// it touches; one that holds none goes at once.
+// it touches; one that holds none goes at once. The drawers and the Delete key ask alike.
 import { dialog } from '$lib/shell';
+import { errorText } from '$lib/services/errors';
+import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneManager } from '../core';
 import type { Object3D } from 'three';
 import { isContainerObject, isMVRObject } from '../scene-model';
 
 export type DeletedKind = 'layer' | 'class' | 'position';
+
+const KINDS: Record<string, DeletedKind> = { MVRLayer: 'layer', MVRClass: 'class', MVRPosition: 'position' };
+
+// What deleting the object means: a layer, class or position is deleted as its drawer deletes it.
+export const deletedKindOf = (object: Object3D): DeletedKind | null => KINDS[object.type] ?? null;
+
+export function deleteItem(sceneManager: SceneManager, kind: DeletedKind, uuid: string): void {
+  if (kind === 'layer') sceneManager.deleteLayer(uuid);
+  else if (kind === 'class') sceneManager.deleteClass(uuid);
+  else sceneManager.deletePosition(uuid);
+}
 
 const plural = (count: number) => `${count} object${count === 1 ? '' : 's'}`;
 
@@ -67,4 +80,14 @@ export async function confirmDeletion(sceneManager: SceneManager, kind: DeletedK
   if (scope.count === 0) return true;
   const { title, message } = TEXTS[kind];
   return dialog.confirm(message(scope.name, scope.count), { title, kind: 'warning' });
+}
+
+// The same; a dialog that fails says so and deletes nothing.
+export async function askBeforeDeleting(sceneManager: SceneManager, kind: DeletedKind, uuid: string): Promise<boolean> {
+  try {
+    return await confirmDeletion(sceneManager, kind, uuid);
+  } catch (error) {
+    notifications.error(`Could not ask before deleting: ${errorText(error)}`);
+    return false;
+  }
 }

@@ -1,12 +1,11 @@
 // The editor page's lists of layers, classes, positions and groups, and the drawers' callbacks:
 // each calls the scene manager's operation, then re-reads the list it changed.
-import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { LayerTemplateEntry } from '$lib/services/scene-library';
 import type { SceneManager } from '../core';
 import { onChangesPerFrame } from '../core/frame-changes';
 import { classEntries, groupEntries, layerEntries, positionEntries, type ClassEntry, type GroupEntry, type LayerEntry, type PositionEntry } from './entries';
-import { confirmDeletion, type DeletedKind } from './deletions';
+import { askBeforeDeleting, deleteItem, type DeletedKind } from './deletions';
 import { nextGroupName } from './group-texts';
 
 export interface OrganisePage {
@@ -78,16 +77,10 @@ export class OrganiseLists {
   }
 
   // Deletes once the user agreed (asked only when objects are touched); a failed dialog deletes nothing.
-  private async deleteAfterAsking(kind: DeletedKind, uuid: string, step: (manager: SceneManager) => void, refresh: () => void) {
+  private async deleteAfterAsking(kind: DeletedKind, uuid: string, refresh: () => void) {
     const manager = this.page.sceneManager();
-    if (!manager) return;
-    try {
-      if (!(await confirmDeletion(manager, kind, uuid))) return;
-    } catch (error) {
-      notifications.error(`Could not ask before deleting: ${errorText(error)}`);
-      return;
-    }
-    this.run(step, refresh);
+    if (!manager || !(await askBeforeDeleting(manager, kind, uuid))) return;
+    this.run((m) => deleteItem(m, kind, uuid), refresh);
   }
 
   readonly layerHandlers = {
@@ -101,7 +94,7 @@ export class OrganiseLists {
         this.page.raiseSceneVersion();
         this.page.markUnsaved();
       }),
-    onDelete: (uuid: string) => this.deleteAfterAsking('layer', uuid, (m) => m.deleteLayer(uuid), () => this.refreshLayers()),
+    onDelete: (uuid: string) => this.deleteAfterAsking('layer', uuid, () => this.refreshLayers()),
     onCreate: (name: string, colour: string) => this.onLayers((m) => m.createLayer(name, colour)),
     // Names may repeat: layers of the same name stay.
     onImportLayers: (entries: LayerTemplateEntry[]) =>
@@ -116,14 +109,13 @@ export class OrganiseLists {
   readonly classHandlers = {
     onToggleVisibility: (uuid: string, visible: boolean) => this.run((m) => m.setClassVisibility(uuid, visible), () => this.refreshClasses()),
     onRename: (uuid: string, name: string) => this.run((m) => m.renameClass(uuid, name), () => this.refreshClasses()),
-    onDelete: (uuid: string) => this.deleteAfterAsking('class', uuid, (m) => m.deleteClass(uuid), () => this.refreshClasses()),
+    onDelete: (uuid: string) => this.deleteAfterAsking('class', uuid, () => this.refreshClasses()),
     onCreate: (name: string, colour: string) => this.run((m) => m.createClass(name, colour), () => this.refreshClasses())
   };
 
   readonly positionHandlers = {
     onRename: (uuid: string, name: string) => this.run((m) => m.renamePosition(uuid, name), () => this.refreshPositions()),
-    onDelete: (uuid: string) =>
-      this.deleteAfterAsking('position', uuid, (m) => m.deletePosition(uuid), () => this.refreshPositions()),
+    onDelete: (uuid: string) => this.deleteAfterAsking('position', uuid, () => this.refreshPositions()),
     onCreate: (name: string) => this.run((m) => m.createPosition(name), () => this.refreshPositions()),
     onAutoCreate: () =>
       this.run(

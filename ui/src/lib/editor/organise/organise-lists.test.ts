@@ -5,6 +5,8 @@ import { SceneManager } from '../core/scene-manager';
 import type { Object3D } from 'three';
 import { lineage, MVRFixture, MVRGroupObject, MVRTruss, rawParent } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
+import { handleSceneKeyDown } from '../page/scene-keys';
+import type { DeletedKind } from './deletions';
 import { OrganiseLists } from './organise-lists.svelte';
 
 afterEach(() => vi.restoreAllMocks());
@@ -119,16 +121,28 @@ describe('deleting from the organise drawers', () => {
   const asked = (shell: ReturnType<typeof installShellDouble>) =>
     shell.dialogCalls.map(({ args }) => [args.title, args.message, args.kind]);
 
-  it.each([
-    ['a layer', 'layer', 'Delete Layer', 'Delete the layer "A" and the 2 objects in it? This cannot be undone.'],
-    ['a class', 'class', 'Delete Class', 'Delete the class "Washes"? 1 object will lose this class.'],
-    ['a position', 'position', 'Delete Position', 'Delete the position "FOH"? 1 object will lose this position.']
-  ] as const)('deleting %s that holds objects asks first; cancelling keeps everything', async (_item, kind, title, message) => {
+  type Rig = ReturnType<typeof show>;
+  // Each road by which the user deletes the item; the keys act on the selected item.
+  const pressed = (key: string) => async (rig: Rig, target: Object3D) => {
+    rig.manager.selection.selectObject(target);
+    handleSceneKeyDown({ key, ctrlKey: false, metaKey: false, target: null, preventDefault() {} } as never, rig.manager, () => {});
+    await new Promise((settled) => setTimeout(settled));
+  };
+  const roads: [string, (rig: Rig, target: Object3D, kind: DeletedKind) => Promise<void>][] = [
+    ['its drawer button', (rig, target, kind) => rig.lists[`${kind}Handlers`].onDelete(target.uuid)],
+    ['the Delete key', pressed('Delete')],
+    ['Backspace', pressed('Backspace')]
+  ];
+
+  it.each(roads.flatMap(([road, act]) => [
+    ['a layer', 'layer', 'Delete Layer', 'Delete the layer "A" and the 2 objects in it? This cannot be undone.', road, act],
+    ['a class', 'class', 'Delete Class', 'Delete the class "Washes"? 1 object will lose this class.', road, act],
+    ['a position', 'position', 'Delete Position', 'Delete the position "FOH"? 1 object will lose this position.', road, act]
+  ] as const))('deleting %s that holds objects asks first; cancelling keeps everything (%5$s)', async (_item, kind, title, message, _road, act) => {
     for (const answer of [false, true]) {
       const rig = show(answer);
       const target = kind === 'layer' ? rig.a : kind === 'class' ? rig.washes : rig.foh;
-      const handlers = kind === 'layer' ? rig.lists.layerHandlers : kind === 'class' ? rig.lists.classHandlers : rig.lists.positionHandlers;
-      await handlers.onDelete(target.uuid);
+      await act(rig, target, kind);
       expect(asked(rig.shell)).toEqual([[title, message, 'warning']]);
       const inShow = (node: Object3D) => [...lineage(node, rawParent)].at(-1) === rig.manager;
       expect(inShow(target)).toBe(!answer);

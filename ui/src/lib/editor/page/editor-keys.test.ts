@@ -1,23 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { handleEditorKeyDown, nextLayerIndex, type EditorKeyTargets } from './editor-keys';
+import { editorKeyTargets } from '../testing/editor-key-targets';
+import { handleEditorKeyDown, nextLayerIndex } from './editor-keys';
 
-function targets(): EditorKeyTargets & Record<string, ReturnType<typeof vi.fn>> {
-  return {
-    drawerIds: ['properties', 'info'],
-    hasSceneManager: true,
-    save: vi.fn(),
-    saveAs: vi.fn(),
-    exit: vi.fn(),
-    openShortcutHelp: vi.fn(),
-    toggleDrawer: vi.fn(),
-    cycleActiveLayer: vi.fn(),
-    toggleLabels: vi.fn(),
-    setTransformMode: vi.fn(),
-    isTrussPickArmed: vi.fn(() => false),
-    cancelTrussPicks: vi.fn(),
-    canvasHasFocus: vi.fn(() => true)
-  } as never;
-}
+const targets = () => editorKeyTargets(['properties', 'info'], true);
 
 class FakeHTMLElement extends EventTarget {
   readonly tagName = 'INPUT';

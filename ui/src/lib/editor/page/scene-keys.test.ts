@@ -2,6 +2,7 @@ import { Vector3 } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core';
 import { MVRFixture } from '../scene-model';
+import { notifications } from '$lib/services/notifications.svelte';
 import { installFakeDom } from '../testing/fake-dom';
 import { handleSceneKeyDown } from './scene-keys';
 
@@ -65,6 +66,14 @@ describe('scene keys', () => {
     press('z', { ctrlKey: true });
     expect(other.children).toEqual(spots);
     expect(sceneManager.layerManager.getActiveLayer()).toBe(other);
+  });
+
+  it('Delete on the only layer deletes nothing and says why', () => {
+    const { sceneManager, layer, press } = editorWithTwoFixtures();
+    const info = vi.spyOn(notifications, 'info').mockImplementation(() => {});
+    sceneManager.selection.selectObject(layer);
+    press('Delete');
+    expect([sceneManager.layersList, layer.children.length, info.mock.calls]).toEqual([[layer], 2, [['Cannot delete the last layer']]]);
   });
 
   it('Escape clears the selection and keeps the objects', () => {

@@ -30,7 +30,7 @@ function planFrom(free: FreeSlotIndex, held: HeldIds, ofType: (key: string) => R
 
 // The same worked out from a walk of the whole show.
 function planFromWalk(sceneManager: SceneManager) {
-  const all = collectFixtures(sceneManager, sceneManager.transform);
+  const all = collectFixtures(sceneManager);
   const typeKey = (fixture: MVRFixture) => sceneManager.patchManager.numbering.typeKey(fixture);
   return planFrom(new FreeSlotIndex(placementsOf(all)), new HeldIds(all), (key) => new Set(all.filter((fixture) => typeKey(fixture) === key)));
 }
@@ -44,7 +44,7 @@ function show() {
   a.add(...spots);
   b.add(...washes);
   const typeKey = (fixture: MVRFixture) => sceneManager.patchManager.numbering.typeKey(fixture);
-  const index = new PatchIndex(sceneManager, () => sceneManager.transform, typeKey);
+  const index = new PatchIndex(sceneManager, typeKey);
   return { sceneManager, index, a, b, spots, washes };
 }
 

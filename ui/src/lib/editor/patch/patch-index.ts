@@ -1,7 +1,7 @@
 import type { Object3D } from 'three';
 import { MVRFixture, isMVRObject, watchTree } from '../scene-model';
 import { HeldIds } from './fixture-id-numbering';
-import { collectFixtures, fixturesIn, type ShowTreeView } from './fixture-walk';
+import { collectFixtures, fixturesIn } from './fixture-walk';
 import { getFootprint } from './footprint';
 import { FreeSlotIndex, UniverseSpans, channelSpan } from './free-slots';
 
@@ -29,7 +29,6 @@ export class PatchIndex {
 
   constructor(
     private readonly root: Object3D,
-    private readonly view: () => ShowTreeView,
     private readonly typeKey: (fixture: MVRFixture) => string
   ) {
     this.dispose = watchTree(root, (node, parent) => {
@@ -56,7 +55,7 @@ export class PatchIndex {
 
   private current(): this {
     if (!this.built) {
-      for (const fixture of collectFixtures(this.root, this.view())) this.count(fixture);
+      for (const fixture of collectFixtures(this.root)) this.count(fixture);
       this.built = true;
     }
     const nodes = [...this.pending];
@@ -70,13 +69,10 @@ export class PatchIndex {
     return this;
   }
 
-  // As the show's walk finds fixtures: below the root through scene objects only, a member of
-  // the gizmo's group under its true parent.
+  // As the show's walk finds fixtures: below the root through scene objects only.
   private isInShow(fixture: MVRFixture): boolean {
-    const view = this.view();
-    const group = view.getTransformGroup();
     for (let node: Object3D = fixture; ; ) {
-      const parent = group && node.parent === group ? view.getTrueParent(node) : node.parent;
+      const parent = node.parent;
       if (parent === this.root) return true;
       if (!parent || !isMVRObject(parent)) return false;
       node = parent;

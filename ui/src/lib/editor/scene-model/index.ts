@@ -17,7 +17,7 @@ export * from './hierarchy';
 export * from './records';
 export { disposeObject3D } from './dispose';
 export { requestRedraw } from './redraw';
-export { TrueParentView, TRANSFORM_GROUP_NAME } from './true-parent';
+export { showTree } from './show-tree';
 export { newUuid } from './uuid';
 export { hexToXyY, xyYToHex } from './color-space';
 export { tintObject, tintMaterial, cloneTintMaterial, applySketchyEmissive } from './tint';

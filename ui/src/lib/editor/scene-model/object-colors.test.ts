@@ -7,9 +7,9 @@ import {
   MVRGroupObject,
   MVRLayer,
   MVRSceneObject,
-  TrueParentView,
   applyObjectColor,
   applySceneColors,
+  showTree,
   tintObject,
   type ColorSource,
   type ColoringScene
@@ -20,10 +20,9 @@ class FakeScene extends Scene implements ColoringScene {
   renderMode = 'normal';
   classes: Object3D[] = [];
   fixtureTypeColors: Record<string, string> = {};
-  view = new TrueParentView(this);
   settings = { getFixtureTypeColor: (spec: string) => this.fixtureTypeColors[spec] };
   classManager = { getClasses: () => this.classes };
-  transform = { getTrueParent: this.view.getTrueParent };
+  transform = showTree(this);
   getColorSource = () => this.colorSource;
   getRenderMode = () => this.renderMode;
 }
@@ -95,14 +94,6 @@ describe('object colouring', () => {
     scene.add(object);
     applySceneColors(scene);
     expect(colourOf(object)).toBe('#ffffff');
-  });
-
-  it('keeps the layer colour while the object is parked in the gizmo group', () => {
-    const { scene, layer, sceneObject } = show('layer');
-    scene.view.gather([sceneObject]);
-    applyObjectColor(scene, sceneObject);
-    expect(colourOf(sceneObject)).toBe('#ef4444');
-    expect(scene.view.getDisplayChildren(layer)).toContain(sceneObject);
   });
 
   it('tints the focus point sphere but not its line cross', () => {

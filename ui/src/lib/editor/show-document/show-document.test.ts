@@ -109,25 +109,23 @@ describe('show document round trip', () => {
     expect(sceneManager.keptRecords.mvrElements).toEqual([]);
   });
 
-  it('writes objects held by the gizmo under their own parents, where they stand', () => {
+  it('writes objects moved together by the gizmo under their own parents, where they stand', () => {
     const sceneManager = newSceneManager();
     buildFixtureShow(sceneManager);
     const before = asFile(serializeShow(sceneManager, SHOW_RECORD)).objects;
     const spots = ['Spot 1', 'Spot 3'].map((name) => sceneManager.getObjectByName(name)!);
     sceneManager.selection.selectMultiple(spots);
-    const group = sceneManager.transform.getTransformGroup()!;
-    group.position.x += 2;
-    for (const spot of spots) spot.position.x -= 2;
+    const controls = sceneManager.transform.transformControls;
+    controls.object!.position.x += 2;
+    controls.dispatchEvent({ type: 'objectChange' });
     const after = asFile(serializeShow(sceneManager, SHOW_RECORD)).objects;
 
     const line = (record: { name: string; parentId: string | null }) => `${record.name} in ${record.parentId}`;
-    const expected = before.map(line).filter((entry) => !entry.startsWith('Spot 1 '));
-    expected.splice(expected.findIndex((entry) => entry.startsWith('Spot 2 ')) + 1, 0, line(before[6]));
-    expect(after.map(line)).toEqual(expected);
+    expect(after.map(line)).toEqual(before.map(line));
     for (const name of ['Spot 1', 'Spot 3']) {
       const [was, now] = [before, after].map((records) => records.find((record) => record.name === name)!);
-      now.position.forEach((value, i) => expect(value).toBeCloseTo(was.position[i]));
-      expect(now.rotation[3]).toBe('XYZ');
+      now.position.forEach((value, i) => expect(value).toBeCloseTo(was.position[i] + (i === 0 ? 2 : 0)));
+      expect(now.rotation).toEqual(was.rotation);
     }
   });
 });

@@ -149,7 +149,7 @@ function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknow
     sceneManager.files.markDirty();
   };
   if (useHistory) {
-    sceneManager.history.do(new ReparentCommand(object, layer, recolour));
+    sceneManager.history.do(new ReparentCommand(object, layer, recolour, () => sceneManager.layerManager.getActiveLayer()));
   } else {
     layer.attach(object);
     delete object.userData.pendingLayerUuid;

@@ -119,13 +119,13 @@ describe('cell texts', () => {
     expect(isCellEditable(column('positionName'), fixture)).toBe(false);
   });
 
-  it('names the layer of objects that the gizmo holds in its group while several are selected', () => {
+  it('names the layer of objects while several are selected', () => {
     const { manager } = tableScene();
     const layer = manager.createLayer('Stage');
     const [a, b] = [makeFixture(), makeFixture()];
     layer.add(a, b);
     manager.selection.selectMultiple([a, b]);
-    expect(a.parent).not.toBe(layer);
+    expect(a.parent).toBe(layer);
     expect(cellDisplayText(column('layer'), a, manager)).toBe('Stage');
   });
 });

@@ -20,7 +20,7 @@ import {
   MVRSupport,
   MVRTruss,
   MVRVideoScreen,
-  TrueParentView
+  showTree
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
 import type { ShowObjectRecord } from '$lib/editor/show-document/format';
@@ -58,7 +58,7 @@ function exportable(): { scene: ExportableScene; layer: MVRLayer } {
   const layer = new MVRLayer('Rig');
   scene.add(layer);
   const keptRecords = { mvrElements: [] };
-  return { scene: Object.assign(scene, { transform: new TrueParentView(scene), keptRecords }) as ExportableScene, layer };
+  return { scene: Object.assign(scene, { transform: showTree(scene), keptRecords }) as ExportableScene, layer };
 }
 
 // A show with a truss with a frame correction, fixtures on it and in a group, a scene object

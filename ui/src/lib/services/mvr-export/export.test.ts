@@ -12,7 +12,7 @@ import {
   MVRSupport,
   MVRTruss,
   MVRVideoScreen,
-  TrueParentView
+  showTree
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
 import { notifications } from '../notifications.svelte';
@@ -26,7 +26,7 @@ const OPTIONS = { gdtfDir: '/d/gdtf', mvrDir: '/d/mvr', files3dDir: '/d/3d' };
 
 function show() {
   const scene = new Scene();
-  const view = new TrueParentView(scene);
+  const view = showTree(scene);
   const exportable = Object.assign(scene, { transform: view, keptRecords: { mvrElements: [] } }) as ExportableScene;
   const layer = new MVRLayer('Main');
   scene.add(layer);
@@ -351,21 +351,6 @@ describe('buildShowData', () => {
       { archiveName: 'a.3ds', sourcePath: '/d/3d/a.3ds' },
       { archiveName: 'b.glb', sourcePath: '/d/3d/b.glb' }
     ]);
-  });
-
-  it('exports objects held in the gizmo group under their own parents, where they are on screen', () => {
-    const { scene, view, layer } = show();
-    const truss = new MVRTruss('Truss');
-    truss.position.set(0, 3, 0);
-    const fixture = makeFixture();
-    fixture.position.set(1, 0, 0);
-    truss.add(fixture);
-    layer.add(truss);
-    const before = buildShowData(scene, '', OPTIONS).show;
-    view.gather([fixture, truss]);
-    const after = buildShowData(scene, '', OPTIONS).show;
-    expect(after).toEqual(before);
-    expect((after.objects[0].children[0] as MvrData).children[0].uuid).toBe(fixture.uuid);
   });
 });
 

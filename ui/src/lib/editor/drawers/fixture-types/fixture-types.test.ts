@@ -3,6 +3,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
 import { notifications } from '$lib/services/notifications.svelte';
 import { fakeShell } from '$lib/services/test_support';
+import { SceneManager } from '../../core/scene-manager';
+import type { MVRFixture } from '../../scene-model';
+import { installFakeDom } from '../../testing/fake-dom';
 import { makeFixture } from '../../testing/fixtures';
 import { patchRig } from '../../testing/patch-scene';
 import {
@@ -13,7 +16,10 @@ import {
   switchFixtureTypeMode
 } from './fixture-types';
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 // A fixture whose model object came from the given file, with two modes.
 function modelled(spec: string, path: string, names: { manufacturer: string; name: string }) {
@@ -72,16 +78,29 @@ describe('collectFixtureTypes', () => {
 });
 
 describe('switchFixtureTypeMode', () => {
-  it('sets the mode everywhere and gives each modelled fixture a lit clone at the anchor with the new mode index', async () => {
+  // Fixtures of one type: a modelled one and one without a model in the red layer, a modelled
+  // one in the green layer; the view draws wireframes.
+  function show() {
+    const dom = installFakeDom();
+    const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+    const [red, green] = [sceneManager.createLayer('Red', '#ff0000'), sceneManager.createLayer('Green', '#00ff00')];
     const a = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
     const b = makeFixture({ spec: 'Acme@Spot.gdtf', mode: 'Basic' });
-    const { show } = patchRig([a, b]);
+    const c = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
+    red.add(a, b);
+    green.add(c);
+    sceneManager.setRenderMode('wireframe');
+    return { sceneManager, a, b, c };
+  }
+
+  it('sets the mode everywhere and gives each modelled fixture a lit clone at the anchor with the new mode index', async () => {
+    const { sceneManager, a, b } = show();
     const built = new Group();
     built.name = 'Built';
     built.add(new Mesh(new BoxGeometry(), new MeshStandardMaterial()));
     const load = vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({ sceneObject: built } as never);
     const old = a.children[0];
-    expect(await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended')).toBe(true);
+    expect(await switchFixtureTypeMode(sceneManager, 'Acme@Spot.gdtf', 'Extended')).toBe(true);
     expect(load).toHaveBeenCalledWith('/lib/spot.gdtf', 'Extended');
     expect([a.gdtfMode, b.gdtfMode]).toEqual(['Extended', 'Extended']);
     expect(a.children).toHaveLength(1);
@@ -93,6 +112,23 @@ describe('switchFixtureTypeMode', () => {
     expect(b.children).toHaveLength(0);
   });
 
+  it('gives the new copies the colour, render mode, visibility and labels the old copies had', async () => {
+    const { sceneManager, a, b, c } = show();
+    a.children[0].visible = false;
+    const built = new Group();
+    built.add(new Mesh(new BoxGeometry(), new MeshStandardMaterial({ color: '#000000' })));
+    vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({ sceneObject: built } as never);
+    const labels = vi.spyOn(sceneManager, 'refreshLabels');
+    await switchFixtureTypeMode(sceneManager, 'Acme@Spot.gdtf', 'Extended');
+    const look = (fixture: MVRFixture) => {
+      const model = fixture.children[0];
+      const material = (model.children[0] as Mesh).material as MeshStandardMaterial;
+      return [`#${material.color.getHexString()}`, material.wireframe, model.visible];
+    };
+    expect([look(a), look(c)]).toEqual([['#ff0000', true, false], ['#00ff00', true, true]]);
+    expect(labels.mock.calls).toEqual([[[a, b, c]]]);
+  });
+
   // Once this changed every fixture's mode before loading, and a failed load left the old
   // models under the new mode with only a console line.
   it.each([
@@ -100,12 +136,11 @@ describe('switchFixtureTypeMode', () => {
     ['a file that cannot be read', () => Promise.resolve(null), 'the fixture type could not be read']
   ])('%s changes nothing and says so', async (_case, result, reason) => {
     for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
-    const a = modelled('Acme@Spot.gdtf', '/lib/spot.gdtf', { manufacturer: 'Acme', name: 'Spot' });
-    const { show } = patchRig([a]);
+    const { sceneManager, a } = show();
     const old = a.children[0];
     vi.spyOn(GDTFBridgeService, 'loadFixture').mockImplementation(result);
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    expect(await switchFixtureTypeMode(show, 'Acme@Spot.gdtf', 'Extended')).toBe(false);
+    expect(await switchFixtureTypeMode(sceneManager, 'Acme@Spot.gdtf', 'Extended')).toBe(false);
     expect(a.children).toEqual([old]);
     expect(a.gdtfMode).toBe('Basic');
     expect(notifications.toasts.map((toast) => `${toast.variant}: ${toast.message}`)).toEqual([

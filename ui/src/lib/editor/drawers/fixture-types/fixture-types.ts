@@ -6,11 +6,12 @@ import { errorText } from '$lib/services/errors';
 import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { GDTFParserService } from '$lib/services/gdtf-parser';
 import type { GdtfFileResponse } from '$lib/services/model-templates';
+import { markSharedGeometry } from '$lib/services/model-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneSettings } from '../../core/scene-settings';
-import { collectFixtures, type ShowTreeView } from '../../patch/fixture-walk';
+import { collectFixtures } from '../../patch/fixture-walk';
 import { disposeObject3D, type MVRFixture } from '../../scene-model';
-import { findFixtureTypeModel, modeNamesOf } from '../../scene-model/fixture-type-model';
+import { drawLikeTheShow, findFixtureTypeModel, modeNamesOf, type ModelLookScene } from '../../scene-model/fixture-type-model';
 
 export interface FixtureTypeEntry {
   gdtfSpec: string;
@@ -27,7 +28,6 @@ export interface FixtureTypeEntry {
 // What the drawer reads of the scene manager.
 export interface FixtureTypeScene extends Object3D {
   settings: SceneSettings;
-  transform: ShowTreeView;
 }
 
 interface FixtureData {
@@ -37,7 +37,7 @@ interface FixtureData {
 }
 
 export function fixturesOfSpec(scene: FixtureTypeScene, spec: string): MVRFixture[] {
-  return collectFixtures(scene, scene.transform).filter((fixture) => fixture.gdtfSpec === spec);
+  return collectFixtures(scene).filter((fixture) => fixture.gdtfSpec === spec);
 }
 
 function entryFor(fixture: MVRFixture, spec: string, settings: SceneSettings): FixtureTypeEntry {
@@ -66,7 +66,7 @@ export interface FixtureTypeRow {
 // over the show gives the drawer everything its cards show.
 export function collectFixtureTypeRows(scene: FixtureTypeScene): FixtureTypeRow[] {
   const rows = new Map<string, FixtureTypeRow>();
-  for (const fixture of collectFixtures(scene, scene.transform)) {
+  for (const fixture of collectFixtures(scene)) {
     const spec = fixture.gdtfSpec;
     if (!spec) continue;
     let row = rows.get(spec);
@@ -105,10 +105,16 @@ export function areFixturesVisible(fixtures: readonly MVRFixture[]): boolean {
   return fixtures[0]?.visible ?? true;
 }
 
+// What a mode change needs of the scene manager: the new copies look as the old ones did.
+export interface ModeChangeScene extends FixtureTypeScene, ModelLookScene {
+  settings: SceneSettings;
+  refreshLabels(changed?: Iterable<Object3D>): void;
+}
+
 // The type is loaded for the mode first; only then do its fixtures take the mode and a lit
 // copy of the new model. A failed load changes nothing and says so. Answers whether the mode
 // changed.
-export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: string, modeName: string): Promise<boolean> {
+export async function switchFixtureTypeMode(scene: ModeChangeScene, spec: string, modeName: string): Promise<boolean> {
   const fixtures = fixturesOfSpec(scene, spec);
   const path = fixtures.map(findFixtureTypeModel).find((model) => model)?.userData.gdtfFilePath as string | undefined;
   let loaded: GDTFFixtureLoadResult | null = null;
@@ -126,22 +132,27 @@ export async function switchFixtureTypeMode(scene: FixtureTypeScene, spec: strin
     }
   }
   for (const fixture of fixtures) fixture.gdtfMode = modeName;
-  if (loaded) replaceModels(fixtures, loaded, spec, modeName);
+  if (loaded) replaceModels(scene, fixtures, loaded, spec, modeName);
+  scene.refreshLabels(fixtures);
   return true;
 }
 
-function replaceModels(fixtures: MVRFixture[], loaded: GDTFFixtureLoadResult, spec: string, modeName: string): void {
+// Each copy shares the loaded geometry and materials (a tint makes its own) and takes the old
+// copy's visibility, the view's render mode and the fixture's colour.
+function replaceModels(scene: ModeChangeScene, fixtures: MVRFixture[], loaded: GDTFFixtureLoadResult, spec: string, modeName: string): void {
   for (const fixture of fixtures) {
     const old = findFixtureTypeModel(fixture);
     if (!old) continue;
-    const copy = loaded.sceneObject.clone(true);
+    const copy = markSharedGeometry(loaded.sceneObject.clone(true));
     const modeIndex = modeNamesOf((old.userData.fixtureData as FixtureData | undefined)?.modes).indexOf(modeName);
     copy.userData = { ...old.userData, modeIndex: Math.max(0, modeIndex) };
+    copy.visible = old.visible;
     fixture.remove(old);
     disposeObject3D(old);
     applyFixtureAnchor(copy, spec);
     GDTFBridgeService.configureLighting(copy);
     fixture.add(copy);
+    drawLikeTheShow(scene, fixture, copy);
   }
 }
 

@@ -1,4 +1,0 @@
-// Gives the element the keyboard focus once it is in the page.
-export function focusOnMount(element: HTMLElement): void {
-  queueMicrotask(() => element.focus());
-}
