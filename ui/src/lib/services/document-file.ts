@@ -52,6 +52,22 @@ export interface VersionedWrite {
 
 const encoder = new TextEncoder();
 
+// Two buffers taken in turn, each large enough for the piece it is given: a piece's bytes stay
+// untouched until the write after it has started, by which time its own write has ended.
+class PieceBuffers {
+  #buffers = [new Uint8Array(0), new Uint8Array(0)];
+  #next = 0;
+
+  encode(piece: string): Uint8Array {
+    const at = this.#next;
+    this.#next = 1 - at;
+    // UTF-8 takes at most three bytes for each UTF-16 unit.
+    if (this.#buffers[at].length < piece.length * 3) this.#buffers[at] = new Uint8Array(piece.length * 3);
+    const { written } = encoder.encodeInto(piece, this.#buffers[at]);
+    return this.#buffers[at].subarray(0, written);
+  }
+}
+
 // Writes the pieces and answers the file's new version. A file no longer at the expected
 // version throws FileChangedError, before anything is written when that is already so.
 export async function writeVersioned(path: string, pieces: Iterable<string>, options: VersionedWrite = {}): Promise<string> {
@@ -64,8 +80,9 @@ export async function writeVersioned(path: string, pieces: Iterable<string>, opt
   try {
     // Each piece is built while the one before it is being written.
     let writing: Promise<unknown> | null = null;
+    const buffers = new PieceBuffers();
     for (const piece of pieces) {
-      const data = encoder.encode(piece);
+      const data = buffers.encode(piece);
       const append = writing !== null;
       await writing;
       writing = fs.writeFile(temporary, data, { append });

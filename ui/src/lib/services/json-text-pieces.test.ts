@@ -13,7 +13,8 @@ const values: [string, unknown][] = [
   ['numbers JSON cannot write', { n: [NaN, Infinity, -0, 1e21] }],
   ['dates and toJSON', { when: new Date(Date.UTC(2025, 0, 5)), own: { toJSON: (key: string) => ({ key }) }, list: [{ toJSON: () => 'x' }] }],
   ['texts with escapes and other scripts', { '日本': 'line\nbreak\ttab "quoted" \\ \u2028', emoji: '🎭' }],
-  ['a show-like document', { name: 'Rig', objects: Array.from({ length: 50 }, (_, n) => record(n)), settings: { grid: 1 } }]
+  ['a show-like document', { name: 'Rig', objects: Array.from({ length: 600 }, (_, n) => record(n)), none: undefined, settings: { grid: 1 } }],
+  ['a long list first and last', { objects: Array.from({ length: 513 }, (_, n) => (n % 2 ? record(n) : undefined)), tail: Array.from({ length: 300 }, (_, n) => [n]) }]
 ];
 
 describe('jsonTextPieces', () => {
@@ -23,11 +24,11 @@ describe('jsonTextPieces', () => {
     }
   });
 
-  it('gives a large document out in pieces of about the asked length', () => {
-    const document = { name: 'Rig', objects: Array.from({ length: 2000 }, (_, n) => record(n)) };
-    const pieces = [...jsonTextPieces(document, 10_000)];
-    const total = JSON.stringify(document, null, 2).length;
-    expect(pieces.length).toBeGreaterThan(total / 12_000);
-    expect(pieces.slice(0, -1).every((piece) => piece.length >= 10_000 && piece.length < 11_000)).toBe(true);
+  it('gives a large document out in pieces of at least the asked length', () => {
+    const document = { name: 'Rig', objects: Array.from({ length: 5000 }, (_, n) => record(n)), gdtfFixtures: [record(1)] };
+    const pieces = [...jsonTextPieces(document, 100_000)];
+    expect(pieces.join('')).toBe(JSON.stringify(document, null, 2));
+    expect(pieces.length).toBeGreaterThan(5);
+    expect(pieces.slice(0, -1).every((piece) => piece.length >= 100_000)).toBe(true);
   });
 });

@@ -1,65 +1,46 @@
-// The text of JSON.stringify(value, null, 2), given out in pieces as it is built: the
-// members of the top object and the elements of its lists are written one by one, so a large
-// document is never held as one text.
-const INDENT = 2;
+// The text of JSON.stringify(value, null, 2), given out in pieces as it is built: an object's
+// members one by one and the elements of its long lists a run at a time, so a large document
+// is never held as one text.
 const PIECE_LENGTH = 1 << 20;
-// Values this deep are written whole.
-const STREAMED_DEPTH = 2;
+// Elements of a list written by one call of JSON.stringify.
+const RUN = 256;
 
-const isContainer = (value: unknown): value is object =>
-  Array.isArray(value) || Object.prototype.toString.call(value) === '[object Object]';
+const isPlainObject = (value: unknown): value is Record<string, unknown> =>
+  Object.prototype.toString.call(value) === '[object Object]' && typeof (value as { toJSON?: unknown }).toJSON !== 'function';
 
-const isOmitted = (value: unknown) => value === undefined || typeof value === 'function' || typeof value === 'symbol';
+// JSON.stringify(wrapper, null, 2) without the `open` and `close` texts the wrapper adds around it.
+const inside = (wrapper: unknown, open: number, close: number) => {
+  const text = JSON.stringify(wrapper, null, 2);
+  return text.slice(open, text.length - close);
+};
 
-function withToJson(value: unknown, key: string): unknown {
-  const toJSON = (value as { toJSON?: unknown } | null | undefined)?.toJSON;
-  return typeof toJSON === 'function' ? toJSON.call(value, key) : value;
-}
+// One member of the top object as it stands there: `  "key": value`, empty when JSON leaves it out.
+const memberText = (key: string, value: unknown) => inside({ [key]: value }, '{\n'.length, '\n}'.length);
 
-// The members JSON writes: a list's every element, an object's keys whose values it keeps.
-function* membersOf(container: object): Generator<[key: string | null, value: unknown]> {
-  if (Array.isArray(container)) {
-    for (let index = 0; index < container.length; index++) yield [null, withToJson(container[index], String(index))];
+// A run of a list's elements as they stand in a list that is a member of the top object.
+const runText = (elements: unknown[]) => inside([elements], '[\n  [\n'.length, '\n  ]\n]'.length);
+
+// Pieces of at least `pieceLength` characters, the last one shorter.
+export function* jsonTextPieces(value: unknown, pieceLength = PIECE_LENGTH): Generator<string> {
+  if (!isPlainObject(value)) {
+    yield JSON.stringify(value, null, 2);
     return;
   }
-  for (const key of Object.keys(container)) {
-    const value = withToJson((container as Record<string, unknown>)[key], key);
-    if (!isOmitted(value)) yield [key, value];
-  }
-}
-
-// Pieces of at least `pieceLength` characters, the last one shorter. Undefined and functions
-// are left out of objects and written as null in lists, as JSON.stringify does.
-export function* jsonTextPieces(value: unknown, pieceLength = PIECE_LENGTH): Generator<string> {
-  const pads: string[] = [];
-  const pad = (depth: number) => (pads[depth] ??= ' '.repeat(INDENT * depth));
-  let buffer = '';
-
-  function* put(text: string): Generator<string> {
-    buffer += text;
-    if (buffer.length < pieceLength) return;
-    yield buffer;
-    buffer = '';
-  }
-
-  // `resolved` is the value after its toJSON, which JSON.stringify applies to `value` itself.
-  function* write(resolved: unknown, depth: number): Generator<string> {
-    if (depth >= STREAMED_DEPTH || !isContainer(resolved)) {
-      const text = isOmitted(resolved) ? 'null' : JSON.stringify(resolved, null, INDENT);
-      yield* put(depth === 0 ? text : text.replaceAll('\n', `\n${pad(depth)}`));
-      return;
+  let buffer = '{';
+  let members = 0;
+  for (const [key, member] of Object.entries(value)) {
+    const long = Array.isArray(member) && member.length > RUN;
+    const text = long ? `  ${JSON.stringify(key)}: [` : memberText(key, member);
+    if (text === '') continue;
+    buffer += `${members === 0 ? '' : ','}\n${text}`;
+    members += 1;
+    for (let start = 0; long && start < member.length; start += RUN) {
+      buffer += `${start === 0 ? '' : ','}\n${runText(member.slice(start, start + RUN))}`;
+      if (buffer.length < pieceLength) continue;
+      yield buffer;
+      buffer = '';
     }
-    const [open, close] = Array.isArray(resolved) ? ['[', ']'] : ['{', '}'];
-    yield* put(open);
-    let count = 0;
-    for (const [key, member] of membersOf(resolved)) {
-      yield* put(`${count === 0 ? '' : ','}\n${pad(depth + 1)}${key === null ? '' : `${JSON.stringify(key)}: `}`);
-      yield* write(member, depth + 1);
-      count += 1;
-    }
-    yield* put(count === 0 ? close : `\n${pad(depth)}${close}`);
+    if (long) buffer += '\n  ]';
   }
-
-  yield* write(withToJson(value, ''), 0);
-  if (buffer !== '') yield buffer;
+  yield `${buffer}${members === 0 ? '}' : '\n}'}`;
 }
