@@ -1,5 +1,7 @@
 #include "commands/documents.h"
 
+#include "commands/folder_lock.h"
+
 namespace kalverin {
 
 std::string makeDocumentFolder(const std::filesystem::path& file) {
@@ -12,6 +14,20 @@ std::string writeDocument(const std::filesystem::path& file, const std::string& 
   if (auto error = makeDocumentFolder(file); !error.empty()) return error;
   if (auto error = replaceFile(file, content)) return writeFailure + ": " + error.message();
   return {};
+}
+
+std::string writeDocumentIfUnchanged(const std::filesystem::path& file, const std::string& content,
+                                     const ExpectedContent& expected, const std::string& writeFailure) {
+  if (auto error = makeDocumentFolder(file); !error.empty()) return error;
+  const FolderLock lock(file.parent_path());
+  if (lock.error()) return writeFailure + ": " + lock.error().message();
+  if (expected.text) {
+    const TextRead current = readTextFile(file);
+    if (!current.ok() && !current.missing) return writeFailure + ": " + current.error;
+    if ((current.missing ? expected.ofMissingFile : current.content) != *expected.text)
+      return writeFailure + ": " + expected.changed;
+  }
+  return writeDocument(file, content, writeFailure);
 }
 
 Json documentReadResult(const TextRead& read, const std::string& readFailure) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "commands/command.h"
@@ -17,6 +18,18 @@ std::string makeDocumentFolder(const std::filesystem::path& file);
 // Empty on success, else "Failed to create directory: {}" or "{writeFailure}: {}".
 std::string writeDocument(const std::filesystem::path& file, const std::string& content,
                           const std::string& writeFailure);
+
+// What a conditional write expects the document to hold.
+struct ExpectedContent {
+  std::optional<std::string> text;  // what the caller read; none: written whatever the file holds
+  std::string ofMissingFile;        // what a file that does not exist counts as holding
+  std::string changed;              // why a write over a file holding something else is refused
+};
+
+// `writeDocument` under the lock of the document's folder, which every running program takes,
+// and only while the file still holds `expected.text`; a refusal is "{writeFailure}: {changed}".
+std::string writeDocumentIfUnchanged(const std::filesystem::path& file, const std::string& content,
+                                     const ExpectedContent& expected, const std::string& writeFailure);
 
 // `DocumentReadResult`: {content, success}, {content: null, success} or {error, success: false}.
 Json documentReadResult(const TextRead& read, const std::string& readFailure);

@@ -4,14 +4,12 @@
 
 #include "commands/documents.h"
 #include "commands/file_io.h"
-#include "commands/folder_lock.h"
 #include "commands/url_opener.h"
 
 namespace kalverin {
 namespace {
 
 constexpr const char* kEmptyShowIndex = R"({"shows":[],"lastUpdate":0})";
-constexpr const char* kWriteFailure = "Failed to write show index";
 
 Answer readShowIndex(const Args& args) {
   const TextRead read = readTextFile(args.text("indexPath"));
@@ -20,21 +18,13 @@ Answer readShowIndex(const Args& args) {
   return Answer::value(read.content);
 }
 
-// Written under the lock of the index's folder. With `expectedContent` only while the file
-// still holds that text (a missing file holds the default index), so a change that another
-// window made since the caller read the index is never written over.
+// With `expectedContent` only while the file still holds that text (a missing file holds the
+// default index), so a change that another window made since the caller read the index is
+// never written over.
 Answer writeShowIndex(const Args& args) {
-  const std::filesystem::path index = args.text("indexPath");
-  if (auto error = makeDocumentFolder(index); !error.empty()) return Answer::error(error);
-  const FolderLock lock(index.parent_path());
-  if (lock.error()) return Answer::error(std::string(kWriteFailure) + ": " + lock.error().message());
-  if (const auto expected = args.optionalText("expectedContent")) {
-    const TextRead current = readTextFile(index);
-    if (!current.ok() && !current.missing) return Answer::error(std::string(kWriteFailure) + ": " + current.error);
-    if ((current.missing ? kEmptyShowIndex : current.content) != *expected)
-      return Answer::error(std::string(kWriteFailure) + ": " + kShowIndexChanged);
-  }
-  const std::string error = writeDocument(index, args.text("content"), kWriteFailure);
+  const ExpectedContent expected{args.optionalText("expectedContent"), kEmptyShowIndex, kShowIndexChanged};
+  const std::string error =
+      writeDocumentIfUnchanged(args.text("indexPath"), args.text("content"), expected, "Failed to write show index");
   return error.empty() ? Answer::null() : Answer::error(error);
 }
 
@@ -42,9 +32,11 @@ Answer readUserLibrary(const Args& args) {
   return Answer::value(documentReadResult(readTextFile(args.text("path")), "Failed to read library"));
 }
 
+// As the show index; a missing library holds the empty text.
 Answer writeUserLibrary(const Args& args) {
-  return Answer::value(
-      documentWriteResult(writeDocument(args.text("path"), args.text("content"), "Failed to write library")));
+  const ExpectedContent expected{args.optionalText("expectedContent"), "", kLibraryChanged};
+  return Answer::value(documentWriteResult(
+      writeDocumentIfUnchanged(args.text("path"), args.text("content"), expected, "Failed to write library")));
 }
 
 Answer checkFileExists(const Args& args) {
@@ -70,7 +62,10 @@ CommandFamily filesystemCommands() {
        {{"indexPath", ArgKind::Path}, {"content", ArgKind::Text}, {"expectedContent", ArgKind::OptionalText}},
        writeShowIndex},
       {"read_user_library", Runs::Worker, {{"path", ArgKind::Path}}, readUserLibrary},
-      {"write_user_library", Runs::Worker, {{"path", ArgKind::Path}, {"content", ArgKind::Text}}, writeUserLibrary},
+      {"write_user_library",
+       Runs::Worker,
+       {{"path", ArgKind::Path}, {"content", ArgKind::Text}, {"expectedContent", ArgKind::OptionalText}},
+       writeUserLibrary},
       {"check_file_exists", Runs::Gui, {{"path", ArgKind::Path}}, checkFileExists},
       {"open_external_url", Runs::Gui, {{"url", ArgKind::Text}}, openExternalUrl},
   };

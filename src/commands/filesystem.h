@@ -9,6 +9,8 @@ namespace kalverin {
 // Why `write_show_index` refused a write whose `expectedContent` the file no longer holds;
 // the caller reads the index again and applies its change to what it finds.
 inline constexpr const char* kShowIndexChanged = "the index changed since it was read";
+// The same for `write_user_library`.
+inline constexpr const char* kLibraryChanged = "the library changed since it was read";
 
 CommandFamily filesystemCommands();
 

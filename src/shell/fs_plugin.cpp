@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "commands/file_io.h"
+#include "commands/file_version.h"
 #include "commands/utf8.h"
 #include "shell/plugin_args.h"
 
@@ -37,11 +38,12 @@ Place place(const ScopeSet& scope, const OpArgs& args, const char* key, Resolve 
   return place;
 }
 
-// Creates or empties the file and writes it with `put`, which answers 0 or an errno.
+// Creates or empties the file (or, appending, goes to its end) and writes it with `put`,
+// which answers 0 or an errno. Not O_APPEND: the kernel's copy of sealed bytes refuses it.
 template <class Put>
-void writeFileWith(const Place& file, Put&& put) {
-  const int fd = ::open(file.real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  int error = fd < 0 ? errno : put(fd);
+void writeFileWith(const Place& file, Put&& put, bool append = false) {
+  const int fd = ::open(file.real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666);
+  int error = fd < 0 ? errno : append && ::lseek(fd, 0, SEEK_END) < 0 ? errno : put(fd);
   if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
   if (error) fail("Failed to write file " + file.given, systemText(error));
 }
@@ -79,7 +81,8 @@ Json statFile(const Place& file) {
               {"isDirectory", S_ISDIR(info.st_mode)},
               {"isSymlink", false},  // the resolved path is never a link
               {"size", static_cast<std::uint64_t>(info.st_size)},
-              {"mtime", mtime}};
+              {"mtime", mtime},
+              {"version", fileVersion(info)}};
 }
 
 void makeDir(const Place& folder, bool recursive) {
@@ -101,10 +104,16 @@ void removeEntry(const Place& entry, bool recursive) {
   if (error) fail("Failed to remove " + entry.given, error.message());
 }
 
-void renameEntry(const Place& from, const Place& to) {
+// With `expectedVersion`, only over a target that is missing or still at that version.
+void renameEntry(const Place& from, const Place& to, const std::optional<std::string>& expectedVersion) {
+  const std::string phrase = "Failed to rename " + from.given + " to " + to.given;
+  if (expectedVersion) {
+    if (auto reason = renameIfUnchanged(from.real, to.real, *expectedVersion); !reason.empty()) fail(phrase, reason);
+    return;
+  }
   std::error_code error;
   fs::rename(from.real, to.real, error);
-  if (error) fail("Failed to rename " + from.given + " to " + to.given, error.message());
+  if (error) fail(phrase, error.message());
 }
 
 }  // namespace
@@ -140,7 +149,7 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
   valueOp("fs.write_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     const Place file = place(scope, args, "path");
     const SealedBytes bytes = args.bytes("data");
-    writeFileWith(file, [&bytes](int fd) { return bytes.writeTo(fd).value(); });
+    writeFileWith(file, [&bytes](int fd) { return bytes.writeTo(fd).value(); }, args.flag("append", false));
     return nullptr;
   });
   valueOp("fs.read_dir",
@@ -160,7 +169,8 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
     return nullptr;
   });
   valueOp("fs.rename", [](const ScopeSet& scope, const OpArgs& args) -> Json {
-    renameEntry(place(scope, args, "oldPath", Resolve::Entry), place(scope, args, "newPath", Resolve::Entry));
+    renameEntry(place(scope, args, "oldPath", Resolve::Entry), place(scope, args, "newPath", Resolve::Entry),
+                args.optionalText("expectedVersion"));
     return nullptr;
   });
 }

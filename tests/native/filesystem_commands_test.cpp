@@ -126,60 +126,85 @@ TEST(DocumentWriters, WriteWholeDocumentsOrReportTheFailingStep) {
   }
 }
 
-// With `expectedContent` an index is written only while the file still holds what its
+// The two conditional writers: what a missing file counts as holding, and how a refusal reads.
+struct ConditionalWriter {
+  const char* command;
+  const char* pathKey;
+  std::string ofMissingFile;
+  std::string refusal;
+  bool rejects;  // else answers `DocumentWriteResult`
+};
+
+const ConditionalWriter kConditionalWriters[] = {
+    {"write_show_index", "indexPath", R"({"shows":[],"lastUpdate":0})",
+     "Failed to write show index: the index changed since it was read", true},
+    {"write_user_library", "path", "", "Failed to write library: the library changed since it was read", false},
+};
+
+// The failure text of a conditional write, or empty when it was written.
+std::string writeFailure(const ConditionalWriter& writer, const Answer& answer) {
+  if (writer.rejects) return answer.ok() ? "" : answer.errorText();
+  EXPECT_TRUE(answer.ok()) << writer.command << " never rejects";
+  return answer.json().value("error", "");
+}
+
+Json conditionalArgs(const ConditionalWriter& writer, const fs::path& file,
+                     const std::optional<std::string>& expected) {
+  Json args = {{writer.pathKey, file.string()}, {"content", "NEW"}};
+  if (expected) args["expectedContent"] = *expected;
+  return args;
+}
+
+// With `expectedContent` a document is written only while the file still holds what its
 // caller read, so a record another window added in between is never written over.
-TEST(ShowIndexWrites, WriteOnlyOverTheIndexTheCallerRead) {
-  const std::string empty = R"({"shows":[],"lastUpdate":0})";
-  const std::string changed = "Failed to write show index: the index changed since it was read";
-  const struct {
-    const char* label;
-    std::optional<std::string> onDisk;  // nullopt: no file
-    std::optional<std::string> expected;
-    bool written;
-  } cases[] = {
-      {"the text that was read", "A", "A", true},
-      {"a text changed since", "B", "A", false},
-      {"no file, read as the default index", std::nullopt, empty, true},
-      {"a file made since the default was read", "A", empty, false},
-      {"no file where one was read", std::nullopt, "A", false},
-      {"an empty file", "", "", true},
-      {"no expectation", "B", std::nullopt, true},
-  };
-  for (const auto& c : cases) {
-    TempFolder temp;
-    const fs::path index = temp.path() / "shows" / "shows-index.json";
-    if (c.onDisk) writeAll(index, *c.onDisk);
-    Json args = {{"indexPath", index.string()}, {"content", "NEW"}};
-    if (c.expected) args["expectedContent"] = *c.expected;
-    const Answer answer = runCommand(kFiles, "write_show_index", args);
-    EXPECT_EQ(answer.ok(), c.written) << c.label;
-    if (!c.written) {
-      EXPECT_EQ(answer.errorText(), changed) << c.label;
+TEST(ConditionalWrites, WriteOnlyOverTheDocumentTheCallerRead) {
+  for (const auto& writer : kConditionalWriters) {
+    const struct {
+      const char* label;
+      std::optional<std::string> onDisk;  // nullopt: no file
+      std::optional<std::string> expected;
+      bool written;
+    } cases[] = {
+        {"the text that was read", "A", "A", true},
+        {"a text changed since", "B", "A", false},
+        {"no file, read as missing", std::nullopt, writer.ofMissingFile, true},
+        {"a file made since it was read as missing", "A", writer.ofMissingFile, false},
+        {"no file where one was read", std::nullopt, "A", false},
+        {"an empty file", "", "", true},
+        {"no expectation", "B", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+      const std::string label = std::string(writer.command) + ": " + c.label;
+      TempFolder temp;
+      const fs::path file = temp.path() / "shows" / "index.json";
+      if (c.onDisk) writeAll(file, *c.onDisk);
+      const Answer answer = runCommand(kFiles, writer.command, conditionalArgs(writer, file, c.expected));
+      EXPECT_EQ(writeFailure(writer, answer), c.written ? "" : writer.refusal) << label;
+      EXPECT_EQ(fs::exists(file) ? readAll(file) : "<none>", c.written ? "NEW" : c.onDisk.value_or("<none>")) << label;
+      EXPECT_EQ(entries(file.parent_path()).size(), fs::exists(file) ? 1u : 0u) << label << ": no temporary left";
     }
-    EXPECT_EQ(fs::exists(index) ? readAll(index) : "<none>", c.written ? "NEW" : c.onDisk.value_or("<none>")) << c.label;
-    EXPECT_EQ(entries(index.parent_path()).size(), fs::exists(index) ? 1u : 0u) << c.label << ": no temporary left";
   }
 }
 
 // The check and the write happen under the folder's lock, which every running program takes:
 // a write waits for another program's turn and then sees what that turn wrote.
-TEST(ShowIndexWrites, WaitForTheFolderLockAndCheckWhatItsHolderWrote) {
-  TempFolder temp;
-  const fs::path index = temp.path() / "shows-index.json";
-  writeAll(index, "A");
-  std::optional<FolderLock> otherProgram;
-  otherProgram.emplace(temp.path());
-  ASSERT_FALSE(otherProgram->error());
-  auto write = std::async(std::launch::async, [&] {
-    return runCommand(kFiles, "write_show_index",
-                      {{"indexPath", index.string()}, {"content", "mine"}, {"expectedContent", "A"}});
-  });
-  EXPECT_EQ(write.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "waits for the lock";
-  writeAll(index, "B");
-  otherProgram.reset();
-  const Answer answer = write.get();
-  EXPECT_FALSE(answer.ok());
-  EXPECT_EQ(readAll(index), "B");
+TEST(ConditionalWrites, WaitForTheFolderLockAndCheckWhatItsHolderWrote) {
+  for (const auto& writer : kConditionalWriters) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "index.json";
+    writeAll(file, "A");
+    std::optional<FolderLock> otherProgram;
+    otherProgram.emplace(temp.path());
+    ASSERT_FALSE(otherProgram->error());
+    auto write = std::async(std::launch::async,
+                            [&] { return runCommand(kFiles, writer.command, conditionalArgs(writer, file, "A")); });
+    EXPECT_EQ(write.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << writer.command << " waits for the lock";
+    writeAll(file, "B");
+    otherProgram.reset();
+    EXPECT_EQ(writeFailure(writer, write.get()), writer.refusal);
+    EXPECT_EQ(readAll(file), "B") << writer.command;
+  }
 }
 
 TEST(CheckFileExists, FollowsLinksAndAcceptsFilesAndFolders) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -156,7 +157,62 @@ TEST_F(FsPluginTest, StatReportsKindAndSize) {
   EXPECT_EQ((*reply->value)["isDirectory"], false);
   EXPECT_EQ((*reply->value)["size"], 5);
   EXPECT_GT((*reply->value)["mtime"].get<std::int64_t>(), 0);
+  EXPECT_FALSE((*reply->value)["version"].get<std::string>().empty());
   EXPECT_EQ(call("fs.stat", R"({"path": "{home}/docs"})").find("\"isDirectory\":true") != std::string::npos, true);
+}
+
+// A document is written piece by piece into a temporary file, then renamed over its target
+// only while the target is the version its writer last saw (or is missing).
+TEST_F(FsPluginTest, RenamesOverATargetOnlyAtTheVersionItsWriterSaw) {
+  const auto version = [&](const std::filesystem::path& file) {
+    const auto reply = answered("fs.stat", CallArgs(Json{{"path", file.string()}}));
+    return reply->value ? (*reply->value)["version"].get<std::string>() : "<none>";
+  };
+  const auto piece = [&](const std::filesystem::path& file, const std::string& text, bool append) {
+    const Json args{{"path", file.string()}, {"data", {{"$bytes", true}}}, {"append", append}};
+    return answered("fs.write_file", CallArgs::text(args.dump(), SealedBytes::copyOf(text)))->error;
+  };
+  const struct {
+    const char* label;
+    std::function<void(const std::filesystem::path&)> meanwhile;  // what happens to the target after it was read
+    bool renamed;
+  } cases[] = {
+      {"unchanged", [](const std::filesystem::path&) {}, true},
+      {"written in place, same size", [&](const std::filesystem::path& file) { writeText(file, "theirs"); }, false},
+      {"replaced by a rename",
+       [&](const std::filesystem::path& file) {
+         writeText(file.string() + ".other", "theirs");
+         std::filesystem::rename(file.string() + ".other", file);
+       },
+       false},
+      {"removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); }, true},
+  };
+  for (const auto& c : cases) {
+    const auto target = home_ / "shows" / "rig.json";
+    const auto temporary = home_ / "shows" / "rig.json.1.tmp";
+    writeText(target, "loaded");
+    const std::string seen = version(target);
+    c.meanwhile(target);
+    EXPECT_EQ(piece(temporary, "{\"a\":", false), std::nullopt) << c.label;
+    EXPECT_EQ(piece(temporary, "1", true), std::nullopt) << c.label;
+    EXPECT_EQ(piece(temporary, "}", true), std::nullopt) << c.label;
+    const std::string written = version(temporary);
+    const Json args{{"oldPath", temporary.string()}, {"newPath", target.string()}, {"expectedVersion", seen}};
+    const std::string answer = call("fs.rename", args.dump());
+    std::string onDisk;
+    readFileBytes(target, onDisk);
+    if (c.renamed) {
+      EXPECT_EQ(answer, "null") << c.label;
+      EXPECT_EQ(onDisk, "{\"a\":1}") << c.label;
+      EXPECT_EQ(version(target), written) << c.label << ": the written version is the target's";
+    } else {
+      EXPECT_EQ(answer, "error: Failed to rename " + temporary.string() + " to " + target.string() +
+                            ": the file changed since it was read")
+          << c.label;
+      EXPECT_EQ(onDisk, "theirs") << c.label;
+      std::filesystem::remove(temporary);
+    }
+  }
 }
 
 TEST_F(FsPluginTest, BytesCrossAsBytesBothWays) {

@@ -17,14 +17,21 @@ const revision = (rid: number) => ({ rid, fixture: `Spot ${rid}`, manufacturer: 
 let shell: ShellDouble;
 // Answers of read_user_library that stand for a read that failed, per path.
 let failedReads: Map<string, () => unknown>;
+// Another window's write, run just before each of ours lands, while it returns true.
+let otherWindow: (() => boolean) | null;
 
-// The index files live in the double's file system; commands answer like the native side.
+// The index files live in the double's file system; commands answer like the native side,
+// which writes over a file only while it still holds `expectedContent` (a missing one holds "").
 function install(files: Record<string, string> = {}, slowCheck?: Promise<void>) {
   shell = installShellDouble({
     files,
     commands: {
       read_user_library: ({ path }) => failedReads.get(path as string)?.() ?? { success: true, content: shell.readText(path as string) ?? null },
-      write_user_library: ({ path, content }) => {
+      write_user_library: ({ path, content, expectedContent }) => {
+        if (otherWindow && !otherWindow()) otherWindow = null;
+        if (expectedContent !== undefined && (shell.readText(path as string) ?? '') !== expectedContent) {
+          return { success: false, error: 'Failed to write library: the library changed since it was read' };
+        }
         shell.fs.write(path as string, content as string);
         return { success: true };
       },
@@ -42,6 +49,7 @@ const stored = (path: string) => JSON.parse(shell.readText(path)!);
 
 beforeEach(() => {
   failedReads = new Map();
+  otherWindow = null;
   vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: ROOT }) }));
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
@@ -103,6 +111,32 @@ describe('library index changes', () => {
     expect(results.every((result) => result.success)).toBe(true);
     expect(stored(SCENE_INDEX).trusses.map((t: { name: string }) => t.name)).toEqual(['B']);
     expect(stored(SCENE_INDEX).layerTemplates.map((t: { name: string }) => t.name)).toEqual(['Rig']);
+  });
+
+  // Another program saves a template of its own between our read and our write, once or at
+  // every attempt; ours is applied again to what it wrote, or reported as not saved.
+  it.each([
+    ['once', 1, true],
+    ['at every attempt', Infinity, false]
+  ])('applies a change again over what another window wrote meanwhile (%s)', async (_, times, kept) => {
+    install({ [SCENE_INDEX]: JSON.stringify({ trusses: [truss('Old')], lastUpdate: 1 }) });
+    let written = 0;
+    otherWindow = () => {
+      const index = stored(SCENE_INDEX);
+      index.trusses.push(truss(`Theirs ${++written}`));
+      shell.fs.write(SCENE_INDEX, JSON.stringify(index));
+      return written < times;
+    };
+    const result = await saveTrussTemplate(truss('Mine'));
+    const names = stored(SCENE_INDEX).trusses.map((t: { name: string }) => t.name);
+    if (kept) {
+      expect(result).toEqual({ success: true });
+      expect(names).toEqual(['Old', 'Theirs 1', 'Mine']);
+    } else {
+      expect(result).toEqual({ success: false, error: 'Failed to write library: the library changed since it was read' });
+      expect(names).not.toContain('Mine');
+      expect(names).toContain('Theirs 5');
+    }
   });
 
   it('keeps a download that finishes during a rescan', async () => {

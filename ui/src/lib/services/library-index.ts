@@ -1,7 +1,8 @@
 // The library index files (the scene library, the user fixture library), read and written
 // whole through read_user_library and write_user_library. A file that is there but could not
 // be read is never written over, and the changes of one file run one after another, each
-// on the content the one before it left.
+// on the content the one before it left. A write lands only over the text its change was
+// applied to; when another window wrote the file in between, the change is applied afresh.
 import { invoke } from '$lib/shell';
 import { errorText } from './errors';
 import { isRecord } from './is-record';
@@ -30,10 +31,10 @@ export interface IndexFormat<T extends LibraryIndex> {
   unknownError: string;
 }
 
-// `cause` is the thrown error, when there was one.
+// `text` is what the file held (empty for a missing one); `cause` is the thrown error, when there was one.
 export type IndexRead<T> =
-  | { state: 'missing' }
-  | { state: 'read'; index: T }
+  | { state: 'missing'; text: string }
+  | { state: 'read'; index: T; text: string }
   | { state: 'unreadable'; reason: string; cause?: unknown };
 
 interface DocumentReadResult {
@@ -58,10 +59,10 @@ export async function readLibraryIndex<T extends LibraryIndex>(path: string, for
   try {
     const answer = await invoke<DocumentReadResult>('read_user_library', { path });
     if (!answer.success) return { state: 'unreadable', reason: answer.error || 'the read failed' };
-    if (!answer.content) return { state: 'missing' };
+    if (!answer.content) return { state: 'missing', text: answer.content ?? '' };
     const stored: unknown = JSON.parse(answer.content);
     if (!isRecord(stored)) throw new Error('the file does not hold a JSON object');
-    return { state: 'read', index: format.decode(stored) };
+    return { state: 'read', index: format.decode(stored), text: answer.content };
   } catch (cause) {
     return { state: 'unreadable', reason: errorText(cause), cause };
   }
@@ -78,8 +79,14 @@ function inTurn<R>(path: string, work: () => Promise<R>): Promise<R> {
   return run;
 }
 
+// Why the native side refused a write over a file that another window changed meanwhile.
+const LIBRARY_CHANGED = 'the library changed since it was read';
+// A change is applied afresh to what another window wrote, a few times at most.
+const WRITE_ATTEMPTS = 5;
+
 // Reads the file, lets `change` alter the index in place and writes it back with a new
-// `lastUpdate`. Nothing is written when the file could not be read or `change` throws.
+// `lastUpdate`, only over the text that was read. Nothing is written when the file could not
+// be read or `change` throws.
 export function changeLibraryIndex<T extends LibraryIndex, R>(
   path: string,
   format: IndexFormat<T>,
@@ -87,13 +94,17 @@ export function changeLibraryIndex<T extends LibraryIndex, R>(
 ): Promise<LibraryChangeResult<R>> {
   return inTurn(path, async () => {
     try {
-      const read = await readLibraryIndex(path, format);
-      if (read.state === 'unreadable') return { success: false, error: unreadableIndexText(path, read.reason) };
-      const index = read.state === 'read' ? read.index : format.empty();
-      const value = await change(index);
-      index.lastUpdate = Date.now();
-      const written = await invoke<LibraryWriteResult>('write_user_library', { path, content: JSON.stringify(index, null, 2) });
-      return { ...written, value };
+      for (let attempt = 1; ; attempt += 1) {
+        const read = await readLibraryIndex(path, format);
+        if (read.state === 'unreadable') return { success: false, error: unreadableIndexText(path, read.reason) };
+        const index = read.state === 'read' ? read.index : format.empty();
+        const value = await change(index);
+        index.lastUpdate = Date.now();
+        const content = JSON.stringify(index, null, 2);
+        const written = await invoke<LibraryWriteResult>('write_user_library', { path, content, expectedContent: read.text });
+        const changedMeanwhile = !written.success && written.error?.includes(LIBRARY_CHANGED);
+        if (!changedMeanwhile || attempt === WRITE_ATTEMPTS) return { ...written, value };
+      }
     } catch (error) {
       return { success: false, error: messageOf(error) || format.unknownError };
     }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
-import { noteUnsavedShow, recoveryNotice, showRecoveryNotice, takeEndedPageNotice, UNSAVED_SHOW_KEY } from './page-recovery';
+import { noteShowWriting, noteUnsavedShow, recoveryNotice, showRecoveryNotice, takeEndedPageNotice, UNSAVED_SHOW_KEY } from './page-recovery';
 import { memoryStorage } from './test_support';
 
 let session: Storage;
@@ -18,34 +18,48 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+const LOST_MESSAGE = (show: string) =>
+  `The page stopped unexpectedly and was reloaded. ${show} had unsaved changes, which are lost; open it again to continue from its last save.`;
+
 describe('after the web process ended', () => {
+  // The file /shows/rig.json is at version v1 in the double.
   it.each([
-    ['crashed', 'Main Rig', 'Unsaved changes lost',
-      'The page stopped unexpectedly and was reloaded. The show "Main Rig" had unsaved changes, which are lost; open it again to continue from its last save.'],
-    ['memory', '', 'Unsaved changes lost',
+    ['crashed', { name: 'Main Rig' }, 'Unsaved changes lost', LOST_MESSAGE('The show "Main Rig"')],
+    ['memory', { name: '' }, 'Unsaved changes lost',
       'The page ran out of memory and was reloaded. The open show had unsaved changes, which are lost; open it again to continue from its last save.'],
-    ['crashed', null, 'Page reloaded', 'The page stopped unexpectedly and was reloaded. No show had unsaved changes; nothing was lost.']
-  ])('%s with the note %j says %s', (reason, note, title, message) => {
-    expect(recoveryNotice(reason, note)).toEqual({ title, message });
+    ['crashed', null, 'Page reloaded', 'The page stopped unexpectedly and was reloaded. No show had unsaved changes; nothing was lost.'],
+    ['crashed', { name: 'Main Rig', writing: { path: '/shows/rig.json', version: 'v1' } }, 'Page reloaded',
+      'The page stopped unexpectedly and was reloaded. The show "Main Rig" had just been saved to /shows/rig.json; nothing was lost.'],
+    ['crashed', { name: 'Main Rig', writing: { path: '/shows/rig.json', version: 'v0' } }, 'Unsaved changes lost', LOST_MESSAGE('The show "Main Rig"')],
+    ['crashed', { name: 'Main Rig', writing: { path: '/shows/gone.json', version: 'v1' } }, 'Unsaved changes lost', LOST_MESSAGE('The show "Main Rig"')]
+  ])('%s with the note %j says %s', async (reason, note, title, message) => {
+    shell.fs.write('/shows/rig.json', '{}');
+    expect(await recoveryNotice(reason, note)).toEqual({ title, message });
   });
 
-  it('takes the reason out of the address and the note out of storage', () => {
+  it('takes the reason out of the address and the note out of storage', async () => {
     noteUnsavedShow('Main Rig');
-    expect(session.getItem(UNSAVED_SHOW_KEY)).toBe('Main Rig');
     const taken = takeEndedPageNotice('kalverin://app/?webProcessEnded=crashed');
-    expect(taken).toEqual({ notice: recoveryNotice('crashed', 'Main Rig'), address: '/' });
+    expect(taken?.address).toBe('/');
+    expect(await taken?.notice).toEqual(await recoveryNotice('crashed', { name: 'Main Rig' }));
     expect(session.getItem(UNSAVED_SHOW_KEY)).toBeNull();
     expect(takeEndedPageNotice('kalverin://app/shows?x=1')).toBeNull();
   });
 
-  it('a note dropped when the show was saved or left tells nothing was lost', () => {
-    noteUnsavedShow('Main Rig');
-    noteUnsavedShow(null);
-    expect(takeEndedPageNotice('kalverin://app/?webProcessEnded=crashed')?.notice.title).toBe('Page reloaded');
+  it.each([
+    ['a note dropped when the show was saved or left', () => (noteUnsavedShow('Main Rig'), noteUnsavedShow(null)), null],
+    ['a write noted without unsaved changes', () => noteShowWriting({ path: '/a', version: 'v1' }), null],
+    ['a write noted, then a change after it', () => (noteUnsavedShow('R'), noteShowWriting({ path: '/a', version: 'v1' }), noteShowWriting(null)), { name: 'R' }],
+    ['a write noted', () => (noteUnsavedShow('R'), noteShowWriting({ path: '/a', version: 'v1' })), { name: 'R', writing: { path: '/a', version: 'v1' } }],
+    ['the note of an earlier version', () => session.setItem(UNSAVED_SHOW_KEY, 'Main Rig'), { name: 'Main Rig' }]
+  ])('%s is read as %j', async (_, steps, note) => {
+    steps();
+    const taken = takeEndedPageNotice('kalverin://app/?webProcessEnded=crashed');
+    expect(await taken?.notice).toEqual(await recoveryNotice('crashed', note));
   });
 
   it('shows the notice as a warning dialog', async () => {
-    await showRecoveryNotice(recoveryNotice('crashed', 'Main Rig'));
+    await showRecoveryNotice(await recoveryNotice('crashed', { name: 'Main Rig' }));
     expect(shell.dialogCalls).toEqual([
       { dialog: 'message', args: expect.objectContaining({ title: 'Unsaved changes lost', kind: 'warning' }) }
     ]);

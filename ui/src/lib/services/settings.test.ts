@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
 import { checkDataDirectoryReady, getGdtfFilesDirectory } from './data_directory';
 import { GDTF_PASSWORD_KEY, migrateLegacyGdtfPassword } from './gdtf_password';
-import { getDataDirectory, isDataDirectoryConfigured, SETTINGS_KEY, storeDataDirectory } from './settings';
+import { getDataDirectory, isDataDirectoryConfigured, SETTINGS_KEY, settingsReadProblem, storeDataDirectory } from './settings';
 import { fakeShell, memoryStorage, secretHandlers } from './test_support';
 
 let storage: Storage;
@@ -29,7 +29,9 @@ describe('reading the settings record', () => {
     ['no dataDirectory key', '{"gdtfName":"me"}', ''],
     ['an empty dataDirectory', '{"dataDirectory":""}', ''],
     ['a non-text dataDirectory', '{"dataDirectory":7}', ''],
-    ['a folder', '{"dataDirectory":"/home/u/plans"}', '/home/u/plans']
+    ['a folder', '{"dataDirectory":"/home/u/plans"}', '/home/u/plans'],
+    ['a record cut after its folder', '{"dataDirectory":"/home/u/plans","gdtfNa', '/home/u/plans'],
+    ['a record cut inside its folder', '{"gdtfName":"me","dataDirectory":"/home/u/pl', '']
   ])('%s', async (_name, text, folder) => {
     useRecord(text);
     fakeShell({ check_data_directory_structure: () => ({ success: true }) });
@@ -52,16 +54,35 @@ describe('reading the settings record', () => {
   });
 });
 
-describe('storeDataDirectory', () => {
+// Damaged records: what the user is told, and what setting the folder up again keeps.
+describe('a record that cannot be read whole', () => {
   it.each([
-    ['no record', null, { dataDirectory: '/new' }],
-    ['a record with other keys', '{"gdtfName":"me","dataDirectory":"/old","extra":1}', { gdtfName: 'me', dataDirectory: '/new', extra: 1 }],
-    ['an unreadable record, replaced by a fresh one', '{oops', { dataDirectory: '/new' }]
-  ])('%s', (_name, text, expected) => {
+    ['no record', null, null, { dataDirectory: '/new' }],
+    ['a record with other keys', '{"gdtfName":"me","dataDirectory":"/old","extra":1}', null, { gdtfName: 'me', dataDirectory: '/new', extra: 1 }],
+    ['a record cut short', '{"gdtfName":"me","connectGdtf":true,"userName":"An',
+      /^the record is cut short or not valid JSON \(.+\)$/, { gdtfName: 'me', connectGdtf: true, dataDirectory: '/new' }],
+    ['nothing readable', '{oops', /^the record is cut short or not valid JSON/, { dataDirectory: '/new' }],
+    ['fields of the wrong type', '{"gdtfName":"me","connectGdtf":"yes","dataDirectory":7,"extra":[1]}',
+      /^"connectGdtf" is not true or false, "dataDirectory" is not a text$/, { gdtfName: 'me', extra: [1], dataDirectory: '/new' }],
+    ['a list', '[1,2]', /^the record is not an object$/, { dataDirectory: '/new' }]
+  ])('%s', (_name, text, problem, stored) => {
     useRecord(text);
+    const told = settingsReadProblem();
+    if (problem === null) expect(told).toBeNull();
+    else {
+      const [, said] = /^The settings could not be read: (.+); the data folder is unchanged$/.exec(told ?? '') ?? [];
+      expect(said).toMatch(problem);
+    }
     storeDataDirectory('/new');
-    expect(storage.getItem(SETTINGS_KEY)).toBe(JSON.stringify(expected));
+    expect(storedRecord()).toEqual(stored);
     expect(getDataDirectory()).toBe('/new');
+    expect(settingsReadProblem()).toBeNull();
+  });
+
+  it('says so when the storage itself cannot be read', () => {
+    vi.stubGlobal('localStorage', { getItem: () => { throw new Error('database disk image is malformed'); } });
+    expect(settingsReadProblem()).toBe('The settings could not be read: database disk image is malformed; the data folder is unchanged');
+    expect(getDataDirectory()).toBe('');
   });
 });
 

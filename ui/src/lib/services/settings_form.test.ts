@@ -26,6 +26,8 @@ describe('loadSettingsForm', () => {
   it.each([
     ['no record: the defaults', null, {}, { userName: '', userEmail: '', dataDirectory: '', connectGdtf: false, gdtfName: '' }, ''],
     ['an unreadable record: the defaults', '{oops', {}, { userName: '', userEmail: '', dataDirectory: '', connectGdtf: false, gdtfName: '' }, ''],
+    ['a record cut short: the defaults with the fields that could be read', '{"gdtfName":"me","connectGdtf":"x","userEmail":"a@',
+      {}, { userName: '', userEmail: '', dataDirectory: '', connectGdtf: false, gdtfName: 'me' }, ''],
     ['a partial record replaces the defaults whole', '{"gdtfName":"me"}', { [GDTF_PASSWORD_KEY]: 'pw' }, { gdtfName: 'me' }, 'pw'],
     ['a legacy password moves to the store', '{"gdtfName":"me","gdtfPassword":"old"}', {}, { gdtfName: 'me' }, 'old']
   ])('%s', async (_name, record, stored, expectedRecord, expectedPassword) => {

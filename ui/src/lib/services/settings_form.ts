@@ -9,12 +9,14 @@ export interface SettingsForm {
   password: string;
 }
 
-// A stored record replaces the defaults whole; the password comes from the secret store.
+// A stored record replaces the defaults whole, and a damaged one fills them with the fields
+// that could be read; the password comes from the secret store.
 export async function loadSettingsForm(): Promise<SettingsForm> {
   await migrateLegacyGdtfPassword();
   const stored = readStoredSettings();
-  if (stored.state === 'invalid') console.error('Error loading settings from localStorage:', stored.error);
-  const { gdtfPassword: legacy, ...record } = stored.state === 'valid' ? stored.record : { ...DEFAULT_SETTINGS };
+  if (stored.state === 'damaged') console.error('Error loading settings from localStorage:', stored.problem);
+  const read = stored.state === 'valid' ? stored.record : { ...DEFAULT_SETTINGS, ...(stored.state === 'damaged' ? stored.record : {}) };
+  const { gdtfPassword: legacy, ...record } = read;
   if (typeof legacy === 'string' && legacy !== '') return { record, password: legacy };
   try {
     return { record, password: await loadGdtfPassword() };
@@ -33,7 +35,7 @@ export async function saveSettingsForm({ record, password }: SettingsForm): Prom
     await saveGdtfPassword(password);
   } catch (error) {
     const stored = readStoredSettings();
-    const legacy = stored.state === 'valid' ? stored.record.gdtfPassword : undefined;
+    const legacy = stored.state === 'missing' ? undefined : stored.record.gdtfPassword;
     writeSettings(legacy === undefined ? clean : { ...clean, gdtfPassword: legacy });
     return errorText(error);
   }

@@ -9,7 +9,6 @@ import {
   deleteShow,
   loadShowIndex,
   saveShowIndex,
-  updateShow,
   type ShowRecord
 } from './show_index';
 import { fakeShell, memoryStorage, showIndexHandlers, type ShellCall } from './test_support';
@@ -122,7 +121,7 @@ describe('loadShowIndex', () => {
     useDisk({ [INDEX]: text });
     await expect(loadShowIndex()).rejects.toThrow(`Not a show index: ${reason}`);
     await expect(addShow(record('new'))).rejects.toThrow(reason);
-    await expect(updateShow(record('a'))).rejects.toThrow(reason);
+    await expect(changeShow('a', { name: 'A' })).rejects.toThrow(reason);
     expect(await deleteShow('a')).toEqual({ success: false, error: `Not a show index: ${reason}` });
     expect(files.get(INDEX)).toBe(text);
     expect(calls.map((call) => call.name)).not.toContain('write_show_index');
@@ -167,20 +166,20 @@ describe('changing the index', () => {
   it('updates a record in its place and stamps modified; an unknown id writes nothing', async () => {
     useDisk({ [INDEX]: indexText([record('a'), record('b'), record('c')]) });
     vi.setSystemTime(new Date('2025-02-01T10:00:00.000Z'));
-    expect(await updateShow({ ...record('b'), name: 'Renamed', modified: 'ignored' })).toBe(true);
+    expect(await changeShow('b', { name: 'Renamed', modified: 'ignored' })).toBe(true);
     expect(stored().shows.map((show: ShowRecord) => [show.id, show.name, show.modified])).toEqual([
       ['a', 'a', '2025-01-05T14:07:00.123Z'],
       ['b', 'Renamed', '2025-02-01T10:00:00.000Z'],
       ['c', 'c', '2025-01-05T14:07:00.123Z']
     ]);
     const before = files.get(INDEX);
-    expect(await updateShow(record('zzz'))).toBe(false);
+    expect(await changeShow('zzz', { name: 'Gone' })).toBe(false);
     expect(files.get(INDEX)).toBe(before);
   });
 
   it('keeps every change of quick overlapping calls', async () => {
     useDisk();
-    const done = await Promise.all([addShow(record('a')), addShow(record('b')), updateShow({ ...record('a'), name: 'A' })]);
+    const done = await Promise.all([addShow(record('a')), addShow(record('b')), changeShow('a', { name: 'A' })]);
     expect(done).toEqual([true, true, true]);
     expect(stored().shows.map((show: ShowRecord) => show.name)).toEqual(['A', 'b']);
   });
@@ -189,7 +188,7 @@ describe('changing the index', () => {
   // and the change is applied again to what that window wrote.
   it.each([
     ['an added show', () => addShow(record('mine')), ['theirs', 'a', 'mine']],
-    ['an updated show', () => updateShow({ ...record('a'), name: 'A' }), ['theirs', 'A']],
+    ['a renamed show', () => changeShow('a', { name: 'A' }), ['theirs', 'A']],
     ['a changed field', () => changeShow('a', { description: 'new' }), ['theirs', 'a']],
     ['a deleted show', async () => (await deleteShow('a')).success, ['theirs']]
   ])('keeps what another window wrote meanwhile: %s', async (_name, change, names) => {

@@ -164,8 +164,6 @@ const replaceShow = (id: string, next: (stored: ShowRecord) => ShowRecord) =>
     })
   );
 
-export const updateShow = (record: ShowRecord) => replaceShow(record.id, () => record);
-
 // The given fields of one record, over the record as the file holds it now.
 export const changeShow = (id: string, changes: Partial<ShowRecord>) =>
   replaceShow(id, (stored) => ({ ...stored, ...changes }));

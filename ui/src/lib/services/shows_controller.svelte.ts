@@ -12,13 +12,17 @@ export const editorRoute = (id: string) => `/shows/${encodeURIComponent(id)}`;
 export function createShowsController() {
   let shows = $state<ShowRecord[]>([]);
   let isLoading = $state(true);
+  // Why the index could not be read at the last load; the pages say it in place of their list.
+  let loadError = $state<string | null>(null);
 
   async function load(): Promise<void> {
     isLoading = true;
     try {
       shows = await loadShowIndex();
+      loadError = null;
     } catch (error) {
-      notifications.error(`Could not read shows list: ${errorText(error)}`);
+      loadError = `Could not read shows list: ${errorText(error)}`;
+      notifications.error(loadError);
     } finally {
       isLoading = false;
     }
@@ -90,6 +94,9 @@ export function createShowsController() {
     },
     get isLoading(): boolean {
       return isLoading;
+    },
+    get loadError(): string | null {
+      return loadError;
     },
     load,
     create,

@@ -14,6 +14,8 @@ export interface FileInfo {
   isSymlink: boolean;
   size: number;
   mtime: number | null;
+  // Changes whenever the file is written or another file is renamed over it.
+  version: string;
 }
 
 export const readTextFile = (path: string) => pluginCall<string>('fs.read_text_file', { path });
@@ -24,7 +26,9 @@ export const writeTextFile = (path: string, contents: string) =>
 // Bytes cross as bytes both ways, never as a list of numbers.
 export const readFile = (path: string) => pluginCall<Uint8Array>('fs.read_file', { path });
 
-export const writeFile = (path: string, data: Uint8Array) => pluginCall<null>('fs.write_file', { path, data });
+// With `append`, the bytes go after what the file holds.
+export const writeFile = (path: string, data: Uint8Array, options: { append?: boolean } = {}) =>
+  pluginCall<null>('fs.write_file', { path, data, append: options.append || undefined });
 
 export const readDir = (path: string) => pluginCall<DirEntry[]>('fs.read_dir', { path });
 
@@ -38,4 +42,7 @@ export const mkdir = (path: string, options: { recursive?: boolean } = {}) =>
 export const remove = (path: string, options: { recursive?: boolean } = {}) =>
   pluginCall<null>('fs.remove', { path, recursive: options.recursive ?? false });
 
-export const rename = (oldPath: string, newPath: string) => pluginCall<null>('fs.rename', { oldPath, newPath });
+// With `expectedVersion`, only over a `newPath` that is missing or still at that version;
+// otherwise it rejects with "…: the file changed since it was read".
+export const rename = (oldPath: string, newPath: string, options: { expectedVersion?: string } = {}) =>
+  pluginCall<null>('fs.rename', { oldPath, newPath, expectedVersion: options.expectedVersion });

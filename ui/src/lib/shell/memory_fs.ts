@@ -33,19 +33,41 @@ function parentOf(path: string): string {
   return at <= 0 ? '/' : path.slice(0, at);
 }
 
+function concat(a: Uint8Array, b: Uint8Array): Uint8Array {
+  const joined = new Uint8Array(a.length + b.length);
+  joined.set(a);
+  joined.set(b, a.length);
+  return joined;
+}
+
 function fail(phrase: string, reason: string): never {
   throw new Error(`${phrase}: ${reason}`);
 }
 
-export class MemoryFs {
-  readonly files = new Map<string, { data: Uint8Array; mtime: number }>();
-  readonly dirs = new Set<string>(['/']);
+interface MemoryFile {
+  data: Uint8Array;
+  mtime: number;
+  version: string;
+}
 
+const FILE_CHANGED = 'the file changed since it was read';
+
+export class MemoryFs {
+  readonly files = new Map<string, MemoryFile>();
+  readonly dirs = new Set<string>(['/']);
+  private writes = 0;
+
+  // As another program would write the file: it gets a new version.
   write(path: string, content: string | Uint8Array): void {
     const real = normalizePath(path);
     this.makeParents(real);
     const data = typeof content === 'string' ? new TextEncoder().encode(content) : content;
-    this.files.set(real, { data, mtime: Date.now() });
+    this.files.set(real, this.newFile(data));
+  }
+
+  private newFile(data: Uint8Array): MemoryFile {
+    this.writes += 1;
+    return { data, mtime: Date.now(), version: `v${this.writes}` };
   }
 
   readText(path: string): string | undefined {
@@ -74,9 +96,12 @@ export class MemoryFs {
         return this.readData(path()).slice();
       case 'write_text_file':
         return this.writeData(path(), new TextEncoder().encode(String(args.contents)));
-      case 'write_file':
+      case 'write_file': {
         if (!(args.data instanceof Uint8Array)) throw new Error('invalid args `data` for operation `fs.write_file`: expected bytes');
-        return this.writeData(path(), args.data.slice());
+        const target = path();
+        const before = args.append === true ? this.files.get(target.real)?.data : undefined;
+        return this.writeData(target, before ? concat(before, args.data) : args.data.slice());
+      }
       case 'read_dir':
         return this.readDir(path());
       case 'stat':
@@ -90,7 +115,7 @@ export class MemoryFs {
       case 'remove':
         return this.remove(path(), args.recursive === true);
       case 'rename':
-        return this.rename(path('oldPath'), path('newPath'));
+        return this.rename(path('oldPath'), path('newPath'), args.expectedVersion as string | undefined);
       default:
         throw new Error(`fs.${name}(): Not Implemented`);
     }
@@ -110,7 +135,7 @@ export class MemoryFs {
   private writeData({ given, real }: { given: string; real: string }, data: Uint8Array): null {
     if (this.dirs.has(real)) fail(`Failed to write file ${given}`, 'Is a directory');
     if (!this.dirs.has(parentOf(real))) fail(`Failed to write file ${given}`, ENOENT);
-    this.files.set(real, { data, mtime: Date.now() });
+    this.files.set(real, this.newFile(data));
     return null;
   }
 
@@ -134,8 +159,10 @@ export class MemoryFs {
 
   private stat({ given, real }: { given: string; real: string }): FileInfo {
     const file = this.files.get(real);
-    if (file) return { isFile: true, isDirectory: false, isSymlink: false, size: file.data.length, mtime: file.mtime };
-    if (this.dirs.has(real)) return { isFile: false, isDirectory: true, isSymlink: false, size: 0, mtime: 0 };
+    if (file) {
+      return { isFile: true, isDirectory: false, isSymlink: false, size: file.data.length, mtime: file.mtime, version: file.version };
+    }
+    if (this.dirs.has(real)) return { isFile: false, isDirectory: true, isSymlink: false, size: 0, mtime: 0, version: real };
     return fail(`Failed to get file info ${given}`, ENOENT);
   }
 
@@ -158,10 +185,13 @@ export class MemoryFs {
     return null;
   }
 
-  private rename(from: { given: string; real: string }, to: { given: string; real: string }): null {
+  // With `expectedVersion`, only over a target that is missing or still at that version.
+  private rename(from: { given: string; real: string }, to: { given: string; real: string }, expectedVersion?: string): null {
     const phrase = `Failed to rename ${from.given} to ${to.given}`;
     if (!this.files.has(from.real) && !this.dirs.has(from.real)) fail(phrase, ENOENT);
     if (!this.dirs.has(parentOf(to.real))) fail(phrase, ENOENT);
+    const target = this.files.get(to.real);
+    if (expectedVersion !== undefined && target && target.version !== expectedVersion) fail(phrase, FILE_CHANGED);
     this.moveTree(from.real, to.real);
     return null;
   }

@@ -1,11 +1,14 @@
 import { render, screen, within } from '@testing-library/svelte';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { serveLibraryIndex } from '$lib/services/user-library/index-file.testing';
 import type { ShellDouble } from '$lib/shell/testing';
 import MyLibraryDrawer from './MyLibraryDrawer.svelte';
 
 let shell: ShellDouble;
-afterEach(() => shell.uninstall());
+afterEach(() => {
+  shell.uninstall();
+  vi.restoreAllMocks();
+});
 
 const entry = { rid: 7, fixture: 'Spot', manufacturer: 'Maker', revision: 'Rev 2', rating: '4', filesize: 1536, downloadedAt: 1700000000000 };
 
@@ -26,9 +29,24 @@ describe('My Library with odd records', () => {
     expect(screen.getAllByRole('option').map((option) => option.textContent)).toEqual(['All manufacturers', 'Maker']);
   });
 
-  it.each([{ fixtures: { Spot: entry } }, [entry], { lastUpdate: 'yesterday' }])('an index of another shape (%j) lists nothing', async (content) => {
-    shell = serveLibraryIndex(content);
+  it('an index without entries says the library holds none', async () => {
+    shell = serveLibraryIndex({ lastUpdate: 'yesterday' });
     render(MyLibraryDrawer);
     expect(await screen.findByText('No fixtures in your library. Download fixtures from GDTF Share.')).toBeTruthy();
+  });
+
+  // The index is there but cannot be read: the drawer says so instead of an empty library.
+  it.each([
+    ['a list of entries by name', JSON.stringify({ fixtures: { Spot: entry } }), '"fixtures" is not a list'],
+    ['a bare list', JSON.stringify([entry]), 'the file does not hold a JSON object'],
+    ['a file cut short', '{"fixtures": [{"rid": 7', 'JSON']
+  ])('an index holding %s is said to be unreadable', async (_, content, reason) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    shell = serveLibraryIndex(content, { raw: true });
+    render(MyLibraryDrawer);
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toMatch(/^The fixture library could not be read: \/home\/u\/data\/KALVERIN_data\/fixture library\/user-library-index\.json \(.+\)$/);
+    expect(alert.textContent).toContain(reason);
+    expect(screen.queryByText(/No fixtures in your library/)).toBeNull();
   });
 });

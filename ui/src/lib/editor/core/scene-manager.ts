@@ -4,7 +4,7 @@ import { ClassManager } from '../managers/class-manager';
 import { CloneManager } from '../managers/clone-manager';
 import { CommandHistory } from '../managers/command-history';
 import { EventManager } from '../managers/event-manager';
-import { FileManager } from '../managers/file-manager';
+import { FileManager, type SaveOptions, type SaveOutcome } from '../managers/file-manager';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
 import { labelledIn } from '../labels/label-lines';
@@ -715,13 +715,13 @@ export class SceneManager extends Scene {
   }
 
   // To the show's own file, or through the save dialog for a show never saved.
-  saveShow(document: ShowDocument): Promise<boolean> {
-    return this.files.save(document);
+  saveShow(document: ShowDocument, options?: SaveOptions): Promise<SaveOutcome> {
+    return this.files.save(document, options);
   }
 
   // A copy through the save dialog; answers its path and leaves the show's own file current.
-  saveShowAs(document: ShowDocument): Promise<string | null> {
-    return this.files.saveCopy(document);
+  saveShowAs(document: ShowDocument, showId?: string): Promise<string | null> {
+    return this.files.saveCopy(document, showId);
   }
 
   getCurrentFilePath(): string | null {

@@ -1,9 +1,10 @@
-import { dialog, fs } from '$lib/shell';
+import { dialog } from '$lib/shell';
+import { FileChangedError, readVersioned, writeVersioned } from '$lib/services/document-file';
 import { getDataLayout } from '$lib/services/data_layout';
-import { errorText } from '$lib/services/errors';
 import { getDataDirectory } from '$lib/services/settings';
 import type { ShowChange } from '../core/show-change';
-import { temporaryPathFor } from '$lib/services/temporary-files';
+import { jsonTextPieces } from '$lib/services/json-text-pieces';
+import { noteShowWriting } from '$lib/services/page-recovery';
 import { Manager } from './manager';
 
 export interface FileManagerCallbacks {
@@ -17,43 +18,43 @@ interface NamedDocument {
   name?: string;
 }
 
-// "Stage #1  (main)" becomes "stage_1_main"; an empty name becomes "show".
-export function proposedFileName(name: string | undefined): string {
-  const stem = (name || 'show').replace(/\s+/g, '_').replace(/[^A-Za-z0-9_-]/g, '').toLowerCase();
-  return `${stem}.json`;
+const fileStem = (text: string) => text.replace(/\s+/g, '_').replace(/[^A-Za-z0-9_-]/g, '').toLowerCase();
+
+// "Stage #1  (main)" becomes "stage_1_main"; an empty name becomes "show"; a name without
+// ASCII letters ("日本") is named after the show's id, so no two such shows share a file name.
+export function proposedFileName(name: string | undefined, showId?: string): string {
+  const stem = fileStem(name || 'show');
+  if (/[a-z]/.test(stem)) return `${stem}.json`;
+  return showId ? `show-${fileStem(showId)}.json` : 'show.json';
 }
 
 export function fileNameOf(path: string): string {
   return path.split(/[/\\]/).filter(Boolean).pop() ?? path;
 }
 
-// Written beside the target and renamed over it, so an interrupted write never spoils the old
-// file; each write has a temporary file of its own, which a failed write removes.
-async function writeDocument(path: string, document: unknown): Promise<void> {
-  const temporary = temporaryPathFor(path);
-  try {
-    await fs.writeTextFile(temporary, JSON.stringify(document, null, 2));
-    await fs.rename(temporary, path);
-  } catch (error) {
-    await removeTemporary(temporary);
-    throw error;
-  }
+// A save's outcome: written; not written (cancelled, or failed and reported); or refused
+// because the file changed on disk since the editor loaded or last wrote it.
+export type SaveOutcome = 'written' | 'not-written' | 'file-changed';
+
+export interface SaveOptions {
+  // Writes over the file whatever it holds now.
+  overwrite?: boolean;
+  // Names the proposed file of a show without ASCII letters in its name.
+  showId?: string;
 }
 
-async function removeTemporary(path: string): Promise<void> {
-  try {
-    if (await fs.exists(path)) await fs.remove(path);
-  } catch (removal) {
-    console.warn('[FileManager] temporary file not removed:', path, errorText(removal));
-  }
-}
-
-// The show document's file and the show's unsaved flag.
+// The show document's file and the show's unsaved flag. A save writes over the file only
+// while it is still the version the editor loaded or last wrote.
 export class FileManager extends Manager {
   private currentFilePath: string | null = null;
+  // The version of the current file as this editor last saw it; null when it saw none.
+  private currentVersion: string | null = null;
+  private lastCopy: { path: string; version: string } | null = null;
   private isDirty = false;
   // Counts the changes, so that a write knows whether the show changed while it ran.
   private changes = 0;
+  // A write whose landing the unsaved-changes note waits for.
+  private writeNoted = false;
 
   constructor(private readonly callbacks: FileManagerCallbacks = {}) {
     super();
@@ -64,43 +65,56 @@ export class FileManager extends Manager {
   }
 
   // The document is the show as it is now; changes made while it is written stay unsaved.
-  async save(document: NamedDocument): Promise<boolean> {
-    if (this.currentFilePath === null) return this.saveAsJSON(document);
+  async save(document: NamedDocument, options: SaveOptions = {}): Promise<SaveOutcome> {
+    if (this.currentFilePath === null) return (await this.saveAsJSON(document, options.showId)) ? 'written' : 'not-written';
+    const path = this.currentFilePath;
     const changes = this.changes;
-    return this.attempt('save', false, async () => {
-      await writeDocument(this.currentFilePath!, document);
+    try {
+      const expectedVersion = options.overwrite ? undefined : (this.currentVersion ?? '');
+      this.currentVersion = await this.write(path, document, expectedVersion, changes);
       this.wasWritten(changes);
-      return true;
-    });
+      return 'written';
+    } catch (error) {
+      if (error instanceof FileChangedError) return 'file-changed';
+      this.report(error, 'save');
+      return 'not-written';
+    }
   }
 
-  async saveAsJSON(document: NamedDocument): Promise<boolean> {
+  async saveAsJSON(document: NamedDocument, showId?: string): Promise<boolean> {
     const changes = this.changes;
     return this.attempt('saveAsJSON', false, async () => {
-      const path = await this.writeThroughDialog(document);
-      if (path === null) return false;
-      this.currentFilePath = path;
+      const written = await this.writeThroughDialog(document, changes, showId);
+      if (written === null) return false;
+      this.currentFilePath = written.path;
+      this.currentVersion = written.version;
       this.wasWritten(changes);
       return true;
     });
   }
 
   // Writes a copy through the save dialog and answers its path; this show's own file stays current.
-  async saveCopy(document: NamedDocument): Promise<string | null> {
-    return this.attempt('saveAsJSON', null, () => this.writeThroughDialog(document));
+  async saveCopy(document: NamedDocument, showId?: string): Promise<string | null> {
+    return this.attempt('saveAsJSON', null, async () => {
+      this.lastCopy = await this.writeThroughDialog(document, undefined, showId);
+      return this.lastCopy?.path ?? null;
+    });
   }
 
   // The file a copy was written to becomes this show's file.
   useFile(path: string): void {
     this.currentFilePath = path;
+    this.currentVersion = this.lastCopy?.path === path ? this.lastCopy.version : null;
     this.isDirty = false;
   }
 
   async loadFromJSON(path: string | null): Promise<unknown> {
     return this.attempt('loadFromJSON', null, async () => {
       if (!path) throw new Error('No file path given');
-      const document: unknown = JSON.parse(await fs.readTextFile(path));
+      const { text, version } = await readVersioned(path);
+      const document: unknown = JSON.parse(text);
       this.currentFilePath = path;
+      this.currentVersion = version;
       this.isDirty = false;
       this.callbacks.onFileLoaded?.(document, fileNameOf(path));
       return document;
@@ -118,6 +132,10 @@ export class FileManager extends Manager {
   markDirty(change: ShowChange = 'edited'): void {
     this.isDirty = true;
     this.changes += 1;
+    if (this.writeNoted) {
+      this.writeNoted = false;
+      noteShowWriting(null);
+    }
     this.callbacks.onMarkDirty?.(change);
   }
 
@@ -132,18 +150,35 @@ export class FileManager extends Manager {
   // No file, nothing unsaved.
   reset(): void {
     this.currentFilePath = null;
+    this.currentVersion = null;
     this.isDirty = false;
   }
 
-  private async writeThroughDialog(document: NamedDocument): Promise<string | null> {
+  // Writes the document as its text is built; answers the file's new version. When the show's
+  // own document (taken at `changesBefore`) holds every change so far, the unsaved-changes note
+  // learns the version the file will have once it is written, so a page that dies meanwhile
+  // can tell whether it was.
+  private write(path: string, document: NamedDocument, expectedVersion?: string, changesBefore?: number): Promise<string> {
+    const onComplete = (version: string) => {
+      if (this.changes !== changesBefore) return;
+      this.writeNoted = true;
+      noteShowWriting({ path, version });
+    };
+    return writeVersioned(path, jsonTextPieces(document), { expectedVersion, onComplete });
+  }
+
+  private async writeThroughDialog(
+    document: NamedDocument,
+    changesBefore: number | undefined,
+    showId?: string
+  ): Promise<{ path: string; version: string } | null> {
     const folder = getDataLayout(getDataDirectory()).showsJSON;
     const path = await dialog.save({
-      defaultPath: `${folder}/${proposedFileName(document.name)}`,
+      defaultPath: `${folder}/${proposedFileName(document.name, showId)}`,
       filters: [{ name: 'JSON Files', extensions: ['json'] }]
     });
     if (!path) return null;
-    await writeDocument(path, document);
-    return path;
+    return { path, version: await this.write(path, document, undefined, changesBefore) };
   }
 
   // Clean only when nothing changed since the document was taken.
@@ -152,12 +187,16 @@ export class FileManager extends Manager {
     this.callbacks.onFileSaved?.(this.currentFileName!);
   }
 
+  private report(error: unknown, operation: string): void {
+    console.error(`FileManager error in ${operation}:`, error);
+    this.callbacks.onError?.(error, operation);
+  }
+
   private async attempt<T>(operation: string, failed: T, work: () => Promise<T>): Promise<T> {
     try {
       return await work();
     } catch (error) {
-      console.error(`FileManager error in ${operation}:`, error);
-      this.callbacks.onError?.(error, operation);
+      this.report(error, operation);
       return failed;
     }
   }

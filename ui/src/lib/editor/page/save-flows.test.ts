@@ -1,16 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setTransport } from '$lib/shell';
 import { notifications, toastButtons } from '$lib/services/notifications.svelte';
 import { createShowRecord, type ShowRecord } from '$lib/services/show_index';
-import { fakeShell, memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test_support';
+import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { SceneManager } from '../core';
 import { installFakeDom } from '../testing/fake-dom';
+import type { ChangedFileChoice } from './changed-file-question.svelte';
 import { createSaveFlows, SAVING_DISABLED, type EditorPageState } from './save-flows';
 
 const INDEX = '/data/KALVERIN_data/shows/shows-index.json';
 
 interface World {
-  disk: Map<string, string>;
+  shell: ShellDouble;
+  // The files of the double, as texts.
+  disk: { get(path: string): string | undefined; set(path: string, text: string): void; has(path: string): boolean; delete(path: string): void; keys(): IterableIterator<string> };
   dialogAnswers: (string | null)[];
   indexWorks: boolean;
   dialogs: number;
@@ -18,47 +21,59 @@ interface World {
   duringWrite: (() => void) | null;
 }
 
-function fakeNative(world: World) {
-  fakeShell({
-    'dialog.save': () => {
-      world.dialogs += 1;
-      return world.dialogAnswers.shift() ?? null;
+// The file plug-in of the double, the show index commands over its files and a scripted save dialog.
+function fakeNative(): World {
+  const world = { dialogAnswers: [], indexWorks: true, dialogs: 0, duringWrite: null } as unknown as World;
+  const shell = installShellDouble({
+    dialogs: {
+      save: () => {
+        world.dialogs += 1;
+        return world.dialogAnswers.shift() ?? null;
+      }
     },
-    'fs.write_text_file': ({ path, contents }) => {
-      world.disk.set(path as string, contents as string);
-      const during = world.duringWrite;
-      world.duringWrite = null;
-      during?.();
-      return null;
-    },
-    'fs.rename': ({ oldPath, newPath }) => {
-      world.disk.set(newPath as string, world.disk.get(oldPath as string)!);
-      world.disk.delete(oldPath as string);
-      return null;
-    },
-    read_show_index: () => world.disk.get(INDEX) ?? '',
-    write_show_index: ({ content }) => {
-      if (!world.indexWorks) throw 'Failed to write show index: Permission denied';
-      world.disk.set(INDEX, content as string);
-      return null;
+    commands: {
+      read_show_index: () => shell.readText(INDEX) ?? '',
+      write_show_index: ({ content }) => {
+        if (!world.indexWorks) throw 'Failed to write show index: Permission denied';
+        shell.fs.write(INDEX, content as string);
+        return null;
+      }
     }
   });
+  for (const folder of ['/shows', '/data/KALVERIN_data/shows/json']) shell.fs.dirs.add(folder);
+  const run = shell.fs.run.bind(shell.fs);
+  vi.spyOn(shell.fs, 'run').mockImplementation((name, args) => {
+    const answer = run(name, args);
+    const during = name === 'write_file' ? world.duringWrite : null;
+    world.duringWrite = null;
+    during?.();
+    return answer;
+  });
+  world.shell = shell;
+  world.disk = {
+    get: (path) => shell.readText(path),
+    set: (path, text) => shell.fs.write(path, text),
+    has: (path) => shell.fs.files.has(path),
+    delete: (path) => void shell.fs.files.delete(path),
+    keys: () => shell.fs.files.keys()
+  };
+  return world;
 }
+
+let world: World | null = null;
 
 const indexed = (world: World): ShowRecord[] => JSON.parse(world.disk.get(INDEX) ?? '{"shows":[]}').shows;
 const lastToast = () => notifications.toasts.at(-1)!;
 
-function editor(options: { jsonUrl?: string; loadError?: string } = {}) {
-  const world: World = { disk: new Map(), dialogAnswers: [], indexWorks: true, dialogs: 0, duringWrite: null };
-  fakeNative(world);
-  const record = { ...createShowRecord('Main Rig', ''), jsonUrl: options.jsonUrl ?? '' };
-  world.disk.set(INDEX, JSON.stringify({ shows: [record], lastUpdate: 0 }));
+// One editor page on the world's disk; `opened` has it load its record's file as the editor does.
+function pageOn(world: World, record: ShowRecord, options: { loadError?: string } = {}) {
   const dom = installFakeDom();
   const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
-  if (options.jsonUrl) sceneManager.files.useFile(options.jsonUrl);
   let unsaved = false;
   let modalOpen = false;
   const loaded: string[] = [];
+  const asked: string[] = [];
+  const answers: (ChangedFileChoice | null)[] = [];
   const page: EditorPageState = {
     sceneManager: () => sceneManager,
     record: () => record,
@@ -68,6 +83,10 @@ function editor(options: { jsonUrl?: string; loadError?: string } = {}) {
     setUnsaved: (value) => (unsaved = value),
     openSaveAsModal: () => (modalOpen = true),
     isSaveAsModalOpen: () => modalOpen,
+    askAboutChangedFile: async (fileName) => {
+      asked.push(fileName);
+      return answers.shift() ?? null;
+    },
     loadPage: (url) => void loaded.push(url),
     closeWindow: () => void loaded.push('window closed')
   };
@@ -75,17 +94,38 @@ function editor(options: { jsonUrl?: string; loadError?: string } = {}) {
     sceneManager.files.markDirty();
     unsaved = true;
   };
-  return { world, record, sceneManager, flows: createSaveFlows(page), loaded, change, unsaved: () => unsaved, modalOpen: () => modalOpen };
+  return {
+    world,
+    record,
+    sceneManager,
+    flows: createSaveFlows(page),
+    loaded,
+    asked,
+    answers,
+    change,
+    unsaved: () => unsaved,
+    modalOpen: () => modalOpen
+  };
+}
+
+function editor(options: { jsonUrl?: string; loadError?: string } = {}) {
+  world = fakeNative();
+  const record = { ...createShowRecord('Main Rig', ''), jsonUrl: options.jsonUrl ?? '' };
+  world.disk.set(INDEX, JSON.stringify({ shows: [record], lastUpdate: 0 }));
+  const made = pageOn(world, record, options);
+  if (options.jsonUrl) made.sceneManager.files.useFile(options.jsonUrl);
+  return made;
 }
 
 beforeEach(() => {
   vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/data' }) }));
+  vi.stubGlobal('sessionStorage', memoryStorage());
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
 });
 
 afterEach(() => {
-  setTransport(null);
+  world?.shell.uninstall();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
@@ -165,6 +205,55 @@ describe('handleSave', () => {
     const [first, second] = await Promise.all([flows.handleSave(), flows.handleSave()]);
     expect([first, second]).toEqual([true, false]);
     expect(world.disk.has('/shows/rig.json')).toBe(true);
+  });
+});
+
+// Two editors opened the same show file; the first one saves, then the second.
+async function twoEditors() {
+  const first = editor({});
+  const path = '/shows/rig.json';
+  first.world.disk.set(path, JSON.stringify({ name: 'Main Rig', version: '1.0', objects: [] }));
+  first.record.jsonUrl = path;
+  first.world.disk.set(INDEX, JSON.stringify({ shows: [first.record], lastUpdate: 0 }));
+  const second = pageOn(first.world, { ...first.record });
+  for (const page of [first, second]) await page.sceneManager.files.loadFromJSON(path);
+  first.change();
+  expect(await first.flows.handleSave()).toBe(true);
+  const written = first.world.disk.get(path);
+  for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
+  second.change();
+  return { first, second, path, written };
+}
+
+describe('a file changed on disk since it was loaded', () => {
+  it.each([
+    ['closes the question', null, { written: false, loaded: [], modal: false }],
+    ['reloads the file', 'reload', { written: false, loaded: ['reload'], modal: false }],
+    ['saves a copy', 'copy', { written: false, loaded: [], modal: true }],
+    ['overwrites it', 'overwrite', { written: true, loaded: [], modal: false }]
+  ] as const)('is written over only when the user says so: the user %s', async (_, answer, expected) => {
+    const { second, path, written } = await twoEditors();
+    second.answers.push(answer);
+
+    expect(await second.flows.handleSave()).toBe(expected.written);
+    expect(second.asked).toEqual(['rig.json']);
+    expect(second.world.disk.get(path) === written).toBe(!expected.written);
+    expect(second.loaded).toEqual(expected.loaded.map(() => `/shows/${second.record.id}`));
+    expect(second.modalOpen()).toBe(expected.modal);
+    expect(notifications.toasts.map((toast) => toast.message)).toEqual(expected.written ? ['Show saved'] : []);
+    expect(second.unsaved()).toBe(!expected.written);
+    expect([...second.world.disk.keys()].sort()).toEqual([path, INDEX].sort());
+  });
+
+  it('writes only what the editor changed into the index record', async () => {
+    const { first, path } = await twoEditors();
+    // Renamed on the shows page of another window since this editor opened the show.
+    const stored = indexed(first.world)[0];
+    first.world.disk.set(INDEX, JSON.stringify({ shows: [{ ...stored, name: 'Renamed elsewhere', description: 'theirs' }], lastUpdate: 1 }));
+    first.change();
+
+    expect(await first.flows.handleSave()).toBe(true);
+    expect(indexed(first.world)[0]).toMatchObject({ id: first.record.id, name: 'Renamed elsewhere', description: 'theirs', jsonUrl: path });
   });
 });
 

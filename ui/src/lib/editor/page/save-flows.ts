@@ -2,10 +2,11 @@
 // closing its window.
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
-import { addShow, copyShowRecord, updateShow, type ShowRecord } from '$lib/services/show_index';
+import { addShow, changeShow, copyShowRecord, type ShowRecord } from '$lib/services/show_index';
 import { editorRoute } from '$lib/services/shows_controller.svelte';
 import type { SceneManager } from '../core';
 import { serializeShow } from '../show-document';
+import type { ChangedFileChoice } from './changed-file-question.svelte';
 
 // What the flows read of the editor page and hand back to it.
 export interface EditorPageState {
@@ -17,6 +18,8 @@ export interface EditorPageState {
   setUnsaved(unsaved: boolean): void;
   openSaveAsModal(): void;
   isSaveAsModalOpen(): boolean;
+  // Asks what to do about the show's file, changed on disk since it was loaded or last written.
+  askAboutChangedFile(fileName: string): Promise<ChangedFileChoice | null>;
   loadPage(url: string): void;
   closeWindow(): void;
 }
@@ -32,29 +35,48 @@ export function createSaveFlows(page: EditorPageState) {
     return true;
   }
 
+  // Writes the show's file; a file changed on disk since it was loaded or last written is
+  // written over only when the user says so, and the other answers write nothing.
+  async function writeShowFile(sceneManager: SceneManager, record: ShowRecord): Promise<boolean> {
+    for (let overwrite = false; ; overwrite = true) {
+      const document = serializeShow(sceneManager, record);
+      const outcome = await sceneManager.saveShow(document, { overwrite, showId: record.id });
+      if (outcome !== 'file-changed') return outcome === 'written';
+      const choice = await page.askAboutChangedFile(sceneManager.files.currentFileName ?? '');
+      if (choice === 'copy') page.openSaveAsModal();
+      if (choice === 'reload') page.loadPage(editorRoute(record.id));
+      if (choice !== 'overwrite') return false;
+    }
+  }
+
+  // The index gets the file's path when it is new to it; the rest of the record stays as the
+  // index holds it, with what other windows wrote there.
+  async function recordSave(sceneManager: SceneManager, record: ShowRecord): Promise<boolean> {
+    const path = sceneManager.getCurrentFilePath();
+    const changes: Partial<ShowRecord> = path && path !== record.jsonUrl ? { jsonUrl: path } : {};
+    if (await changeShow(record.id, changes)) {
+      Object.assign(record, changes, { modified: new Date().toISOString() });
+      // A change made while the file was written is not in it.
+      page.setUnsaved(sceneManager.hasUnsavedChanges());
+      notifications.success('Show saved');
+      return true;
+    }
+    // Until the index holds the file's path, reopening the show would not find its file.
+    sceneManager.files.markDirty();
+    page.setUnsaved(true);
+    notifications.error('Scene saved, but the shows index could not be updated — retry saving.', {
+      action: { label: 'Retry', fn: handleSave }
+    });
+    return false;
+  }
+
   async function handleSave(): Promise<boolean> {
     const sceneManager = page.sceneManager();
     const record = page.record();
     if (!sceneManager || !record || refusedAfterFailedLoad() || saving) return false;
     saving = true;
     try {
-      if (!(await sceneManager.saveShow(serializeShow(sceneManager, record)))) return false;
-      const path = sceneManager.getCurrentFilePath();
-      if (path) record.jsonUrl = path;
-      record.modified = new Date().toISOString();
-      if (await updateShow(record)) {
-        // A change made while the file was written is not in it.
-        page.setUnsaved(sceneManager.hasUnsavedChanges());
-        notifications.success('Show saved');
-        return true;
-      }
-      // Until the index holds the file's path, reopening the show would not find its file.
-      sceneManager.files.markDirty();
-      page.setUnsaved(true);
-      notifications.error('Scene saved, but the shows index could not be updated — retry saving.', {
-        action: { label: 'Retry', fn: handleSave }
-      });
-      return false;
+      return (await writeShowFile(sceneManager, record)) && (await recordSave(sceneManager, record));
     } catch (error) {
       console.error('[handleSave] Save failed:', error);
       notifications.error(`Save failed: ${errorText(error)}`, { action: { label: 'Retry', fn: handleSave } });
@@ -78,7 +100,7 @@ export function createSaveFlows(page: EditorPageState) {
     let path: string | null;
     try {
       copy = copyShowRecord(record, name, description);
-      path = await sceneManager.saveShowAs(serializeShow(sceneManager, copy));
+      path = await sceneManager.saveShowAs(serializeShow(sceneManager, copy), copy.id);
       if (path === null) return;
       copy.jsonUrl = path;
     } catch (error) {

@@ -19,11 +19,15 @@ function fixtureRecord(model: Object3D, view: TreeView): GDTFFixtureRecord {
   return record;
 }
 
-// Every fixture-type model of the scene, each node visited before its children.
+// Every fixture-type model of the scene, each node visited before its children; a model's
+// own parts, which hold no model, are not walked.
 export function collectFixtureRecords(scene: Object3D, view: TreeView): GDTFFixtureRecord[] {
   const records: GDTFFixtureRecord[] = [];
   const visit = (node: Object3D): void => {
-    if (node.userData.isGDTFFixture) records.push(fixtureRecord(node, view));
+    if (node.userData.isGDTFFixture) {
+      records.push(fixtureRecord(node, view));
+      return;
+    }
     for (const child of view.getDisplayChildren(node)) visit(child);
   };
   visit(scene);

@@ -111,18 +111,19 @@ describe('show loader', () => {
     expect(saved[2]).toEqual(asFile(bad));
   });
 
-  // The parent of each case's "Child" could not be built; where the child lands instead.
-  const orphans: [string, ShowObjectRecord[], Partial<ShowDocument>, string][] = [
-    ['in its nearest built ancestor', [record('MVRGroupObject', 'Broken', 'broken', 'front', { scale: null as unknown as [1, 1, 1] })], {}, 'Front'],
+  // The parent of each case's "Child" could not be built; where the child lands instead, and
+  // the parent its saved record names: the kept record's, or the new one where the file had none.
+  const orphans: [string, ShowObjectRecord[], Partial<ShowDocument>, string, string][] = [
+    ['in its nearest built ancestor', [record('MVRGroupObject', 'Broken', 'broken', 'front', { scale: null as unknown as [1, 1, 1] })], {}, 'Front', 'broken'],
     ['past two broken ancestors', [
       record('MVRGroupObject', 'Outer', 'outer', 'front', { type: 'Unknown' }),
       record('MVRGroupObject', 'Broken', 'broken', 'outer', { rotation: [] as unknown as [0, 0, 0] })
-    ], {}, 'Front'],
-    ['in the active layer when its parent was never written', [], { activeLayerUuid: 'back' }, 'Back'],
-    ['in the first layer when the document names no active one', [], {}, 'Front']
+    ], {}, 'Front', 'broken'],
+    ['in the active layer when its parent was never written', [], { activeLayerUuid: 'back' }, 'Back', 'back'],
+    ['in the first layer when the document names no active one', [], {}, 'Front', 'front']
   ];
 
-  it.each(orphans)('keeps a child of a parent that could not be built %s, and says so', async (_, parents, extra, holder) => {
+  it.each(orphans)('keeps a child of a parent that could not be built %s, and says so', async (_, parents, extra, holder, savedParent) => {
     const sceneManager = newSceneManager();
     await loadShowDocument(sceneManager, show([
       record('MVRLayer', 'Front', 'front'),
@@ -133,7 +134,24 @@ describe('show loader', () => {
     expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe(holder);
     expect(toasts).toEqual(['1 object was moved up because its parent could not be shown']);
     const saved = serializeShow(sceneManager, SHOW_RECORD).objects.find((object) => object.id === 'child')!;
-    expect(saved.parentId).toBe(holder.toLowerCase());
+    expect(saved.parentId).toBe(savedParent);
+  });
+
+  it('keeps the link to a parent that could not be built until the child is moved, so a mended parent holds it again', async () => {
+    const sceneManager = newSceneManager();
+    const truss = record('MVRTruss', 'Front Truss', 'truss', 'front', { position: 'broken' as unknown as [0, 0, 0] });
+    const objects = [record('MVRLayer', 'Front', 'front'), record('MVRLayer', 'Back', 'back'), truss, record('MVRFixture', 'Child', 'child', 'truss')];
+    await loadShowDocument(sceneManager, show(objects));
+    const saved = asFile(serializeShow(sceneManager, SHOW_RECORD));
+    expect(saved.objects.find((object) => object.id === 'child')!.parentId).toBe('truss');
+
+    const mended = saved.objects.map((object) => (object.id === 'truss' ? { ...object, position: [0, 0, 0] } : object)) as ShowObjectRecord[];
+    await loadShowDocument(sceneManager, show(mended));
+    expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe('Front Truss');
+
+    await loadShowDocument(sceneManager, show(objects));
+    sceneManager.getObjectByName('Back')!.add(sceneManager.getObjectByName('Child')!);
+    expect(serializeShow(sceneManager, SHOW_RECORD).objects.find((object) => object.id === 'child')!.parentId).toBe('back');
   });
 
   it('keeps a class whose parent could not be built at the top level', async () => {

@@ -128,6 +128,8 @@ export async function loadShowDocument(
   const restored = restoreObjectRecords(document.objects ?? [], deferred, generation, onProgress);
   const moved = linkParents(restored, sceneManager, () => fallbackLayer(restored.idMap, document));
   const keptObjectIds = new Set(textValuesOf(restored.kept, 'id'));
+  // A link to a parent that is kept is kept too; one to a parent the file lacks is mended.
+  sceneManager.keptRecords.keepParentLinks(moved.filter(({ parentId }) => keptObjectIds.has(parentId)));
 
   let fixtureTypes: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   if (fixtureRecords.length > 0) {
@@ -142,7 +144,7 @@ export async function loadShowDocument(
   sceneManager.keptRecords.objects = restored.kept;
   sceneManager.keptRecords.fixtureTypes = fixtureTypes.kept;
   sceneManager.keptRecords.mvrElements = Array.isArray(document.mvrKept) ? [...document.mvrKept] : [];
-  reportUnshown(restored.kept.length + fixtureTypes.unshown, moved);
+  reportUnshown(restored.kept.length + fixtureTypes.unshown, moved.length);
   applySceneColors(sceneManager);
   restorePositions(sceneManager, document.positions);
   sceneManager.riggingManager.rebuildIndex();

@@ -83,11 +83,17 @@ function nearestLiveAncestor({ idMap, parentIds }: RestoredObjects, parentId: st
   return undefined;
 }
 
+// An object that went elsewhere than its record says, with the parent its record names.
+export interface MovedUp {
+  object: Object3D;
+  parentId: string;
+}
+
 // Each object under its parent's object. One whose parent was not built goes to the
 // nearest ancestor that was, else (layers, classes and positions aside) into the
-// fallback layer. Answers how many objects went elsewhere than their record says.
-export function linkParents(restored: RestoredObjects, scene: Object3D, fallbackLayer: () => Object3D | undefined): number {
-  const orphans: { object: Object3D; parentId: string }[] = [];
+// fallback layer. Answers the objects that went elsewhere than their record says.
+export function linkParents(restored: RestoredObjects, scene: Object3D, fallbackLayer: () => Object3D | undefined): MovedUp[] {
+  const orphans: MovedUp[] = [];
   for (const { object, parentId } of restored.created) {
     const parent = parentId === null ? scene : restored.idMap.get(parentId);
     if (parent) parent.add(object);
@@ -100,5 +106,5 @@ export function linkParents(restored: RestoredObjects, scene: Object3D, fallback
     else if (ORGANISING_TYPES.has(object.type)) scene.add(object);
     else (fallback ??= fallbackLayer() ?? scene).add(object);
   }
-  return orphans.length;
+  return orphans;
 }

@@ -28,7 +28,8 @@ export function serializeShow(sceneManager: SceneManager, showRecord: ShowRecord
   const view = sceneManager.transform;
   const { cameraManager, layerManager, viewManager, tableSetupManager } = sceneManager;
   const activeLayer = layerManager.getActiveLayer();
-  const objects = collectObjectRecords(sceneManager, view);
+  const { keptRecords } = sceneManager;
+  const objects = collectObjectRecords(sceneManager, view, (object, parent) => keptRecords.keptParentId(object, parent));
   const models = collectFixtureRecords(sceneManager, view);
   const fixtures = [...models, ...keptFixtureTypes(sceneManager, objects, models)];
   const views = viewManager.getAll();

@@ -26,15 +26,18 @@ const userLibraryFormat: IndexFormat<UserLibrary> = {
   unknownError: 'Erreur inconnue'
 };
 
-export async function loadUserLibrary(): Promise<UserLibrary> {
+export const unreadableLibraryText = (path: string, reason: string) => `The fixture library could not be read: ${path} (${reason})`;
+
+// The library, and what to tell when its index is there but could not be read (it then reads
+// as an empty library).
+export async function readUserLibrary(): Promise<{ library: UserLibrary; problem: string | null }> {
   const path = libraryIndexPath();
-  if (!path) return emptyLibrary();
+  if (!path) return { library: emptyLibrary(), problem: null };
   const read = await readLibraryIndex(path, userLibraryFormat);
-  if (read.state === 'read') return read.index;
-  if (read.state === 'unreadable' && read.cause !== undefined) {
-    console.error('Erreur lors du chargement de la bibliothèque:', read.cause);
-  }
-  return emptyLibrary();
+  if (read.state === 'read') return { library: read.index, problem: null };
+  if (read.state === 'missing') return { library: emptyLibrary(), problem: null };
+  if (read.cause !== undefined) console.error('Erreur lors du chargement de la bibliothèque:', read.cause);
+  return { library: emptyLibrary(), problem: unreadableLibraryText(path, read.reason) };
 }
 
 // The one way the library changes: `change` alters the library as it is on disk now, and the

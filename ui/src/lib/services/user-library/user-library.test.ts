@@ -3,7 +3,7 @@ import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import type { GdtfRevision } from '../gdtf-share/records';
 import { memoryStorage } from '../test_support';
 import { filterLibrary, formatLibrarySize, syncReport } from './display';
-import { addDownloadedFixture, getLibraryManufacturers, loadUserLibrary } from './library';
+import { addDownloadedFixture, getLibraryManufacturers, readUserLibrary } from './library';
 import type { UserLibrary, UserLibraryEntry } from './records';
 import { fileStem, localRid, mergeLibraryEntry, normalizeLibraryPath } from './scan';
 import { syncUserLibrary } from './sync';
@@ -76,17 +76,20 @@ afterEach(() => {
 
 describe('loading and downloads', () => {
   it.each([
-    ['no index file', {}],
-    ['an index that is not JSON', { [INDEX]: '{oops' }]
-  ])('reads %s as the empty library', async (_, files) => {
+    ['no index file', {}, null],
+    ['an index that is not JSON', { [INDEX]: '{oops' }, /^The fixture library could not be read: .+user-library-index\.json \(.*JSON.*\)$/]
+  ])('reads %s as the empty library', async (_, files, problem) => {
     install(files);
-    expect(await loadUserLibrary()).toEqual({ fixtures: [], lastUpdate: 0 });
+    const read = await readUserLibrary();
+    expect(read.library).toEqual({ fixtures: [], lastUpdate: 0 });
+    if (problem === null) expect(read.problem).toBeNull();
+    else expect(read.problem).toMatch(problem);
   });
 
   it('answers without a data folder and writes nothing', async () => {
     vi.stubGlobal('localStorage', memoryStorage());
     install();
-    expect(await loadUserLibrary()).toEqual({ fixtures: [], lastUpdate: 0 });
+    expect(await readUserLibrary()).toEqual({ library: { fixtures: [], lastUpdate: 0 }, problem: null });
     expect(await addDownloadedFixture(revision(1), '/x.gdtf')).toEqual({ success: false, error: 'Chemin de bibliothèque non configuré' });
     expect(await syncUserLibrary()).toEqual({
       success: false,

@@ -1,0 +1,114 @@
+// Saving an arena-sized show, measured in the real web view: MVR archives of 2,500 and 5,000
+// fixtures are imported from the home page as a user would, then saved with Ctrl+S. Prints the
+// time from the key press to "Show saved" (the file on disk and the index updated), for the
+// first save (through the save dialog) and the median of later ones, next to `cp` of the same
+// bytes, run in the same moment.
+import { execFileSync } from 'node:child_process';
+import { readFileSync, statSync, writeFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+
+import { clickButton, prepareDataFolder, saveKeys, waitForCanvas } from '../tests/e2e/editor-steps.mjs';
+import { App, makeHome, sleep, testDataDir } from '../tests/e2e/harness.mjs';
+import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
+import { median } from './invoke-session.mjs';
+
+const SIZES = (process.env.SAVE_SIZES ?? '2500,5000').split(',').map(Number);
+const SAVES = 5;
+const COPIES = 5;
+const IMPORT_TIMEOUT_MS = 600000;
+
+const TYPES = [
+  { file: 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf', mode: 'Mode 1 - Standard' },
+  { file: 'Robe_Lighting@Robin_Tetra2@04062021.gdtf', mode: 'Mode 1-Wash' }
+].map((type) => ({ ...type, spec: type.file }));
+
+function writeRig(folder, fixtures) {
+  mkdirSync(folder, { recursive: true });
+  const path = join(folder, `rig-${fixtures}.mvr`);
+  const members = TYPES.map(({ file }) => ({ name: file, data: readFileSync(join(testDataDir, 'gdtf', file)) }));
+  const scene = { name: 'GeneralSceneDescription.xml', data: Buffer.from(arenaDescription({ types: TYPES, fixtures, trusses: 100 })) };
+  const truss = { name: 'models/truss.gltf', data: boxGltf([8, 0.3, 0.3], [0.75, 0.75, 0.75]) };
+  writeFileSync(path, storedZip([scene, ...members, truss]));
+  return path;
+}
+
+// Notes the moment of each Ctrl+S and of each "Show saved" that follows it, in the page.
+function installSaveTimer() {
+  const bench = { pressed: [], saved: [] };
+  window.addEventListener('keydown', (event) => (event.ctrlKey && event.key === 's' ? bench.pressed.push(performance.now()) : undefined), true);
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) if (node.textContent?.includes('Show saved')) bench.saved.push(performance.now());
+    }
+  }).observe(document.body, { childList: true, subtree: true });
+  window.kalverinSaveBench = bench;
+  return true;
+}
+
+// One Ctrl+S, waited for: milliseconds from the key press to "Show saved".
+async function timedSave(app) {
+  const before = await app.execute(() => window.kalverinSaveBench.saved.length);
+  await saveKeys(app);
+  await app.waitFor((count) => window.kalverinSaveBench.saved.length > count, { args: [before], timeout: 120000 });
+  return app.execute(() => {
+    const { pressed, saved } = window.kalverinSaveBench;
+    return saved.at(-1) - pressed.at(-1);
+  });
+}
+
+// Milliseconds `cp` takes to write the same bytes beside them.
+function copyMilliseconds(path) {
+  const start = performance.now();
+  execFileSync('cp', [path, `${path}.copy`]);
+  return performance.now() - start;
+}
+
+async function measure(fixtures) {
+  const home = makeHome();
+  const data = join(home, 'lighting');
+  const documentPath = join(data, 'KALVERIN_data', 'shows', 'json', `rig-${fixtures}.json`);
+  const answers = join(home, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify({ open: writeRig(join(home, 'rigs'), fixtures), save: documentPath }));
+  const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    await prepareDataFolder(app, data);
+    await clickButton(app, 'Create or import');
+    await clickButton(app, 'Import MVR');
+    await app.waitFor((count) => document.body.innerText.includes(`MVR imported — ${count} fixtures`), {
+      args: [fixtures],
+      timeout: IMPORT_TIMEOUT_MS
+    });
+    await waitForCanvas(app, `rig-${fixtures}`);
+    // The trusses' model file arrives after the import is reported.
+    await sleep(5000);
+    await app.execute(installSaveTimer);
+    const first = await timedSave(app);
+    const later = [];
+    const copies = [];
+    for (let i = 0; i < SAVES; i++) {
+      await sleep(1000);
+      later.push(await timedSave(app));
+      copies.push(copyMilliseconds(documentPath));
+    }
+    for (let i = copies.length; i < COPIES; i++) copies.push(copyMilliseconds(documentPath));
+    return { fixtures, megabytes: statSync(documentPath).size / 2 ** 20, first, later: median(later), copy: median(copies) };
+  } finally {
+    await app.quit();
+  }
+}
+
+const rows = [];
+for (const fixtures of SIZES) rows.push(await measure(fixtures));
+const columns = [
+  ['fixtures', (row) => row.fixtures],
+  ['file MiB', (row) => row.megabytes.toFixed(1)],
+  ['first save ms', (row) => row.first.toFixed(0)],
+  [`save ms (median of ${SAVES})`, (row) => row.later.toFixed(0)],
+  ['cp ms', (row) => row.copy.toFixed(1)],
+  ['save/cp', (row) => (row.later / row.copy).toFixed(1)]
+];
+console.log('Ctrl+S to "Show saved" in the real web view (software renderer), next to cp of the same bytes');
+console.log(columns.map(([heading]) => heading).join('  '));
+for (const row of rows) console.log(columns.map(([heading, value]) => String(value(row)).padStart(heading.length)).join('  '));
+process.exit(0);

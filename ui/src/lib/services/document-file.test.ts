@@ -1,0 +1,49 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
+import { readVersioned, writeVersioned } from './document-file';
+
+const PATH = '/shows/rig.json';
+let shell: ShellDouble;
+
+beforeEach(() => {
+  shell = installShellDouble();
+  shell.fs.dirs.add('/shows');
+});
+afterEach(() => {
+  shell.uninstall();
+  vi.restoreAllMocks();
+});
+
+// Runs `meanwhile` after each of the first `times` reads of the file.
+function changeAfterReads(times: number, meanwhile: (read: number) => void) {
+  const run = shell.fs.run.bind(shell.fs);
+  let reads = 0;
+  vi.spyOn(shell.fs, 'run').mockImplementation((name, args) => {
+    const answer = run(name, args);
+    if (name === 'read_text_file' && reads < times) meanwhile((reads += 1));
+    return answer;
+  });
+}
+
+describe('versioned document files', () => {
+  it('writes pieces of every size and script into one file, in order', async () => {
+    const pieces = ['{"a": "', 'x'.repeat(70_000), '日本 🎭', '', 'é'.repeat(40_000), '"}'];
+    const version = await writeVersioned(PATH, pieces);
+    expect(shell.readText(PATH)).toBe(pieces.join(''));
+    expect([...shell.fs.files.keys()]).toEqual([PATH]);
+    expect(version).toBe(shell.fs.files.get(PATH)!.version);
+  });
+
+  it.each([
+    ['once', 1, 'second'],
+    ['at every read', 3, null]
+  ])('reads a file written while it is read again (%s)', async (_, times, expected) => {
+    shell.fs.write(PATH, 'first');
+    changeAfterReads(times, (read) => shell.fs.write(PATH, read === 1 ? 'second' : `later ${read}`));
+    if (expected === null) {
+      await expect(readVersioned(PATH)).rejects.toThrow(`${PATH} kept changing while it was read`);
+      return;
+    }
+    expect(await readVersioned(PATH)).toEqual({ text: expected, version: shell.fs.files.get(PATH)!.version });
+  });
+});

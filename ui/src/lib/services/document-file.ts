@@ -1,0 +1,108 @@
+// A document file read with the version it was read at, and written piece by piece into a
+// temporary file beside it, which is renamed over it only while it is still at the version its
+// writer expects: a file another window or program changed meanwhile is never written over.
+import { fs } from '$lib/shell';
+import { errorText } from './errors';
+import { temporaryPathFor } from './temporary-files';
+
+const FILE_CHANGED = 'the file changed since it was read';
+const MISSING = 'No such file or directory';
+// A file written while it is read is read again, a few times at most.
+const READ_ATTEMPTS = 3;
+
+export class FileChangedError extends Error {
+  constructor(readonly path: string) {
+    super(`${path}: ${FILE_CHANGED}`);
+    this.name = 'FileChangedError';
+  }
+}
+
+export interface VersionedText {
+  text: string;
+  version: string;
+}
+
+// The file's version, or null when there is no file.
+export async function versionOf(path: string): Promise<string | null> {
+  try {
+    return (await fs.stat(path)).version;
+  } catch (error) {
+    if (errorText(error).includes(MISSING)) return null;
+    throw error;
+  }
+}
+
+export async function readVersioned(path: string): Promise<VersionedText> {
+  for (let attempt = 1; ; attempt += 1) {
+    const before = await versionOf(path);
+    const text = await fs.readTextFile(path);
+    const after = await versionOf(path);
+    if (after !== null && after === before) return { text, version: after };
+    if (attempt === READ_ATTEMPTS) throw new Error(`${path} kept changing while it was read`);
+  }
+}
+
+export interface VersionedWrite {
+  // The version the file must still be at (or there must be no file); absent: written over
+  // whatever is there.
+  expectedVersion?: string;
+  // Told the version the file will have, just before the finished text replaces it.
+  onComplete?: (version: string) => void;
+}
+
+const encoder = new TextEncoder();
+
+// Two buffers taken in turn, each large enough for the piece it is given: a piece's bytes stay
+// untouched until the write after it has started, by which time its own write has ended.
+class PieceBuffers {
+  #buffers = [new Uint8Array(0), new Uint8Array(0)];
+  #next = 0;
+
+  encode(piece: string): Uint8Array {
+    const at = this.#next;
+    this.#next = 1 - at;
+    // UTF-8 takes at most three bytes for each UTF-16 unit.
+    if (this.#buffers[at].length < piece.length * 3) this.#buffers[at] = new Uint8Array(piece.length * 3);
+    const { written } = encoder.encodeInto(piece, this.#buffers[at]);
+    return this.#buffers[at].subarray(0, written);
+  }
+}
+
+// Writes the pieces and answers the file's new version. A file no longer at the expected
+// version throws FileChangedError, before anything is written when that is already so.
+export async function writeVersioned(path: string, pieces: Iterable<string>, options: VersionedWrite = {}): Promise<string> {
+  const { expectedVersion, onComplete } = options;
+  if (expectedVersion !== undefined) {
+    const current = await versionOf(path);
+    if (current !== null && current !== expectedVersion) throw new FileChangedError(path);
+  }
+  const temporary = temporaryPathFor(path);
+  try {
+    // Each piece is built while the one before it is being written.
+    let writing: Promise<unknown> | null = null;
+    const buffers = new PieceBuffers();
+    for (const piece of pieces) {
+      const data = buffers.encode(piece);
+      const append = writing !== null;
+      await writing;
+      writing = fs.writeFile(temporary, data, { append });
+    }
+    await (writing ?? fs.writeFile(temporary, new Uint8Array()));
+    const version = (await fs.stat(temporary)).version;
+    onComplete?.(version);
+    await fs.rename(temporary, path, { expectedVersion });
+    return version;
+  } catch (error) {
+    await removeTemporary(temporary);
+    if (errorText(error).includes(FILE_CHANGED)) throw new FileChangedError(path);
+    throw error;
+  }
+}
+
+async function removeTemporary(path: string): Promise<void> {
+  try {
+    if (await fs.exists(path)) await fs.remove(path);
+  } catch (removal) {
+    console.warn('[documentFile] temporary file not removed:', path, errorText(removal));
+  }
+}
