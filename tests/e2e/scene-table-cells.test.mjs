@@ -2,7 +2,7 @@
 // own column, and a cut text is whole in the cell's title.
 import assert from 'node:assert/strict';
 import { openDrawer, openSavedShow } from './editor-steps.mjs';
-import { appTest } from './harness.mjs';
+import { appTest, eventually } from './harness.mjs';
 
 const SHOW_ID = 'long-texts';
 const SPEC = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
@@ -45,7 +45,12 @@ appTest('scene-table cells end long texts with an ellipsis inside their column a
   await openDrawer(app, 'hierarchy');
   await app.waitFor((id) => document.querySelector(`tr[data-uuid="${id}"]`), { args: [uuid(4)] });
 
-  assert.deepEqual(await app.execute(overflowingCells), []);
+  // The columns may still be laid out while the page is busy; a fault stays.
+  let faults = [];
+  await eventually(async () => (faults = await app.execute(overflowingCells)).length === 0, 'cells within their columns', 5000).catch(
+    () => {}
+  );
+  assert.deepEqual(faults, []);
   const cut = await app.execute(() =>
     [...document.querySelectorAll('tr[data-uuid] td > span, tr[data-uuid] td > button')]
       .filter((text) => text.scrollWidth > text.clientWidth + 1)
