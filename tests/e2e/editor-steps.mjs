@@ -142,3 +142,38 @@ export async function openEditorOfNewShow(app, name) {
   return app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
 }
 
+
+// Clicks the first button whose first line of text, or accessible name, is `label`, inside `scope` when given.
+export function clickFirstLine(app, label, scope = 'body') {
+  return app.waitFor(
+    (text, selector) => {
+      const button = [...(document.querySelector(selector)?.querySelectorAll('button') ?? [])].find(
+        (candidate) => candidate.innerText.trim().split('\n')[0] === text || candidate.getAttribute('aria-label') === text
+      );
+      button?.click();
+      return Boolean(button);
+    },
+    { args: [label, scope] }
+  );
+}
+
+// In the View drawer: saves the current view as the proposed "View 1".
+export async function saveFirstView(app) {
+  await app.execute(() => document.getElementById('drawer-tab-view').click());
+  await clickFirstLine(app, 'Save View');
+  await app.waitFor(() => document.getElementById('view-name-field')?.value === 'View 1');
+  await clickFirstLine(app, 'Save', 'form');
+  await app.waitFor(() => document.querySelector('[aria-label="Recall — View 1"]'));
+}
+
+// Opens the technical file and places "View 1" on its page in a viewport-image block, once
+// the block's picture is drawn.
+export async function placeFirstViewOnPage(app) {
+  await app.execute(() => document.getElementById('drawer-tab-technical-file').click());
+  await app.waitFor(() => document.body.innerText.includes('Click "+ Add Block" to add content'));
+  await clickFirstLine(app, '+ Add Block');
+  await clickFirstLine(app, 'Viewport Image');
+  await clickFirstLine(app, 'Configure view', '[data-page-id]');
+  await clickFirstLine(app, 'View 1', '[data-page-id]');
+  await app.waitFor(() => document.querySelector('[data-page-id] img[alt="View 1"]')?.naturalWidth === 800, { timeout: 30000 });
+}

@@ -4,7 +4,16 @@ import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { chooseToolbarAction, keys, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
+import {
+  chooseToolbarAction,
+  clickFirstLine as click,
+  keys,
+  placeFirstViewOnPage,
+  prepareDataFolder,
+  press,
+  saveFirstView,
+  waitForCanvas
+} from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const SHOW_ID = 'plot-show';
@@ -47,41 +56,17 @@ async function openShow(app) {
   return root;
 }
 
-// Clicks the first button whose first line of text, or accessible name, is `label`, inside `scope` when given.
-function click(app, label, scope = 'body') {
-  return app.waitFor(
-    (text, selector) => {
-      const button = [...document.querySelector(selector).querySelectorAll('button')].find(
-        (candidate) => candidate.innerText.trim().split('\n')[0] === text || candidate.getAttribute('aria-label') === text
-      );
-      button?.click();
-      return Boolean(button);
-    },
-    { args: [label, scope] }
-  );
-}
-
 test('a saved view is placed on a technical file page and exported as a PDF', async () => {
   const app = await App.start({ home: makeHome() });
   try {
     const root = await openShow(app);
 
-    await app.execute(() => document.getElementById('drawer-tab-view').click());
-    await click(app, 'Save View');
-    await app.waitFor(() => document.getElementById('view-name-field')?.value === 'View 1');
-    await click(app, 'Save', 'form');
-    await app.waitFor(() => document.querySelector('[aria-label="Recall — View 1"]'));
+    await saveFirstView(app);
     await click(app, 'Render');
     await app.waitFor(() => document.querySelector('[title^="Cycle render mode"]')?.innerText.includes('WIRE'));
     await app.screenshot('view-drawer-saved-view');
 
-    await app.execute(() => document.getElementById('drawer-tab-technical-file').click());
-    await app.waitFor(() => document.body.innerText.includes('Click "+ Add Block" to add content'));
-    await click(app, '+ Add Block');
-    await click(app, 'Viewport Image');
-    await click(app, 'Configure view', '[data-page-id]');
-    await click(app, 'View 1', '[data-page-id]');
-    await app.waitFor(() => document.querySelector('[data-page-id] img[alt="View 1"]')?.naturalWidth === 800, { timeout: 30000 });
+    await placeFirstViewOnPage(app);
     await app.screenshot('technical-file-page');
     await click(app, '+ Add Block');
     await click(app, 'Text Field');

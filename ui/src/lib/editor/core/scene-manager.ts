@@ -125,7 +125,6 @@ export class SceneManager extends Scene {
       getActiveCamera: () => this.cameraManager.getActiveCamera(),
       onBeforeRender: (cameraOnly) => {
         this.cameraManager.update();
-        this.labelManager.orientLabels(this.cameraManager.getActiveCamera());
         this.partBatches.reuseForNextDraw(cameraOnly);
       },
       onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
@@ -142,8 +141,12 @@ export class SceneManager extends Scene {
     });
     this.helpers = new SceneHelpers({ scene: this });
     this.partBatches = new SharedPartBatches(this, () => this.children.filter((child) => !this.helpers.isHelper(child)));
-    // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches.
-    this.onBeforeRender = (_renderer, _scene, camera) => this.partBatches.prepare(camera);
+    // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches
+    // and the labels, placed for its camera.
+    this.onBeforeRender = (_renderer, _scene, camera) => {
+      this.partBatches.prepare(camera);
+      this.labelManager.orientLabels(camera);
+    };
     this.onAfterRender = () => this.partBatches.restore();
     this.renderModeManager = new RenderModeManager({
       scene: this,
@@ -539,12 +542,11 @@ export class SceneManager extends Scene {
   }
 
   // Labels for every fixture and truss of the whole scene, or only for the changed objects and
-  // those inside them (none while labels are off); placed for the active camera.
+  // those inside them (none while labels are off); each drawing places them for its camera.
   refreshLabels(changed?: Iterable<Object3D>): void {
     const labels = this.labelManager;
-    const camera = this.cameraManager.getActiveCamera();
-    if (!changed || !labels.isCurrent()) labels.updateFixtures(labelledIn([this]), camera);
-    else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => isWithin(object, this), camera);
+    if (!changed || !labels.isCurrent()) labels.updateFixtures(labelledIn([this]));
+    else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => isWithin(object, this));
     this.requestRender();
   }
 

@@ -4,7 +4,6 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRTruss } from '../scene-model';
 import { captureInfoToasts } from '../show-document/show-fixture.testing';
 import { installFakeDom } from '../testing/fake-dom';
-import { LABEL_SPRITE_NAME } from '../labels/label-sprite';
 import { deleteSelection } from '../page/scene-keys';
 import { commitCellsThroughHistory } from '../table/cell-commit';
 import { objectColumns } from '../table/columns';
@@ -33,13 +32,11 @@ function labelNames(manager: SceneManager): void {
   manager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] });
 }
 
-const labelSprites = (object: Object3D) => object.children.filter((child) => child.name === LABEL_SPRITE_NAME);
-
 // The names of the labelled objects under the root.
-function labelledNames(root: Object3D): string[] {
+function labelledNames(manager: SceneManager, root: Object3D): string[] {
   const found: string[] = [];
   root.traverse((node) => {
-    if (node.name === LABEL_SPRITE_NAME) found.push(node.parent!.name);
+    if (manager.labelManager.labelsOf(node).length > 0) found.push(node.name);
   });
   return found.sort();
 }
@@ -251,9 +248,9 @@ describe('scene manager: layers, classes, positions and groups', () => {
     const fixture = placed(layer, 1);
     group.attach(fixture);
     manager.refreshLabels();
-    expect(labelledNames(layer)).toEqual(['LX1', 'Spot']);
+    expect(labelledNames(manager, layer)).toEqual(['LX1', 'Spot']);
     manager.deleteLayer(layer.uuid);
-    expect(labelledNames(layer)).toEqual([]);
+    expect(labelledNames(manager, layer)).toEqual([]);
   });
 
   it('a refresh for changed objects works out only their labels; a deleted selection loses its labels and gets them back on undo', () => {
@@ -262,30 +259,31 @@ describe('scene manager: layers, classes, positions and groups', () => {
     const layer = manager.createLayer('A') as MVRLayer;
     const [a, b, c] = [placed(layer, 0, 'A'), placed(layer, 1, 'B'), placed(layer, 2, 'C')];
     manager.refreshLabels();
-    const [[aLabel], [bLabel]] = [labelSprites(a), labelSprites(b)];
+    const labelsOf = (object: Object3D) => manager.labelManager.labelsOf(object);
+    const [[aLabel], [bLabel]] = [labelsOf(a), labelsOf(b)];
     // Both names change; only the one said to have changed is drawn again.
     a.name = 'A2';
     b.name = 'B2';
     const everyLabel = vi.spyOn(manager.labelManager, 'updateFixtures');
     manager.refreshLabels([a]);
-    expect([labelSprites(a)[0] === aLabel, labelSprites(b)[0] === bLabel]).toEqual([false, true]);
+    expect([labelsOf(a)[0] === aLabel, labelsOf(b)[0] === bLabel]).toEqual([false, true]);
     manager.selection.selectMultiple([b, c]);
     deleteSelection(manager);
-    expect([labelSprites(b), labelSprites(c)]).toEqual([[], []]);
-    expect(labelledNames(manager)).toEqual(['A2']);
+    expect([labelsOf(b), labelsOf(c)]).toEqual([[], []]);
+    expect(labelledNames(manager, manager)).toEqual(['A2']);
     manager.history.undo();
-    expect(labelledNames(manager)).toEqual(['A2', 'B2', 'C']);
+    expect(labelledNames(manager, manager)).toEqual(['A2', 'B2', 'C']);
     manager.history.redo();
-    expect(labelledNames(manager)).toEqual(['A2']);
+    expect(labelledNames(manager, manager)).toEqual(['A2']);
     // A table edit of the name, its undo and its redo each draw that label again.
     const name = objectColumns.find((column) => column.id === 'mvrName')!;
-    const drawn = [labelSprites(a)[0]];
+    const drawn = [labelsOf(a)[0]];
     commitCellsThroughHistory(manager, name, [{ obj: a, value: 'A3' }]);
-    drawn.push(labelSprites(a)[0]);
+    drawn.push(labelsOf(a)[0]);
     manager.history.undo();
-    drawn.push(labelSprites(a)[0]);
+    drawn.push(labelsOf(a)[0]);
     manager.history.redo();
-    drawn.push(labelSprites(a)[0]);
+    drawn.push(labelsOf(a)[0]);
     expect([new Set(drawn).size, a.name]).toEqual([4, 'A3']);
     expect(everyLabel).not.toHaveBeenCalled();
   });

@@ -1,44 +1,251 @@
-import { CanvasTexture, LinearFilter, Sprite, SpriteMaterial } from 'three';
+// Every label of the scene drawn together: the pieces of their text come from one glyph atlas
+// and are drawn as one instanced mesh per atlas page. A label's pieces are laid out once, when
+// its text is built; before each drawing only the labels' world points are written, one texel
+// pair per label. With no labels left, the meshes, textures and canvases are freed.
+import {
+  DataTexture,
+  DynamicDrawUsage,
+  Float32BufferAttribute,
+  FloatType,
+  Group,
+  InstancedBufferGeometry,
+  InstancedInterleavedBuffer,
+  InterleavedBufferAttribute,
+  Mesh,
+  NearestFilter,
+  RGBAFormat,
+  Vector3,
+  type Camera,
+  type Object3D
+} from 'three';
+import { GlyphAtlas, LINE_HEIGHT, type AtlasPage } from './glyph-atlas';
+import { PIECE_FLOATS, buildLabelSprite, type LabelSprite } from './label-layout';
 import type { LabelLine } from './label-lines';
+import { labelMaterial, type LabelMaterial } from './label-shader';
 
-export const LABEL_SPRITE_NAME = '__kalve_label__';
+export type { LabelSprite } from './label-layout';
 
-const FONT_SIZE = 44;
-const FONT = `${FONT_SIZE}px monospace`;
-const LINE_HEIGHT = Math.round(FONT_SIZE * 1.4);
-const PADDING = FONT_SIZE * 0.5;
-// World units of sprite height per line height.
+// Named so that the helper test leaves the labels out of picking, render modes, part batches
+// and the show's lists.
+export const LABELS_NAME = 'LabelsHelper';
+const PAGE_MESH_NAME = 'LabelTextHelper';
+// World units of label height per line height.
 const WORLD_PER_LINE = 0.2;
+const WORLD_PER_PIXEL = WORLD_PER_LINE / LINE_HEIGHT;
+// Drawn after everything else, over it.
+const RENDER_ORDER = 1_000_000;
+// Per drawn piece: its label's index, then the piece as laid out, less its page.
+const INSTANCE_FLOATS = PIECE_FLOATS;
+const ANCHOR_WIDTH = 1024;
+const ANCHOR_FLOATS = 8;
+const MIN_PIECES = 1024;
 
-// A sprite drawing the lines centred, never hidden by geometry; empty without a 2D context.
-export function buildLabelSprite(lines: LabelLine[]): Sprite {
-  const sprite = new Sprite(new SpriteMaterial({ depthTest: false, transparent: true }));
-  sprite.name = LABEL_SPRITE_NAME;
-  const canvas = document.createElement('canvas');
-  const context = canvas.getContext?.('2d');
-  if (!context) return sprite;
-  context.font = FONT;
-  const widest = Math.max(...lines.map((line) => context.measureText(line.text).width));
-  canvas.width = Math.ceil(widest) + 2 * PADDING;
-  canvas.height = LINE_HEIGHT * lines.length + 2 * PADDING;
-  // Resizing the canvas resets its drawing state.
-  context.font = FONT;
-  context.textAlign = 'center';
-  context.textBaseline = 'middle';
-  lines.forEach((line, index) => {
-    context.fillStyle = line.color;
-    context.fillText(line.text, canvas.width / 2, PADDING + LINE_HEIGHT * (index + 0.5));
-  });
-  const texture = new CanvasTexture(canvas);
-  texture.minFilter = LinearFilter;
-  texture.generateMipmaps = false;
-  sprite.material.map = texture;
-  const height = WORLD_PER_LINE * (canvas.height / LINE_HEIGHT);
-  sprite.scale.set((height * canvas.width) / canvas.height, height, 1);
-  return sprite;
+export interface PlacedLabel {
+  sprite: LabelSprite;
+  object: Object3D;
+  dx: number;
+  dy: number;
 }
 
-export function freeLabelSprite(sprite: Sprite): void {
-  sprite.material.map?.dispose();
-  sprite.material.dispose();
+function pieceGeometry(capacity: number): InstancedBufferGeometry {
+  const geometry = new InstancedBufferGeometry();
+  geometry.setAttribute('position', new Float32BufferAttribute([0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0], 3));
+  geometry.setIndex([0, 1, 2, 0, 2, 3]);
+  const buffer = new InstancedInterleavedBuffer(new Float32Array(capacity * INSTANCE_FLOATS), INSTANCE_FLOATS);
+  buffer.setUsage(DynamicDrawUsage);
+  geometry.setAttribute('pieceLabel', new InterleavedBufferAttribute(buffer, 1, 0));
+  geometry.setAttribute('pieceQuad', new InterleavedBufferAttribute(buffer, 4, 1));
+  geometry.setAttribute('pieceCell', new InterleavedBufferAttribute(buffer, 2, 5));
+  geometry.setAttribute('pieceTint', new InterleavedBufferAttribute(buffer, 4, 7));
+  geometry.instanceCount = 0;
+  return geometry;
+}
+
+const pieceBuffer = (geometry: InstancedBufferGeometry) => (geometry.getAttribute('pieceLabel') as InterleavedBufferAttribute).data;
+
+function anchorTexture(labels: number): DataTexture {
+  const rows = 2 ** Math.ceil(Math.log2(Math.max(1, Math.ceil((labels * 2) / ANCHOR_WIDTH))));
+  const texture = new DataTexture(new Float32Array(ANCHOR_WIDTH * rows * 4), ANCHOR_WIDTH, rows, RGBAFormat, FloatType);
+  texture.minFilter = NearestFilter;
+  texture.magFilter = NearestFilter;
+  texture.generateMipmaps = false;
+  texture.needsUpdate = true;
+  return texture;
+}
+
+const anchorCapacity = (texture: DataTexture) => (texture.image.width * texture.image.height) / 2;
+
+// The pieces of one atlas page.
+class PageBatch {
+  readonly mesh: Mesh<InstancedBufferGeometry, LabelMaterial>;
+  private capacity = 0;
+
+  constructor(root: Object3D, anchors: DataTexture) {
+    this.mesh = new Mesh(pieceGeometry(0), labelMaterial(anchors));
+    this.mesh.name = PAGE_MESH_NAME;
+    this.mesh.frustumCulled = false;
+    this.mesh.renderOrder = RENDER_ORDER;
+    this.mesh.raycast = () => {};
+    root.add(this.mesh);
+  }
+
+  // Room for that many pieces; the array to write them into.
+  reserve(count: number): Float32Array {
+    if (count > this.capacity) {
+      this.capacity = Math.max(MIN_PIECES, 2 ** Math.ceil(Math.log2(count)));
+      this.mesh.geometry.dispose();
+      this.mesh.geometry = pieceGeometry(this.capacity);
+    }
+    return pieceBuffer(this.mesh.geometry).array as Float32Array;
+  }
+
+  commit(count: number): void {
+    const { geometry } = this.mesh;
+    const buffer = pieceBuffer(geometry);
+    buffer.clearUpdateRanges();
+    buffer.addUpdateRange(0, count * INSTANCE_FLOATS);
+    buffer.needsUpdate = true;
+    geometry.instanceCount = count;
+    this.mesh.visible = count > 0;
+  }
+
+  show(page: AtlasPage, anchors: DataTexture): void {
+    const { uniforms } = this.mesh.material;
+    uniforms.atlas.value = page.texture;
+    uniforms.atlasSize.value.set(page.width, page.height);
+    uniforms.anchors.value = anchors;
+  }
+
+  dispose(): void {
+    this.mesh.removeFromParent();
+    this.mesh.geometry.dispose();
+    this.mesh.material.dispose();
+  }
+}
+
+// Work vectors of the placing before each drawing.
+const right = new Vector3();
+const up = new Vector3();
+
+export class LabelSprites {
+  readonly root = new Group();
+  private atlas: GlyphAtlas | null = null;
+  private anchors: DataTexture | null = null;
+  private batches: PageBatch[] = [];
+  private labels: readonly PlacedLabel[] = [];
+  private assembled = true;
+
+  constructor(private readonly scene: Object3D) {
+    this.root.name = LABELS_NAME;
+    scene.add(this.root);
+  }
+
+  // The lines' pieces, drawn into the atlas where they are new.
+  build(lines: LabelLine[]): LabelSprite {
+    this.atlas ??= new GlyphAtlas();
+    return buildLabelSprite(lines, this.atlas);
+  }
+
+  // The labels drawn from the next drawing on. None frees what the labels held.
+  show(labels: readonly PlacedLabel[]): void {
+    this.labels = labels;
+    if (labels.length === 0) this.free();
+    else this.assembled = false;
+  }
+
+  // Before each drawing: each label at its object's world point moved along the camera's right
+  // and up, so it keeps its side on screen; hidden with its object or any of its parents.
+  place(camera: Camera): void {
+    const { labels } = this;
+    if (labels.length === 0) return;
+    if (!this.assembled) this.assemble();
+    const anchors = this.anchors!;
+    right.setFromMatrixColumn(camera.matrixWorld, 0).normalize();
+    up.setFromMatrixColumn(camera.matrixWorld, 1).normalize();
+    const data = anchors.image.data as Float32Array;
+    let changed = false;
+    const write = (at: number, value: number) => {
+      if (data[at] === value) return;
+      data[at] = value;
+      changed = true;
+    };
+    let last: Object3D | null = null;
+    let x = 0;
+    let y = 0;
+    let z = 0;
+    let across = 0;
+    let upward = 0;
+    for (let index = 0; index < labels.length; index++) {
+      const { object, dx, dy } = labels[index];
+      if (object !== last) {
+        last = object;
+        const e = object.matrixWorld.elements;
+        x = e[12];
+        y = e[13];
+        z = e[14];
+        const shown = this.isShown(object);
+        across = shown ? WORLD_PER_PIXEL * Math.hypot(e[0], e[1], e[2]) : 0;
+        upward = shown ? WORLD_PER_PIXEL * Math.hypot(e[4], e[5], e[6]) : 0;
+      }
+      const at = index * ANCHOR_FLOATS;
+      write(at, x + dx * right.x + dy * up.x);
+      write(at + 1, y + dx * right.y + dy * up.y);
+      write(at + 2, z + dx * right.z + dy * up.z);
+      write(at + 4, across);
+      write(at + 5, upward);
+    }
+    if (changed) anchors.needsUpdate = true;
+    const pages = this.atlas?.pages ?? [];
+    this.batches.forEach((batch, page) => batch.show(pages[page], anchors));
+  }
+
+  dispose(): void {
+    this.free();
+    this.root.removeFromParent();
+  }
+
+  private isShown(object: Object3D): boolean {
+    for (let node: Object3D | null = object; node; node = node.parent) {
+      if (!node.visible) return false;
+      if (node === this.scene) return true;
+    }
+    return false;
+  }
+
+  // Every label's pieces into the batch of their page, in label order.
+  private assemble(): void {
+    this.assembled = true;
+    const { labels } = this;
+    if (!this.anchors || anchorCapacity(this.anchors) < labels.length) {
+      this.anchors?.dispose();
+      this.anchors = anchorTexture(labels.length);
+    }
+    const pages = this.atlas?.pages.length ?? 0;
+    while (this.batches.length < pages) this.batches.push(new PageBatch(this.root, this.anchors));
+    const counts = this.batches.map(() => 0);
+    for (const { sprite } of labels) for (let k = 0; k < sprite.count; k++) counts[sprite.pieces[k * PIECE_FLOATS]] += 1;
+    const arrays = this.batches.map((batch, page) => batch.reserve(counts[page]));
+    const filled = this.batches.map(() => 0);
+    labels.forEach(({ sprite: { pieces, count } }, index) => {
+      for (let k = 0; k < count; k++) {
+        const from = k * PIECE_FLOATS;
+        const page = pieces[from];
+        const array = arrays[page];
+        const at = filled[page]++ * INSTANCE_FLOATS;
+        array[at] = index;
+        for (let f = 1; f < PIECE_FLOATS; f++) array[at + f] = pieces[from + f];
+      }
+    });
+    this.batches.forEach((batch, page) => batch.commit(counts[page]));
+  }
+
+  private free(): void {
+    for (const batch of this.batches) batch.dispose();
+    this.batches = [];
+    this.anchors?.dispose();
+    this.anchors = null;
+    this.atlas?.dispose();
+    this.atlas = null;
+    this.assembled = true;
+  }
 }

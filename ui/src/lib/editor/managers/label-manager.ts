@@ -1,34 +1,28 @@
-import { Vector3, type Camera, type Object3D, type Sprite } from 'three';
+import type { Camera, Object3D } from 'three';
 import { defaultLabelConfig, labelSlotOffsets, normalizeLabelSlot, type LabelConfig } from '../labels/label-config';
-import { labelLines } from '../labels/label-lines';
-import { LABEL_SPRITE_NAME, buildLabelSprite, freeLabelSprite } from '../labels/label-sprite';
+import { labelLines, type LabelLine } from '../labels/label-lines';
+import { LabelSprites, type PlacedLabel } from '../labels/label-sprite';
 import { Manager } from './manager';
 
 export { defaultLabelConfig, type LabelColumn, type LabelConfig, type LabelSlot } from '../labels/label-config';
 
-interface ActiveLabel {
-  sprite: Sprite;
-  object: Object3D;
-  dx: number;
-  dy: number;
-  // What the sprite shows: its slot and lines.
+interface ActiveLabel extends PlacedLabel {
+  lines: LabelLine[];
+  // What the label shows: its slot and lines.
   shows: string;
 }
 
-// Work vectors of the per-frame placement.
-const right = new Vector3();
-const up = new Vector3();
-const point = new Vector3();
-
-// The 3D labels: the label setup and the sprites it gave the labelled objects.
+// The 3D labels: the label setup and the labels it gave the labelled objects, drawn together.
 export class LabelManager extends Manager {
   private config: LabelConfig = defaultLabelConfig();
   // The setup the labels were built for, and the labels of each object.
   private builtFor: LabelConfig | null = null;
   private labels = new Map<Object3D, ActiveLabel[]>();
+  private readonly sprites: LabelSprites;
 
-  constructor(private readonly scene: Object3D) {
+  constructor(scene: Object3D) {
     super();
+    this.sprites = new LabelSprites(scene);
   }
 
   // The setup itself: callers copy it before keeping it.
@@ -44,98 +38,73 @@ export class LabelManager extends Manager {
     this.config = { ...this.config, enabled };
   }
 
-  // Whether the labels were built for the current setup; a new setup draws them all again.
+  // Whether the labels were built for the current setup; a new setup asks for every object's.
   isCurrent(): boolean {
     return this.builtFor === this.config;
   }
 
-  // Only the labels whose lines changed are drawn again; a new setup draws them all. Objects
-  // left out lose their labels. Sprites that duplication copied onto an object are dropped too.
-  updateFixtures(objects: Object3D[], camera: Camera): void {
-    if (!this.isCurrent()) this.clearAllLabels();
+  // The lines of the object's labels, one list per slot that shows any, in setup order.
+  labelsOf(object: Object3D): LabelLine[][] {
+    return (this.labels.get(object) ?? []).map(({ lines }) => lines);
+  }
+
+  // Only the labels whose place or lines changed are built again, under a new setup too.
+  // Objects left out lose their labels. They are placed for the camera of each drawing.
+  updateFixtures(objects: Object3D[]): void {
     this.builtFor = this.config;
     const listed = new Set(objects);
-    for (const object of [...this.labels.keys()]) if (!listed.has(object)) this.relabel(object, false, camera);
-    camera.updateMatrixWorld();
-    for (const object of objects) this.relabel(object, true, camera);
+    for (const object of [...this.labels.keys()]) if (!listed.has(object)) this.labels.delete(object);
+    for (const object of objects) this.relabel(object, true);
+    this.draw();
   }
 
   // The labels of these objects only, under the setup they were built for: those still shown
   // are brought up to date, the others lose theirs.
-  updateSome(objects: Iterable<Object3D>, isShown: (object: Object3D) => boolean, camera: Camera): void {
-    camera.updateMatrixWorld();
-    for (const object of objects) this.relabel(object, isShown(object), camera);
+  updateSome(objects: Iterable<Object3D>, isShown: (object: Object3D) => boolean): void {
+    for (const object of objects) this.relabel(object, isShown(object));
+    this.draw();
   }
 
-  // The camera's world matrix is current.
-  private relabel(object: Object3D, shown: boolean, camera: Camera): void {
-    const before = this.labels.get(object) ?? [];
-    const labels = shown && this.config.enabled ? this.labelsOf(object, before, camera) : [];
+  private relabel(object: Object3D, shown: boolean): void {
+    const labels = shown && this.config.enabled ? this.labelsFor(object) : [];
     if (labels.length > 0) this.labels.set(object, labels);
     else this.labels.delete(object);
-    for (const label of before) if (!labels.includes(label)) drop(label);
-    const kept = new Set(labels.map(({ sprite }) => sprite));
-    for (const stray of object.children.filter((child) => isLabelSprite(child) && !kept.has(child as Sprite))) stray.removeFromParent();
   }
 
-  // The object's labels, one per slot with lines, reusing those that show the same (the frames
-  // keep them placed).
-  private labelsOf(object: Object3D, shown: ActiveLabel[], camera: Camera): ActiveLabel[] {
+  // The object's labels, one per slot with lines, keeping those that show the same.
+  private labelsFor(object: Object3D): ActiveLabel[] {
+    const before = this.labels.get(object) ?? [];
     const labels: ActiveLabel[] = [];
     for (const slot of this.config.slots) {
       const lines = labelLines(object, slot);
       if (lines.length === 0) continue;
       const shows = [slot.position, ...lines.map(({ text, color }) => `${color} ${text}`)].join('\n');
-      let label = shown.find((old) => old.shows === shows && old.sprite.parent === object);
-      if (!label) {
-        label = { sprite: buildLabelSprite(lines), object, ...labelSlotOffsets[slot.position], shows };
-        object.add(label.sprite);
-        place(label, camera);
-      }
-      labels.push(label);
+      const kept = before.find((old) => old.shows === shows);
+      labels.push(kept ?? { sprite: this.sprites.build(lines), object, ...labelSlotOffsets[slot.position], lines, shows });
     }
     return labels;
   }
 
+  private draw(): void {
+    const all: ActiveLabel[] = [];
+    for (const labels of this.labels.values()) all.push(...labels);
+    this.sprites.show(all);
+  }
+
+  // Places every label for the camera; the scene does it before each drawing.
   orientLabels(camera: Camera): void {
-    if (this.labels.size === 0) return;
-    camera.updateMatrixWorld();
-    for (const labels of this.labels.values()) for (const label of labels) place(label, camera);
+    this.sprites.place(camera);
   }
 
+  // Frees what the labels held: their meshes, textures and canvases.
   clearAllLabels(): void {
-    for (const labels of this.labels.values()) for (const label of labels) drop(label);
     this.labels = new Map();
+    this.sprites.show([]);
   }
 
-  // Also finds label sprites that copies of labelled objects carried along.
   override dispose(): void {
     this.clearAllLabels();
-    const strays: Sprite[] = [];
-    this.scene.traverse((node) => {
-      if (isLabelSprite(node)) strays.push(node as Sprite);
-    });
-    for (const sprite of strays) {
-      sprite.removeFromParent();
-      freeLabelSprite(sprite);
-    }
+    this.sprites.dispose();
     super.dispose();
   }
-}
-
-function drop({ sprite }: ActiveLabel): void {
-  sprite.removeFromParent();
-  freeLabelSprite(sprite);
-}
-
-const isLabelSprite = (node: Object3D) => node.name === LABEL_SPRITE_NAME;
-
-// The label keeps its side on screen: offset along the camera's right and up, in the object's
-// space. The camera's world matrix is current.
-function place({ sprite, object, dx, dy }: ActiveLabel, camera: Camera): void {
-  right.setFromMatrixColumn(camera.matrixWorld, 0).normalize();
-  up.setFromMatrixColumn(camera.matrixWorld, 1).normalize();
-  object.getWorldPosition(point);
-  point.addScaledVector(right, dx).addScaledVector(up, dy);
-  sprite.position.copy(object.worldToLocal(point));
 }
