@@ -34,6 +34,17 @@ describe('versioned document files', () => {
     expect(version).toBe(shell.fs.files.get(PATH)!.version);
   });
 
+  it('writes the pieces in batches of at least 1 MiB, each after the one before', async () => {
+    const pieces = Array.from({ length: 60 }, (_, n) => (n % 3 === 0 ? 'é日🎭'.repeat(5_000) : `${n}`.repeat(20_000 + n)));
+    await writeVersioned(PATH, pieces);
+    expect(shell.readText(PATH)).toBe(pieces.join(''));
+    const writes = shell.messages.flatMap((message) => (message.kind === 'plugin' && message.op === 'fs.write_file' ? [message.args] : []));
+    const sizes = writes.map(({ data }) => (data as Uint8Array).length);
+    expect(writes.length).toBeGreaterThan(2);
+    expect(sizes.slice(0, -1).every((size) => size >= 1 << 20)).toBe(true);
+    expect(writes.map(({ append }) => append ?? false)).toEqual(writes.map((_, n) => n > 0));
+  });
+
   it.each([
     ['once', 1, 'second'],
     ['at every read', 3, null]

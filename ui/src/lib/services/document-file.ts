@@ -51,20 +51,36 @@ export interface VersionedWrite {
 }
 
 const encoder = new TextEncoder();
+// Bytes gathered before each write.
+const BATCH_BYTES = 1 << 20;
 
-// Two buffers taken in turn, each large enough for the piece it is given: a piece's bytes stay
-// untouched until the write after it has started, by which time its own write has ended.
-class PieceBuffers {
-  #buffers = [new Uint8Array(0), new Uint8Array(0)];
-  #next = 0;
+// The pieces' bytes in batches of at least BATCH_BYTES, encoded into two buffers taken in turn:
+// a batch's bytes stay untouched until the write after it has started, by which time its own
+// write has ended.
+class ByteBatches {
+  #buffers = [new Uint8Array(2 * BATCH_BYTES), new Uint8Array(2 * BATCH_BYTES)];
+  #current = 0;
+  #filled = 0;
 
-  encode(piece: string): Uint8Array {
-    const at = this.#next;
-    this.#next = 1 - at;
+  // The batch, once the piece made it full enough.
+  add(piece: string): Uint8Array | null {
     // UTF-8 takes at most three bytes for each UTF-16 unit.
-    if (this.#buffers[at].length < piece.length * 3) this.#buffers[at] = new Uint8Array(piece.length * 3);
-    const { written } = encoder.encodeInto(piece, this.#buffers[at]);
-    return this.#buffers[at].subarray(0, written);
+    const needed = this.#filled + piece.length * 3;
+    let buffer = this.#buffers[this.#current];
+    if (buffer.length < needed) {
+      buffer = new Uint8Array(Math.max(needed, 2 * buffer.length));
+      buffer.set(this.#buffers[this.#current].subarray(0, this.#filled));
+      this.#buffers[this.#current] = buffer;
+    }
+    this.#filled += encoder.encodeInto(piece, buffer.subarray(this.#filled)).written;
+    return this.#filled >= BATCH_BYTES ? this.take() : null;
+  }
+
+  take(): Uint8Array {
+    const batch = this.#buffers[this.#current].subarray(0, this.#filled);
+    this.#current = 1 - this.#current;
+    this.#filled = 0;
+    return batch;
   }
 }
 
@@ -78,16 +94,21 @@ export async function writeVersioned(path: string, pieces: Iterable<string>, opt
   }
   const temporary = temporaryPathFor(path);
   try {
-    // Each piece is built while the one before it is being written.
+    // Each batch is built while the one before it is being written.
     let writing: Promise<unknown> | null = null;
-    const buffers = new PieceBuffers();
-    for (const piece of pieces) {
-      const data = buffers.encode(piece);
+    const batches = new ByteBatches();
+    const write = async (data: Uint8Array) => {
       const append = writing !== null;
       await writing;
       writing = fs.writeFile(temporary, data, { append });
+    };
+    for (const piece of pieces) {
+      const batch = batches.add(piece);
+      if (batch) await write(batch);
     }
-    await (writing ?? fs.writeFile(temporary, new Uint8Array()));
+    const last = batches.take();
+    if (last.length > 0 || writing === null) await write(last);
+    await writing;
     const version = (await fs.stat(temporary)).version;
     onComplete?.(version);
     await fs.rename(temporary, path, { expectedVersion });

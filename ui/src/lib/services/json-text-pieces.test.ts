@@ -19,16 +19,14 @@ const values: [string, unknown][] = [
 
 describe('jsonTextPieces', () => {
   it.each(values)('writes %s as JSON.stringify with two-space indentation does', (_, value) => {
-    for (const pieceLength of [1, 7, 1 << 20]) {
-      expect([...jsonTextPieces(value, pieceLength)].join('')).toBe(JSON.stringify(value, null, 2));
-    }
+    expect([...jsonTextPieces(value)].join('')).toBe(JSON.stringify(value, null, 2));
   });
 
-  it('gives a large document out in pieces of at least the asked length', () => {
+  it('gives a large document out as it is built, a run of elements at a time', () => {
     const document = { name: 'Rig', objects: Array.from({ length: 5000 }, (_, n) => record(n)), gdtfFixtures: [record(1)] };
-    const pieces = [...jsonTextPieces(document, 100_000)];
-    expect(pieces.join('')).toBe(JSON.stringify(document, null, 2));
-    expect(pieces.length).toBeGreaterThan(5);
-    expect(pieces.slice(0, -1).every((piece) => piece.length >= 100_000)).toBe(true);
+    const whole = JSON.stringify(document, null, 2);
+    const pieces = [...jsonTextPieces(document)];
+    expect(pieces.join('')).toBe(whole);
+    expect(Math.max(...pieces.map((piece) => piece.length))).toBeLessThan(whole.length / 10);
   });
 });

@@ -1,7 +1,7 @@
 // The text of JSON.stringify(value, null, 2), given out in pieces as it is built: an object's
 // members one by one and the elements of its long lists a run at a time, so a large document
-// is never held as one text.
-const PIECE_LENGTH = 1 << 20;
+// is never held as one text. Each piece is the text one call of JSON.stringify made (or a
+// short joint between them), never texts joined together: a writer encodes each as it is.
 // Elements of a list written by one call of JSON.stringify.
 const RUN = 256;
 
@@ -20,27 +20,24 @@ const memberText = (key: string, value: unknown) => inside({ [key]: value }, '{\
 // A run of a list's elements as they stand in a list that is a member of the top object.
 const runText = (elements: unknown[]) => inside([elements], '[\n  [\n'.length, '\n  ]\n]'.length);
 
-// Pieces of at least `pieceLength` characters, the last one shorter.
-export function* jsonTextPieces(value: unknown, pieceLength = PIECE_LENGTH): Generator<string> {
+export function* jsonTextPieces(value: unknown): Generator<string> {
   if (!isPlainObject(value)) {
     yield JSON.stringify(value, null, 2);
     return;
   }
-  let buffer = '{';
   let members = 0;
   for (const [key, member] of Object.entries(value)) {
     const long = Array.isArray(member) && member.length > RUN;
     const text = long ? `  ${JSON.stringify(key)}: [` : memberText(key, member);
     if (text === '') continue;
-    buffer += `${members === 0 ? '' : ','}\n${text}`;
+    yield `${members === 0 ? '{' : ','}\n`;
+    yield text;
     members += 1;
     for (let start = 0; long && start < member.length; start += RUN) {
-      buffer += `${start === 0 ? '' : ','}\n${runText(member.slice(start, start + RUN))}`;
-      if (buffer.length < pieceLength) continue;
-      yield buffer;
-      buffer = '';
+      yield start === 0 ? '\n' : ',\n';
+      yield runText(member.slice(start, start + RUN));
     }
-    if (long) buffer += '\n  ]';
+    if (long) yield '\n  ]';
   }
-  yield `${buffer}${members === 0 ? '}' : '\n}'}`;
+  yield members === 0 ? '{}' : '\n}';
 }
