@@ -1,52 +1,34 @@
-// The 3D view at arena scale, measured in the real web view: MVR archives of 500, 2,500 and
-// 5,000 fixtures over 25 fixture types and 100 trusses are imported from the home page as a
-// user would. Prints draw calls per frame, frames drawn in 5 s of idle, the web process's
-// memory (after the first frame and again after some full redraws) and CPU, and the time
-// until the import is ready next to the native work on the same file (`import_mvr` plus
-// `parse_gdtf_file` of each type).
-import { execFileSync } from 'node:child_process';
+// The 3D view at arena scale, measured in the real web view with the program started as a user
+// starts it: MVR archives of 500, 2,500 and 5,000 fixtures over 25 fixture types and 100
+// trusses are imported from the home page as a user would, then labels are set up as a user
+// sets them (View drawer → Save View → Show Labels, ID# on top and Name below). Prints, with
+// labels off and on: draw calls and time of a full redraw, the web process's memory after ten
+// redraws; the time from each label input to its frame drawn; the wait until the imported rig
+// is ready (drawn, and a click's selection shown) next to the toast and the native work on the
+// same file (`import_mvr` plus `parse_gdtf_file` of each type).
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { clickButton, prepareDataFolder, waitForCanvas } from '../tests/e2e/editor-steps.mjs';
-import { App, makeHome, sleep, testDataDir } from '../tests/e2e/harness.mjs';
-import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
+import { clickButton, openDrawer, prepareDataFolder } from '../tests/e2e/editor-steps.mjs';
+import { at, pointer } from '../tests/e2e/fixture-show.mjs';
+import { makeHome, sleep } from '../tests/e2e/harness.mjs';
+import { SOURCE_TYPES, TRUSSES, importRig, settledMemory, startAsUser, webProcess, writeArenaRig } from './arena-rig.mjs';
 import { invokeBinary, startInvokeSession } from './invoke-session.mjs';
 
 const SIZES = (process.env.ARENA_SIZES ?? '500,2500,5000').split(',').map(Number);
 const TYPE_COUNT = 25;
-const TRUSSES = 100;
 const IDLE_MS = 5000;
-// Orbiting or editing draws frame after frame: the memory is read again after this many full redraws.
+// Orbiting or editing draws frame after frame: memory and frame time are read over this many full redraws.
 const REDRAWS = 10;
-const READY_TIMEOUT_MS = 600000;
-const SETTLE_MS = 60000;
+// Goals: labels at most this much memory above the same view without, and each label input drawn within this.
+const LABEL_MEMORY_GOAL_MIB = 200;
+const LABEL_INPUT_GOAL_MS = 1000;
 
 // The real fixture types of the test data, copied under 25 names.
-const SOURCES = [
-  { file: 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf', mode: 'Mode 1 - Standard' },
-  { file: 'Robe_Lighting@Robin_Tetra2@04062021.gdtf', mode: 'Mode 1-Wash' }
-];
-const types = Array.from({ length: TYPE_COUNT }, (_, k) => {
-  const source = SOURCES[k % SOURCES.length];
-  return { ...source, spec: `Bench@Type_${String(k + 1).padStart(2, '0')}.gdtf` };
-});
-
-function writeArena(folder, fixtures) {
-  mkdirSync(folder, { recursive: true });
-  const path = join(folder, `arena-${fixtures}.mvr`);
-  const scene = arenaDescription({ types, fixtures, trusses: TRUSSES });
-  const gdtf = new Map(SOURCES.map(({ file }) => [file, readFileSync(join(testDataDir, 'gdtf', file))]));
-  writeFileSync(
-    path,
-    storedZip([
-      { name: 'GeneralSceneDescription.xml', data: Buffer.from(scene) },
-      ...types.map(({ spec, file }) => ({ name: spec, data: gdtf.get(file) })),
-      { name: 'models/truss.gltf', data: boxGltf([8, 0.3, 0.3], [0.75, 0.75, 0.75]) }
-    ])
-  );
-  return path;
-}
+const types = Array.from({ length: TYPE_COUNT }, (_, k) => ({
+  ...SOURCE_TYPES[k % SOURCE_TYPES.length],
+  spec: `Bench@Type_${String(k + 1).padStart(2, '0')}.gdtf`
+}));
 
 // The native work on the same file, through the real dispatcher, in one process.
 async function nativeSeconds(mvrPath, home) {
@@ -72,148 +54,188 @@ async function nativeSeconds(mvrPath, home) {
   }
 }
 
-// The program's web process: a descendant of the driver that started it.
-function webProcess(driverPid) {
-  const rows = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,comm='], { encoding: 'utf8' })
-    .trim()
-    .split('\n')
-    .map((line) => line.trim().split(/\s+/))
-    .map(([pid, ppid, rss, comm]) => ({ pid: +pid, ppid: +ppid, rss: +rss, comm }));
-  const family = new Set([driverPid]);
-  for (let grown = true; grown; ) {
-    grown = false;
-    for (const row of rows) if (family.has(row.ppid) && !family.has(row.pid)) grown = family.add(row.pid);
-  }
-  const found = rows.find((row) => family.has(row.pid) && row.comm.startsWith('WebKitWebProces'));
-  if (!found) throw new Error('the web process was not found');
-  return found;
-}
-
 // CPU seconds of a process, finer than `ps` shows them (clock ticks of 1/100 s).
 function cpuSeconds(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return (Number(fields[11]) + Number(fields[12])) / 100;
 }
 
-// The web process's memory once it stops falling (freed memory goes back to the system
-// some seconds after the import), in MiB.
-async function settledMemory(driverPid) {
-  const samples = [];
-  for (const end = Date.now() + SETTLE_MS; Date.now() < end; await sleep(2000)) {
-    samples.push(webProcess(driverPid).rss / 1024);
-    const [a, , c] = samples.slice(-3);
-    if (samples.length >= 3 && Math.abs(a - c) <= a * 0.01) break;
-  }
-  return Math.round(samples.at(-1));
+// Full redraws one after another (a resize redraws the whole scene), each until the GL has
+// finished it: the mean milliseconds and the draw calls of the last one.
+const redraws = (app, count) =>
+  app.executeAsync(async (count) => {
+    const bench = window.kalverinBench;
+    let total = 0;
+    for (let i = 0; i < count; i++) {
+      const start = performance.now();
+      const drawn = bench.drawn();
+      window.dispatchEvent(new Event('resize'));
+      total += (await drawn) - start;
+    }
+    return { frameMs: total / count, drawCalls: bench.frames.at(-1).calls };
+  }, count);
+
+// A page action (a function's text): the milliseconds from it to its frame drawn, and those
+// its own handling took before the page could draw.
+const timed = (app, action, ...args) =>
+  app.executeAsync(
+    async (source, args) => {
+      const act = new Function(`return ${source}`)();
+      const drawn = window.kalverinBench.drawn();
+      const start = performance.now();
+      act(...args);
+      const handled = performance.now();
+      return { drawnMs: (await drawn) - start, handlerMs: handled - start };
+    },
+    String(action),
+    args
+  );
+
+function toggleShowLabels() {
+  const row = [...document.querySelectorAll('span')].find((span) => span.innerText === 'Show Labels').parentElement;
+  row.querySelector('input[type="checkbox"]').click();
 }
 
-// Counts draw calls per animation frame on the renderer's own context.
-function installCounters() {
-  const gl = document.querySelector('canvas[aria-label^="3D scene"]').getContext('webgl2');
-  const bench = { calls: 0, frames: 0, lastFrameCalls: 0 };
-  for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
-    const original = gl[name].bind(gl);
-    gl[name] = (...args) => {
-      bench.calls += 1;
-      return original(...args);
-    };
-  }
-  const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) =>
-    request((time) => {
-      const before = bench.calls;
-      callback(time);
-      if (bench.calls > before) {
-        bench.frames += 1;
-        bench.lastFrameCalls = bench.calls - before;
-      }
-    });
-  window.kalverinBench = bench;
-  return true;
+function addField(position, id) {
+  const select = document.querySelector(`[data-slot="${position}"] select`);
+  select.value = id;
+  select.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
-// Full redraws, one after another, each waited for (a resize redraws the whole scene).
-async function redraw(app, count) {
-  for (let i = 0; i < count; i++) {
-    const drawn = await app.execute(() => window.kalverinBench.frames);
-    await app.execute(() => window.dispatchEvent(new Event('resize')));
-    await app.waitFor((before) => window.kalverinBench.frames > before, { args: [drawn], timeout: 60000 });
-  }
+// A click on the view's empty corner lets go of the selection.
+async function clearSelection(app) {
+  const corner = await app.execute(() => {
+    const rect = document.querySelector('canvas[aria-label^="3D scene"]').getBoundingClientRect();
+    return { x: Math.round(rect.left + 8), y: Math.round(rect.bottom - 8) };
+  });
+  await pointer(app, at(corner.x, corner.y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
+  await app.waitFor(() => !window.kalverinBench.selected(), { timeout: 120000 });
+}
+
+// Draw calls, frame time and memory of the view as it is now, after ten redraws.
+async function viewFigures(app) {
+  const { frameMs, drawCalls } = await redraws(app, REDRAWS);
+  return { frameMs, drawCalls, memoryMiB: await settledMemory(app.driver.pid) };
+}
+
+// View drawer → Save View → expand it, where its labels are set up.
+async function openViewLabels(app) {
+  await openDrawer(app, 'view');
+  await clickButton(app, 'Save View');
+  await app.waitFor(() => document.getElementById('view-name-field')?.value === 'View 1');
+  await app.waitFor(() => {
+    const save = [...document.querySelectorAll('form button')].find((button) => button.innerText.trim() === 'Save');
+    save?.click();
+    return Boolean(save);
+  });
+  await clickButton(app, 'Expand');
+  await app.waitFor(() => [...document.querySelectorAll('span')].some((span) => span.innerText === 'Show Labels'), { timeout: 60000 });
+}
+
+// Show Labels → ID# on top → Name below, each input timed.
+async function setUpLabels(app) {
+  const on = await timed(app, toggleShowLabels);
+  await app.waitFor(() => document.querySelector('[data-slot="top"] select'));
+  const idField = await timed(app, addField, 'top', 'fixtureID');
+  const nameField = await timed(app, addField, 'bottom', 'mvrName');
+  return { on, idField, nameField };
 }
 
 async function measure(fixtures) {
   const home = makeHome();
   const data = join(home, 'lighting');
-  const mvrPath = writeArena(join(home, 'rigs'), fixtures);
+  const name = `arena-${fixtures}`;
+  const mvrPath = writeArenaRig(join(home, 'rigs'), name, fixtures, types);
   const answers = join(home, 'dialog-answers.json');
   writeFileSync(answers, JSON.stringify({ open: mvrPath }));
   const native = await nativeSeconds(mvrPath, home);
 
-  const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  const app = await startAsUser(home, { KALVERIN_TEST_DIALOG_ANSWERS: answers });
   try {
     await prepareDataFolder(app, data);
     // What the web process holds before the import, for comparison.
     const startMemoryMiB = await settledMemory(app.driver.pid);
-    await clickButton(app, 'Create or import');
-    const start = performance.now();
-    await clickButton(app, 'Import MVR');
-    await app.waitFor((count) => document.body.innerText.includes(`MVR imported — ${count} fixtures`), {
-      args: [fixtures],
-      timeout: READY_TIMEOUT_MS
-    });
-    const ready = (performance.now() - start) / 1000;
-    await waitForCanvas(app, `arena-${fixtures}`);
-    // The trusses' model file arrives after the import is reported.
-    await sleep(5000);
-    await app.execute(installCounters);
-    await app.execute(() => window.dispatchEvent(new Event('resize')));
-    const drawCalls = await app.waitFor(() => window.kalverinBench.lastFrameCalls, { timeout: 60000 });
-    await app.screenshot(`arena-${fixtures}`);
-    await sleep(2000);
-    await app.execute(() => (window.kalverinBench.frames = 0));
+    const { toast, ready } = await importRig(app, { name, fixtures });
+    const importedMemoryMiB = await settledMemory(app.driver.pid);
+    await clearSelection(app);
+
     const web = webProcess(app.driver.pid);
+    const framesBefore = await app.execute(() => window.kalverinBench.frames.length);
     const cpuBefore = cpuSeconds(web.pid);
     await sleep(IDLE_MS);
     const idleCpu = (cpuSeconds(web.pid) - cpuBefore) / (IDLE_MS / 1000);
-    const idleFrames = await app.execute(() => window.kalverinBench.frames);
-    const memoryMiB = await settledMemory(app.driver.pid);
-    await redraw(app, REDRAWS);
-    return {
-      fixtures,
-      drawCalls,
-      idleFrames,
-      memoryMiB,
-      redrawnMemoryMiB: await settledMemory(app.driver.pid),
-      startMemoryMiB,
-      idleCpu,
-      ready,
-      native
-    };
+    const idleFrames = (await app.execute(() => window.kalverinBench.frames.length)) - framesBefore;
+
+    // The same view with and without labels: the drawer open on the saved view.
+    await openViewLabels(app);
+    const off = await viewFigures(app);
+    const inputs = await setUpLabels(app);
+    const on = await viewFigures(app);
+    await app.screenshot(`${name}-labels`);
+    inputs.off = await timed(app, toggleShowLabels);
+    const offAgain = await viewFigures(app);
+    return { fixtures, native, toast, ready, startMemoryMiB, importedMemoryMiB, idleCpu, idleFrames, off, on, offAgain, inputs };
   } finally {
     await app.quit();
   }
 }
 
+function printTable(title, columns, rows) {
+  console.log(title);
+  console.log(columns.map(([heading]) => heading).join('  '));
+  for (const row of rows) console.log(columns.map(([heading, value]) => String(value(row)).padStart(heading.length)).join('  '));
+}
+
 if (!existsSync(invokeBinary)) throw new Error(`${invokeBinary} is missing: build first`);
 const rows = [];
 for (const fixtures of SIZES) rows.push(await measure(fixtures));
-console.log(`${TYPE_COUNT} fixture types, ${TRUSSES} trusses, imported from the home page (software renderer)`);
-console.log(
-  `fixtures  draw calls/frame  frames in 5 s idle  web RSS MiB (before import)  after ${REDRAWS} redraws  idle CPU s/s  ready s  native s  ready/native`
+const ms = (value) => value.toFixed(0);
+const meets = (ok) => (ok ? 'yes' : 'NO');
+console.log(`${TYPE_COUNT} fixture types, ${TRUSSES} trusses, imported from the home page; the program started as a user starts it (software GL under Xvfb)`);
+printTable(
+  'Import: seconds from the click on "Import MVR" to the toast, and to ready (rig drawn, a click on a truss shows its selection)',
+  [
+    ['fixtures', (row) => row.fixtures],
+    ['toast s', (row) => row.toast.toFixed(1)],
+    ['ready s', (row) => row.ready.toFixed(1)],
+    ['native s', (row) => row.native.toFixed(2)],
+    ['ready/native', (row) => (row.ready / row.native).toFixed(1)],
+    ['web MiB before import', (row) => row.startMemoryMiB],
+    ['after import', (row) => row.importedMemoryMiB],
+    ['idle frames in 5 s', (row) => row.idleFrames],
+    ['idle CPU s/s', (row) => row.idleCpu.toFixed(2)]
+  ],
+  rows
 );
-for (const row of rows) {
-  console.log(
-    [
-      String(row.fixtures).padStart(8),
-      String(row.drawCalls).padStart(17),
-      String(row.idleFrames).padStart(19),
-      `${row.memoryMiB} (${row.startMemoryMiB})`.padStart(27),
-      String(row.redrawnMemoryMiB).padStart(18),
-      row.idleCpu.toFixed(2).padStart(13),
-      row.ready.toFixed(1).padStart(8),
-      row.native.toFixed(2).padStart(9),
-      (row.ready / row.native).toFixed(1).padStart(13)
-    ].join(' ')
-  );
-}
+printTable(
+  `The view with labels off, on (ID# over Name) and off again: draw calls and ms of a full redraw, web MiB after ${REDRAWS} redraws`,
+  [
+    ['fixtures', (row) => row.fixtures],
+    ['calls off', (row) => row.off.drawCalls],
+    ['calls on', (row) => row.on.drawCalls],
+    ['frame ms off', (row) => ms(row.off.frameMs)],
+    ['frame ms on', (row) => ms(row.on.frameMs)],
+    ['MiB off', (row) => row.off.memoryMiB],
+    ['MiB on', (row) => row.on.memoryMiB],
+    ['MiB off again', (row) => row.offAgain.memoryMiB],
+    [`on − off ≤ ${LABEL_MEMORY_GOAL_MIB}`, (row) => `${row.on.memoryMiB - row.off.memoryMiB} ${meets(row.on.memoryMiB - row.off.memoryMiB <= LABEL_MEMORY_GOAL_MIB)}`]
+  ],
+  rows
+);
+const INPUTS = [
+  ['Show Labels on', 'on'],
+  ['+ ID# on top', 'idField'],
+  ['+ Name below', 'nameField'],
+  ['Show Labels off', 'off']
+];
+printTable(
+  `Label inputs: ms from the input to its frame drawn (a full redraw without labels beside it), and the input's own handling (goal ≤ ${LABEL_INPUT_GOAL_MS})`,
+  [
+    ['fixtures', (row) => row.fixtures],
+    ...INPUTS.map(([heading, key]) => [`${heading} drawn / handled`, (row) => `${ms(row.inputs[key].drawnMs)} / ${ms(row.inputs[key].handlerMs)}`]),
+    ['redraw alone', (row) => ms(row.off.frameMs)],
+    ['handled within goal', (row) => meets(Object.values(row.inputs).every(({ handlerMs }) => handlerMs <= LABEL_INPUT_GOAL_MS))]
+  ],
+  rows
+);
 process.exit(0);

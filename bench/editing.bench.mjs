@@ -81,7 +81,7 @@ try {
     sceneManager.dispose();
   }
 
-  console.log('2. Saving: the show document with nothing and with everything selected');
+  console.log('2. The show document a save writes, built with nothing and with everything selected (Ctrl+S to "Show saved": save.bench.mjs)');
   for (const size of SIZES) {
     const { sceneManager, show } = newShow(size);
     const record = { name: 'Arena', created: '2026-01-01T00:00:00.000Z' };
@@ -98,7 +98,10 @@ try {
     const { sceneManager, show } = newShow(size);
     const stop = followLists(sceneManager);
     const column = objectColumns.find((entry) => entry.id === 'fixtureID');
-    const bulk = (text) => applyBulkEdit(sceneManager, column, show.fixtures, parseBulkText(text, size, column.id));
+    // As the selection overlay commits a typed run: the entry read for the column, then the
+    // labels of the edited rows brought up to date.
+    const bulk = (text) =>
+      applyBulkEdit(sceneManager, column, show.fixtures, parseBulkText(text, column.id), () => sceneManager.refreshLabels(show.fixtures));
     let flip = false;
     const increment = time(() => bulk((flip = !flip) ? '1+' : '10001+'), 3);
     const range = time(() => bulk((flip = !flip) ? '1/5000' : '5000/1'), 3);
@@ -143,29 +146,36 @@ try {
     sceneManager.dispose();
   }
 
-  // The fake page has no 2D canvas, so drawing a label costs less here than in the web view; the
-  // count of labels drawn is the figure that carries over.
-  console.log('5. Labels: ID and name over every fixture, refreshed for the one fixture renamed, as the table does');
+  // The fake page has no 2D canvas, so laying out a label's text costs less here than in the web
+  // view; the count of labels built again is the figure that carries over.
+  console.log('5. Labels: ID# on top and Name below over every fixture, then one fixture renamed, as the table refreshes it; each with its drawing placed');
   for (const size of SIZES) {
     const { sceneManager, show } = newShow(size);
+    const labels = sceneManager.labelManager;
     const columns = (id) => [{ id, color: '#ffffff' }];
-    sceneManager.labelManager.setConfig({ enabled: true, slots: [{ position: 'top', columns: columns('fixtureID') }, { position: 'bottom', columns: columns('mvrName') }] });
-    let drawnLabels = 0;
-    const countDrawn = (object) => {
-      object.add = new Proxy(object.add, { apply: (add, self, args) => ((drawnLabels += args.length), add.apply(self, args)) });
-    };
-    show.fixtures.forEach(countDrawn);
+    const setup = { enabled: true, slots: [{ position: 'top', columns: columns('fixtureID') }, { position: 'bottom', columns: columns('mvrName') }] };
+    const camera = sceneManager.cameraManager.getActiveCamera();
     const full = time(() => {
-      sceneManager.labelManager.setConfig(sceneManager.labelManager.getConfig());
+      labels.setConfig(setup);
       sceneManager.refreshLabels();
+      labels.orientLabels(camera);
     }, 2);
-    drawnLabels = 0;
+    const built = () => show.fixtures.flatMap((fixture) => labels.labelsOf(fixture));
     let k = 0;
     const one = time(() => {
       show.fixtures[0].name = `Renamed ${k++}`;
       sceneManager.refreshLabels([show.fixtures[0]]);
+      labels.orientLabels(camera);
     }, 5);
-    console.log(`  ${size} fixtures: all labels drawn ${ms(full)}; after one rename ${ms(one)}, ${drawnLabels / 6} label drawn per refresh`);
+    const before = built();
+    show.fixtures[0].name = `Renamed ${k++}`;
+    sceneManager.refreshLabels([show.fixtures[0]]);
+    const rebuilt = built().filter((lines, index) => lines !== before[index]).length;
+    const placed = time(() => labels.orientLabels(camera), 10);
+    console.log(
+      `  ${size} fixtures: all ${before.length} labels built ${ms(full)}; after one rename ${ms(one)}, ${rebuilt} label built again; ` +
+        `placing them for a drawing ${ms(placed)}`
+    );
     sceneManager.dispose();
   }
 

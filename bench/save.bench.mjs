@@ -4,34 +4,22 @@
 // first save (through the save dialog) and the median of later ones, next to `cp` of the same
 // bytes, run in the same moment.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, statSync, writeFileSync, mkdirSync } from 'node:fs';
+import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
-import { clickButton, prepareDataFolder, saveKeys, waitForCanvas } from '../tests/e2e/editor-steps.mjs';
-import { App, makeHome, sleep, testDataDir } from '../tests/e2e/harness.mjs';
-import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
+import { prepareDataFolder, saveKeys } from '../tests/e2e/editor-steps.mjs';
+import { makeHome, sleep } from '../tests/e2e/harness.mjs';
+import { SOURCE_TYPES, importRig, startAsUser, writeArenaRig } from './arena-rig.mjs';
 import { median } from './invoke-session.mjs';
 
 const SIZES = (process.env.SAVE_SIZES ?? '2500,5000').split(',').map(Number);
 const SAVES = 5;
 const COPIES = 5;
-const IMPORT_TIMEOUT_MS = 600000;
+// The goal: a save within this many times cp of the same bytes.
+const GOAL_RATIO = 2;
 
-const TYPES = [
-  { file: 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf', mode: 'Mode 1 - Standard' },
-  { file: 'Robe_Lighting@Robin_Tetra2@04062021.gdtf', mode: 'Mode 1-Wash' }
-].map((type) => ({ ...type, spec: type.file }));
-
-function writeRig(folder, fixtures) {
-  mkdirSync(folder, { recursive: true });
-  const path = join(folder, `rig-${fixtures}.mvr`);
-  const members = TYPES.map(({ file }) => ({ name: file, data: readFileSync(join(testDataDir, 'gdtf', file)) }));
-  const scene = { name: 'GeneralSceneDescription.xml', data: Buffer.from(arenaDescription({ types: TYPES, fixtures, trusses: 100 })) };
-  const truss = { name: 'models/truss.gltf', data: boxGltf([8, 0.3, 0.3], [0.75, 0.75, 0.75]) };
-  writeFileSync(path, storedZip([scene, ...members, truss]));
-  return path;
-}
+const TYPES = SOURCE_TYPES.map((type) => ({ ...type, spec: type.file }));
 
 // Notes the moment of each Ctrl+S and of each "Show saved" that follows it, in the page.
 function installSaveTimer() {
@@ -67,21 +55,14 @@ function copyMilliseconds(path) {
 async function measure(fixtures) {
   const home = makeHome();
   const data = join(home, 'lighting');
-  const documentPath = join(data, 'KALVERIN_data', 'shows', 'json', `rig-${fixtures}.json`);
+  const name = `rig-${fixtures}`;
+  const documentPath = join(data, 'KALVERIN_data', 'shows', 'json', `${name}.json`);
   const answers = join(home, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify({ open: writeRig(join(home, 'rigs'), fixtures), save: documentPath }));
-  const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  writeFileSync(answers, JSON.stringify({ open: writeArenaRig(join(home, 'rigs'), name, fixtures, TYPES), save: documentPath }));
+  const app = await startAsUser(home, { KALVERIN_TEST_DIALOG_ANSWERS: answers });
   try {
     await prepareDataFolder(app, data);
-    await clickButton(app, 'Create or import');
-    await clickButton(app, 'Import MVR');
-    await app.waitFor((count) => document.body.innerText.includes(`MVR imported — ${count} fixtures`), {
-      args: [fixtures],
-      timeout: IMPORT_TIMEOUT_MS
-    });
-    await waitForCanvas(app, `rig-${fixtures}`);
-    // The trusses' model file arrives after the import is reported.
-    await sleep(5000);
+    await importRig(app, { name, fixtures });
     await app.execute(installSaveTimer);
     const first = await timedSave(app);
     const later = [];
@@ -106,9 +87,10 @@ const columns = [
   ['first save ms', (row) => row.first.toFixed(0)],
   [`save ms (median of ${SAVES})`, (row) => row.later.toFixed(0)],
   ['cp ms', (row) => row.copy.toFixed(1)],
-  ['save/cp', (row) => (row.later / row.copy).toFixed(1)]
+  ['save/cp', (row) => (row.later / row.copy).toFixed(1)],
+  [`within ${GOAL_RATIO}×`, (row) => (row.later <= GOAL_RATIO * row.copy ? 'yes' : 'NO')]
 ];
-console.log('Ctrl+S to "Show saved" in the real web view (software renderer), next to cp of the same bytes');
+console.log('Ctrl+S to "Show saved" in the real web view, the program started as a user starts it, next to cp of the same bytes');
 console.log(columns.map(([heading]) => heading).join('  '));
 for (const row of rows) console.log(columns.map(([heading, value]) => String(value(row)).padStart(heading.length)).join('  '));
 process.exit(0);
