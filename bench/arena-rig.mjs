@@ -105,9 +105,10 @@ export function installFrameCounters() {
   return true;
 }
 
-// In the page: the viewport point of a truss (light grey) at the left or the right end of the
-// rig, or null while none is drawn.
+// In the page: the viewport point in the middle of a run of truss-grey pixels at the left or
+// the right end of the rig, or null while none is drawn.
 function trussPoint(rightmost) {
+  const RUN = 8;
   const source = document.querySelector('canvas[aria-label^="3D scene"]');
   const copy = document.createElement('canvas');
   copy.width = source.width;
@@ -115,38 +116,48 @@ function trussPoint(rightmost) {
   const context = copy.getContext('2d', { willReadFrequently: true });
   context.drawImage(source, 0, 0);
   const { data } = context.getImageData(0, 0, copy.width, copy.height);
+  const grey = (x, y) => {
+    const i = (y * copy.width + x) * 4;
+    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    return r >= 140 && Math.abs(r - g) <= 12 && Math.abs(g - b) <= 12;
+  };
   let found = null;
   for (let y = 0; y < copy.height; y += 2) {
-    for (let x = 0; x < copy.width; x += 2) {
-      const i = (y * copy.width + x) * 4;
-      const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-      if (r < 140 || Math.abs(r - g) > 12 || Math.abs(g - b) > 12) continue;
-      if (!found || (rightmost ? x > found.x : x < found.x)) found = { x, y };
+    for (let x = 0, run = 0; x < copy.width; x++) {
+      run = grey(x, y) ? run + 1 : 0;
+      if (run < RUN) continue;
+      const middle = x - Math.floor(RUN / 2);
+      if (!found || (rightmost ? middle > found.x : middle < found.x)) found = { x: middle, y };
     }
   }
   if (!found) return null;
   const rect = source.getBoundingClientRect();
-  const inwards = rightmost ? -6 : 6;
-  return { x: Math.round(rect.left + ((found.x + inwards) * rect.width) / copy.width), y: Math.round(rect.top + (found.y * rect.height) / copy.height) };
+  return { x: Math.round(rect.left + (found.x * rect.width) / copy.width), y: Math.round(rect.top + (found.y * rect.height) / copy.height) };
 }
 
 const selectionText = () => document.querySelector('.fixed.bottom-2.left-2 > div')?.innerText ?? null;
 
+// Once the page has answered for this long after a click without showing a new selection,
+// the click found nothing to select.
+const MISSED_MS = 3000;
+
 // One real click on a truss at one end of the rig, and the moment its selection is shown;
-// null when there is no truss to click yet.
+// null when there is no truss to click yet or the click found none.
 async function clickTruss(app, rightmost, before) {
   const point = await app.execute(trussPoint, rightmost);
   if (!point) return null;
   const sent = Date.now();
   await pointer(app, at(point.x, point.y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
-  const shown = await app.waitFor(
-    (earlier, read) => {
-      const text = new Function(`return ${read}`)()();
-      return text && text !== earlier && text;
-    },
-    { args: [before, String(selectionText)], timeout: IMPORT_TIMEOUT_MS }
-  );
-  return { sent, shown: Date.now(), text: shown };
+  // The page reads the selection only once it has handled the click.
+  let firstAnswer = null;
+  for (;;) {
+    const text = await app.execute(selectionText);
+    const now = Date.now();
+    if (text && text !== before) return { sent, shown: now, text };
+    firstAnswer ??= now;
+    if (now - firstAnswer > MISSED_MS) return null;
+    await sleep(50);
+  }
 }
 
 // Imports the rig from the home page of a prepared data folder as a user does and waits until

@@ -20,6 +20,7 @@ const TYPE_COUNT = 25;
 const IDLE_MS = 5000;
 // Orbiting or editing draws frame after frame: memory and frame time are read over this many full redraws.
 const REDRAWS = 10;
+const ROUNDS = 3;
 // Goals: labels at most this much memory above the same view without, and each label input drawn within this.
 const LABEL_MEMORY_GOAL_MIB = 200;
 const LABEL_INPUT_GOAL_MS = 1000;
@@ -112,10 +113,20 @@ async function clearSelection(app) {
   await app.waitFor(() => !window.kalverinBench.selected(), { timeout: 120000 });
 }
 
-// Draw calls, frame time and memory of the view as it is now, after ten redraws.
+// Draw calls, frame time and memory of the view as it is now: the memory is read once it has
+// settled after ten redraws, in each of some rounds, and the lowest reading kept, as the web
+// process's memory rises and falls by some 100 MiB with its collections.
 async function viewFigures(app) {
-  const { frameMs, drawCalls } = await redraws(app, REDRAWS);
-  return { frameMs, drawCalls, memoryMiB: await settledMemory(app.driver.pid) };
+  let frameMs = 0;
+  let drawCalls = 0;
+  let memoryMiB = Infinity;
+  for (let round = 0; round < ROUNDS; round++) {
+    const figures = await redraws(app, REDRAWS);
+    frameMs += figures.frameMs / ROUNDS;
+    drawCalls = figures.drawCalls;
+    memoryMiB = Math.min(memoryMiB, await settledMemory(app.driver.pid));
+  }
+  return { frameMs, drawCalls, memoryMiB };
 }
 
 // View drawer → Save View → expand it, where its labels are set up.
@@ -158,6 +169,8 @@ async function measure(fixtures) {
     const { toast, ready } = await importRig(app, { name, fixtures });
     const importedMemoryMiB = await settledMemory(app.driver.pid);
     await clearSelection(app);
+    // Idle once the frame of the cleared selection is drawn and the work after it has settled.
+    await settledMemory(app.driver.pid);
 
     const web = webProcess(app.driver.pid);
     const framesBefore = await app.execute(() => window.kalverinBench.frames.length);
@@ -208,7 +221,7 @@ printTable(
   rows
 );
 printTable(
-  `The view with labels off, on (ID# over Name) and off again: draw calls and ms of a full redraw, web MiB after ${REDRAWS} redraws`,
+  `The view with labels off, on (ID# over Name) and off again: draw calls and ms of a full redraw, web MiB after ${REDRAWS} redraws (lowest of ${ROUNDS} rounds)`,
   [
     ['fixtures', (row) => row.fixtures],
     ['calls off', (row) => row.off.drawCalls],

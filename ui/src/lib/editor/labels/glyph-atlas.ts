@@ -30,6 +30,10 @@ export interface Glyph {
 // An RGBA colour, each part from 0 to 1, as a canvas draws the CSS colour text.
 export type Rgba = [number, number, number, number];
 
+// Canvases in memory, not on the GPU: the pages go to the 3D view's texture as they are, and a
+// GPU canvas would keep GPU memory of its own for each page and its text.
+const DRAWING: CanvasRenderingContext2DSettings = { willReadFrequently: true };
+
 export class AtlasPage {
   canvas: HTMLCanvasElement;
   private context: CanvasRenderingContext2D;
@@ -82,7 +86,7 @@ export class AtlasPage {
   // Twice the height, the cells drawn so far kept in place.
   private grow(): void {
     const canvas = document.createElement('canvas');
-    const context = canvas.getContext('2d');
+    const context = canvas.getContext('2d', DRAWING);
     if (!context) throw new Error('No 2D drawing context for label text');
     canvas.width = PAGE_WIDTH;
     canvas.height = this.canvas.height * 2;
@@ -110,7 +114,7 @@ function pageTexture(canvas: HTMLCanvasElement): CanvasTexture {
 
 const newContext = (): { canvas: HTMLCanvasElement; context: CanvasRenderingContext2D } | null => {
   const canvas = document.createElement('canvas');
-  const context = canvas.getContext?.('2d') ?? null;
+  const context = canvas.getContext?.('2d', DRAWING) ?? null;
   return context ? { canvas, context } : null;
 };
 
