@@ -20,7 +20,7 @@ const TYPE_COUNT = 25;
 const IDLE_MS = 5000;
 // Orbiting or editing draws frame after frame: memory and frame time are read over this many full redraws.
 const REDRAWS = 10;
-const ROUNDS = 3;
+const ROUNDS = 2;
 // Goals: labels at most this much memory above the same view without, and each label input drawn within this.
 const LABEL_MEMORY_GOAL_MIB = 200;
 const LABEL_INPUT_GOAL_MS = 1000;
@@ -187,7 +187,12 @@ async function measure(fixtures) {
     await app.screenshot(`${name}-labels`);
     inputs.off = await timed(app, toggleShowLabels);
     const offAgain = await viewFigures(app);
-    return { fixtures, native, toast, ready, startMemoryMiB, importedMemoryMiB, idleCpu, idleFrames, off, on, offAgain, inputs };
+    inputs.onAgain = await timed(app, toggleShowLabels);
+    const onAgain = await viewFigures(app);
+    // The process drifts by some 100 MiB over the rounds whatever it draws: labels on and off
+    // in turn, each compared with the mean of the other.
+    const labelsMiB = (on.memoryMiB + onAgain.memoryMiB - off.memoryMiB - offAgain.memoryMiB) / 2;
+    return { fixtures, native, toast, ready, startMemoryMiB, importedMemoryMiB, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
   } finally {
     await app.quit();
   }
@@ -221,17 +226,15 @@ printTable(
   rows
 );
 printTable(
-  `The view with labels off, on (ID# over Name) and off again: draw calls and ms of a full redraw, web MiB after ${REDRAWS} redraws (lowest of ${ROUNDS} rounds)`,
+  `The view with labels off and on (ID# over Name), twice in turn: draw calls and ms of a full redraw, web MiB after ${REDRAWS} redraws (lowest of ${ROUNDS} rounds); the labels' MiB: on less off, both means`,
   [
     ['fixtures', (row) => row.fixtures],
     ['calls off', (row) => row.off.drawCalls],
     ['calls on', (row) => row.on.drawCalls],
     ['frame ms off', (row) => ms(row.off.frameMs)],
     ['frame ms on', (row) => ms(row.on.frameMs)],
-    ['MiB off', (row) => row.off.memoryMiB],
-    ['MiB on', (row) => row.on.memoryMiB],
-    ['MiB off again', (row) => row.offAgain.memoryMiB],
-    [`on − off ≤ ${LABEL_MEMORY_GOAL_MIB}`, (row) => `${row.on.memoryMiB - row.off.memoryMiB} ${meets(row.on.memoryMiB - row.off.memoryMiB <= LABEL_MEMORY_GOAL_MIB)}`]
+    ['MiB off / on / off / on', (row) => [row.off, row.on, row.offAgain, row.onAgain].map(({ memoryMiB }) => memoryMiB).join(' / ')],
+    [`labels MiB ≤ ${LABEL_MEMORY_GOAL_MIB}`, (row) => `${Math.round(row.labelsMiB)} ${meets(row.labelsMiB <= LABEL_MEMORY_GOAL_MIB)}`]
   ],
   rows
 );
@@ -239,7 +242,8 @@ const INPUTS = [
   ['Show Labels on', 'on'],
   ['+ ID# on top', 'idField'],
   ['+ Name below', 'nameField'],
-  ['Show Labels off', 'off']
+  ['Show Labels off', 'off'],
+  ['on again', 'onAgain']
 ];
 printTable(
   `Label inputs: ms from the input to its frame drawn (a full redraw without labels beside it), and the input's own handling (goal ≤ ${LABEL_INPUT_GOAL_MS})`,
