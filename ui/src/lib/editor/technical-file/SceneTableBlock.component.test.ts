@@ -1,4 +1,4 @@
-import { render, waitFor } from '@testing-library/svelte';
+import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SCENE_MANAGER_CONTEXT } from '../core/context';
 import { domShow } from '../testing/dom-scene';
@@ -42,5 +42,19 @@ describe('scene table block', () => {
     await waitFor(() => expect(document.querySelectorAll('tr[data-uuid]')).toHaveLength(4));
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(overflowMark()).toBeNull();
+  });
+
+  it('lists a setup saved while its picker is open', async () => {
+    const { sceneManager } = domShow(makeFixture({ name: 'Spot 1' }));
+    render(SceneTableBlock, {
+      props: { config: { setupId: null, setupName: null }, scale: 1, onConfigChange: () => {}, onPopoverChange: () => {} },
+      context: new Map([[SCENE_MANAGER_CONTEXT, { get: () => sceneManager }]])
+    });
+    await fireEvent.click(screen.getByTitle('Configure table setup'));
+    expect(screen.getByText('No saved Table Setups')).toBeTruthy();
+    sceneManager.tableSetupManager.save({ id: '', name: 'Front', visibleColumnIds: ['mvrName'], sort: [], filters: {} });
+    sceneManager.files.markDirty();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Front' })).toBeTruthy());
+    expect(screen.queryByText('No saved Table Setups')).toBeNull();
   });
 });
