@@ -29,10 +29,13 @@ function tableIn(rows: number, heightPx: number) {
 const overflowMark = () => document.querySelector('[title^="Table overflows"]');
 
 describe('scene table block', () => {
-  it('marks a block that cannot hold every row, a row cut mid-way counted as left out', async () => {
+  it('marks a block that cannot hold every row and hides the rows it cuts, a row cut mid-way counted as left out', async () => {
     // Rows end at 40, 60, …, 160 px; the block ends at 110 px.
     tableIn(7, 110);
     await waitFor(() => expect(overflowMark()?.getAttribute('title')).toBe('Table overflows — 3 of 7 rows not shown — resize block'));
+    // The rows left out are not drawn, so no half row shows on the page or in the PDF.
+    const hidden = [...document.querySelectorAll<HTMLElement>('tr[data-uuid]')].map((row) => row.style.visibility === 'hidden');
+    expect(hidden).toEqual([false, false, false, false, true, true, true]);
     // The PDF says it in a toast instead of printing the mark.
     expect(overflowMark()?.hasAttribute('data-html2canvas-ignore')).toBe(true);
   });
