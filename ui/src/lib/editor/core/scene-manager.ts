@@ -21,7 +21,9 @@ import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
 import { TransformManager, type TransformMode } from '../managers/transform-manager';
 import type { AlignAxis, AlignReference } from '../commands/align';
-import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
+import { ViewManager } from '../managers/view-manager';
+import type { LabelConfig } from '../show-document/records/labels';
+import type { SavedView } from '../show-document/records/views';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { notifications } from '$lib/services/notifications.svelte';
@@ -31,24 +33,18 @@ import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from './viewport';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
 import { applySceneColors, disposeObject3D, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
-import {
-  CameraManager,
-  sanitizeZoom,
-  type CameraPreset,
-  type Projection,
-  type RenderMode,
-  type StandardView
-} from './camera-manager';
+import { CameraManager, sanitizeZoom, type StandardView } from './camera-manager';
+import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import { isEditableTarget } from '../input/editable-target';
 import { onChangesPerFrame } from './frame-changes';
 import { SceneHelpers } from './scene-helpers';
 import { SharedPartBatches } from './shared-part-batches';
 import * as picking from './scene-picking';
-import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
+import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from '../show-document/records/scene-settings';
 import type { ShowDocument } from '../show-document/format';
 import { KeptRecords } from '../show-document/kept-records';
 import type { ShowChange, ShowChangeListener } from './show-change';
-import { UIState } from './ui-state';
+import { UIState } from '../show-document/records/ui-state';
 import { Viewport } from './viewport';
 
 export interface SceneManagerConfig {

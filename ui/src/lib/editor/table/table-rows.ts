@@ -2,7 +2,8 @@ import type { Object3D } from 'three';
 import type { ChildrenOf } from '../scene-model/hierarchy';
 import type { CellTextResolver } from './cell-text';
 import { isSceneObject } from './columns';
-import { flattenFiltered, hasActiveFilters, matchesFilters, stableSort, type SortKey, type TableFilters } from './table-setup';
+import { flattenFiltered, hasActiveFilters, matchesFilters, stableSort } from './table-setup';
+import type { SortKey, TableFilters } from '../show-document/records/table-setups';
 
 export type RowKind = 'layer' | 'group' | 'object';
 
