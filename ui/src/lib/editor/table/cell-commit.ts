@@ -6,7 +6,7 @@ import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
 import { errorText } from '$lib/services/errors';
-import { isColumnEditable, type ObjectColumn, type PatchValue } from './columns';
+import { isColumnEditable, type ObjectColumn, type PatchValue } from '../columns/columns';
 
 type Fields = Record<string, unknown>;
 

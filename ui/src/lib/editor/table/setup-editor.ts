@@ -1,4 +1,4 @@
-import { objectColumns } from './columns';
+import { objectColumns } from '../columns/columns';
 import { filterOperators, valueTypeOf } from './table-setup';
 import type { FilterExpression, FilterOp, TableAggregates, TableSetup } from '../show-document/records/table-setups';
 

@@ -1,7 +1,7 @@
 import type { Object3D } from 'three';
 import type { ChildrenOf } from '../scene-model/hierarchy';
-import type { CellTextResolver } from './cell-text';
-import { isSceneObject } from './columns';
+import type { CellTextResolver } from '../columns/cell-text';
+import { isSceneObject } from '../columns/columns';
 import { flattenFiltered, hasActiveFilters, matchesFilters, stableSort } from './table-setup';
 import type { SortKey, TableFilters } from '../show-document/records/table-setups';
 

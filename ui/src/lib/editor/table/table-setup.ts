@@ -1,6 +1,6 @@
 import type { Object3D } from 'three';
 import { collectOfType, getLayerUuid, rawParent, type ChildrenOf } from '../scene-model/hierarchy';
-import type { CellTextResolver } from './cell-text';
+import type { CellTextResolver } from '../columns/cell-text';
 import {
   getObjectColumn,
   isPatchValue,
@@ -10,7 +10,7 @@ import {
   typeOf,
   type ObjectColumn,
   type PatchValue
-} from './columns';
+} from '../columns/columns';
 import type { FilterExpression, FilterOp, SortKey, TableFilters, TableSetup } from '../show-document/records/table-setups';
 
 export type ValueType = 'number' | 'patch' | 'text';

@@ -1,11 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { MVRClass, MVRFixture, MVRFocusPoint, MVRLayer, MVRTruss } from '../scene-model';
+import { MVRClass, MVRFixture, MVRFocusPoint, MVRTruss } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
 import { cellDisplayText, formatColumnValue, getFixtureModes, makeCellTextResolver } from './cell-text';
 import { getDefaultColumns, getObjectColumn, isCellEditable, isSceneObject, objectColumns } from './columns';
 import { formatRounded, roundTo } from './numbers';
-import { selectionStore } from './selection-store';
-import { tableScene } from './table.testing';
+import { tableScene } from '../table/table.testing';
 
 const column = (id: string) => getObjectColumn(id)!;
 
@@ -127,16 +126,5 @@ describe('cell texts', () => {
     manager.selection.selectMultiple([a, b]);
     expect(a.parent).toBe(layer);
     expect(cellDisplayText(column('layer'), a, manager)).toBe('Stage');
-  });
-});
-
-describe('selection store', () => {
-  it('holds the uuids of the last selection', () => {
-    const [a, b] = [new MVRLayer('a'), new MVRLayer('b')];
-    selectionStore.setSelection([a, b]);
-    selectionStore.setSelection([b]);
-    expect([selectionStore.isSelected(a.uuid), selectionStore.isSelected(b.uuid)]).toEqual([false, true]);
-    selectionStore.clear();
-    expect(selectionStore.isSelected(b.uuid)).toBe(false);
   });
 });
