@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { MVRClass, MVRFixture, MVRFocusPoint, MVRTruss } from '../scene-model';
+import { MVRClass, MVRFixture, MVRFocusPoint, MVRLayer, MVRPosition, MVRTruss } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
-import { cellDisplayText, formatColumnValue, getFixtureModes, makeCellTextResolver } from './cell-text';
+import { cellDisplayText, formatColumnValue, getColumnOptions, getFixtureModes, makeCellTextResolver, type ColumnLookups } from './cell-text';
 import { getDefaultColumns, getObjectColumn, isCellEditable, isSceneObject, objectColumns } from './columns';
 import { formatRounded, roundTo } from './numbers';
 import { tableScene } from '../table/table.testing';
@@ -126,5 +126,25 @@ describe('cell texts', () => {
     manager.selection.selectMultiple([a, b]);
     expect(a.parent).toBe(layer);
     expect(cellDisplayText(column('layer'), a, manager)).toBe('Stage');
+  });
+
+  it('reads references through lookups alone, with no scene manager', () => {
+    const layer = new MVRLayer('Stage');
+    const position = new MVRPosition('FOH');
+    const focus = new MVRFocusPoint('Centre');
+    const fixture = makeFixture();
+    layer.add(fixture, focus);
+    fixture.focus = focus.uuid;
+    const lookups: ColumnLookups = {
+      layersList: [layer],
+      classesList: [],
+      positionsList: [position],
+      transform: { getTrueParent: (object) => object.parent ?? object },
+      traverse: (visit) => layer.traverse(visit),
+      getEffectivePositionUuid: () => position.uuid
+    };
+    const print = makeCellTextResolver(lookups);
+    expect([column('layer'), column('positionName'), column('focusPoint')].map((c) => print(c, fixture))).toEqual(['Stage', 'FOH', 'Centre']);
+    expect(getColumnOptions(column('position'), lookups)).toEqual([{ value: position.uuid, label: 'FOH' }]);
   });
 });
