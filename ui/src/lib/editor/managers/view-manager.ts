@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import { xyz, type CameraManager } from '../core/camera-manager';
+import { xyz, type CameraManager } from './camera-manager';
 import type { CameraPreset, RenderMode } from '../show-document/records/cameras';
 import type { SavedView } from '../show-document/records/views';
 import { readRenderMode } from '../render-modes/render-modes';

@@ -1,7 +1,7 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
-import { clearScaleReview } from '$lib/services/scale-review';
+import { clearScaleReview } from '$lib/services/scale-review-items';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
 import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
 import type { TechnicalFileState } from './records/technical-file';

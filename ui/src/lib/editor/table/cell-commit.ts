@@ -1,7 +1,7 @@
 import type { Object3D } from 'three';
 import { BatchEditCommand, CompoundCommand, ReparentCommand, SetFixtureIdCommand, SetPropertyCommand, type BatchEntry } from '../commands';
 import type { EditableColumn } from '../commands/table-column';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from '../commands/undoable-command';
 import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';

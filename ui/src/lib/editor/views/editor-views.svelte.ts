@@ -1,7 +1,7 @@
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneManager } from '../core';
-import type { StandardView } from '../core/camera-manager';
+import type { StandardView } from '../managers/camera-manager';
 import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import type { LabelConfig } from '../show-document/records/labels';
 import type { SavedView } from '../show-document/records/views';

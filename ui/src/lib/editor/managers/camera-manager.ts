@@ -1,6 +1,6 @@
 import { Box3, MathUtils, OrthographicCamera, Vector3, type Object3D, type PerspectiveCamera } from 'three';
 import type { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
-import { Manager } from '../managers/manager';
+import { Manager } from './manager';
 import { newUuid } from '../scene-model';
 import type { CameraPreset, Projection, RenderMode, XYZ } from '../show-document/records/cameras';
 
