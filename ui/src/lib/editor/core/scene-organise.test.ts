@@ -7,7 +7,7 @@ import { installFakeDom } from '../testing/fake-dom';
 import { LABEL_SPRITE_NAME } from '../labels/label-sprite';
 import { deleteSelection } from '../page/scene-keys';
 import { commitCellsThroughHistory } from '../table/cell-commit';
-import { objectColumns } from '../table/columns';
+import { objectColumns } from '../columns/columns';
 import { SceneManager } from './scene-manager';
 
 afterEach(() => vi.restoreAllMocks());

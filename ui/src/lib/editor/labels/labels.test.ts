@@ -2,7 +2,8 @@ import { PerspectiveCamera, Scene, Vector3, type Sprite } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LabelManager } from '../managers/label-manager';
 import { MVRFixture, MVRTruss } from '../scene-model';
-import { normalizeLabelSlot, type LabelConfig, type LabelSlot } from './label-config';
+import { normalizeLabelSlot } from './label-config';
+import type { LabelConfig, LabelSlot } from '../show-document/records/labels';
 import { labelLines } from './label-lines';
 import { LABEL_SPRITE_NAME } from './label-sprite';
 

@@ -1,10 +1,9 @@
 import { Vector3, type Camera, type Object3D, type Sprite } from 'three';
-import { defaultLabelConfig, labelSlotOffsets, normalizeLabelSlot, type LabelConfig } from '../labels/label-config';
+import { defaultLabelConfig, labelSlotOffsets, normalizeLabelSlot } from '../labels/label-config';
+import type { LabelConfig } from '../show-document/records/labels';
 import { labelLines } from '../labels/label-lines';
 import { LABEL_SPRITE_NAME, buildLabelSprite, freeLabelSprite } from '../labels/label-sprite';
 import { Manager } from './manager';
-
-export { defaultLabelConfig, type LabelColumn, type LabelConfig, type LabelSlot } from '../labels/label-config';
 
 interface ActiveLabel {
   sprite: Sprite;

@@ -1,6 +1,6 @@
 import html2canvas from 'html2canvas-pro';
 import { mount, tick, unmount, type Component } from 'svelte';
-import type { TechnicalFileBlock } from '$lib/services/technical-file';
+import type { TechnicalFileBlock } from '../../show-document/records/technical-file';
 import type { SceneManager } from '../../core';
 import { SCENE_MANAGER_CONTEXT } from '../../core/context';
 import { dataBlockComponents, type DataBlockProps } from '../data-blocks';
