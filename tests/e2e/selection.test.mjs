@@ -42,29 +42,34 @@ function showDocument() {
 
 const openSelectionShow = (app) => openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'selection_show.json', document: showDocument });
 
-// The middle of the element the selector finds, in viewport pixels, once it stands still
-// inside the window: no animation runs on it or around it (drawers slide in) and it is where
-// it was at the last look.
+// The middle of the element the selector finds, in viewport pixels, once it has stood still
+// inside the window for three looks in a row with no animation running on it or around it
+// (drawers slide in; a table settles its column widths) and the middle hits the element.
 const centreOf = (app, selector) =>
   app.waitFor((wanted) => {
     const element = document.querySelector(wanted);
     const moving = (node) => node && (node.getAnimations().some((animation) => animation.playState === 'running') || moving(node.parentElement));
     const rect = element && !moving(element) && element.getBoundingClientRect();
-    const seen = rect && rect.left >= 0 && rect.right <= innerWidth && rect.bottom <= innerHeight && `${rect.left},${rect.top}`;
-    const still = seen && seen === window.lastSeenPlace;
-    window.lastSeenPlace = seen;
-    return still && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+    const centre = rect && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+    const seen = rect && rect.left >= 0 && rect.right <= innerWidth && rect.bottom <= innerHeight && element.contains(document.elementFromPoint(centre.x, centre.y)) && `${rect.left},${rect.top},${rect.width}`;
+    window.lastSeenPlaces = [...(window.lastSeenPlaces ?? []), seen].slice(-3);
+    return window.lastSeenPlaces.length === 3 && window.lastSeenPlaces.every((place) => place && place === seen) && centre;
   }, { args: [selector] });
 
 // Pointer clicks at the element's middle, with a key held down through them when one is given:
 // the key goes down before the clicks are sent and up after them. The clicks the page received
 // are kept in `window.clicksSeen`, so a step that waits on them can say what arrived.
 async function click(app, selector, { held = null, count = 1 } = {}) {
+  await app.execute(() => (window.lastSeenPlaces = []));
   const { x, y } = await centreOf(app, selector);
   await app.execute((wanted) => {
     window.clicksSeen = [];
-    window.noteClick ??= (event) =>
-      window.clicksSeen.push(`${event.shiftKey ? 'Shift+' : ''}${event.ctrlKey ? 'Ctrl+' : ''}click on ${event.target.closest(window.clickWanted) ? 'the target' : event.target.outerHTML.slice(0, 120)}`);
+    window.noteClick ??= (event) => {
+      const target = document.querySelector(window.clickWanted)?.getBoundingClientRect();
+      const where = `at ${event.clientX},${event.clientY} (the target at ${target && [target.left, target.top, target.width, target.height].map(Math.round)})`;
+      const on = event.target.closest(window.clickWanted) ? 'the target' : event.target.outerHTML.slice(0, 160);
+      window.clicksSeen.push(`${event.shiftKey ? 'Shift+' : ''}${event.ctrlKey ? 'Ctrl+' : ''}click ${where} on ${on}`);
+    };
     window.clickWanted = wanted;
     document.removeEventListener('click', window.noteClick, true);
     document.addEventListener('click', window.noteClick, true);
@@ -239,7 +244,10 @@ function pairDocument() {
 appTest('a gizmo drag of two objects of two layers moves each under its own parent, as saved', async (app) => {
   const { documentPath } = await openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'pair.json', document: pairDocument });
   // The gizmo stands at the centre of the two origins, the origin.
-  const { x, y } = await centreOf(app, 'canvas[aria-label^="3D scene"]');
+  const { x, y } = await app.execute(() => {
+    const rect = document.querySelector('canvas[aria-label^="3D scene"]').getBoundingClientRect();
+    return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+  });
   await selectTwo(app, 'focus-l', 'focus-r');
   await app.request('POST', app.session('/actions'), {
     actions: [
