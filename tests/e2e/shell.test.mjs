@@ -1,8 +1,10 @@
 // The shell layer in the real web view: file scopes, the local-file scheme,
-// dialog picks, grants, the opener's link rules and the secret store.
+// dialog picks, grants, the opener's link rules, the secret store and the page's
+// content-security policy.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
@@ -157,6 +159,53 @@ appTest('neither a plain link nor a dropped file replaces the app', async (app) 
   await sleep(500);
   assert.match(await app.url(), /^kalverin:\/\/app\//);
   assert.ok((await app.text()).includes('My Shows'));
+});
+
+// The page runs its own scripts only: one written into it, or one from another address
+// (here a server on this machine, which would answer), is refused and reported, while the
+// page's own code, its list worker and its local files keep working.
+test('the page refuses an inline script and a script from another address', async () => {
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'Content-Type': 'text/javascript' });
+    response.end('window.kalverinRemoteScriptRan = true;');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const remote = `http://127.0.0.1:${server.address().port}/payload.js`;
+  const app = await App.start();
+  try {
+    const outcome = await app.executeAsync(async (remote) => {
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (event) => violations.push({ directive: event.violatedDirective, blocked: event.blockedURI }));
+      const inline = document.createElement('script');
+      inline.textContent = 'window.kalverinInlineScriptRan = true;';
+      document.head.append(inline);
+      const outside = document.createElement('script');
+      const loaded = new Promise((resolve) => {
+        outside.onload = () => resolve('loaded');
+        outside.onerror = () => resolve('refused');
+      });
+      outside.src = remote;
+      document.head.append(outside);
+      const remoteScript = await loaded;
+      // Violations are reported in a task of their own.
+      for (let wait = 0; violations.length < 2 && wait < 50; wait++) await new Promise((resolve) => setTimeout(resolve, 100));
+      return { inlineRan: window.kalverinInlineScriptRan === true, remoteRan: window.kalverinRemoteScriptRan === true, remoteScript, violations };
+    }, remote);
+    assert.deepEqual(
+      { inlineRan: outcome.inlineRan, remoteRan: outcome.remoteRan, remoteScript: outcome.remoteScript },
+      { inlineRan: false, remoteRan: false, remoteScript: 'refused' }
+    );
+    assert.deepEqual(outcome.violations.map((violation) => violation.directive.startsWith('script-src')), [true, true], JSON.stringify(outcome.violations));
+    assert.ok(outcome.violations.some((violation) => violation.blocked === remote), JSON.stringify(outcome.violations));
+    assert.deepEqual(requests, []);
+    // The page's own scripts run: it is the app, on its own page.
+    assert.ok((await app.text()).includes('My Shows'));
+  } finally {
+    await app.quit();
+    server.close();
+  }
 });
 
 test('a secret is stored, read back and deleted through the Secret Service', async () => {
