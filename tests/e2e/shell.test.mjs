@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 
+import { prepareDataFolder } from './editor-steps.mjs';
 import { App, appTest, makeHome, secretTool, shellCall, sleep, startSecretService } from './harness.mjs';
 
 // Calls a plug-in operation from the page: {value} or {error} with the rejection's text.
@@ -27,6 +28,15 @@ function outsideFolder() {
   const folder = mkdtempSync(join(tmpdir(), 'kalverin-outside-'));
   writeFileSync(join(folder, 'secret.txt'), 'outside');
   return folder;
+}
+
+// A PATH whose "xdg-open" writes what it was asked to open, a line each, into `log`.
+function openerStub() {
+  const stubs = mkdtempSync(join(tmpdir(), 'kalverin-stubs-'));
+  const log = join(stubs, 'opened.log');
+  writeFileSync(join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${log}'\n`);
+  chmodSync(join(stubs, 'xdg-open'), 0o755);
+  return { path: `${stubs}:${process.env.PATH}`, log };
 }
 
 async function until(check, what) {
@@ -113,11 +123,8 @@ appTest('an operation outside the grant is refused', async (app) => {
 });
 
 test('links asking for a new window go to the opener for web, mail and telephone addresses only', async () => {
-  const stubs = mkdtempSync(join(tmpdir(), 'kalverin-stubs-'));
-  const log = join(stubs, 'opened.log');
-  writeFileSync(join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${log}'\n`);
-  chmodSync(join(stubs, 'xdg-open'), 0o755);
-  const app = await App.start({ env: { PATH: `${stubs}:${process.env.PATH}` } });
+  const { path: pathWithStub, log } = openerStub();
+  const app = await App.start({ env: { PATH: pathWithStub } });
   try {
     const links = [
       { href: 'https://example.com/a', target: '_blank', opened: true },
@@ -143,6 +150,34 @@ test('links asking for a new window go to the opener for web, mail and telephone
     await sleep(500);
     assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n').sort(), expected.sort());
     assert.match(await app.url(), /^kalverin:\/\/app\//);
+  } finally {
+    await app.quit();
+  }
+});
+
+// The opener opens what lies in the exports folder of the data folder the page works in (the
+// folder, and the plots the page wrote there), nothing of a folder that only looks like one.
+test('the opener opens only the exports of the data folder in use', async () => {
+  const { path: pathWithStub, log } = openerStub();
+  const home = makeHome();
+  const app = await App.start({ home, env: { PATH: pathWithStub } });
+  try {
+    const data = join(home, 'lighting');
+    await prepareDataFolder(app, data);
+    const exports = join(data, 'KALVERIN_data', 'exports');
+    const lookalike = join(home, 'evil', 'KALVERIN_data', 'exports');
+    for (const folder of [exports, lookalike]) assert.deepEqual(await plugin(app, 'fs.mkdir', { path: folder, recursive: true }), { value: null });
+    for (const file of [join(exports, 'Rig 2025-01-05.pdf'), join(exports, 'run.desktop'), join(lookalike, 'run.pdf')]) {
+      assert.deepEqual(await plugin(app, 'fs.write_text_file', { path: file, contents: 'x' }), { value: null });
+    }
+    const opened = [exports, join(exports, 'Rig 2025-01-05.pdf')];
+    for (const path of opened) assert.deepEqual(await plugin(app, 'opener.open_path', { path }), { value: null }, path);
+    for (const path of [join(exports, 'run.desktop'), lookalike, join(lookalike, 'run.pdf'), join(data, 'KALVERIN_data')]) {
+      assert.deepEqual(await plugin(app, 'opener.open_path', { path }), { error: `Path not allowed: ${path}` }, path);
+    }
+    await until(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= opened.length, 'the opener');
+    await sleep(500);
+    assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n'), opened);
   } finally {
     await app.quit();
   }
