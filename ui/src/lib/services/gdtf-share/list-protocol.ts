@@ -1,12 +1,12 @@
 // What the page and the list worker say to each other. The worker says it is ready; the page
-// sends a list answer's text, a long one as its bytes in pieces (each copied in a task of its
-// own); the worker sends back the revisions in slices, each as JSON text (which the page reads
-// faster than a copied tree), so the page takes in one slice per task and keeps drawing its
-// frames in between; then the rest of the answer.
+// sends a list answer's text, a long one as its bytes in pieces (copied a few milliseconds'
+// worth per task); the worker sends back the revisions in slices, each as JSON text (which the
+// page reads faster than a copied tree), so the page takes in one slice per task and keeps
+// drawing its frames in between; then the rest of the answer.
 import { readRevisionRuns, type ListAnswerRest, type RevisionListAnswer } from './revision-list-reading';
 
 export const SLICE = 1000;
-export const PIECE = 1 << 20;
+export const PIECE = 1 << 19;
 const WARM_UP_REVISIONS = 2000;
 
 export type ListRequest = { id: number; text: string } | { id: number; piece: ArrayBuffer; total: number };

@@ -15,6 +15,8 @@ interface Read {
 
 const readHere = async (text: AnswerText) => readRevisionList(typeof text === 'string' ? text : new TextDecoder().decode(text));
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+// How long one task of the page copies pieces before it lets the page draw.
+const TASK_MS = 8;
 
 let worker: Worker | null | undefined;
 let ready = false;
@@ -27,16 +29,20 @@ function post(request: ListRequest, transfer: Transferable[] = []): void {
   worker?.postMessage(request, transfer);
 }
 
-// A read's text goes to the worker; bytes go in pieces, each copied and handed over in a task
-// of its own: the bridge's buffer cannot be handed over as it is, and one copy of it all
-// would hold up a frame.
+// A read's text goes to the worker; bytes go in pieces, copied and handed over a few
+// milliseconds' worth per task: the bridge's buffer cannot be handed over as it is, and one
+// copy of it all could hold up a frame on a busy machine.
 async function send(read: Read): Promise<void> {
   const id = nextId++;
   answering.set(id, read);
   if (typeof read.text === 'string') return post({ id, text: read.text });
   const bytes = read.text;
+  let taskStart = performance.now();
   for (let at = 0; at === 0 || at < bytes.byteLength; at += PIECE) {
-    if (at > 0) await nextTask();
+    if (performance.now() - taskStart > TASK_MS) {
+      await nextTask();
+      taskStart = performance.now();
+    }
     const piece = bytes.slice(at, at + PIECE);
     post({ id, piece, total: bytes.byteLength }, [piece]);
   }
