@@ -95,6 +95,9 @@ class AppHandle {
   // Shows the native folder chooser and waits for it; may be called from a worker thread.
   // nullopt when cancelled; throws std::runtime_error when the dialog could not be awaited.
   virtual std::optional<std::string> pickFolder() = 0;
+  // The page works in the data folder under `root` (the folder holding KALVERIN_data), so the
+  // shell's opener may open its exports. Ignored where nothing is opened.
+  virtual void useDataFolder(const std::filesystem::path& root) { (void)root; }
 };
 
 enum class ArgKind {

@@ -94,17 +94,12 @@ class AnswerFileSink : public gdtf::DocumentSink {
 Answer parseGdtfFile(const Args& args) {
   auto archive = openArchive(args.text("path"));
   if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
-  const auto& reader = std::get<ZipReader>(archive);
-  auto index = reader.find("description.xml");
-  if (!index) return Answer::error("description.xml not found in GDTF file");
-  auto member = reader.openMember(*index);
-  if (std::holds_alternative<std::string>(member)) return Answer::error("description.xml not found in GDTF file");
-  auto bytes = std::get<ZipMember>(member).readAll();
-  if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read description.xml: " + *error);
-  const auto& data = std::get<Bytes>(bytes);
-  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  if (!isValidUtf8(text)) return Answer::error("Failed to read description.xml: stream did not contain valid UTF-8");
-  return simplifiedAnswer(text);
+  auto text = descriptionText(std::get<ZipReader>(archive));
+  if (auto* failure = std::get_if<DescriptionTextFailure>(&text)) {
+    return Answer::error(failure->missing ? "description.xml not found in GDTF file"
+                                          : "Failed to read description.xml: " + failure->reason);
+  }
+  return simplifiedAnswer(std::get<std::string>(text));
 }
 
 // Names stay inside the primitive folder: relative, without "..", NUL or backslash.
@@ -128,6 +123,19 @@ Answer readPrimitiveModel(const Args& args) {
 }
 
 }  // namespace
+
+std::variant<std::string, DescriptionTextFailure> descriptionText(const ZipReader& reader) {
+  auto index = reader.find("description.xml");
+  if (!index) return DescriptionTextFailure{true, {}};
+  auto member = reader.openMember(*index);
+  if (std::holds_alternative<std::string>(member)) return DescriptionTextFailure{true, {}};
+  auto bytes = std::get<ZipMember>(member).readAll();
+  if (auto* error = std::get_if<std::string>(&bytes)) return DescriptionTextFailure{false, *error};
+  const auto& data = std::get<Bytes>(bytes);
+  std::string text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!isValidUtf8(text)) return DescriptionTextFailure{false, "stream did not contain valid UTF-8"};
+  return text;
+}
 
 // Written into its memory file as the document is, the document escaped as the `data` text
 // while it is written: the answer is never held as a tree or a second text.
