@@ -32,9 +32,9 @@ class DocumentWriter {
     if (out_.size() >= kPiece) flush();
   }
 
-  void text(std::string_view key, Raw value) { out_.key(key).text(decodedText(d_, value, scratch_)); }
-  void number(std::string_view key, float value) { out_.key(key).number(static_cast<double>(value)); }
-  void number(std::string_view key, const std::optional<float>& value) {
+  void text(json::Key key, Raw value) { out_.key(key).text(decodedText(d_, value, scratch_)); }
+  void number(json::Key key, float value) { out_.key(key).number(static_cast<double>(value)); }
+  void number(json::Key key, const std::optional<float>& value) {
     if (value) number(key, *value);
     else out_.key(key).null();
   }
@@ -52,7 +52,7 @@ class DocumentWriter {
 
   // An object whose only key holds the list of an optional part; empty when the part is absent.
   template <class T, class Item>
-  void wrappedList(std::string_view key, const BlockList<T>& items, const std::optional<Range>& range, Item item) {
+  void wrappedList(json::Key key, const BlockList<T>& items, const std::optional<Range>& range, Item item) {
     out_.beginObject().key(key);
     list(items, range.value_or(Range{}), item);
     out_.endObject();
@@ -142,7 +142,7 @@ class DocumentWriter {
     out_.endObject();
   }
 
-  void measure(std::string_view key, const std::optional<std::optional<float>>& m) {
+  void measure(json::Key key, const std::optional<std::optional<float>>& m) {
     if (m) number(key, *m);
     else out_.key(key).null();
   }
@@ -189,7 +189,7 @@ class DocumentWriter {
   }
 
   // The children of `kind` under `key`, the key left out when there are none.
-  void children(std::string_view key, std::uint32_t first, GeometryKind kind) {
+  void children(json::Key key, std::uint32_t first, GeometryKind kind) {
     bool any = false;
     for (auto at = first; at != kNoNode; at = d_.nodes[at].next) {
       if (d_.nodes[at].kind != kind) continue;
