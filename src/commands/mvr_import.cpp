@@ -10,19 +10,19 @@ namespace {
 
 using json::TextWriter;
 
-void textIfSet(TextWriter& out, json::Key key, const std::optional<std::string>& value) {
+void textIfSet(TextWriter& out, const json::Key& key, const std::optional<std::string>& value) {
   if (value) out.key(key).text(*value);
 }
 
-void integerIfSet(TextWriter& out, json::Key key, const std::optional<std::int64_t>& value) {
+void integerIfSet(TextWriter& out, const json::Key& key, const std::optional<std::int64_t>& value) {
   if (value) out.key(key).integer(*value);
 }
 
-void booleanIfSet(TextWriter& out, json::Key key, const std::optional<bool>& value) {
+void booleanIfSet(TextWriter& out, const json::Key& key, const std::optional<bool>& value) {
   if (value) out.key(key).boolean(*value);
 }
 
-void textList(TextWriter& out, json::Key key, const std::vector<std::string>& texts) {
+void textList(TextWriter& out, const json::Key& key, const std::vector<std::string>& texts) {
   out.key(key).beginArray();
   for (const auto& text : texts) out.text(text);
   out.endArray();
@@ -38,7 +38,7 @@ void writeInstance(TextWriter& out, const mvr::ImportedGeometryInstance& instanc
   out.endObject();
 }
 
-void writeKept(TextWriter& out, json::Key key, const std::vector<mvr::KeptElement>& kept) {
+void writeKept(TextWriter& out, const json::Key& key, const std::vector<mvr::KeptElement>& kept) {
   out.key(key).beginArray();
   for (const auto& element : kept) {
     out.beginObject();

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "text/utf8_sequence.h"
 
 namespace kalverin::json {
@@ -59,52 +61,66 @@ constexpr auto kEscapes = [] {
 }();
 
 // The most bytes one byte of a text becomes ("\\u001f" inside a string), and the slack of
-// copying eight bytes at once.
+// copying sixteen bytes at once and of the closing quote.
 constexpr std::size_t kMostPerByte = 7;
-constexpr std::size_t kSlack = 16;
+constexpr std::size_t kSlack = 24;
 // Texts are escaped this many bytes at a time, so a long one needs no room for its worst case whole.
 constexpr std::size_t kStretch = 1 << 16;
 
-// The high bit of each of the eight bytes that is not plain; the lowest one set is exact
-// (borrows only mark bytes above a marked one).
-std::uint64_t notPlain(std::uint64_t w) {
-  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  const auto zeroByte = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
-  return ((w | ((w - 0x20 * ones) & ~w)) & highs) | zeroByte(w ^ ('"' * ones)) | zeroByte(w ^ ('\\' * ones));
+// Bit i set for each byte i of the sixteen that is not plain: a control character or a byte
+// of 0x80 and above (both below 0x20 as signed bytes), a quote or a backslash.
+unsigned notPlain(__m128i bytes) {
+  const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(quote, backslash))));
 }
 
-// The `n` bytes (1 to 7) at `bytes` in the low bytes of a word, read without passing them.
-std::uint64_t shortWord(const char* bytes, std::size_t n) {
+std::uint64_t load8(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// The `n` bytes (1 to 15) at `bytes` in the low lanes, read without passing them; the other lanes zero.
+__m128i shortBytes(const char* bytes, std::size_t n) {
+  if (n >= 8) {
+    // The last eight overlap the first; shifted, they are the bytes from the ninth on.
+    const std::uint64_t high = n == 8 ? 0 : load8(bytes + n - 8) >> (8 * (16 - n));
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(load8(bytes)));
+  }
+  std::uint64_t word;
   if (n >= 4) {
     std::uint32_t low, high;
     std::memcpy(&low, bytes, 4);
     std::memcpy(&high, bytes + n - 4, 4);  // overlaps `low` with the same bytes
-    return low | (static_cast<std::uint64_t>(high) << (8 * (n - 4)));
+    word = low | (static_cast<std::uint64_t>(high) << (8 * (n - 4)));
+  } else {
+    word = static_cast<unsigned char>(bytes[0]);
+    if (n > 1) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[1])) << 8;
+    if (n > 2) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[2])) << 16;
   }
-  std::uint64_t word = static_cast<unsigned char>(bytes[0]);
-  if (n > 1) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[1])) << 8;
-  if (n > 2) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[2])) << 16;
-  return word;
+  return _mm_cvtsi64_si128(static_cast<long long>(word));
 }
 
-// Copies value[at, end) into `out` as the inside of a JSON string, eight bytes at a time,
+// Copies value[at, end) into `out` as the inside of a JSON string, sixteen bytes at a time,
 // moving `at` past what it took (a sequence may end past `end`); gives the end of what it wrote.
-char* escaped(std::string_view value, std::size_t& at, std::size_t end, const std::array<Escape, 0x80>& escapes,
-              char* out) {
+[[gnu::always_inline]] inline char* escaped(std::string_view value, std::size_t& at, std::size_t end,
+                                           const std::array<Escape, 0x80>& escapes, char* out) {
   while (at < end) {
     const std::size_t left = end - at;
-    std::uint64_t word;
-    std::uint64_t marked;
-    if (left >= 8) {
-      std::memcpy(&word, value.data() + at, 8);
-      marked = notPlain(word);
+    __m128i bytes;
+    unsigned marked;
+    if (left >= 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + at));
+      marked = notPlain(bytes);
     } else {
-      word = shortWord(value.data() + at, left);
-      marked = notPlain(word) & ((1ull << (8 * left)) - 1);
+      bytes = shortBytes(value.data() + at, left);
+      marked = notPlain(bytes) & ((1u << left) - 1);
     }
-    std::memcpy(out, &word, 8);  // copied ahead: only its plain bytes count
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);  // copied ahead: only its plain bytes count
     const std::size_t plain =
-        marked == 0 ? std::min<std::size_t>(left, 8) : static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+        marked == 0 ? std::min<std::size_t>(left, 16) : static_cast<std::size_t>(std::countr_zero(marked));
     out += plain;
     at += plain;
     if (marked == 0) continue;
@@ -118,9 +134,9 @@ char* escaped(std::string_view value, std::size_t& at, std::size_t end, const st
     }
     // A sequence that runs past `end` fits in the room of its first byte.
     const text::Utf8Sequence sequence = text::utf8SequenceAt(value, at);
-    const std::string_view bytes = sequence.valid ? value.substr(at, sequence.length) : "\xEF\xBF\xBD"sv;
-    std::memcpy(out, bytes.data(), bytes.size());
-    out += bytes.size();
+    const std::string_view kept = sequence.valid ? value.substr(at, sequence.length) : "\xEF\xBF\xBD"sv;
+    std::memcpy(out, kept.data(), kept.size());
+    out += kept.size();
     at += sequence.valid ? sequence.length : 1;
   }
   return out;
@@ -148,116 +164,65 @@ void TextWriter::grow(std::size_t bytes) {
   capacity_ = capacity;
 }
 
-void TextWriter::put(std::string_view piece) {
-  char* out = room(piece.size());
-  std::memcpy(out, piece.data(), piece.size());
-  advance(out + piece.size());
-}
-
-void TextWriter::open(char bracket) {
-  separate();
-  *room(1) = bracket;
-  ++size_;
-  ++depth_;
-  comma_ = false;
-}
-
-void TextWriter::close(char bracket) {
-  *room(1) = bracket;
-  ++size_;
-  --depth_;
-  wrote();
-}
-
-char* TextWriter::quote(char* out) const {
-  if (insideString_) *out++ = '\\';
-  *out++ = '"';
-  return out;
-}
-
-void TextWriter::quoted(std::string_view value) {
-  std::size_t at = 0;
-  char* out = quote(room(stretchRoom(value.size())));
-  while (true) {
-    out = escaped(value, at, std::min(value.size(), at + kStretch), kEscapes[insideString_], out);
-    if (at >= value.size()) break;
-    advance(out);
-    out = room(stretchRoom(value.size() - at));
+void TextWriter::quoted(std::string_view value, bool comma) {
+  const std::size_t quote = quote_;
+  const auto& escapes = kEscapes[quote - 1];
+  std::size_t size = size_, at = 0;
+  char* data = room(comma + quote + stretchRoom(value.size()));
+  char* out = data + size;
+  out[0] = ',';
+  out = quoteAt(out + comma, quote);
+  out = escaped(value, at, std::min(value.size(), kStretch), escapes, out);
+  while (at < value.size()) {
+    size_ = size = static_cast<std::size_t>(out - data);
+    data = room(stretchRoom(value.size() - at));
+    out = escaped(value, at, std::min(value.size(), at + kStretch), escapes, data + size);
   }
-  advance(quote(out));
+  size_ = static_cast<std::size_t>(quoteAt(out, quote) - data);
 }
 
-TextWriter& TextWriter::beginObject() {
-  open('{');
-  return *this;
-}
-
-TextWriter& TextWriter::endObject() {
-  close('}');
-  return *this;
-}
-
-TextWriter& TextWriter::beginArray() {
-  open('[');
-  return *this;
-}
-
-TextWriter& TextWriter::endArray() {
-  close(']');
-  return *this;
-}
-
-TextWriter& TextWriter::key(Key name) {
-  separate();
-  char* out = quote(room(name.name().size() + 8));
-  std::memcpy(out, name.name().data(), name.name().size());
-  out = quote(out + name.name().size());
-  *out++ = ':';
-  advance(out);
-  comma_ = false;
-  return *this;
-}
-
-TextWriter& TextWriter::text(std::string_view value) {
-  separate();
-  quoted(value);
+template <class Write>
+void TextWriter::bare(std::size_t most, Write write) {
+  const std::size_t comma = comma_, size = size_;
   wrote();
-  return *this;
+  char* data = room(comma + most);
+  char* out = data + size;
+  out[0] = ',';
+  size_ = static_cast<std::size_t>(write(out + comma) - data);
 }
 
 TextWriter& TextWriter::integer(std::int64_t value) {
-  separate();
-  advance(numberAt(room(32), value));
-  wrote();
+  bare(32, [&](char* out) { return numberAt(out, value); });
   return *this;
 }
 
 TextWriter& TextWriter::unsignedInteger(std::uint64_t value) {
-  separate();
-  advance(numberAt(room(32), value));
-  wrote();
+  bare(32, [&](char* out) { return numberAt(out, value); });
   return *this;
 }
 
 TextWriter& TextWriter::number(double value) {
   if (!std::isfinite(value)) return null();
-  separate();
-  advance(numberAt(room(32), value));
-  wrote();
+  bare(32, [&](char* out) { return numberAt(out, value); });
   return *this;
 }
 
+namespace {
+
+char* copied(char* out, std::string_view word) {
+  std::memcpy(out, word.data(), word.size());
+  return out + word.size();
+}
+
+}  // namespace
+
 TextWriter& TextWriter::boolean(bool value) {
-  separate();
-  put(value ? "true" : "false");
-  wrote();
+  bare(5, [&](char* out) { return copied(out, value ? "true" : "false"); });
   return *this;
 }
 
 TextWriter& TextWriter::null() {
-  separate();
-  put("null");
-  wrote();
+  bare(4, [&](char* out) { return copied(out, "null"); });
   return *this;
 }
 

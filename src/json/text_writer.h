@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,21 +13,18 @@ namespace kalverin::json {
 // it stands. Made from a string literal; any other text does not compile.
 class Key {
  public:
-  consteval Key(const char* name) : name_(name), size_(plainLength(name)) {}  // NOLINT: literals convert
-  std::string_view name() const { return {name_, size_}; }
-
- private:
-  static consteval std::size_t plainLength(const char* name) {
-    std::size_t size = 0;
-    for (; name[size] != '\0'; ++size) {
-      const auto c = static_cast<unsigned char>(name[size]);
+  consteval Key(const char* name) : name_(name) {  // NOLINT: literals convert
+    for (; name[size_] != '\0'; ++size_) {
+      const auto c = static_cast<unsigned char>(name[size_]);
       if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') throw "a key is plain ASCII";
     }
-    return size;
   }
+  const char* text() const { return name_; }
+  std::size_t size() const { return size_; }
 
+ private:
   const char* name_;
-  std::size_t size_;
+  std::size_t size_ = 0;
 };
 
 // Compact JSON, keys in the order written. Invalid UTF-8 in texts becomes U+FFFD,
@@ -35,17 +33,32 @@ class TextWriter {
  public:
   // `insideString`: the text is written as the content of a JSON string (every quote and
   // backslash escaped once more), for a document that travels as text inside another.
-  explicit TextWriter(bool insideString = false) : insideString_(insideString) {}
+  explicit TextWriter(bool insideString = false) : quote_(insideString ? 2 : 1) {}
 
   // Room for `bytes` of text; a large answer then grows in one step.
   void reserve(std::size_t bytes);
 
-  TextWriter& beginObject();
-  TextWriter& endObject();
-  TextWriter& beginArray();
-  TextWriter& endArray();
-  TextWriter& key(Key name);
-  TextWriter& text(std::string_view value);
+  TextWriter& beginObject() { return open('{'); }
+  TextWriter& endObject() { return close('}'); }
+  TextWriter& beginArray() { return open('['); }
+  TextWriter& endArray() { return close(']'); }
+  TextWriter& key(const Key& name) {
+    const char* text = name.text();
+    const std::size_t size = name.size(), comma = comma_, quote = quote_;
+    char* out = claim(comma + 2 * quote + size + 1);
+    comma_ = false;
+    out[0] = ',';
+    out = quoteAt(out + comma, quote);
+    std::memcpy(out, text, size);
+    quoteAt(out + size, quote)[0] = ':';
+    return *this;
+  }
+  TextWriter& text(std::string_view value) {
+    const bool comma = comma_;
+    wrote();
+    quoted(value, comma);
+    return *this;
+  }
   TextWriter& integer(std::int64_t value);
   TextWriter& unsignedInteger(std::uint64_t value);
   TextWriter& number(double value);
@@ -63,31 +76,58 @@ class TextWriter {
   }
 
  private:
-  // Where the next `bytes` go, with room for them; advance() then counts what was put there.
+  // Each write settles the writer's state before it writes its bytes: to the compiler a byte
+  // written through a char pointer might be any of that state, read again after every one.
+
+  // Room for `bytes` more, counted as written: the caller then writes exactly that many there.
+  char* claim(std::size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    char* out = data_.get() + size_;
+    size_ += bytes;
+    return out;
+  }
+  // The buffer, with room for `bytes` more after its size.
   char* room(std::size_t bytes) {
     if (capacity_ - size_ < bytes) grow(bytes);
-    return data_.get() + size_;
+    return data_.get();
   }
-  void advance(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
   void grow(std::size_t bytes);
-  void put(std::string_view piece);
 
-  // A comma before every value but the first of its container, and none after a key.
-  void separate() {
-    if (comma_) put(",");
+  // A comma goes before every value but the first of its container, and none after a key:
+  // the byte at out[0] holds one when `comma` is 1, and is written over otherwise.
+  static char* quoteAt(char* out, std::size_t quote) {
+    out[0] = '\\';
+    out[quote - 1] = '"';
+    return out + quote;
   }
-  void open(char bracket);
-  void close(char bracket);
+  TextWriter& open(char bracket) {
+    const std::size_t comma = comma_;
+    char* out = claim(comma + 1);
+    ++depth_;
+    comma_ = false;
+    out[0] = ',';
+    out[comma] = bracket;
+    return *this;
+  }
+  TextWriter& close(char bracket) {
+    char* out = claim(1);
+    --depth_;
+    wrote();
+    *out = bracket;
+    return *this;
+  }
   void wrote() { comma_ = depth_ > 0; }
-  char* quote(char* out) const;
-  void quoted(std::string_view value);
+  // A value written as it stands after the comma due: a number's digits, "true", "false", "null".
+  template <class Write>
+  void bare(std::size_t most, Write write);
+  void quoted(std::string_view value, bool comma);
 
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t depth_ = 0;
   bool comma_ = false;
-  bool insideString_;
+  std::size_t quote_;  // the bytes of a quote: 2 inside a string (\"), else 1
 };
 
 }  // namespace kalverin::json
