@@ -23,13 +23,11 @@ class DocumentWriter {
   }
 
  private:
-  static constexpr std::size_t kPiece = 1 << 20;
-
   void flush() {
     out_.drain([&](std::string_view piece) { sink_.write(piece); });
   }
   void flushWhenFull() {
-    if (out_.size() >= kPiece) flush();
+    out_.drainWhenFull([&](std::string_view piece) { sink_.write(piece); });
   }
 
   void text(const json::Key& key, Raw value) { out_.key(key).text(decodedText(d_, value, scratch_)); }

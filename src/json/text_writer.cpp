@@ -152,10 +152,6 @@ std::size_t stretchRoom(std::size_t left) { return kMostPerByte * std::min(left,
 
 }  // namespace
 
-void TextWriter::reserve(std::size_t bytes) {
-  if (bytes > capacity_) grow(bytes - size_);
-}
-
 void TextWriter::grow(std::size_t bytes) {
   const std::size_t capacity = std::max({2 * capacity_, size_ + bytes, std::size_t{256}});
   auto data = std::make_unique_for_overwrite<char[]>(capacity);

@@ -35,9 +35,6 @@ class TextWriter {
   // backslash escaped once more), for a document that travels as text inside another.
   explicit TextWriter(bool insideString = false) : quote_(insideString ? 2 : 1) {}
 
-  // Room for `bytes` of text; a large answer then grows in one step.
-  void reserve(std::size_t bytes);
-
   TextWriter& beginObject() { return open('{'); }
   TextWriter& endObject() { return close('}'); }
   TextWriter& beginArray() { return open('['); }
@@ -74,8 +71,16 @@ class TextWriter {
     sink(std::string_view(data_.get(), size_));
     size_ = 0;
   }
+  // The same once the text holds a piece's worth (1 MiB), so a long text goes out in pieces
+  // of about that size and the writer never holds more than one.
+  template <class Sink>
+  void drainWhenFull(Sink&& sink) {
+    if (size_ >= kPiece) drain(sink);
+  }
 
  private:
+  static constexpr std::size_t kPiece = 1 << 20;
+
   // Each write settles the writer's state before it writes its bytes: to the compiler a byte
   // written through a char pointer might be any of that state, read again after every one.
 

@@ -309,6 +309,24 @@ TEST(ImportMvr, KeepsModelsOfOtherShowsApart) {
   EXPECT_EQ(readAll(folder + "/truss-3.3ds"), "third truss");
 }
 
+// A file of the folder is found among its size by its bytes: a member of that size but other
+// bytes that comes first takes the next name, and the one of equal bytes after it the file.
+TEST(ImportMvr, FindsAFileOfEqualBytesAfterAMemberOfItsSizeButOtherBytes) {
+  TempFolder dir;
+  dir.write("gdtf/x.gdtf", "AAAA");
+  const std::string archive = writeArchive(
+      dir, "two.mvr", {{"GeneralSceneDescription.xml", scene("<Fixture uuid=\"F\"><GDTFSpec>x</GDTFSpec></Fixture>")},
+                       {"a/x.gdtf", "BBBB"},
+                       {"b/x.gdtf", "AAAA"}});
+  for (const char* round : {"first", "again"}) {
+    const Json result = importMvr(archive, {dir.file("gdtf"), std::nullopt, std::nullopt});
+    EXPECT_EQ(result["success"], true) << round;
+    EXPECT_EQ(filesIn(dir.file("gdtf")), (std::vector<std::string>{"x-2.gdtf", "x.gdtf"})) << round;
+    EXPECT_EQ(readAll(dir.file("gdtf/x.gdtf")), "AAAA") << round;
+    EXPECT_EQ(readAll(dir.file("gdtf/x-2.gdtf")), "BBBB") << round;
+  }
+}
+
 // Many members of one name get the next free names in turn; importing them again finds each
 // among the files of equal bytes. Names too long for a file are cut, and said so.
 TEST(ImportMvr, NamesMembersOfOneNameInTurnAndCutsNamesTooLong) {
