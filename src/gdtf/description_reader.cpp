@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -51,14 +52,44 @@ constexpr std::array<std::pair<std::string_view, GeometryKind>, 20> kGeometryKin
   fail("unknown variant `" + std::string(name) + "`, expected " + expected);
 }
 
+// Names are short: compared a few bytes at once, with no call.
+bool sameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto equalAt = [&](std::size_t at, auto width) {
+    decltype(width) x, y;
+    std::memcpy(&x, a.data() + at, sizeof x);
+    std::memcpy(&y, b.data() + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8 && n <= 16) return equalAt(0, std::uint64_t{}) && equalAt(n - 8, std::uint64_t{});
+  if (n >= 4 && n < 8) return equalAt(0, std::uint32_t{}) && equalAt(n - 4, std::uint32_t{});
+  return a == b;
+}
+
+// The kinds by the length of their names: a name is compared with those of its length only.
+constexpr auto kKindsByLength = [] {
+  std::array<std::array<int, 3>, 18> byLength{};
+  for (auto& kinds : byLength) kinds.fill(-1);
+  for (std::size_t i = 0; i < kGeometryKinds.size(); ++i) {
+    auto& kinds = byLength.at(kGeometryKinds[i].first.size());
+    *std::find(kinds.begin(), kinds.end(), -1) = static_cast<int>(i);  // past the end does not compile
+  }
+  return byLength;
+}();
+
+const std::pair<std::string_view, GeometryKind>* kindNamed(std::string_view name) {
+  if (name.size() >= kKindsByLength.size()) return nullptr;
+  for (const int kind : kKindsByLength[name.size()])
+    if (kind >= 0 && sameName(kGeometryKinds[kind].first, name)) return &kGeometryKinds[kind];
+  return nullptr;
+}
+
 // The kind of an element of a geometry list; a name that is a kind's has no prefix.
 const std::pair<std::string_view, GeometryKind>* geometryKind(const Event& e) {
-  const auto of = [](std::string_view name) {
-    return std::find_if(kGeometryKinds.begin(), kGeometryKinds.end(), [&](const auto& k) { return k.first == name; });
-  };
-  auto found = of(e.name);
-  if (found == kGeometryKinds.end()) found = of(e.localName());
-  if (found == kGeometryKinds.end()) failUnknownKind(e.localName());
+  const auto* found = kindNamed(e.name);
+  if (found == nullptr) found = kindNamed(e.localName());
+  if (found == nullptr) failUnknownKind(e.localName());
   return found;
 }
 
@@ -168,7 +199,7 @@ class Reader {
                 std::uint32_t& set) {
     std::uint32_t bit = 1;
     for (const auto& field : fields) {
-      if (field.name == name) {
+      if (sameName(field.name, name)) {
         if (set & bit) fail("duplicate field `@" + std::string(name) + "`");
         set |= bit;
         std::visit([&](auto* target) { assign(target, a); }, field.target);

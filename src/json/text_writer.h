@@ -71,7 +71,7 @@ class TextWriter {
     sink(std::string_view(data_.get(), size_));
     size_ = 0;
   }
-  // The same once the text holds a piece's worth (1 MiB), so a long text goes out in pieces
+  // The same once the text holds a piece's worth (256 KiB), so a long text goes out in pieces
   // of about that size and the writer never holds more than one.
   template <class Sink>
   void drainWhenFull(Sink&& sink) {
@@ -79,7 +79,7 @@ class TextWriter {
   }
 
  private:
-  static constexpr std::size_t kPiece = 1 << 20;
+  static constexpr std::size_t kPiece = 1 << 18;
 
   // Each write settles the writer's state before it writes its bytes: to the compiler a byte
   // written through a char pointer might be any of that state, read again after every one.
