@@ -418,6 +418,24 @@ TEST(ImportMvr, ReadsFilesWrittenByOtherPrograms) {
   }
 }
 
+// The answers for shows of other programs, byte for byte as the program wrote them when they
+// were kept: importing faster changes none of them.
+TEST(ImportMvr, AnswersRealShowsByteForByte) {
+  static const CommandFamily family = mvrImportCommands();
+  for (const std::string name : {"7-fixtures-sample", "scene_objects"}) {
+    TempFolder dir;
+    Args args;
+    args.set("filePath", std::string(KALVERIN_TESTDATA_DIR) + "/mvr/" + name + ".mvr");
+    args.set("gdtfOutputDir", dir.file("gdtf"));
+    args.set("mvrOutputDir", dir.file("shows"));
+    args.set("modelsOutputDir", dir.file("3d"));
+    args.set("onProgress", std::static_pointer_cast<ProgressChannel>(std::make_shared<RecordingChannel>()));
+    const Answer answer = family.at(0).run(args);
+    EXPECT_EQ(answer.text(), readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/" + name + ".answer.json"))
+        << name;
+  }
+}
+
 // Kept elements as the import answers them: none of these name a member.
 Json keptJson(const std::vector<mvr::KeptXml>& kept) {
   Json list = Json::array();
