@@ -13,7 +13,7 @@ namespace kalverin::json {
 // it stands. Made from a string literal; any other text does not compile.
 class Key {
  public:
-  consteval Key(const char* name) : name_(name) {  // NOLINT: literals convert
+  consteval Key(const char* name) : name_(name) {
     for (; name[size_] != '\0'; ++size_) {
       const auto c = static_cast<unsigned char>(name[size_]);
       if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') throw "a key is plain ASCII";
@@ -98,13 +98,15 @@ class TextWriter {
   }
   void grow(std::size_t bytes);
 
-  // A comma goes before every value but the first of its container, and none after a key:
-  // the byte at out[0] holds one when `comma` is 1, and is written over otherwise.
+  // A quote at `out`, its `quote` bytes (\" inside a string); past it.
   static char* quoteAt(char* out, std::size_t quote) {
     out[0] = '\\';
     out[quote - 1] = '"';
     return out + quote;
   }
+  // A comma goes before every value but the first of its container, and none after a key:
+  // a write puts one at its first byte and moves past it when `comma` is 1, and else writes
+  // over it.
   TextWriter& open(char bracket) {
     const std::size_t comma = comma_;
     char* out = claim(comma + 1);
