@@ -79,6 +79,20 @@ class Answer {
   std::string bytesKey_;
 };
 
+// A large answer's JSON text written straight into its memory file a piece at a time, so it
+// is never held whole: the text must be valid UTF-8, as the JSON text writer makes it.
+class AnswerFile {
+ public:
+  // Throws std::system_error when no memory file can be made.
+  AnswerFile() = default;
+  // Throws std::system_error when the file takes no more.
+  void write(std::string_view piece);
+  Answer answer() &&;
+
+ private:
+  SealedBytesWriter out_;
+};
+
 // Ordered messages from a running command to its caller (the `onProgress` channel).
 class ProgressChannel {
  public:

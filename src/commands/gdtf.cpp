@@ -3,7 +3,6 @@
 #include "commands/file_io.h"
 #include "commands/utf8.h"
 
-#include <system_error>
 #include "gdtf/simplified_document.h"
 #include "zip/zip_reader.h"
 
@@ -82,13 +81,11 @@ Answer readGdtfFile(const Args& args) {
 // The answer's memory file, taking the document as it is written.
 class AnswerFileSink : public gdtf::DocumentSink {
  public:
-  explicit AnswerFileSink(SealedBytesWriter& out) : out_(out) {}
-  void write(std::string_view piece) override {
-    if (auto error = out_.append(piece)) throw std::system_error(error, "answer");
-  }
+  explicit AnswerFileSink(AnswerFile& file) : file_(file) {}
+  void write(std::string_view piece) override { file_.write(piece); }
 
  private:
-  SealedBytesWriter& out_;
+  AnswerFile& file_;
 };
 
 Answer parseGdtfFile(const Args& args) {
@@ -140,12 +137,12 @@ std::variant<std::string, DescriptionTextFailure> descriptionText(const ZipReade
 // Written into its memory file as the document is, the document escaped as the `data` text
 // while it is written: the answer is never held as a tree or a second text.
 Answer simplifiedAnswer(std::string_view descriptionXml) {
-  SealedBytesWriter out;
-  AnswerFileSink sink(out);
+  AnswerFile file;
+  AnswerFileSink sink(file);
   sink.write(R"({"success":true,"data":")");
   if (auto error = gdtf::writeSimplifiedDocument(descriptionXml, sink, true)) return Answer::error(*error);
   sink.write(R"(","error":null})");
-  return Answer::serialized(std::move(out).seal());
+  return std::move(file).answer();
 }
 
 CommandFamily gdtfCommands() {
