@@ -30,9 +30,9 @@ try {
   const { collectFixtureTypeRows } = await load('/src/lib/editor/drawers/fixture-types/fixture-types.ts');
   const { sceneTopLevel } = await load('/src/lib/editor/table/table-scene.ts');
   const { listRows } = await load('/src/lib/editor/table/table-rows.ts');
-  const { objectColumns } = await load('/src/lib/editor/table/columns.ts');
-  const { cellDisplayText } = await load('/src/lib/editor/table/cell-text.ts');
-  const { ignoringMoves } = await load('/src/lib/editor/core/show-change.ts');
+  const { objectColumns } = await load('/src/lib/editor/columns/columns.ts');
+  const { cellDisplayText } = await load('/src/lib/editor/columns/cell-text.ts');
+  const { ignoringMoves } = await load('/src/lib/editor/managers/show-change.ts');
   const { applyBulkEdit, parseBulkText } = await load('/src/lib/editor/table/bulk-edit.ts');
 
   const newShow = (fixtures) => {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,16 +95,41 @@ void writeArchive(const std::filesystem::path& path, const std::string& xml) {
   zip_close(archive);
 }
 
+double elapsedMs(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // The median time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()>& work) {
   std::vector<double> times;
+  for (int i = 0; i < runs; ++i) times.push_back(elapsedMs(work));
+  return median(times);
+}
+
+struct SideBySide {
+  double first, second;  // the median times, in milliseconds
+  double ratio;          // the median of the ratios of each first run to the second beside it
+};
+
+// Runs two jobs in turn: on a shared machine two runs side by side meet the same load.
+// `between` runs before each first job, off the clock.
+SideBySide sideBySide(int runs, const std::function<void()>& between, const std::function<void()>& first,
+                      const std::function<void()>& second) {
+  std::vector<double> firsts, seconds, ratios;
   for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    between();
+    firsts.push_back(elapsedMs(first));
+    seconds.push_back(elapsedMs(second));
+    ratios.push_back(firsts.back() / seconds.back());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {median(firsts), median(seconds), median(ratios)};
 }
 
 // A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
@@ -140,20 +166,26 @@ void measure(const char* name, const std::string& xml, int runs) {
   };
   const std::size_t peak = peakBytes(run);
   const double command = medianMs(runs, run);
-  // The parse alone, on the description's text in memory: the model read and the answer written.
-  const double parsing = medianMs(runs, [&] { simplifiedAnswer(xml); });
+  // The parse alone, on the description's text in memory: the model read and the answer
+  // written, beside a bare pass of the XML reader. The answer is let go off the clock, as the
+  // page lets go of it once it has it.
+  std::optional<Answer> answer;
   std::size_t events = 0;
-  const double reader = medianMs(runs, [&] {
-    xml::PullReader pull(xml);
-    events = 0;
-    while (pull.next().kind != xml::EventKind::Eof) ++events;
-  });
+  const SideBySide parsing = sideBySide(
+      runs, [&] { answer.reset(); }, [&] { answer = simplifiedAnswer(xml); },
+      [&] {
+        xml::PullReader pull(xml);
+        events = 0;
+        while (pull.next().kind != xml::EventKind::Eof) ++events;
+      });
+  answer.reset();
   std::filesystem::remove(path);
   const double mib = 1024.0 * 1024.0;
   std::printf("%s: %.1f MiB, %zu XML events; %s\n", name, xml.size() / mib, events, outcome.c_str());
-  std::printf("  parse_gdtf_file %.1f ms; parsing the text in memory into the answer %.1f ms\n", command, parsing);
-  std::printf("  XML reader pass alone %.1f ms; ratio of parsing to it %.2f; answer %.1f MiB\n", reader,
-              parsing / reader, answerSize / mib);
+  std::printf("  parse_gdtf_file %.1f ms; parsing the text in memory into the answer %.1f ms\n", command,
+              parsing.first);
+  std::printf("  XML reader pass alone %.1f ms; ratio of parsing to it %.2f; answer %.1f MiB\n", parsing.second,
+              parsing.ratio, answerSize / mib);
   // The answer's memory file is not mapped here, so it is added to what the process held.
   std::printf("  memory at the peak %.1f MiB above the start with the answer, %.2f x the description\n",
               (peak + answerSize) / mib, static_cast<double>(peak + answerSize) / static_cast<double>(xml.size()));
@@ -163,6 +195,6 @@ void measure(const char* name, const std::string& xml, int runs) {
 
 int main() {
   measure("fixture type of 4000 pixels, 8 modes x 2000 channels", modesDescription(4000, 8, 2000), 15);
-  measure("100 MB description of modes and channels", modesDescription(4000, 180, 2000), 5);
-  measure("100 MB description of geometries", geometriesDescription(100u << 20), 5);
+  measure("100 MB description of modes and channels", modesDescription(4000, 180, 2000), 9);
+  measure("100 MB description of geometries", geometriesDescription(100u << 20), 9);
 }

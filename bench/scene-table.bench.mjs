@@ -14,8 +14,8 @@ try {
   const { Scene } = await server.ssrLoadModule('three');
   const { MVRLayer, rawChildren } = await server.ssrLoadModule('/src/lib/editor/scene-model/index.ts');
   const { makeFixture } = await server.ssrLoadModule('/src/lib/editor/testing/fixtures.ts');
-  const { objectColumns } = await server.ssrLoadModule('/src/lib/editor/table/columns.ts');
-  const { cellDisplayText, makeCellTextResolver } = await server.ssrLoadModule('/src/lib/editor/table/cell-text.ts');
+  const { objectColumns } = await server.ssrLoadModule('/src/lib/editor/columns/columns.ts');
+  const { cellDisplayText, makeCellTextResolver } = await server.ssrLoadModule('/src/lib/editor/columns/cell-text.ts');
   const { listRows } = await server.ssrLoadModule('/src/lib/editor/table/table-rows.ts');
   const setups = await server.ssrLoadModule('/src/lib/editor/table/table-setup.ts');
   const { computeAggregates, breakdownLine } = await server.ssrLoadModule('/src/lib/editor/table/aggregates.ts');

@@ -75,9 +75,8 @@ function memorySampler({ ui, web }) {
 async function measured(app, pids, job, ...args) {
   const memory = pids ? memorySampler(pids) : null;
   await app.execute(
-    (source, args) => {
+    (run, args) => {
       const frames = [];
-      const run = new Function(`return (${source})`)();
       window.benchDone = false;
       window.benchFrames = frames;
       window.benchArrived = null;
@@ -98,7 +97,7 @@ async function measured(app, pids, job, ...args) {
       requestAnimationFrame(tick);
       return true;
     },
-    job.toString(),
+    job,
     args
   );
   let longestWindowAnswer = 0;

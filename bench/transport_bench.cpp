@@ -198,7 +198,8 @@ int main() {
   // Goal 2: 50 MB from the page into a file; the bytes arrive as a sealed memory file.
   kalverin::ScopeSet scope({"$HOME/**"}, dir.string());
   kalverin::PluginRouter router(kalverin::GrantChecker({{"main", {{"fs", {"write_file"}}}}}));
-  kalverin::addFsOperations(router, scope);
+  kalverin::ExportsFolder exports;
+  kalverin::addFsOperations(router, scope, exports);
   const std::string pdf = (dir / "plot.pdf").string();
   const std::string copySource = (dir / "copy-source.pdf").string();
   std::ofstream(copySource, std::ios::binary) << meshBytes(50 * kMiB);

@@ -24,12 +24,14 @@ constexpr std::size_t kTextSlice = 256 * 1024;
 // drawing frame after frame still takes a long text in a few turns.
 constexpr gint64 kTurnMicroseconds = 8000;
 
-// One call between its start and its reply: the promise's two functions.
+// One call between its start and its reply: the promise's two functions, and whether the
+// page asked for a long answer text as its bytes.
 struct PendingCall {
-  PendingCall(JSCValue* resolve, JSCValue* reject)
+  PendingCall(JSCValue* resolve, JSCValue* reject, bool textAsBytes)
       : context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(resolve)))),
         resolve(JSC_VALUE(g_object_ref(resolve))),
-        reject(JSC_VALUE(g_object_ref(reject))) {}
+        reject(JSC_VALUE(g_object_ref(reject))),
+        textAsBytes(textAsBytes) {}
   PendingCall(const PendingCall&) = delete;
   PendingCall& operator=(const PendingCall&) = delete;
   ~PendingCall() {
@@ -41,6 +43,7 @@ struct PendingCall {
   JSCContext* context;
   JSCValue* resolve;
   JSCValue* reject;
+  bool textAsBytes;
 
   void fail(const std::string& text) const {
     g_autoptr(JSCValue) reason = jsc_value_new_string(context, text.c_str());
@@ -53,7 +56,8 @@ struct PendingCall {
     return jsc_value_new_string_from_bytes(context, utf8);
   }
 
-  // Resolves with {text, bytes}; `text` is a string, `bytes` an ArrayBuffer or null.
+  // Resolves with {text, bytes}; `text` is a string (or, asked for, an ArrayBuffer of its
+  // UTF-8 bytes), `bytes` an ArrayBuffer or null.
   void succeed(JSCValue* text, JSCValue* bytes) const {
     g_autoptr(JSCValue) answer = jsc_value_new_object(context, nullptr, nullptr);
     jsc_value_object_set_property(answer, "text", text);
@@ -70,25 +74,23 @@ struct Arrival {
   Arrival(const Arrival&) = delete;
   Arrival& operator=(const Arrival&) = delete;
   ~Arrival() {
-    for (JSCValue* value : {buffer, join, joined}) {
+    for (JSCValue* value : {buffer, textBuffer, join, joined}) {
       if (value) g_object_unref(value);
     }
   }
 
-  // On the page's thread: the buffer comes from the page's engine, which keeps array
-  // buffers in its own heap.
-  bool makeBuffer() {
-    if (!bytes) return true;
-    g_autoptr(JSCValue) constructor = jsc_context_get_value(call->context, "ArrayBuffer");
-    buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(bytes->size()), G_TYPE_NONE);
-    gsize size = 0;
-    bufferData = jsc_value_array_buffer_get_data(buffer, &size);
-    return size == bytes->size() && (size == 0 || bufferData);
+  // On the page's thread: the buffers come from the page's engine, which keeps array
+  // buffers in its own heap; the text's too when the page asked for its bytes.
+  bool makeBuffers() {
+    if (textFile && call->textAsBytes && !makeBuffer(textFile->size(), textBuffer, textBufferData)) return false;
+    return !bytes || makeBuffer(bytes->size(), buffer, bufferData);
   }
 
   // On the reading thread.
   void read() {
-    if (textFile) {
+    if (textFile && textBuffer) {
+      if (textFile->size() > 0 && textFile->readInto(textBufferData)) readFailed = true;
+    } else if (textFile) {
       text.resize(textFile->size());
       if (textFile->readInto(text.data())) readFailed = true;
     }
@@ -101,11 +103,22 @@ struct Arrival {
   std::optional<SealedBytes> bytes;
   JSCValue* buffer = nullptr;  // the ArrayBuffer the bytes are read into
   void* bufferData = nullptr;
+  JSCValue* textBuffer = nullptr;  // the ArrayBuffer the text is read into, when asked for
+  void* textBufferData = nullptr;
   bool readFailed = false;
   // A long text as it becomes the page's string: the bytes taken so far and their string.
   std::size_t taken = 0;
   JSCValue* joined = nullptr;
   JSCValue* join = nullptr;  // the page's function that joins two strings
+
+ private:
+  bool makeBuffer(std::size_t length, JSCValue*& value, void*& data) {
+    g_autoptr(JSCValue) constructor = jsc_context_get_value(call->context, "ArrayBuffer");
+    value = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(length), G_TYPE_NONE);
+    gsize size = 0;
+    data = jsc_value_array_buffer_get_data(value, &size);
+    return size == length && (size == 0 || data);
+  }
 };
 
 void readArrival(GTask* task, gpointer, gpointer data, GCancellable*) {
@@ -146,6 +159,10 @@ void settleArrival(GObject*, GAsyncResult*, gpointer data) {
   std::unique_ptr<Arrival> arrival(static_cast<Arrival*>(data));
   if (arrival->readFailed) {
     arrival->call->fail("The native shell's answer could not be read");
+    return;
+  }
+  if (arrival->textBuffer) {
+    arrival->call->succeed(arrival->textBuffer, arrival->buffer);
     return;
   }
   // The engine joins strings without copying them.
@@ -198,7 +215,7 @@ void onReply(GObject* page, GAsyncResult* result, gpointer data) {
     return;
   }
   if (!arrival->textFile) arrival->text = text;
-  if (!arrival->makeBuffer()) {
+  if (!arrival->makeBuffers()) {
     arrival->call->fail("The page has no room for the answer's bytes");
     return;
   }
@@ -213,6 +230,7 @@ struct CallRequest {
   WebKitWebPage* page;
   std::string kind, name, args;
   std::optional<SealedBytes> bytes;
+  bool textAsBytes;
 };
 
 // Sends the call; its reply settles the promise.
@@ -258,11 +276,15 @@ std::optional<SealedBytes> bytesOf(JSCValue* value, std::string& problem) {
   }
 }
 
-// `call(kind, name, argsText, bytes)`: a promise of the shell's answer.
-JSCValue* startCall(JSCValue* kind, JSCValue* name, JSCValue* args, JSCValue* bytes, gpointer page) {
+// `call(kind, name, argsText, bytes, textAsBytes)`: a promise of the shell's answer; with
+// `textAsBytes` true, an answer text long enough to come in a memory file arrives as an
+// ArrayBuffer of its UTF-8 bytes, which the page may hand on to a worker without a copy.
+JSCValue* startCall(JSCValue* kind, JSCValue* name, JSCValue* args, JSCValue* bytes, JSCValue* textAsBytes,
+                    gpointer page) {
   JSCContext* context = jsc_value_get_context(kind);
   std::string problem;
-  CallRequest request{WEBKIT_WEB_PAGE(page), textOf(kind), textOf(name), textOf(args), bytesOf(bytes, problem)};
+  CallRequest request{WEBKIT_WEB_PAGE(page), textOf(kind), textOf(name), textOf(args), bytesOf(bytes, problem),
+                      jsc_value_to_boolean(textAsBytes) != FALSE};
   struct Start {
     CallRequest request;
     std::string problem;
@@ -272,7 +294,7 @@ JSCValue* startCall(JSCValue* kind, JSCValue* name, JSCValue* args, JSCValue* by
       context, nullptr,
       G_CALLBACK(+[](JSCValue* resolve, JSCValue* reject, gpointer data) {
         std::unique_ptr<Start> start(static_cast<Start*>(data));
-        auto call = std::make_unique<PendingCall>(resolve, reject);
+        auto call = std::make_unique<PendingCall>(resolve, reject, start->request.textAsBytes);
         if (!start->problem.empty()) {
           call->fail(start->problem);
           return;
@@ -289,8 +311,8 @@ void installBridge(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* f
   g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
   g_autoptr(JSCValue) bridge = jsc_value_new_object(context, nullptr, nullptr);
   g_autoptr(JSCValue) call = jsc_value_new_function(context, "call", G_CALLBACK(startCall), page, nullptr,
-                                                    JSC_TYPE_VALUE, 4, JSC_TYPE_VALUE, JSC_TYPE_VALUE,
-                                                    JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+                                                    JSC_TYPE_VALUE, 5, JSC_TYPE_VALUE, JSC_TYPE_VALUE,
+                                                    JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   jsc_value_object_set_property(bridge, "call", call);
   jsc_context_set_value(context, "__kalverinBridge", bridge);
 }

@@ -1,7 +1,8 @@
 // The messages between the page's bridge (a module of the web process) and the shell.
 //
-// The page calls `window.__kalverinBridge.call(kind, name, argsText, bytes)`, which
-// answers a promise of {text, bytes} or rejects with a text. The bridge sends the call as
+// The page calls `window.__kalverinBridge.call(kind, name, argsText, bytes, textAsBytes)`,
+// which answers a promise of {text, bytes} or rejects with a text; with textAsBytes true, a
+// text that came in a memory file is an ArrayBuffer of its UTF-8 bytes. The bridge sends the call as
 // the user message kCallMessage with the parameters kCallType:
 //   (kind, name, args, argsFd, bytesFd)  kind "invoke" or "plugin"; args the JSON text of
 //   the arguments, or empty when argsFd is the index of a sealed memory file holding it;

@@ -48,6 +48,12 @@ Answer Answer::serialized(SealedBytes jsonText) {
   return answer;
 }
 
+void AnswerFile::write(std::string_view piece) {
+  if (auto error = out_.append(piece)) throw std::system_error(error, "answer");
+}
+
+Answer AnswerFile::answer() && { return Answer::serialized(std::move(out_).seal()); }
+
 Answer Answer::written() const& { return Answer(*this).written(); }
 
 // A serialized text is moved, not copied, on its way into the memory file.

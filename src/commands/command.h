@@ -79,6 +79,20 @@ class Answer {
   std::string bytesKey_;
 };
 
+// A large answer's JSON text written straight into its memory file a piece at a time, so it
+// is never held whole: the text must be valid UTF-8, as the JSON text writer makes it.
+class AnswerFile {
+ public:
+  // Throws std::system_error when no memory file can be made.
+  AnswerFile() = default;
+  // Throws std::system_error when the file takes no more.
+  void write(std::string_view piece);
+  Answer answer() &&;
+
+ private:
+  SealedBytesWriter out_;
+};
+
 // Ordered messages from a running command to its caller (the `onProgress` channel).
 class ProgressChannel {
  public:
@@ -95,6 +109,9 @@ class AppHandle {
   // Shows the native folder chooser and waits for it; may be called from a worker thread.
   // nullopt when cancelled; throws std::runtime_error when the dialog could not be awaited.
   virtual std::optional<std::string> pickFolder() = 0;
+  // The page works in the data folder under `root` (the folder holding KALVERIN_data), so the
+  // shell's opener may open its exports. Ignored where nothing is opened.
+  virtual void useDataFolder(const std::filesystem::path& root) { (void)root; }
 };
 
 enum class ArgKind {

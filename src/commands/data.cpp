@@ -41,6 +41,8 @@ Json structureResult(const std::string& error) {
   return result;
 }
 
+// The page checks its data folder at start and creates one when it sets it up: either way
+// that is the folder it works in from then on.
 Answer checkStructure(const Args& args) {
   const fs::path root = args.text("rootPath");
   bool complete = true;
@@ -51,6 +53,7 @@ Answer checkStructure(const Args& args) {
       break;
     }
   }
+  if (complete) args.app().useDataFolder(root);
   return Answer::value(Json{{"success", complete}});
 }
 
@@ -64,6 +67,7 @@ Answer createStructure(const Args& args) {
   }
   if (auto error = replaceFile(root / kShareList, "[]"))
     return Answer::value(structureResult("Failed to create gdtf-share-list.json: " + error.message()));
+  args.app().useDataFolder(root);
   return Answer::value(structureResult({}));
 }
 
@@ -74,8 +78,10 @@ Answer greet(const Args& args) { return Answer::value("Hello, " + args.text("nam
 CommandFamily dataCommands() {
   return {
       {"greet", Runs::Gui, {{"name", ArgKind::Text}}, greet},
-      {"check_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}}, checkStructure},
-      {"create_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}}, createStructure},
+      {"check_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
+       checkStructure},
+      {"create_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
+       createStructure},
   };
 }
 

@@ -3,7 +3,6 @@
 #include "commands/file_io.h"
 #include "commands/utf8.h"
 
-#include <system_error>
 #include "gdtf/simplified_document.h"
 #include "zip/zip_reader.h"
 
@@ -82,29 +81,22 @@ Answer readGdtfFile(const Args& args) {
 // The answer's memory file, taking the document as it is written.
 class AnswerFileSink : public gdtf::DocumentSink {
  public:
-  explicit AnswerFileSink(SealedBytesWriter& out) : out_(out) {}
-  void write(std::string_view piece) override {
-    if (auto error = out_.append(piece)) throw std::system_error(error, "answer");
-  }
+  explicit AnswerFileSink(AnswerFile& file) : file_(file) {}
+  void write(std::string_view piece) override { file_.write(piece); }
 
  private:
-  SealedBytesWriter& out_;
+  AnswerFile& file_;
 };
 
 Answer parseGdtfFile(const Args& args) {
   auto archive = openArchive(args.text("path"));
   if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
-  const auto& reader = std::get<ZipReader>(archive);
-  auto index = reader.find("description.xml");
-  if (!index) return Answer::error("description.xml not found in GDTF file");
-  auto member = reader.openMember(*index);
-  if (std::holds_alternative<std::string>(member)) return Answer::error("description.xml not found in GDTF file");
-  auto bytes = std::get<ZipMember>(member).readAll();
-  if (auto* error = std::get_if<std::string>(&bytes)) return Answer::error("Failed to read description.xml: " + *error);
-  const auto& data = std::get<Bytes>(bytes);
-  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  if (!isValidUtf8(text)) return Answer::error("Failed to read description.xml: stream did not contain valid UTF-8");
-  return simplifiedAnswer(text);
+  auto text = descriptionText(std::get<ZipReader>(archive));
+  if (auto* failure = std::get_if<DescriptionTextFailure>(&text)) {
+    return Answer::error(failure->missing ? "description.xml not found in GDTF file"
+                                          : "Failed to read description.xml: " + failure->reason);
+  }
+  return simplifiedAnswer(std::get<std::string>(text));
 }
 
 // Names stay inside the primitive folder: relative, without "..", NUL or backslash.
@@ -129,15 +121,28 @@ Answer readPrimitiveModel(const Args& args) {
 
 }  // namespace
 
+std::variant<std::string, DescriptionTextFailure> descriptionText(const ZipReader& reader) {
+  auto index = reader.find("description.xml");
+  if (!index) return DescriptionTextFailure{true, {}};
+  auto member = reader.openMember(*index);
+  if (std::holds_alternative<std::string>(member)) return DescriptionTextFailure{true, {}};
+  auto bytes = std::get<ZipMember>(member).readAll();
+  if (auto* error = std::get_if<std::string>(&bytes)) return DescriptionTextFailure{false, *error};
+  const auto& data = std::get<Bytes>(bytes);
+  std::string text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!isValidUtf8(text)) return DescriptionTextFailure{false, "stream did not contain valid UTF-8"};
+  return text;
+}
+
 // Written into its memory file as the document is, the document escaped as the `data` text
 // while it is written: the answer is never held as a tree or a second text.
 Answer simplifiedAnswer(std::string_view descriptionXml) {
-  SealedBytesWriter out;
-  AnswerFileSink sink(out);
+  AnswerFile file;
+  AnswerFileSink sink(file);
   sink.write(R"({"success":true,"data":")");
   if (auto error = gdtf::writeSimplifiedDocument(descriptionXml, sink, true)) return Answer::error(*error);
   sink.write(R"(","error":null})");
-  return Answer::serialized(std::move(out).seal());
+  return std::move(file).answer();
 }
 
 CommandFamily gdtfCommands() {

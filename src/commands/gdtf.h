@@ -2,7 +2,14 @@
 // description, and the primitive models shipped with the program.
 #pragma once
 
+#include <string>
+#include <variant>
+
 #include "commands/command.h"
+
+namespace kalverin::zip {
+class ZipReader;
+}
 
 namespace kalverin {
 
@@ -10,5 +17,14 @@ CommandFamily gdtfCommands();
 
 // The answer of `parse_gdtf_file` for a description already read as valid UTF-8.
 Answer simplifiedAnswer(std::string_view descriptionXml);
+
+// Why an archive gives no description text: it has no description.xml, or it cannot be read.
+struct DescriptionTextFailure {
+  bool missing;
+  std::string reason;  // when it is there but cannot be read
+};
+
+// The archive's description.xml as valid UTF-8 text.
+std::variant<std::string, DescriptionTextFailure> descriptionText(const zip::ZipReader& reader);
 
 }  // namespace kalverin

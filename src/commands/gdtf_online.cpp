@@ -6,9 +6,11 @@
 #include <system_error>
 #include <variant>
 
+#include "commands/gdtf.h"
 #include "commands/gdtf_records.h"
 #include "commands/gdtf_session.h"
 #include "commands/no_follow_file.h"
+#include "gdtf/description_reader.h"
 #include "json/strict_reader.h"
 #include "net/http_client.h"
 #include "zip/zip_reader.h"
@@ -122,12 +124,20 @@ bool isJsonErrorReply(const HttpResponse& response) {
   return response.contentType->find("application/json") != std::string::npos;
 }
 
-// Why the bytes are not a fixture-type file (a ZIP archive holding description.xml), if they are not.
+// Why the bytes are not a fixture-type file (a ZIP archive whose description.xml is a GDTF
+// description holding a fixture type), if they are not.
 std::optional<std::string> notAGdtfFile(std::string_view bytes) {
+  const std::string prefix = "The service sent no GDTF file: ";
   auto opened = zip::ZipReader::openBytes(bytes);
-  if (std::holds_alternative<zip::OpenFailure>(opened)) return "The service sent no GDTF file: not a ZIP archive";
-  if (!std::get<zip::ZipReader>(opened).find("description.xml"))
-    return "The service sent no GDTF file: no description.xml in the archive";
+  if (std::holds_alternative<zip::OpenFailure>(opened)) return prefix + "not a ZIP archive";
+  auto text = descriptionText(std::get<zip::ZipReader>(opened));
+  if (auto* failure = std::get_if<DescriptionTextFailure>(&text)) {
+    return prefix + (failure->missing ? "no description.xml in the archive"
+                                      : "description.xml cannot be read: " + failure->reason);
+  }
+  auto description = gdtf::readDescription(std::get<std::string>(text));
+  if (auto* error = std::get_if<std::string>(&description)) return prefix + "description.xml is not a GDTF description: " + *error;
+  if (!std::get<gdtf::Description>(description).fixtureType) return prefix + "description.xml describes no fixture type";
   return std::nullopt;
 }
 

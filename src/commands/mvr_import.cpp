@@ -10,19 +10,19 @@ namespace {
 
 using json::TextWriter;
 
-void textIfSet(TextWriter& out, const char* key, const std::optional<std::string>& value) {
+void textIfSet(TextWriter& out, const json::Key& key, const std::optional<std::string>& value) {
   if (value) out.key(key).text(*value);
 }
 
-void integerIfSet(TextWriter& out, const char* key, const std::optional<std::int64_t>& value) {
+void integerIfSet(TextWriter& out, const json::Key& key, const std::optional<std::int64_t>& value) {
   if (value) out.key(key).integer(*value);
 }
 
-void booleanIfSet(TextWriter& out, const char* key, const std::optional<bool>& value) {
+void booleanIfSet(TextWriter& out, const json::Key& key, const std::optional<bool>& value) {
   if (value) out.key(key).boolean(*value);
 }
 
-void textList(TextWriter& out, const char* key, const std::vector<std::string>& texts) {
+void textList(TextWriter& out, const json::Key& key, const std::vector<std::string>& texts) {
   out.key(key).beginArray();
   for (const auto& text : texts) out.text(text);
   out.endArray();
@@ -38,7 +38,7 @@ void writeInstance(TextWriter& out, const mvr::ImportedGeometryInstance& instanc
   out.endObject();
 }
 
-void writeKept(TextWriter& out, const char* key, const std::vector<mvr::KeptElement>& kept) {
+void writeKept(TextWriter& out, const json::Key& key, const std::vector<mvr::KeptElement>& kept) {
   out.key(key).beginArray();
   for (const auto& element : kept) {
     out.beginObject();
@@ -119,37 +119,18 @@ void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
   out.endObject();
 }
 
-// Room for the answer's text: its texts twice over (for escapes) and the keys around them.
-std::size_t answerSizeBound(const mvr::ImportMvrResult& result) {
-  std::size_t bytes = 1024;
-  const auto texts = [&](std::initializer_list<std::size_t> sizes) {
-    for (const auto size : sizes) bytes += 2 * size;
-  };
-  for (const auto& o : result.objects) {
-    bytes += 1024 + 64 * o.addresses.size() + 64 * o.sources.size();
-    texts({o.id.size(), o.name.size(), o.matrix.size(), o.parentId.value_or("").size(), o.gdtfSpec.value_or("").size(),
-           o.gdtfMode.value_or("").size(), o.fixtureId.value_or("").size(), o.classing.value_or("").size(),
-           o.geometryFile.value_or("").size(), o.function.value_or("").size(), o.drawnRecord.value_or("").size()});
-    for (const auto& element : o.kept) texts({64, element.xml.size()});
-    for (const auto& g : o.geometries) {
-      bytes += 128;
-      texts({g.fileName.size(), g.matrix.size(), g.instanceKey.size(), g.sourceSymbolUuid.value_or("").size(),
-             g.sourceSymdefUuid.value_or("").size()});
-    }
-  }
-  for (const auto& w : result.warnings) texts({w.size()});
-  for (const auto& element : result.kept) texts({64, element.xml.size()});
-  return bytes;
-}
-
-// Written as text directly: a large show's answer is never built as a tree.
-std::string resultText(const mvr::ImportMvrResult& result) {
+// Written as text into the answer's memory file a piece at a time: a large show's answer is
+// never built as a tree nor held whole.
+Answer resultAnswer(const mvr::ImportMvrResult& result, AnswerFile file) {
   TextWriter out;
-  out.reserve(answerSizeBound(result));
+  const auto toFile = [&](std::string_view piece) { file.write(piece); };
   out.beginObject();
   out.key("success").boolean(result.success);
   out.key("objects").beginArray();
-  for (const auto& object : result.objects) writeObject(out, object);
+  for (const auto& object : result.objects) {
+    writeObject(out, object);
+    out.drainWhenFull(toFile);
+  }
   out.endArray();
   out.key("positions").beginArray();
   for (const auto& p : result.positions) out.beginObject().key("uuid").text(p.uuid).key("name").text(p.name).endObject();
@@ -167,7 +148,8 @@ std::string resultText(const mvr::ImportMvrResult& result) {
     out.endArray();
   }
   out.endObject();
-  return std::move(out).take();
+  out.drain(toFile);
+  return std::move(file).answer();
 }
 
 Answer importMvr(const Args& args) {
@@ -183,7 +165,8 @@ Answer importMvr(const Args& args) {
   mvr::ImportFolders folders{args.optionalText("gdtfOutputDir"), args.optionalText("mvrOutputDir"),
                              args.optionalText("modelsOutputDir")};
   folders.isIndexed = indexedIn(std::make_shared<LibraryIndexes>(folders.gdtf, folders.models, folders.mvr));
-  return Answer::serialized(resultText(mvr::importMvr(args.text("filePath"), folders, progress)));
+  AnswerFile file;  // made first: when none can be, nothing is imported
+  return resultAnswer(mvr::importMvr(args.text("filePath"), folders, progress), std::move(file));
 }
 
 }  // namespace

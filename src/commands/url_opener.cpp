@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "commands/utf8.h"
+#include "text/percent_decode.h"
 
 extern char** environ;
 
@@ -32,16 +33,38 @@ std::optional<std::filesystem::path> findOnPath(const std::string& program) {
   return std::nullopt;
 }
 
+// A mail link's query may only fill the subject, the copies and the body: no attachment or
+// other header that a mail program would act on.
+bool mailQueryAllowed(std::string_view rest) {
+  const auto question = rest.find('?');
+  if (question == std::string_view::npos) return true;
+  std::string_view query = rest.substr(question + 1);
+  query = query.substr(0, query.find('#'));
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view field = query.substr(0, amp);
+    const auto name = text::percentDecode(field.substr(0, field.find('=')));
+    if (!name) return false;
+    const std::string lower = asciiLower(*name);
+    if (!field.empty() && lower != "subject" && lower != "cc" && lower != "body") return false;
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool isOpenableUrl(const std::string& url) {
+  if (!isValidUtf8(url) || holdsControlOrWhiteSpace(url)) return false;
   const auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return false;
   const std::string scheme = asciiLower(url.substr(0, colon));
-  if (scheme == "mailto" || scheme == "tel") return true;
+  const std::string_view rest = std::string_view(url).substr(colon + 1);
+  if (scheme == "mailto") return mailQueryAllowed(rest);
+  if (scheme == "tel") return true;
   if (scheme != "http" && scheme != "https") return false;
-  const std::string rest = url.substr(colon + 1);
-  return rest.size() > 2 && rest.compare(0, 2, "//") == 0 && rest[2] != '/';
+  return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
 }
 
 std::string startOpener(const std::string& url) {

@@ -5,8 +5,9 @@
 
 namespace kalverin {
 
-// True for a URL whose scheme is http, https, mailto or tel (any letter case);
-// http and https also need a host.
+// True for a URL whose scheme is http, https, mailto or tel (any letter case), without
+// control characters or white space; http and https also need a host, and a mailto query
+// may only hold subject, cc and body.
 bool isOpenableUrl(const std::string& url);
 
 // Starts "xdg-open" from PATH with `url` as its only argument, without a shell, and

@@ -82,4 +82,14 @@ std::string_view trimWhiteSpace(std::string_view text) {
   return text;
 }
 
+bool holdsControlOrWhiteSpace(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const text::Utf8Sequence sequence = text::utf8SequenceAt(text, pos);
+    const char32_t c = decode(text.substr(pos, sequence.length));
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || isWhiteSpace(c)) return true;
+    pos += sequence.length;
+  }
+  return false;
+}
+
 }  // namespace kalverin

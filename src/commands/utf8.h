@@ -21,4 +21,7 @@ std::string unicodeLower(std::string_view text);
 // Without the Unicode white space at both ends; `text` is valid UTF-8.
 std::string_view trimWhiteSpace(std::string_view text);
 
+// True when valid UTF-8 `text` holds a control character (C0, DEL or C1) or Unicode white space.
+bool holdsControlOrWhiteSpace(std::string_view text);
+
 }  // namespace kalverin

@@ -5,12 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace kalverin::gdtf {
 
 template <class T>
 class BlockList {
+  // Blocks are taken as raw memory, written only by the items added.
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
   std::uint32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -19,8 +24,9 @@ class BlockList {
   const T& back() const { return (*this)[size_ - 1]; }
 
   void push_back(const T& item) {
-    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<T[]>(kBlock));
-    (*this)[size_++] = item;
+    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
+    ::new (&blocks_[size_ / kBlock][size_ % kBlock]) T(item);
+    ++size_;
   }
   // Drops the items from `size` on.
   void resize(std::uint32_t size) {
@@ -30,7 +36,14 @@ class BlockList {
 
  private:
   static constexpr std::uint32_t kBlock = 4096;
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  // Room for one item, left unwritten until it is added.
+  struct alignas(T) Slot {
+    std::byte bytes[sizeof(T)];
+    operator T&() { return *std::launder(reinterpret_cast<T*>(bytes)); }
+    operator const T&() const { return *std::launder(reinterpret_cast<const T*>(bytes)); }
+  };
+
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
   std::uint32_t size_ = 0;
 };
 

@@ -104,7 +104,8 @@ void channel_addresses(const GdtfDMXChannel& channel, const BlockList<std::uint3
 ChannelCounter::ChannelCounter(const Description& description) : description_(description) {
   if (!description.fixtureType || !description.fixtureType->dmxModes) return;
   const Range modes = *description.fixtureType->dmxModes;
-  for (std::uint32_t i = 0; i < modes.count; ++i) topLevelByName_.try_emplace(text(description.modes[modes.first + i].geometry));
+  for (std::uint32_t i = 0; i < modes.count; ++i)
+    topLevelByName_.try_emplace(std::string(text(description.modes[modes.first + i].geometry)));
   for (auto at = description.fixtureType->firstGeometry; at != kNoNode; at = description.nodes[at].next) {
     const GeometryNode& node = description.nodes[at];
     if (node.kind != GeometryKind::Geometry && node.kind != GeometryKind::Axis) continue;
@@ -113,7 +114,8 @@ ChannelCounter::ChannelCounter(const Description& description) : description_(de
   }
 }
 
-std::string ChannelCounter::text(Raw value) { return std::string(decodedText(description_, value, scratch_)); }
+// Valid until the next text is asked for.
+std::string_view ChannelCounter::text(Raw value) { return decodedText(description_, value, scratch_); }
 
 void ChannelCounter::walkReferences(std::uint32_t firstChild, ReferenceMap& map) {
   for (auto at = firstChild; at != kNoNode; at = description_.nodes[at].next) {
@@ -121,7 +123,9 @@ void ChannelCounter::walkReferences(std::uint32_t firstChild, ReferenceMap& map)
     if (node.kind == GeometryKind::Geometry || node.kind == GeometryKind::Axis) {
       walkReferences(node.firstChild(), map);
     } else if (node.kind == GeometryKind::GeometryReference) {
-      auto& entry = map[text(node.text[1])];
+      const std::string_view name = text(node.text[1]);
+      auto found = map.find(name);
+      auto& entry = found != map.end() ? found->second : map[std::string(name)];
       const Range breaks = node.breaks();
       for (std::uint32_t i = 0; i < breaks.count; ++i) {
         const GdtfBreak& b = description_.breaks[breaks.first + i];
@@ -132,10 +136,9 @@ void ChannelCounter::walkReferences(std::uint32_t firstChild, ReferenceMap& map)
 }
 
 // The references below every top-level Geometry or Axis named as the mode's geometry.
-const ReferenceMap& ChannelCounter::referencesBelow(const std::string& modeGeometry) {
-  const auto [cached, fresh] = referenceMaps_.try_emplace(modeGeometry);
-  if (!fresh) return cached->second;
-  ReferenceMap& map = cached->second;
+const ReferenceMap& ChannelCounter::referencesBelow(std::string_view modeGeometry) {
+  if (const auto cached = referenceMaps_.find(modeGeometry); cached != referenceMaps_.end()) return cached->second;
+  ReferenceMap& map = referenceMaps_[std::string(modeGeometry)];
   if (const auto named = topLevelByName_.find(modeGeometry); named != topLevelByName_.end())
     for (const std::uint32_t geometry : named->second) walkReferences(description_.nodes[geometry].firstChild(), map);
   for (auto& [key, entry] : map) finish(entry);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,8 +28,16 @@ struct ReferenceBreaks {
   void add(std::uint32_t dmxBreak, std::uint32_t offset) { offsetsByBreak[dmxBreak].push_back(offset); }
 };
 
+// Names found by their text wherever it stands, with no copy made to look one up.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <class T>
+using ByName = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
 // The references below a mode's geometry, by the name of the geometry they reference.
-using ReferenceMap = std::unordered_map<std::string, ReferenceBreaks>;
+using ReferenceMap = ByName<ReferenceBreaks>;
 
 // Counts the modes of one fixture type. The references below a geometry are
 // collected once however many modes name it, and the top-level geometries are
@@ -41,15 +50,15 @@ class ChannelCounter {
   std::uint32_t count(const GdtfDMXMode& mode);
 
  private:
-  const ReferenceMap& referencesBelow(const std::string& modeGeometry);
+  const ReferenceMap& referencesBelow(std::string_view modeGeometry);
   void walkReferences(std::uint32_t firstChild, ReferenceMap& map);
-  std::string text(Raw value);
+  std::string_view text(Raw value);
 
   const Description& description_;
   std::string scratch_;
   // The top-level Geometry and Axis items of each name a mode names, in document order.
-  std::unordered_map<std::string, std::vector<std::uint32_t>> topLevelByName_;
-  std::unordered_map<std::string, ReferenceMap> referenceMaps_;
+  ByName<std::vector<std::uint32_t>> topLevelByName_;
+  ByName<ReferenceMap> referenceMaps_;
 };
 
 }  // namespace kalverin::gdtf

@@ -77,7 +77,8 @@ enum class GeometryKind : std::uint8_t {
 inline constexpr std::uint32_t kNoNode = UINT32_MAX;
 
 // One kept item of a geometry list, its texts by kind:
-//   Geometry, Axis: name, model, position; the first item of its own list
+//   Geometry, Axis: name, model, position; the first item of its own list and the kinds
+//     among its items, a bit each
 //   Beam: name, model, position and its beam type
 //   GeometryReference: name, geometry, position and the range of its (break, offset) pairs
 //   WiringObject: name, connectorType, componentType and the place of its numbers
@@ -88,6 +89,7 @@ struct GeometryNode {
   GeometryKind kind = GeometryKind::Geometry;
 
   std::uint32_t firstChild() const { return extra[0]; }
+  bool hasChild(GeometryKind kind) const { return (extra[1] >> static_cast<unsigned>(kind)) & 1; }
   Raw beamType() const { return {extra[0], extra[1]}; }
   Range breaks() const { return {extra[0], extra[1]}; }
   std::uint32_t wiring() const { return extra[0]; }

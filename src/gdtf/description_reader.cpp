@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -51,25 +52,64 @@ constexpr std::array<std::pair<std::string_view, GeometryKind>, 20> kGeometryKin
   fail("unknown variant `" + std::string(name) + "`, expected " + expected);
 }
 
-// The keys already set within one element: attribute keys carry "@" in messages. Elements
-// set few, so they are kept without allocating.
+// Names are short: compared a few bytes at once, with no call.
+bool sameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto equalAt = [&](std::size_t at, auto width) {
+    decltype(width) x, y;
+    std::memcpy(&x, a.data() + at, sizeof x);
+    std::memcpy(&y, b.data() + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8 && n <= 16) return equalAt(0, std::uint64_t{}) && equalAt(n - 8, std::uint64_t{});
+  if (n >= 4 && n < 8) return equalAt(0, std::uint32_t{}) && equalAt(n - 4, std::uint32_t{});
+  return a == b;
+}
+
+// The kinds by the length of their names: a name is compared with those of its length only.
+constexpr auto kKindsByLength = [] {
+  std::array<std::array<int, 3>, 18> byLength{};
+  for (auto& kinds : byLength) kinds.fill(-1);
+  for (std::size_t i = 0; i < kGeometryKinds.size(); ++i) {
+    auto& kinds = byLength.at(kGeometryKinds[i].first.size());
+    *std::find(kinds.begin(), kinds.end(), -1) = static_cast<int>(i);  // past the end does not compile
+  }
+  return byLength;
+}();
+
+const std::pair<std::string_view, GeometryKind>* kindNamed(std::string_view name) {
+  if (name.size() >= kKindsByLength.size()) return nullptr;
+  for (const int kind : kKindsByLength[name.size()])
+    if (kind >= 0 && sameName(kGeometryKinds[kind].first, name)) return &kGeometryKinds[kind];
+  return nullptr;
+}
+
+// The kind of an element of a geometry list; a name that is a kind's has no prefix.
+const std::pair<std::string_view, GeometryKind>* geometryKind(const Event& e) {
+  const auto* found = kindNamed(e.name);
+  if (found == nullptr) found = kindNamed(e.localName());
+  if (found == nullptr) failUnknownKind(e.localName());
+  return found;
+}
+
+// The child keys already set within one element. Elements set few, so they are kept
+// without allocating.
 class Keys {
  public:
-  void claim(std::string_view key, bool attribute = false) {
-    const Key claimed{key, attribute};
+  void claim(std::string_view key) {
     for (std::size_t i = 0; i < count_; ++i)
-      if (at(i) == claimed) fail("duplicate field `" + std::string(attribute ? "@" : "") + std::string(key) + "`");
-    if (count_ < inline_.size()) inline_[count_] = claimed;
-    else more_.push_back(claimed);
+      if (at(i) == key) fail("duplicate field `" + std::string(key) + "`");
+    if (count_ < inline_.size()) inline_[count_] = key;
+    else more_.push_back(key);
     ++count_;
   }
 
  private:
-  using Key = std::pair<std::string_view, bool>;
-  const Key& at(std::size_t i) const { return i < inline_.size() ? inline_[i] : more_[i - inline_.size()]; }
+  std::string_view at(std::size_t i) const { return i < inline_.size() ? inline_[i] : more_[i - inline_.size()]; }
 
-  std::array<Key, 8> inline_;
-  std::vector<Key> more_;
+  std::array<std::string_view, 8> inline_;
+  std::vector<std::string_view> more_;
   std::size_t count_ = 0;
 };
 
@@ -103,7 +143,7 @@ class Reader {
       if (e.kind == EventKind::Eof) fail("Unexpected `Event::Eof`");
       if (e.kind == EventKind::Start || e.kind == EventKind::Empty) break;
     }
-    record(current_.kind == EventKind::Empty, {}, [&](std::string_view name, bool empty, Keys& keys) {
+    record(current_->kind == EventKind::Empty, {}, [&](std::string_view name, bool empty, Keys& keys) {
       return name == "FixtureType" && optional(out_.fixtureType, name, empty, keys, &Reader::fixtureType);
     });
   }
@@ -113,17 +153,19 @@ class Reader {
   const Event& next() {
     if (peeked_) {
       peeked_ = false;
-      return current_;
+      return *current_;
     }
     while (true) {
-      current_ = pull_.next();
-      if (current_.kind == EventKind::Error) fail(pull_.error().message());
-      if (current_.kind != EventKind::CData) return current_;
-      auto first = current_.text.find_first_not_of(" \t\r\n");
+      current_ = &pull_.next();
+      if (current_->kind == EventKind::Error) fail(pull_.error().message());
+      if (current_->kind != EventKind::CData) return *current_;
+      auto first = current_->text.find_first_not_of(" \t\r\n");
       if (first == std::string_view::npos) continue;
-      current_.kind = EventKind::Text;
-      current_.text = current_.text.substr(first, current_.text.find_last_not_of(" \t\r\n") + 1 - first);
-      return current_;
+      cdataText_ = *current_;
+      cdataText_.kind = EventKind::Text;
+      cdataText_.text = current_->text.substr(first, current_->text.find_last_not_of(" \t\r\n") + 1 - first);
+      current_ = &cdataText_;
+      return *current_;
     }
   }
 
@@ -132,7 +174,7 @@ class Reader {
       next();
       peeked_ = true;
     }
-    return current_;
+    return *current_;
   }
 
   // Counts a stored part against the room the simplified document has.
@@ -141,16 +183,31 @@ class Reader {
     documentRoom_ -= bytes;
   }
 
-  // Sets the fields of the element just started from its attributes.
-  void attributes(Keys& keys, std::initializer_list<AttrField> fields) {
+  // Sets the fields of the element just started from its attributes; a field set twice
+  // (two prefixes of one name) fails, its key carrying "@".
+  void attributes(std::initializer_list<AttrField> fields) {
     if (const auto& error = pull_.attributeError()) fail(error->message());
+    std::uint32_t set = 0;
     for (const auto& a : pull_.attributes()) {
-      for (const auto& field : fields) {
-        if (field.name != a.localName()) continue;
-        keys.claim(field.name, true);
-        std::visit([&](auto* target) { assign(target, a); }, field.target);
-      }
+      // A name that is a field's has no prefix; only the others are looked at again without theirs.
+      if (setField(fields, a.name, a, set)) continue;
+      if (const std::string_view local = a.localName(); local.size() != a.name.size()) setField(fields, local, a, set);
     }
+  }
+
+  bool setField(std::initializer_list<AttrField> fields, std::string_view name, const xml::Attribute& a,
+                std::uint32_t& set) {
+    std::uint32_t bit = 1;
+    for (const auto& field : fields) {
+      if (sameName(field.name, name)) {
+        if (set & bit) fail("duplicate field `@" + std::string(name) + "`");
+        set |= bit;
+        std::visit([&](auto* target) { assign(target, a); }, field.target);
+        return true;
+      }
+      bit <<= 1;
+    }
+    return false;
   }
 
   // Entities are checked now and replaced when the text is written.
@@ -179,8 +236,7 @@ class Reader {
   // Reads the children of the element just started up to its end tag. `onChild`
   // reads the children it knows and answers false for the others, which are skipped.
   template <class OnChild>
-  void children(bool empty, Keys& keys, OnChild onChild) {
-    if (empty) return;
+  void children(Keys& keys, OnChild onChild) {
     while (true) {
       const Event& e = next();
       if (e.kind == EventKind::End) return;
@@ -200,9 +256,10 @@ class Reader {
 
   template <class OnChild>
   void record(bool empty, std::initializer_list<AttrField> fields, OnChild onChild) {
+    attributes(fields);
+    if (empty) return;
     Keys keys;
-    attributes(keys, fields);
-    children(empty, keys, onChild);
+    children(keys, onChild);
   }
 
   void plain(bool empty, std::initializer_list<AttrField> fields) {
@@ -333,14 +390,14 @@ class Reader {
 
   // The first item of the top-level list.
   std::uint32_t geometries(bool empty) {
-    Keys keys;
-    attributes(keys, {});
-    return geometryList(empty, 0);
+    attributes({});
+    std::uint32_t kinds = 0;
+    return geometryList(empty, 0, kinds);
   }
 
   // Every child of a geometry list is one of the geometry kinds; the items kept are linked
-  // in document order, and the first one is given.
-  std::uint32_t geometryList(bool empty, int depth) {
+  // in document order, and the first one is given, with the kinds kept in `kinds`.
+  std::uint32_t geometryList(bool empty, int depth, std::uint32_t& kinds) {
     std::uint32_t first = kNoNode, last = kNoNode;
     if (empty) return first;
     while (true) {
@@ -348,15 +405,13 @@ class Reader {
       if (e.kind == EventKind::End) return first;
       if (e.kind == EventKind::Eof) fail("Unexpected `Event::Eof`");
       if (e.kind == EventKind::Text) failUnknownKind("$text");
-      auto name = e.localName();
       bool childEmpty = e.kind == EventKind::Empty;
-      auto found =
-          std::find_if(kGeometryKinds.begin(), kGeometryKinds.end(), [&](const auto& k) { return k.first == name; });
-      if (found == kGeometryKinds.end()) failUnknownKind(name);
+      const auto found = geometryKind(e);
       const std::uint32_t node = geometryChild(found->second, childEmpty, depth);
       if (node == kNoNode) continue;
       (last == kNoNode ? first : out_.nodes[last].next) = node;
       last = node;
+      kinds |= 1u << static_cast<unsigned>(found->second);
     }
   }
 
@@ -381,10 +436,12 @@ class Reader {
           fail("geometry nesting deeper than " + std::to_string(kMaxGeometryDepth) + " levels");
         }
         Raw text[3];
-        Keys keys;
-        attributes(keys, {{"Name", &text[0]}, {"Model", &text[1]}, {"Position", &text[2]}});
+        attributes({{"Name", &text[0]}, {"Model", &text[1]}, {"Position", &text[2]}});
         const std::uint32_t node = newNode(kind, text);
-        out_.nodes[node].extra[0] = geometryList(empty, depth + 1);
+        std::uint32_t kinds = 0;
+        const std::uint32_t first = geometryList(empty, depth + 1, kinds);
+        out_.nodes[node].extra[0] = first;
+        out_.nodes[node].extra[1] = kinds;
         return node;
       }
       case GeometryKind::Beam: {
@@ -525,7 +582,9 @@ class Reader {
   Description& out_;
   std::size_t documentRoom_;
   std::string scratch_;
-  Event current_;
+  // The reader's own event, or a CDATA section's text as a Text event.
+  const Event* current_ = nullptr;
+  Event cdataText_;
   bool peeked_ = false;
 };
 

@@ -23,18 +23,16 @@ class DocumentWriter {
   }
 
  private:
-  static constexpr std::size_t kPiece = 1 << 20;
-
   void flush() {
     out_.drain([&](std::string_view piece) { sink_.write(piece); });
   }
   void flushWhenFull() {
-    if (out_.size() >= kPiece) flush();
+    out_.drainWhenFull([&](std::string_view piece) { sink_.write(piece); });
   }
 
-  void text(std::string_view key, Raw value) { out_.key(key).text(decodedText(d_, value, scratch_)); }
-  void number(std::string_view key, float value) { out_.key(key).number(static_cast<double>(value)); }
-  void number(std::string_view key, const std::optional<float>& value) {
+  void text(const json::Key& key, Raw value) { out_.key(key).text(decodedText(d_, value, scratch_)); }
+  void number(const json::Key& key, float value) { out_.key(key).number(static_cast<double>(value)); }
+  void number(const json::Key& key, const std::optional<float>& value) {
     if (value) number(key, *value);
     else out_.key(key).null();
   }
@@ -52,7 +50,7 @@ class DocumentWriter {
 
   // An object whose only key holds the list of an optional part; empty when the part is absent.
   template <class T, class Item>
-  void wrappedList(std::string_view key, const BlockList<T>& items, const std::optional<Range>& range, Item item) {
+  void wrappedList(const json::Key& key, const BlockList<T>& items, const std::optional<Range>& range, Item item) {
     out_.beginObject().key(key);
     list(items, range.value_or(Range{}), item);
     out_.endObject();
@@ -142,7 +140,7 @@ class DocumentWriter {
     out_.endObject();
   }
 
-  void measure(std::string_view key, const std::optional<std::optional<float>>& m) {
+  void measure(const json::Key& key, const std::optional<std::optional<float>>& m) {
     if (m) number(key, *m);
     else out_.key(key).null();
   }
@@ -189,30 +187,29 @@ class DocumentWriter {
   }
 
   // The children of `kind` under `key`, the key left out when there are none.
-  void children(std::string_view key, std::uint32_t first, GeometryKind kind) {
-    bool any = false;
-    for (auto at = first; at != kNoNode; at = d_.nodes[at].next) {
+  void children(const json::Key& key, const GeometryNode& parent, GeometryKind kind) {
+    if (!parent.hasChild(kind)) return;
+    out_.key(key).beginArray();
+    for (auto at = parent.firstChild(); at != kNoNode; at = d_.nodes[at].next) {
       if (d_.nodes[at].kind != kind) continue;
-      if (!any) out_.key(key).beginArray();
-      any = true;
       item(d_.nodes[at]);
       flushWhenFull();
     }
-    if (any) out_.endArray();
+    out_.endArray();
   }
 
   // A Geometry or Axis node, its children sorted by kind into its list keys.
   void node(const GeometryNode& g) {
     out_.beginObject();
-    children("axes", g.firstChild(), GeometryKind::Axis);
-    children("beams", g.firstChild(), GeometryKind::Beam);
-    children("geometries", g.firstChild(), GeometryKind::Geometry);
-    children("geometryReferences", g.firstChild(), GeometryKind::GeometryReference);
+    children("axes", g, GeometryKind::Axis);
+    children("beams", g, GeometryKind::Beam);
+    children("geometries", g, GeometryKind::Geometry);
+    children("geometryReferences", g, GeometryKind::GeometryReference);
     text("model", g.text[1]);
     text("name", g.text[0]);
     text("position", g.text[2]);
     out_.key("type").text(g.kind == GeometryKind::Axis ? "Axis" : "Geometry");
-    children("wiringObjects", g.firstChild(), GeometryKind::WiringObject);
+    children("wiringObjects", g, GeometryKind::WiringObject);
     out_.endObject();
   }
 

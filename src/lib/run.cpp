@@ -65,7 +65,8 @@ void run(int argc, char** argv, std::shared_ptr<GdtfSession> session) {
   Shell shell(argc, argv);
   shell.manage(session);
   shell.setStartupHook(startupHook);
-  ShellAppHandle app([&shell] { return shell.window(kMainWindow); }, shell.scriptedDialogAnswers());
+  ShellAppHandle app([&shell] { return shell.window(kMainWindow); }, shell.scriptedDialogAnswers(),
+                     [&shell](const std::filesystem::path& root) { shell.useDataFolder(root); });
   shell.setDispatcher(std::make_unique<Dispatcher>(
       allCommands(), DispatcherServices{
                          .postToGui = onMainLoop,

@@ -93,20 +93,31 @@ const Digest& Content::digest() {
   return *digest_;
 }
 
-bool Content::startsWithFile(const std::string& path) const {
+bool Content::startsWithFile(const std::string& path) const { return matchesFile(path, false); }
+
+bool Content::sameAsFile(const std::string& path) const { return matchesFile(path, true); }
+
+bool Content::matchesFile(const std::string& path, bool whole) const {
   const Descriptor file = openRegular(path);
   struct stat status {};
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) >= size())
-    return false;
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return false;
+  const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+  if (whole ? fileSize != size() : fileSize >= size()) return false;
   std::array<char, kChunk> theirs, ours;
   for (std::uint64_t at = 0;;) {
     const std::int64_t got = readSome(file.get(), theirs.data(), theirs.size());
-    if (got <= 0) return got == 0;
-    if (at + static_cast<std::uint64_t>(got) >= size()) return false;  // grown since
-    for (std::int64_t done = 0; done < got;) {
-      const std::int64_t read = readAt(at + done, ours.data(), static_cast<std::size_t>(got - done));
-      if (read <= 0 || std::memcmp(ours.data(), theirs.data() + done, static_cast<std::size_t>(read)) != 0) return false;
-      done += read;
+    if (got <= 0) return got == 0 && (!whole || at == size());  // a whole file as long as the content
+    const std::uint64_t end = at + static_cast<std::uint64_t>(got);
+    if (whole ? end > size() : end >= size()) return false;  // grown since
+    if (const auto bytes = held()) {
+      if (std::memcmp(bytes->data() + at, theirs.data(), static_cast<std::size_t>(got)) != 0) return false;
+    } else {
+      for (std::int64_t done = 0; done < got;) {
+        const std::int64_t read = readAt(at + done, ours.data(), static_cast<std::size_t>(got - done));
+        if (read <= 0 || std::memcmp(ours.data(), theirs.data() + done, static_cast<std::size_t>(read)) != 0)
+          return false;
+        done += read;
+      }
     }
     at += static_cast<std::uint64_t>(got);
   }

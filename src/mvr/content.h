@@ -32,12 +32,17 @@ class Content {
   const std::optional<Digest>& digestIfKnown() const { return digest_; }
   // Whether the regular file at `path` holds the content's first bytes and fewer than all of them.
   bool startsWithFile(const std::string& path) const;
+  // Whether the regular file at `path` holds the content's bytes, no more and no fewer.
+  bool sameAsFile(const std::string& path) const;
 
  protected:
   // Writes the content from `offset` to its end by reading and writing.
   bool writeFrom(int fd, std::uint64_t offset) const;
 
  private:
+  // Whether the file holds the content's first bytes: all of them when `whole`, else fewer.
+  bool matchesFile(const std::string& path, bool whole) const;
+
   std::optional<Digest> digest_;
 };
 

@@ -2,8 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-
-#include "mvr/xml_text.h"
+#include <vector>
 
 namespace kalverin::mvr {
 namespace {
@@ -47,7 +46,30 @@ Matrix4 readMatrix(std::string_view text) {
   return m;
 }
 
-std::string columnNumber(double value) { return value == 0 ? "0" : decimalText(value); }
+// The longest a number of a column gets: a double in fixed notation, its sign and point.
+constexpr std::size_t kNumberRoom = 330;
+
+// A column's number at `out`: the shortest decimal that reads back as it, never in exponent
+// form, and 0 for both zeros.
+char* columnNumber(char* out, double value) {
+  if (value == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  return std::to_chars(out, out + kNumberRoom, value, std::chars_format::fixed).ptr;
+}
+
+// "{m0,m1,m2,w}" at `out`.
+char* column(char* out, const Matrix4& matrix, int column, int w) {
+  *out++ = '{';
+  for (int row = 0; row < 3; ++row) {
+    out = columnNumber(out, matrix[row][column]);
+    *out++ = ',';
+  }
+  *out++ = static_cast<char>('0' + w);
+  *out++ = '}';
+  return out;
+}
 
 std::size_t digitsAt(std::string_view text, std::size_t at) {
   std::size_t end = at;
@@ -98,10 +120,6 @@ bool isWritableMatrixText(std::string_view text) {
   return text.empty();
 }
 
-std::string format_mvr_column(const Matrix4& matrix, int column, int w) {
-  return "{" + columnNumber(matrix[0][column]) + "," + columnNumber(matrix[1][column]) + "," +
-         columnNumber(matrix[2][column]) + "," + std::to_string(w) + "}";
-}
 
 Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
   Matrix4 product{};
@@ -118,10 +136,10 @@ Matrix4 multiply_mvr_matrices(const std::vector<std::string_view>& texts) {
 }
 
 std::string mvr_matrix_text(const Matrix4& matrix) {
-  std::string text;
-  text.reserve(96);
-  for (int column = 0; column < 4; ++column) text += format_mvr_column(matrix, column, column == 3 ? 1 : 0);
-  return text;
+  char text[4 * (3 * kNumberRoom + 8)];
+  char* end = text;
+  for (int c = 0; c < 4; ++c) end = column(end, matrix, c, c == 3 ? 1 : 0);
+  return std::string(text, end);
 }
 
 std::string compose_mvr_matrices(const std::vector<std::string_view>& texts) {

@@ -24,9 +24,6 @@ Matrix4 multiply_mvr_matrices(const std::vector<std::string_view>& texts);
 Matrix4 multiply(const Matrix4& a, const Matrix4& b);
 std::string mvr_matrix_text(const Matrix4& matrix);
 
-// One column: "{m0,m1,m2,w}".
-std::string format_mvr_column(const Matrix4& matrix, int column, int w);
-
 // A decimal floating-point number alone in the text; infinities and NaN refused.
 bool readFiniteNumber(std::string_view text, double& value);
 

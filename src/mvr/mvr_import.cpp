@@ -95,9 +95,9 @@ bool endsWithGdtf(const std::string& name) {
 // Stages `content` in the shared folder under the name `fileName` leads to; that name in
 // `placedAs`, or the error text.
 std::optional<std::string> placeShared(SharedFolder& folder, StagedFiles& staged, const std::string& fileName,
-                                       Content& content, std::string& placedAs) {
+                                       Content& content, SharedFolder::Later later, std::string& placedAs) {
   if (auto error = staged.makeFolder(folder.path())) return error;
-  const auto place = folder.place(fileName, content);
+  const auto place = folder.place(fileName, content, later);
   placedAs = place.fileName;
   if (place.placing == SharedFolder::Placing::Reuse) return std::nullopt;
   return staged.write(folder.path() / place.fileName, content, place.placing == SharedFolder::Placing::ReplacePartial);
@@ -120,7 +120,7 @@ std::optional<std::string> keepArchiveCopy(const std::string& filePath, int sour
   SharedFolder kept(folder, isIndexed);
   FileContent content(source, size);
   std::string placedAs;
-  return placeShared(kept, staged, fittedFileName(name), content, placedAs);
+  return placeShared(kept, staged, fittedFileName(name), content, SharedFolder::Later::NotLooked, placedAs);
 }
 
 // Unpacks the members into the folder without their folders, reusing a file of equal
@@ -149,9 +149,8 @@ std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<st
       warnings.push_back("Archive member " + quotedName(name) + " was unpacked as " + quotedName(fileName) +
                          ": its name is longer than " + std::to_string(kFileNameLimit) + " bytes");
     BytesContent content(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    content.digest();  // so that a later member of equal bytes finds this one
     std::string placedAs;
-    if (auto error = placeShared(folder, staged, fileName, content, placedAs)) return error;
+    if (auto error = placeShared(folder, staged, fileName, content, SharedFolder::Later::Found, placedAs)) return error;
     if (placedAs != *plain) renamed[name] = placedAs;
     if (placed) placed->insert(name);
   }
@@ -175,6 +174,7 @@ std::string specKey(const std::string& spec) {
 }
 
 void renameFixtureTypes(std::vector<ImportedObject>& objects, const std::map<std::string, std::string>& renamed) {
+  if (renamed.empty()) return;
   std::map<std::string, std::string> byKey;
   for (const auto& [member, target] : renamed) byKey[specKey(member)] = target;
   for (auto& object : objects)
@@ -183,6 +183,7 @@ void renameFixtureTypes(std::vector<ImportedObject>& objects, const std::map<std
 }
 
 void renameModels(std::vector<ImportedObject>& objects, const std::map<std::string, std::string>& renamed) {
+  if (renamed.empty()) return;
   for (auto& object : objects) {
     for (auto& instance : object.geometries)
       if (const auto it = renamed.find(instance.fileName); it != renamed.end()) instance.fileName = it->second;

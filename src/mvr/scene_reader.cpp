@@ -484,6 +484,11 @@ class SceneWalker {
     }
     const Matrix4 placement = multiply_mvr_matrices({symbol.matrix});
     const std::string keyPrefix = object.id + "/symbol/" + std::to_string(symbol.index) + "/" + symbol.symdef + "/";
+    // Room for what the caps below still let in, taken at once.
+    const auto left = [](std::size_t limit, std::size_t used) { return limit - std::min(limit, used); };
+    object.geometries.reserve(object.geometries.size() +
+                              std::min({resolved->second.size(), left(kInstanceLimit, object.geometries.size()),
+                                        left(kSceneInstanceLimit, expanded_)}));
     std::size_t n = 0;
     for (const auto& instance : resolved->second) {
       if (object.geometries.size() > kInstanceLimit - 1) {

@@ -81,12 +81,23 @@ void SharedFolder::addToFamily(const std::string& family, const std::string& nam
 }
 
 // A file of the row holding the same bytes: only files of the content's size are ever read,
-// each once.
+// each compared once and digested once at the most.
 std::optional<std::string> SharedFolder::equalFile(Family& family, Content& content) {
   const std::uint64_t size = content.size();
   const auto [first, last] = family.undigested.equal_range(size);
   const auto known = family.byContent.lower_bound({size, Digest{}});
-  if (first == last && (known == family.byContent.end() || known->first.first != size)) return std::nullopt;
+  const bool anyKnown = known != family.byContent.end() && known->first.first == size;
+  if (first == last && !anyKnown) return std::nullopt;
+  // The one file of that size, looked at for the first time, is compared with the content:
+  // neither needs a digest then.
+  if (!anyKnown && std::next(first) == last && !content.digestIfKnown()) {
+    const std::string& name = first->second.first;
+    if (Entry& entry = names_.at(name); !entry.compared) {
+      entry.compared = true;
+      if (content.sameAsFile((folder_ / name).string())) return name;
+      return std::nullopt;
+    }
+  }
   std::vector<std::pair<std::string, unsigned>> pending;
   for (auto it = first; it != last; ++it) pending.push_back(it->second);
   family.undigested.erase(first, last);
@@ -109,7 +120,7 @@ bool SharedFolder::isCutOffCopy(const std::string& name, const Content& content)
   return entry.size < content.size() && !isIndexed_(file) && content.startsWithFile(file.string());
 }
 
-SharedFolder::Place SharedFolder::place(const std::string& fileName, Content& content) {
+SharedFolder::Place SharedFolder::place(const std::string& fileName, Content& content, Later later) {
   list();
   Family& family = families_[fileName];
   if (auto same = equalFile(family, content)) return {*same, Placing::Reuse};
@@ -121,7 +132,8 @@ SharedFolder::Place SharedFolder::place(const std::string& fileName, Content& co
       if (!isCutOffCopy(name, content)) continue;
       placing = Placing::ReplacePartial;
     }
-    Entry& entry = names_[name] = Entry{false, true, content.size(), true, content.digestIfKnown()};
+    if (later == Later::Found) content.digest();
+    Entry& entry = names_[name] = Entry{false, true, content.size(), true, false, content.digestIfKnown()};
     addToFamily(fileName, name, number, entry);
     if (number != 1) addToFamily(name, name, 1, entry);
     return {name, placing};

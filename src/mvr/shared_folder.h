@@ -34,10 +34,13 @@ class SharedFolder {
     Placing placing;
   };
 
+  // Whether a content placed in the folder is found by a later one of equal bytes.
+  enum class Later { Found, NotLooked };
+
   // Where `content` named `fileName` goes: a file of equal bytes among "x.ext", "x-2.ext",
   // "x-3.ext", …, else the first of those names that is free or holds a cut-off copy. The
   // name is then taken by this content.
-  Place place(const std::string& fileName, Content& content);
+  Place place(const std::string& fileName, Content& content, Later later);
 
   const std::filesystem::path& path() const { return folder_; }
 
@@ -47,6 +50,7 @@ class SharedFolder {
     bool regular;
     std::uint64_t size;
     bool examined = false;  // looked at as a cut-off copy once
+    bool compared = false;  // its bytes compared with a content's once
     std::optional<Digest> digest;
   };
   // The files "x.ext", "x-2.ext", … of one name; `number` is a file's place in that row.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "net/curl_global.h"
+#include "net/url_origin.h"
 
 namespace kalverin {
 
@@ -12,13 +13,21 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 
-// What arrives during one transfer; headers are those of the latest reply.
-struct Exchange {
+// What arrives with one reply of a transfer.
+struct Reply {
   std::string body;
   long status = 0;
   bool headersDone = false;
   bool redirects = false;  // a Location header came with the reply
   std::optional<std::string> contentType;
+};
+
+// One transfer: the latest reply, and the redirect it was stopped at, if any.
+struct Exchange {
+  CURL* curl;
+  UrlOrigin origin;  // of the request: redirects stay on it
+  Reply reply;
+  std::optional<std::string> refusedRedirect;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -34,38 +43,64 @@ bool namedCaseless(std::string_view header, std::string_view name) {
          });
 }
 
-void recordHeaderLine(Exchange& exchange, std::string_view line) {
+// The statuses whose Location the transfer follows.
+bool followedStatus(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// A redirect that would leave the request's origin: the transfer stops before following it,
+// so neither the request's body nor its cookies go anywhere else.
+bool leavesOrigin(Exchange& exchange, std::string_view location) {
+  if (!followedStatus(exchange.reply.status)) return false;
+  char* current = nullptr;
+  curl_easy_getinfo(exchange.curl, CURLINFO_EFFECTIVE_URL, &current);
+  const std::string target(trimmed(location));
+  if (originOf(target, current ? current : "") == exchange.origin) return false;
+  exchange.refusedRedirect = target;
+  return true;
+}
+
+// False stops the transfer.
+bool recordHeaderLine(Exchange& exchange, std::string_view line) {
+  Reply& reply = exchange.reply;
   if (line.starts_with("HTTP/")) {
-    exchange = Exchange{};
+    reply = Reply{};
     auto space = line.find(' ');
-    if (space != std::string_view::npos) exchange.status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
-    return;
+    if (space != std::string_view::npos) reply.status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    return true;
   }
   if (trimmed(line).empty()) {
-    exchange.headersDone = true;
-    return;
+    reply.headersDone = true;
+    return true;
   }
   auto colon = line.find(':');
-  if (colon == std::string_view::npos) return;
-  if (namedCaseless(line.substr(0, colon), "location")) exchange.redirects = true;
-  if (!namedCaseless(line.substr(0, colon), "content-type")) return;
-  exchange.contentType = std::string(trimmed(line.substr(colon + 1)));
+  if (colon == std::string_view::npos) return true;
+  if (namedCaseless(line.substr(0, colon), "location")) {
+    reply.redirects = true;
+    return !leavesOrigin(exchange, line.substr(colon + 1));
+  }
+  if (namedCaseless(line.substr(0, colon), "content-type")) reply.contentType = std::string(trimmed(line.substr(colon + 1)));
+  return true;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* exchange) {
-  recordHeaderLine(*static_cast<Exchange*>(exchange), std::string_view(data, size * count));
-  return size * count;
+  return recordHeaderLine(*static_cast<Exchange*>(exchange), std::string_view(data, size * count)) ? size * count : 0;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* exchange) {
-  static_cast<Exchange*>(exchange)->body.append(data, size * count);
+  static_cast<Exchange*>(exchange)->reply.body.append(data, size * count);
   return size * count;
 }
 
 // A reply counts as arrived once the headers of a final reply, not one that is followed further, are in.
-bool replyArrived(const Exchange& exchange) {
-  bool followed = exchange.redirects && exchange.status >= 300 && exchange.status < 400;
-  return exchange.headersDone && exchange.status >= 200 && !followed;
+bool replyArrived(const Reply& reply) {
+  bool followed = reply.redirects && reply.status >= 300 && reply.status < 400;
+  return reply.headersDone && reply.status >= 200 && !followed;
+}
+
+// What went wrong, in words: a service that stopped sending says so.
+std::string causeOf(CURLcode code, const char* errorText) {
+  const std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
+  if (code != CURLE_OPERATION_TIMEDOUT) return detail;
+  return "the service did not answer (" + detail + ")";
 }
 
 std::string describe(const char* kind, const std::string& url, const std::string& cause) {
@@ -108,7 +143,9 @@ HttpResponse HttpClient::postJson(const std::string& url, const std::string& bod
 HttpResponse HttpClient::perform(const std::string& url, const std::string* jsonBody) {
   CURL* curl = handle_.get();
   char errorText[CURL_ERROR_SIZE] = "";
-  Exchange exchange;
+  auto origin = originOf(url);
+  if (!origin) throw HttpError(describe("builder error", url, "not a URL"));
+  Exchange exchange{curl, std::move(*origin), {}, {}};
   HeaderList headers;
   headers.add("Accept: */*");
   // Keeps redirects and the first request on https when the address starts there.
@@ -146,11 +183,15 @@ HttpResponse HttpClient::perform(const std::string& url, const std::string* json
 
   HttpResponse response;
   response.url = effective ? effective : url;
-  std::string cause = errorText[0] ? errorText : curl_easy_strerror(code);
-  if (code != CURLE_OK && !replyArrived(exchange)) throw HttpError(describe("error sending request", response.url, cause));
-  response.status = exchange.status;
-  response.contentType = std::move(exchange.contentType);
-  response.body_ = std::move(exchange.body);
+  if (exchange.refusedRedirect)
+    throw HttpError(describe("error following redirect", response.url,
+                             "redirected away from the service to " + *exchange.refusedRedirect));
+  const std::string cause = causeOf(code, errorText);
+  Reply& reply = exchange.reply;
+  if (code != CURLE_OK && !replyArrived(reply)) throw HttpError(describe("error sending request", response.url, cause));
+  response.status = reply.status;
+  response.contentType = std::move(reply.contentType);
+  response.body_ = std::move(reply.body);
   if (code != CURLE_OK) response.bodyError_ = describe("error reading response body", response.url, cause);
   return response;
 }

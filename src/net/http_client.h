@@ -1,7 +1,8 @@
 // One HTTP(S) client for one request: certificates and host names verified
-// against the system's roots, redirects followed (at most 10, never from https
-// to plain http), proxies from the environment, "Accept: */*", no user agent,
-// and a connect and a low-speed time-out.
+// against the system's roots, redirects followed within the request's origin only
+// (at most 10), proxies from the environment, "Accept: */*", no user agent, and a
+// connect and a stall time-out, so a silent server fails within 20 s while a slow
+// transfer that still moves goes on.
 #pragma once
 
 #include <memory>
@@ -16,9 +17,9 @@
 namespace kalverin {
 
 struct HttpLimits {
-  long connectTimeoutMs = 30000;
+  long connectTimeoutMs = 8000;
   // A transfer slower than one byte per second for this long is given up.
-  long lowSpeedSeconds = 60;
+  long lowSpeedSeconds = 12;
 };
 
 // A fault of the client, described as its kind, " for url (...)" when known, and ": " its cause.
@@ -49,7 +50,8 @@ class HttpClient {
   // Without a cookie store the client keeps no cookies. Throws HttpError when it cannot be built.
   explicit HttpClient(HttpLimits limits, std::shared_ptr<CookieStore> cookies = nullptr);
 
-  // Throw HttpError when the request cannot be sent or no reply status arrives.
+  // Throw HttpError when the request cannot be sent, no reply status arrives or a redirect
+  // leads away from the request's origin; a time-out's text says the service did not answer.
   HttpResponse get(const std::string& url);
   HttpResponse postJson(const std::string& url, const std::string& body);
 

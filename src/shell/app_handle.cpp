@@ -45,8 +45,12 @@ void openChooser(GtkWindow* parent, std::shared_ptr<FolderPromise> result) {
 
 }  // namespace
 
-ShellAppHandle::ShellAppHandle(std::function<GtkWindow*()> parent, std::optional<std::string> scriptedAnswers)
-    : parent_(std::move(parent)), scriptedAnswers_(std::move(scriptedAnswers)), resourceDir_(folderBesideProgram("resources", KALVERIN_SOURCE_RESOURCES_DIR)) {}
+ShellAppHandle::ShellAppHandle(std::function<GtkWindow*()> parent, std::optional<std::string> scriptedAnswers,
+                               DataFolderUse dataFolderUse)
+    : parent_(std::move(parent)),
+      dataFolderUse_(std::move(dataFolderUse)),
+      scriptedAnswers_(std::move(scriptedAnswers)),
+      resourceDir_(folderBesideProgram("resources", KALVERIN_SOURCE_RESOURCES_DIR)) {}
 
 std::filesystem::path ShellAppHandle::resourceDir() const { return resourceDir_; }
 

@@ -120,7 +120,7 @@ void renameEntry(const Place& from, const Place& to, const std::optional<std::st
 
 std::string pathNotAllowed(const std::string& path) { return "Path not allowed: " + path; }
 
-void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
+void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder& exports) {
   const auto op = [&router, &scope](const std::string& name, auto run) {
     router.addOnFileThread(name, [name, run, &scope](const OpCall& call) -> Answer {
       return run(scope, OpArgs(call.args, name, call.bytes));
@@ -135,9 +135,11 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
     if (!isValidUtf8(text)) fail("Failed to read file " + file.given, "the file is not valid UTF-8");
     return text;
   });
-  valueOp("fs.write_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  valueOp("fs.write_text_file", [&exports](const ScopeSet& scope, const OpArgs& args) -> Json {
     const std::string contents = args.text("contents");
-    writeFileWith(place(scope, args, "path"), [&contents](int fd) { return writeAll(fd, contents).value(); });
+    const Place file = place(scope, args, "path");
+    writeFileWith(file, [&contents](int fd) { return writeAll(fd, contents).value(); });
+    exports.noteWritten(file.real);
     return nullptr;
   });
   op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) {
@@ -146,10 +148,11 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope) {
     if (auto error = readFileSealed(file.real, bytes)) fail("Failed to read file " + file.given, error.message());
     return Answer::withBytes(nullptr, "", std::move(*bytes));
   });
-  valueOp("fs.write_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+  valueOp("fs.write_file", [&exports](const ScopeSet& scope, const OpArgs& args) -> Json {
     const Place file = place(scope, args, "path");
     const SealedBytes bytes = args.bytes("data");
     writeFileWith(file, [&bytes](int fd) { return bytes.writeTo(fd).value(); }, args.flag("append", false));
+    exports.noteWritten(file.real);
     return nullptr;
   });
   valueOp("fs.read_dir",

@@ -2,15 +2,14 @@
 
 #include <glib.h>
 
-#include <algorithm>
-#include <vector>
-
+#include "commands/url_opener.h"
 #include "shell/fs_plugin.h"
 #include "shell/plugin_args.h"
 
 namespace kalverin {
 
 bool Opener::urlAllowed(const std::string& url) const {
+  if (!isOpenableUrl(url)) return false;
   for (const auto& pattern : urlPatterns_) {
     if (globMatch(pattern, url)) return true;
   }
@@ -22,20 +21,9 @@ void Opener::openUrl(const std::string& url) const {
   startDesktopOpener(url);
 }
 
-namespace {
-
-// The resolved path is "…/KALVERIN_data/exports" or lies below it.
-bool inExportsFolder(const std::filesystem::path& resolved) {
-  const std::vector<std::string> segments(resolved.begin(), resolved.end());
-  const std::vector<std::string> exports = {"KALVERIN_data", "exports"};
-  return std::search(segments.begin(), segments.end(), exports.begin(), exports.end()) != segments.end();
-}
-
-}  // namespace
-
 void Opener::openPath(const std::string& path) const {
   auto real = paths_.admit(path);
-  if (!real || !inExportsFolder(*real)) throw OpError(pathNotAllowed(path));
+  if (!real || !exports_.opens(*real)) throw OpError(pathNotAllowed(path));
   startDesktopOpener(real->native());
 }
 

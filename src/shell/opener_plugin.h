@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/exports_folder.h"
 #include "shell/plugin_router.h"
 #include "shell/scope.h"
 
@@ -11,19 +12,21 @@ namespace kalverin {
 
 class Opener {
  public:
-  Opener(std::vector<std::string> urlPatterns, const ScopeSet& paths)
-      : urlPatterns_(std::move(urlPatterns)), paths_(paths) {}
+  Opener(std::vector<std::string> urlPatterns, const ScopeSet& paths, const ExportsFolder& exports)
+      : urlPatterns_(std::move(urlPatterns)), paths_(paths), exports_(exports) {}
 
+  // A link the desktop may open: one of the patterns, and one `isOpenableUrl` passes.
   bool urlAllowed(const std::string& url) const;
   // Both throw OpError when refused or when the opener cannot be started.
   void openUrl(const std::string& url) const;
-  // Only the exports folder of a data folder, and what lies below it, inside the file scope:
-  // the files that the program writes itself.
+  // Only inside the file scope and the real exports folder of the data folder in use:
+  // folders, and the plots written there.
   void openPath(const std::string& path) const;
 
  private:
   std::vector<std::string> urlPatterns_;
   const ScopeSet& paths_;
+  const ExportsFolder& exports_;
 };
 
 // Starts "xdg-open", found on PATH, with `target` as its only argument; not waited for.

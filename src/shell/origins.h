@@ -21,7 +21,4 @@ bool mayNavigateTo(std::string_view uri);
 // nullopt for another address, a bad escape or an encoded NUL.
 std::optional<std::string> localFilePathFromUri(std::string_view uri);
 
-// Decodes %XX escapes; nullopt for a bad escape or an encoded NUL.
-std::optional<std::string> percentDecode(std::string_view text);
-
 }  // namespace kalverin

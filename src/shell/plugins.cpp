@@ -26,11 +26,11 @@ void addScript(WebKitUserContentManager* content, const char* source) {
 Plugins::Plugins(const AccessList& access, const std::string& identifier,
                  std::function<GtkWindow*(const std::string&)> windowFor, bool automation)
     : scopes_{ScopeSet(access.fileScope, g_get_home_dir()), ScopeSet(access.localFileScope, g_get_home_dir())},
-      opener_(access.openUrls, scopes_.files),
+      opener_(access.openUrls, scopes_.files, exports_),
       router_(GrantChecker(access.grants)),
       closeRequests_(windowFor) {
   addDialogOperations(router_, DialogSetup{std::move(windowFor), scopes_, scriptedDialogAnswers(automation)});
-  addFsOperations(router_, scopes_.files);
+  addFsOperations(router_, scopes_.files, exports_);
   addOpenerOperations(router_, opener_);
   addPathOperations(router_);
   addSecretOperations(router_, identifier);

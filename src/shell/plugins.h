@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/close_request.h"
+#include "shell/exports_folder.h"
 #include "shell/grant.h"
 #include "shell/opener_plugin.h"
 #include "shell/plugin_router.h"
@@ -36,11 +37,14 @@ class Plugins {
   void askToClose(const std::string& label, WebKitWebView* view);
   // Runs the operation `op` for the window `label`.
   void call(const std::string& label, const std::string& op, CallArgs args, const std::shared_ptr<Reply>& reply);
+  // The page works in the data folder under `root`: the opener opens its exports.
+  void useDataFolder(const std::filesystem::path& root) { exports_.useDataFolder(root); }
 
  private:
   void openNewWindow(const std::string& label, const std::string& uri) const;
 
   FileScopes scopes_;
+  ExportsFolder exports_;
   Opener opener_;
   PluginRouter router_;
   CloseRequests closeRequests_;

@@ -62,6 +62,10 @@ GtkWindow* Shell::window(const std::string& label) const {
   return it == windows_.end() ? nullptr : it->second;
 }
 
+void Shell::useDataFolder(const std::filesystem::path& root) {
+  if (plugins_) plugins_->useDataFolder(root);
+}
+
 std::shared_ptr<ProgressChannel> Shell::pageChannel(const std::string& label, std::uint64_t id) {
   return PageChannel::create(id, onMainLoop, [this, label](const std::string& script) {
     auto it = views_.find(label);

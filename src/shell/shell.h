@@ -44,6 +44,9 @@ class Shell {
   // The dialog answers file of an end-to-end run, honoured only under the WebDriver.
   std::optional<std::string> scriptedDialogAnswers() const;
 
+  // The page works in the data folder under `root` (from the data-folder commands).
+  void useDataFolder(const std::filesystem::path& root);
+
   // The sending end of message channel `id` of the page in window `label`.
   std::shared_ptr<ProgressChannel> pageChannel(const std::string& label, std::uint64_t id);
 

@@ -7,6 +7,7 @@ import { createServer } from 'node:http';
 import { join } from 'node:path';
 
 import { e2eBinary, makeHome, testDataDir } from './harness.mjs';
+import { zipArchive } from './mvr-builder.mjs';
 
 export const ACCOUNT = { user: 'lighting.designer', password: 'pä ss-e2e' };
 const SESSION_COOKIE = 'PHPSESSID';
@@ -53,6 +54,9 @@ export const REAL_TYPES = {
 export const HTML_PAGE_RID = 40004;
 // A revision whose file breaks off halfway.
 export const BROKEN_RID = 40005;
+// A revision whose archive holds a description.xml that describes no fixture type.
+export const BAD_DESCRIPTION_RID = 40006;
+const BAD_DESCRIPTION = zipArchive([{ name: 'description.xml', data: Buffer.from('<html><body>Bad Description Beam</body></html>') }]);
 
 const DAY = 86400;
 const LIST_TIME = 1733000000;
@@ -109,9 +113,9 @@ export function onlineAppOptions(service, { home = makeHome(), env = {} } = {}) 
   return { home, program: e2eBinary, env: { KALVERIN_E2E_GDTF_SHARE_URL: service.baseUrl, ...env } };
 }
 
-// Starts the service; `total` revisions in all, of which the real ones and the two failing ones.
+// Starts the service; `total` revisions in all, of which the real ones and the three failing ones.
 export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } = {}) {
-  const files = new Map();
+  const files = new Map([[BAD_DESCRIPTION_RID, BAD_DESCRIPTION]]);
   const special = [];
   for (const type of Object.values(REAL_TYPES)) {
     const { revision, bytes } = realRevision(type);
@@ -121,14 +125,25 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
   const layout = special.find((revision) => revision.rid === REAL_TYPES.layout.rid);
   special.push(
     { ...layout, rid: HTML_PAGE_RID, fixture: 'Login Page Fixture', revision: 'html reply' },
-    { ...layout, rid: BROKEN_RID, fixture: 'Broken Transfer Fixture', revision: 'cut transfer' }
+    { ...layout, rid: BROKEN_RID, fixture: 'Broken Transfer Fixture', revision: 'cut transfer' },
+    { ...layout, rid: BAD_DESCRIPTION_RID, fixture: 'Bad Description Beam', revision: 'html description', filesize: BAD_DESCRIPTION.length }
   );
-  const list = [...generatedRevisions(total - special.length, manufacturers), ...special];
-  const listBody = Buffer.from(JSON.stringify({ result: true, timestamp: LIST_TIME, list }));
+  let list;
+  let listBody;
+  const makeList = (count) => {
+    list = [...generatedRevisions(count - special.length, manufacturers), ...special];
+    listBody = Buffer.from(JSON.stringify({ result: true, timestamp: LIST_TIME, list }));
+  };
+  makeList(total);
 
   const sessions = new Set();
   const requests = [];
   let failingLists = 0;
+  // Kinds of request ('list', 'download') answered only once released; until then the
+  // service says nothing, as a server that has stopped answering does.
+  const held = new Set();
+  const waiting = [];
+  const answerWhenReleased = (kind, answer) => (held.has(kind) ? waiting.push({ kind, answer }) : answer());
 
   const json = (response, status, body, headers = {}) => {
     response.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', ...headers });
@@ -183,9 +198,10 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
           response.writeHead(500, { 'Content-Type': 'text/html' });
           return response.end('<html>Internal Server Error</html>');
         }
-        return json(response, 200, listBody);
+        return answerWhenReleased('list', () => json(response, 200, listBody));
       }
-      if (url.pathname === '/apis/public/downloadFile.php') return download(request, response, Number(url.searchParams.get('rid')));
+      if (url.pathname === '/apis/public/downloadFile.php')
+        return answerWhenReleased('download', () => download(request, response, Number(url.searchParams.get('rid'))));
       response.writeHead(404);
       response.end();
     });
@@ -194,8 +210,14 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
 
   return {
     baseUrl: `http://127.0.0.1:${server.address().port}`,
-    list,
-    listBytes: listBody.length,
+    get list() {
+      return list;
+    },
+    get listBytes() {
+      return listBody.length;
+    },
+    // From now on the list holds `count` revisions, the special ones among them.
+    setListSize: makeList,
     requests,
     fileOf: (rid) => files.get(rid),
     // The service forgets every session: the next list or download is answered 401.
@@ -203,6 +225,16 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
     // The next `count` list requests fail with an HTML error page.
     failLists: (count = 1) => {
       failingLists = count;
+    },
+    // Lists or downloads asked from now on get no answer until `release`.
+    hold: (kind) => held.add(kind),
+    // Answers what was held of `kind`; a client that gave up meanwhile gets nothing.
+    release: (kind) => {
+      held.delete(kind);
+      for (const entry of waiting.filter((candidate) => candidate.kind === kind)) {
+        waiting.splice(waiting.indexOf(entry), 1);
+        entry.answer();
+      }
     },
     stop: () =>
       new Promise((resolve) => {

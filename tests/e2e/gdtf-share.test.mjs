@@ -1,13 +1,14 @@
 // The online library as a user meets it, against the fake service on 127.0.0.1: log in with
 // the saved credentials, browse, download into the library, place a downloaded type, and the
-// failures (an ended session, downloads that are no fixture-type file or break off).
+// failures (an ended session, downloads that are no fixture-type file or break off, a
+// service that stops answering).
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { answerSaveDialog, openDrawer, openEditorOfNewShow, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
-import { ACCOUNT, BROKEN_RID, HTML_PAGE_RID, REAL_TYPES, onlineAppOptions, startFakeGdtfShare } from './fake-gdtf-share.mjs';
+import { ACCOUNT, BAD_DESCRIPTION_RID, BROKEN_RID, HTML_PAGE_RID, REAL_TYPES, onlineAppOptions, startFakeGdtfShare } from './fake-gdtf-share.mjs';
 import { makeHome, sleep, startSecretService, withApp } from './harness.mjs';
 import { clickButton, fill } from './page-controls.mjs';
 
@@ -21,6 +22,13 @@ const buttonEnabled = (label) => {
 };
 
 const SEARCH = 'input[placeholder="Search fixture, manufacturer, UUID..."]';
+const SESSION_ENDED = 'Your GDTF Share session has ended — please log in again.';
+const NO_ANSWER = 'GDTF Share did not answer — check the connection and try again.';
+// The download panel's count, or null when the panel is not shown.
+const panelCount = () => {
+  const panel = [...document.querySelectorAll('div')].find((element) => element.firstElementChild?.innerText?.startsWith('Downloading...'));
+  return panel ? panel.innerText.replace('Downloading...', '').trim() : null;
+};
 const click = (app, label) => app.waitFor(clickButton, { args: [label] });
 const waitForText = (app, text, timeout = 15000) => app.waitFor(shows, { args: [text], timeout });
 async function search(app, text) {
@@ -186,28 +194,86 @@ onlineTest('failed lists and downloads say so and leave nothing behind; an ended
   assert.deepEqual(readdirSync(gdtfFiles(kalverinData)), [blade]);
   assert.deepEqual(readLibrary(kalverinData).fixtures.map((entry) => entry.rid), [REAL_TYPES.blade.rid]);
 
-  // Each on its own says why it failed.
+  // Each on its own says why it failed, and shows its own progress, not the bulk's.
+  service.hold('download');
   await click(app, 'Download Login Page Fixture');
   await click(app, 'Download');
+  assert.equal(await app.waitFor(panelCount), '1 / 1');
+  service.release('download');
   await waitForText(app, 'Download failed: The service sent no GDTF file: not a ZIP archive');
+  assert.equal(await app.execute(panelCount), null);
   await click(app, 'Download Broken Transfer Fixture');
   await click(app, 'Download');
   await waitForText(app, 'Download failed: Erreur de téléchargement');
+  // An archive whose description.xml describes no fixture type is no fixture-type file.
+  await search(app, 'Bad Description');
+  await click(app, 'Download Bad Description Beam');
+  await click(app, 'Download');
+  await waitForText(app, 'Download failed: The service sent no GDTF file: description.xml describes no fixture type');
   assert.deepEqual(readdirSync(gdtfFiles(kalverinData)), [blade]);
   assert.equal(readLibrary(kalverinData).fixtures.length, 1);
   assert.deepEqual(
     service.requests.filter((request) => request.path.endsWith('downloadFile.php')).map((request) => request.query),
-    [`?rid=${REAL_TYPES.blade.rid}`, `?rid=${HTML_PAGE_RID}`, `?rid=${BROKEN_RID}`, `?rid=${HTML_PAGE_RID}`, `?rid=${BROKEN_RID}`]
+    [REAL_TYPES.blade.rid, HTML_PAGE_RID, BROKEN_RID, HTML_PAGE_RID, BROKEN_RID, BAD_DESCRIPTION_RID].map((rid) => `?rid=${rid}`)
   );
 
-  // The service ends the session: the page shows the login form, ready to log in again.
+  // The service ends the session: the page shows the login form, saying so, ready to log in
+  // again; the library is not said to be unavailable.
+  await search(app, 'fixture');
   service.expireSessions();
   await click(app, 'Refresh');
   await waitForText(app, 'GDTF Share Login');
-  assert.ok(await app.execute(shows, 'Non autorisé. Veuillez vous connecter.'));
+  assert.ok(await app.execute(shows, SESSION_ENDED));
+  assert.ok(!(await app.execute(shows, 'Library unavailable')));
   await app.screenshot('gdtf-share-session-ended');
   await click(app, 'Login');
   // Back on the list, the search in force is still the one the field shows.
   await waitForText(app, 'Affichage 1 à 2 sur 2 fixture(s)', 60000);
   assert.equal(await app.execute((selector) => document.querySelector(selector).value, SEARCH), 'fixture');
+});
+
+onlineTest('a service that stops answering fails within 20 s, says so and frees the buttons', async (app, service, kalverinData) => {
+  await app.navigate('/gdtf-browser');
+  await app.waitFor(() => document.querySelector('input[placeholder="gdtf-share_username"]'));
+  await app.execute(fill, 'input[placeholder="gdtf-share_username"]', ACCOUNT.user);
+  await app.execute(fill, 'input[type="password"]', ACCOUNT.password);
+  await click(app, 'Login');
+  await waitForText(app, 'Affichage 1 à 50 sur 11811 fixture(s)', 60000);
+  await search(app, 'Blade');
+  await waitForText(app, 'Affichage 1 à 1 sur 1 fixture(s)');
+
+  // Timed from the click until the page has answered, so a fault shows as a wait over 20 s.
+  const timed = async (act, done, args) => {
+    const start = Date.now();
+    await act();
+    await app.waitFor(done, { timeout: 30000, args });
+    return Date.now() - start;
+  };
+  service.hold('download');
+  await click(app, 'Download Robin MMX Blade');
+  const download = await timed(
+    () => click(app, 'Download'),
+    (text) => document.body.innerText.includes(text) && !document.querySelector('button[aria-label="Download Robin MMX Blade"]').disabled,
+    [`Download failed: ${NO_ANSWER}`]
+  );
+  assert.ok(download < 20000, `the download failed after ${download} ms`);
+  assert.deepEqual(readdirSync(gdtfFiles(kalverinData)), []);
+
+  service.hold('list');
+  const list = await timed(
+    () => click(app, 'Refresh'),
+    (text) => document.body.innerText.includes(text) && [...document.querySelectorAll('button')].some((button) => button.innerText.trim() === 'Refresh' && !button.disabled),
+    [NO_ANSWER]
+  );
+  assert.ok(list < 20000, `the list failed after ${list} ms`);
+  assert.ok(await app.execute(shows, 'Library unavailable — check connection'));
+
+  // Once the service answers again, so does the page.
+  service.release('list');
+  service.release('download');
+  await click(app, 'Refresh');
+  await waitForText(app, 'Affichage 1 à 1 sur 1 fixture(s)', 60000);
+  await click(app, 'Download Robin MMX Blade');
+  await click(app, 'Download');
+  await waitForText(app, 'GDTF downloaded: Robin MMX Blade', 30000);
 });

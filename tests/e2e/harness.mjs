@@ -85,6 +85,17 @@ export async function appEnvironment(home, extra = {}) {
 class WebDriverError extends Error {}
 
 // The program started by WebKitWebDriver; every call speaks the W3C protocol.
+// The arguments of a page function as the driver sends them: each function among them is
+// written into the script and stands as {"$function": its index} in the values, which the
+// script's `args` puts back.
+function functionArguments(args) {
+  const sources = [];
+  const values = args.map((arg) => (typeof arg === 'function' ? { $function: sources.push(String(arg)) - 1 } : arg));
+  const prelude = `const functions = [${sources.map((source) => `(${source})`).join(', ')}];
+    const args = (values) => values.map((value) => (value && typeof value === 'object' && '$function' in value ? functions[value.$function] : value));`;
+  return { prelude, values };
+}
+
 export class App {
   static async start({ home = makeHome(), env = {}, program = binary } = {}) {
     const port = await freePort();
@@ -135,17 +146,23 @@ export class App {
     return `/session/${this.sessionId}${path}`;
   }
 
-  // Runs a function in the page; its arguments and result travel as JSON.
+  // Runs a function in the page; its arguments and result travel as JSON, functions among
+  // the arguments as their source inside the script (the page may evaluate no text itself).
   execute(fn, ...args) {
-    return this.request('POST', this.session('/execute/sync'), { script: `return (${fn}).apply(null, arguments)`, args });
+    const { prelude, values } = functionArguments(args);
+    return this.request('POST', this.session('/execute/sync'), {
+      script: `${prelude} return (${fn}).apply(null, args(Array.prototype.slice.call(arguments)))`,
+      args: values
+    });
   }
 
   // Runs an async function in the page and waits for its promise.
   executeAsync(fn, ...args) {
-    const script = `const done = arguments[arguments.length - 1];
-      Promise.resolve((${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+    const { prelude, values } = functionArguments(args);
+    const script = `${prelude} const done = arguments[arguments.length - 1];
+      Promise.resolve((${fn}).apply(null, args(Array.prototype.slice.call(arguments, 0, -1))))
         .then((value) => done({ value }), (error) => done({ error: String(error && error.message || error) }));`;
-    return this.request('POST', this.session('/execute/async'), { script, args }).then((answer) => {
+    return this.request('POST', this.session('/execute/async'), { script, args: values }).then((answer) => {
       if (answer && 'error' in answer) throw new Error(answer.error);
       return answer?.value;
     });
@@ -262,8 +279,7 @@ export function shellCall(app, kind, name, args = {}, bytes = null) {
 // to answer, or undefined to let the call through to the shell. Returns true.
 export function answerInPage(app, answer, ...extra) {
   return app.execute(
-    (source, extra) => {
-      const answer = new Function(`return (${source})`)();
+    (answer, extra) => {
       const bridge = window.__kalverinBridge;
       const call = bridge.call.bind(bridge);
       bridge.call = (kind, name, args, bytes) => {
@@ -272,7 +288,7 @@ export function answerInPage(app, answer, ...extra) {
       };
       return true;
     },
-    answer.toString(),
+    answer,
     extra
   );
 }

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { answerSaveDialog, openDrawer, openEditorOfNewShow, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
-import { App, artifactsDir, makeHome, xcommand } from './harness.mjs';
+import { App, artifactsDir, eventually, makeHome, xcommand } from './harness.mjs';
 
 const QUESTION = "The show's file changed on disk";
 
@@ -42,6 +42,13 @@ async function chooseColourSource(app, value) {
 
 const savedColourSource = (path) => JSON.parse(readFileSync(path, 'utf8')).settings.colorSource;
 
+// Waits for a save to reach the file and say so. The file is watched, not the toast alone: the
+// "Show saved" of the save before may still be on screen.
+async function savedWith(app, path, colourSource) {
+  await eventually(() => savedColourSource(path) === colourSource, `the show file saved with the colour source ${colourSource}`);
+  await app.waitFor(() => document.body.innerText.includes('Show saved'));
+}
+
 const clickInDialog = (app, label) =>
   app.waitFor(
     (text) => {
@@ -62,8 +69,7 @@ test('two windows saving one show: the second is asked, and nothing is written u
 
     await chooseColourSource(first, 'class');
     await saveKeys(first);
-    await first.waitFor(() => document.body.innerText.includes('Show saved'));
-    assert.equal(savedColourSource(path), 'class');
+    await savedWith(first, path, 'class');
 
     await chooseColourSource(second, 'fixtureType');
     await saveKeys(second);
@@ -82,8 +88,7 @@ test('two windows saving one show: the second is asked, and nothing is written u
 
     await chooseColourSource(second, 'fixtureType');
     await saveKeys(second);
-    await second.waitFor(() => document.body.innerText.includes('Show saved'));
-    assert.equal(savedColourSource(path), 'fixtureType');
+    await savedWith(second, path, 'fixtureType');
   } finally {
     for (const app of windows) await app.quit();
   }
@@ -116,8 +121,7 @@ test('a show file changed on disk while open is written over only when the user 
 
     await saveKeys(app);
     await clickInDialog(app, 'Overwrite the file');
-    await app.waitFor(() => document.body.innerText.includes('Show saved'));
-    assert.equal(savedColourSource(path), 'class');
+    await savedWith(app, path, 'class');
     const record = JSON.parse(readFileSync(indexPath, 'utf8')).shows.find((show) => show.id === id);
     assert.deepEqual([record.name, record.jsonUrl], ['Renamed outside', path]);
   } finally {

@@ -42,8 +42,8 @@ test('the scene table renames a fixture in place, numbers a Shift-click run and 
     await app.waitFor(() => document.body.innerText.includes('Scene Hierarchy') && document.querySelector('tr[data-uuid="spot-4"]'));
 
     await app.execute((find) => {
-      new Function(`return ${find}`)()('spot-2', 'Name').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
-    }, String(cellButton));
+      find('spot-2', 'Name').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+    }, cellButton);
     await app.waitFor(() => document.querySelector('tr[data-uuid="spot-2"] input[type="text"]'));
     await app.execute(() => {
       const field = document.querySelector('tr[data-uuid="spot-2"] input[type="text"]');
@@ -53,11 +53,10 @@ test('the scene table renames a fixture in place, numbers a Shift-click run and 
     });
     await app.waitFor(() => document.querySelector('tr[data-uuid="spot-2"]').innerText.includes('Key Light'));
 
-    await app.execute((find) => {
-      const cell = new Function(`return ${find}`)();
+    await app.execute((cell) => {
       cell('spot-1', 'ID#').dispatchEvent(new MouseEvent('click', { bubbles: true, shiftKey: true }));
       cell('spot-4', 'ID#').dispatchEvent(new MouseEvent('click', { bubbles: true, shiftKey: true }));
-    }, String(cellButton));
+    }, cellButton);
     await app.waitFor(() => document.body.innerText.includes('Edit 4 ID# values'));
     await sleep(300);
     await app.screenshot('scene-table-bulk-run');
@@ -105,19 +104,12 @@ test('a number typed into a Scene-table cell moves the fixture; deleting its lay
     await app.waitFor(() => document.querySelector('tr[data-uuid="spot-1"]'));
 
     for (const [label, typed, shown] of [['Pos X', '2.5', '2.50'], ['Unit #', '7', '7']]) {
-      await app.execute(
-        (find, name) => new Function(`return ${find}`)()('spot-1', name).dispatchEvent(new MouseEvent('dblclick', { bubbles: true })),
-        String(cellButton),
-        label
-      );
+      await app.execute((find, name) => find('spot-1', name).dispatchEvent(new MouseEvent('dblclick', { bubbles: true })), cellButton, label);
       await app.waitFor(() => document.activeElement?.matches('tr[data-uuid="spot-1"] input[type="number"]'));
       await keys(app, { type: 'keyDown', value: CONTROL }, ...press('a'), { type: 'keyUp', value: CONTROL });
       await typeKeys(app, typed);
       await keys(app, ...press(ENTER));
-      await app.waitFor(
-        (find, name, text) => new Function(`return ${find}`)()('spot-1', name)?.innerText.trim() === text,
-        { args: [String(cellButton), label, shown] }
-      );
+      await app.waitFor((find, name, text) => find('spot-1', name)?.innerText.trim() === text, { args: [cellButton, label, shown] });
     }
     await sleep(300);
     await app.screenshot('scene-table-typed-number');

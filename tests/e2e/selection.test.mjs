@@ -42,25 +42,50 @@ function showDocument() {
 
 const openSelectionShow = (app) => openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'selection_show.json', document: showDocument });
 
-// The middle of the element the selector finds, in viewport pixels, once it stands still
-// inside the window (drawers slide in).
+// The middle of the element the selector finds, in viewport pixels, once it has stood still
+// inside the window for three looks in a row with no animation running on it or around it
+// (drawers slide in; a table settles its column widths) and the middle hits the element.
 const centreOf = (app, selector) =>
   app.waitFor((wanted) => {
-    const rect = document.querySelector(wanted)?.getBoundingClientRect();
-    const seen = rect && rect.left >= 0 && rect.right <= innerWidth && rect.bottom <= innerHeight && `${rect.left},${rect.top}`;
-    const still = seen && seen === window.lastSeenPlace;
-    window.lastSeenPlace = seen;
-    return still && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+    const element = document.querySelector(wanted);
+    const moving = (node) => node && (node.getAnimations().some((animation) => animation.playState === 'running') || moving(node.parentElement));
+    const rect = element && !moving(element) && element.getBoundingClientRect();
+    const centre = rect && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+    const seen = rect && rect.left >= 0 && rect.right <= innerWidth && rect.bottom <= innerHeight && element.contains(document.elementFromPoint(centre.x, centre.y)) && `${rect.left},${rect.top},${rect.width}`;
+    window.lastSeenPlaces = [...(window.lastSeenPlaces ?? []), seen].slice(-3);
+    return window.lastSeenPlaces.length === 3 && window.lastSeenPlaces.every((place) => place && place === seen) && centre;
   }, { args: [selector] });
 
 // Pointer clicks at the element's middle, with a key held down through them when one is given:
-// the key goes down before the clicks are sent and up after them.
+// the key goes down before the clicks are sent and up after them. The clicks the page received
+// are kept in `window.clicksSeen`, so a step that waits on them can say what arrived.
 async function click(app, selector, { held = null, count = 1 } = {}) {
+  await app.execute(() => (window.lastSeenPlaces = []));
   const { x, y } = await centreOf(app, selector);
+  await app.execute((wanted) => {
+    window.clicksSeen = [];
+    window.noteClick ??= (event) => {
+      const target = document.querySelector(window.clickWanted)?.getBoundingClientRect();
+      const where = `at ${event.clientX},${event.clientY} (the target at ${target && [target.left, target.top, target.width, target.height].map(Math.round)})`;
+      const on = event.target.closest(window.clickWanted) ? 'the target' : event.target.outerHTML.slice(0, 160);
+      window.clicksSeen.push(`${event.shiftKey ? 'Shift+' : ''}${event.ctrlKey ? 'Ctrl+' : ''}click ${where} on ${on}`);
+    };
+    window.clickWanted = wanted;
+    document.removeEventListener('click', window.noteClick, true);
+    document.addEventListener('click', window.noteClick, true);
+  }, selector);
   const presses = Array.from({ length: count }, () => [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]).flat();
   if (held) await keys(app, { type: 'keyDown', value: held });
   await pointer(app, at(x, y), ...presses);
   if (held) await keys(app, { type: 'keyUp', value: held });
+}
+
+// Waits for the page to show `text` after a click, saying which clicks arrived when it does not.
+async function waitForTextAfterClick(app, text) {
+  await app.waitFor((wanted) => document.body.innerText.includes(wanted), { args: [text] }).catch(async (error) => {
+    error.message += `\n(clicks received: ${JSON.stringify(await app.execute(() => window.clicksSeen))})`;
+    throw error;
+  });
 }
 
 const withControl = (app, key) => keys(app, { type: 'keyDown', value: CONTROL }, ...press(key), { type: 'keyUp', value: CONTROL });
@@ -80,7 +105,7 @@ async function selectTwo(app, first, second) {
   await keys(app, ...press('1'));
   await click(app, `${row(first)} td:first-child`);
   await click(app, `${row(second)} td:first-child`, { held: CONTROL });
-  await app.waitFor(() => document.body.innerText.includes('2 objects'));
+  await waitForTextAfterClick(app, '2 objects');
   // The drawer slides away in 200 ms.
   await keys(app, ...press('1'));
   await sleep(400);
@@ -141,9 +166,9 @@ appTest('a second Shift-click in the Scene table gives the bulk field the focus:
   await openDrawer(app, 'hierarchy');
   const idCell = (uuid) => `${row(uuid)} button[aria-label="Edit ID#"]`;
   await click(app, idCell('spot-a'), { held: SHIFT });
-  await app.waitFor(() => document.body.innerText.includes('Edit 1 ID# value'));
+  await waitForTextAfterClick(app, 'Edit 1 ID# value');
   await click(app, idCell('spot-d'), { held: SHIFT });
-  await app.waitFor(() => document.body.innerText.includes('Edit 3 ID# values'));
+  await waitForTextAfterClick(app, 'Edit 3 ID# values');
   await app.waitFor(() => document.activeElement?.placeholder === 'value / value+ / start/end');
   // Digits typed anywhere else would toggle drawers.
   await typeKeys(app, '101/103');
@@ -219,7 +244,10 @@ function pairDocument() {
 appTest('a gizmo drag of two objects of two layers moves each under its own parent, as saved', async (app) => {
   const { documentPath } = await openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'pair.json', document: pairDocument });
   // The gizmo stands at the centre of the two origins, the origin.
-  const { x, y } = await centreOf(app, 'canvas[aria-label^="3D scene"]');
+  const { x, y } = await app.execute(() => {
+    const rect = document.querySelector('canvas[aria-label^="3D scene"]').getBoundingClientRect();
+    return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+  });
   await selectTwo(app, 'focus-l', 'focus-r');
   await app.request('POST', app.session('/actions'), {
     actions: [

@@ -1,12 +1,15 @@
 // The shell layer in the real web view: file scopes, the local-file scheme,
-// dialog picks, grants, the opener's link rules and the secret store.
+// dialog picks, grants, the opener's link rules, the secret store and the page's
+// content-security policy.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 
+import { prepareDataFolder } from './editor-steps.mjs';
 import { App, appTest, makeHome, secretTool, shellCall, sleep, startSecretService } from './harness.mjs';
 
 // Calls a plug-in operation from the page: {value} or {error} with the rejection's text.
@@ -25,6 +28,15 @@ function outsideFolder() {
   const folder = mkdtempSync(join(tmpdir(), 'kalverin-outside-'));
   writeFileSync(join(folder, 'secret.txt'), 'outside');
   return folder;
+}
+
+// A PATH whose "xdg-open" writes what it was asked to open, a line each, into `log`.
+function openerStub() {
+  const stubs = mkdtempSync(join(tmpdir(), 'kalverin-stubs-'));
+  const log = join(stubs, 'opened.log');
+  writeFileSync(join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${log}'\n`);
+  chmodSync(join(stubs, 'xdg-open'), 0o755);
+  return { path: `${stubs}:${process.env.PATH}`, log };
 }
 
 async function until(check, what) {
@@ -111,11 +123,8 @@ appTest('an operation outside the grant is refused', async (app) => {
 });
 
 test('links asking for a new window go to the opener for web, mail and telephone addresses only', async () => {
-  const stubs = mkdtempSync(join(tmpdir(), 'kalverin-stubs-'));
-  const log = join(stubs, 'opened.log');
-  writeFileSync(join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${log}'\n`);
-  chmodSync(join(stubs, 'xdg-open'), 0o755);
-  const app = await App.start({ env: { PATH: `${stubs}:${process.env.PATH}` } });
+  const { path: pathWithStub, log } = openerStub();
+  const app = await App.start({ env: { PATH: pathWithStub } });
   try {
     const links = [
       { href: 'https://example.com/a', target: '_blank', opened: true },
@@ -146,6 +155,34 @@ test('links asking for a new window go to the opener for web, mail and telephone
   }
 });
 
+// The opener opens what lies in the exports folder of the data folder the page works in (the
+// folder, and the plots the page wrote there), nothing of a folder that only looks like one.
+test('the opener opens only the exports of the data folder in use', async () => {
+  const { path: pathWithStub, log } = openerStub();
+  const home = makeHome();
+  const app = await App.start({ home, env: { PATH: pathWithStub } });
+  try {
+    const data = join(home, 'lighting');
+    await prepareDataFolder(app, data);
+    const exports = join(data, 'KALVERIN_data', 'exports');
+    const lookalike = join(home, 'evil', 'KALVERIN_data', 'exports');
+    for (const folder of [exports, lookalike]) assert.deepEqual(await plugin(app, 'fs.mkdir', { path: folder, recursive: true }), { value: null });
+    for (const file of [join(exports, 'Rig 2025-01-05.pdf'), join(exports, 'run.desktop'), join(lookalike, 'run.pdf')]) {
+      assert.deepEqual(await plugin(app, 'fs.write_text_file', { path: file, contents: 'x' }), { value: null });
+    }
+    const opened = [exports, join(exports, 'Rig 2025-01-05.pdf')];
+    for (const path of opened) assert.deepEqual(await plugin(app, 'opener.open_path', { path }), { value: null }, path);
+    for (const path of [join(exports, 'run.desktop'), lookalike, join(lookalike, 'run.pdf'), join(data, 'KALVERIN_data')]) {
+      assert.deepEqual(await plugin(app, 'opener.open_path', { path }), { error: `Path not allowed: ${path}` }, path);
+    }
+    await until(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= opened.length, 'the opener');
+    await sleep(500);
+    assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n'), opened);
+  } finally {
+    await app.quit();
+  }
+});
+
 appTest('neither a plain link nor a dropped file replaces the app', async (app) => {
   await app.execute(() => {
     location.href = 'file:///etc/hostname';
@@ -157,6 +194,53 @@ appTest('neither a plain link nor a dropped file replaces the app', async (app) 
   await sleep(500);
   assert.match(await app.url(), /^kalverin:\/\/app\//);
   assert.ok((await app.text()).includes('My Shows'));
+});
+
+// The page runs its own scripts only: one written into it, or one from another address
+// (here a server on this machine, which would answer), is refused and reported, while the
+// page's own code, its list worker and its local files keep working.
+test('the page refuses an inline script and a script from another address', async () => {
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'Content-Type': 'text/javascript' });
+    response.end('window.kalverinRemoteScriptRan = true;');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const remote = `http://127.0.0.1:${server.address().port}/payload.js`;
+  const app = await App.start();
+  try {
+    const outcome = await app.executeAsync(async (remote) => {
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (event) => violations.push({ directive: event.violatedDirective, blocked: event.blockedURI }));
+      const inline = document.createElement('script');
+      inline.textContent = 'window.kalverinInlineScriptRan = true;';
+      document.head.append(inline);
+      const outside = document.createElement('script');
+      const loaded = new Promise((resolve) => {
+        outside.onload = () => resolve('loaded');
+        outside.onerror = () => resolve('refused');
+      });
+      outside.src = remote;
+      document.head.append(outside);
+      const remoteScript = await loaded;
+      // Violations are reported in a task of their own.
+      for (let wait = 0; violations.length < 2 && wait < 50; wait++) await new Promise((resolve) => setTimeout(resolve, 100));
+      return { inlineRan: window.kalverinInlineScriptRan === true, remoteRan: window.kalverinRemoteScriptRan === true, remoteScript, violations };
+    }, remote);
+    assert.deepEqual(
+      { inlineRan: outcome.inlineRan, remoteRan: outcome.remoteRan, remoteScript: outcome.remoteScript },
+      { inlineRan: false, remoteRan: false, remoteScript: 'refused' }
+    );
+    assert.deepEqual(outcome.violations.map((violation) => violation.directive.startsWith('script-src')), [true, true], JSON.stringify(outcome.violations));
+    assert.ok(outcome.violations.some((violation) => violation.blocked === remote), JSON.stringify(outcome.violations));
+    assert.deepEqual(requests, []);
+    // The page's own scripts run: it is the app, on its own page.
+    assert.ok((await app.text()).includes('My Shows'));
+  } finally {
+    await app.quit();
+    server.close();
+  }
 });
 
 test('a secret is stored, read back and deleted through the Secret Service', async () => {

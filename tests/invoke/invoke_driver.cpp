@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "commands/gdtf_session.h"
 #include "lib/dispatcher.h"
 
@@ -76,10 +78,17 @@ class DriverReply : public Reply {
   bool ok() const { return answer_.has_value(); }
   const std::string& error() const { return error_; }
 
-  // The answer's text, straight from the memory file a long one was written to.
-  void writeAnswer(std::ostream& out) const {
-    if (const auto& file = answer_->textFile()) out << file->view();
-    else out << answer_->text();
+  // The answer's text on standard output, a long one straight from its memory file, which
+  // the kernel copies as it would hand it to the page: the driver maps none of it.
+  void writeAnswer() const {
+    const auto& file = answer_->textFile();
+    if (!file) {
+      std::cout << answer_->text();
+      return;
+    }
+    std::cout.flush();
+    if (const auto error = file->writeTo(STDOUT_FILENO))
+      std::cerr << "kalverin-invoke: the answer could not be written: " << error.message() << std::endl;
   }
 
  private:
@@ -189,7 +198,7 @@ int runOne(Driver& driver, const Options& options) {
     std::cerr << reply->error() << std::endl;
     return 1;
   }
-  reply->writeAnswer(std::cout);
+  reply->writeAnswer();
   std::cout << std::endl;
   return 0;
 }
@@ -210,7 +219,7 @@ void answerLine(Driver& driver, const std::string& line) {
   const auto reply = driver.call(request["cmd"].get<std::string>(), request.value("args", Json::object()));
   if (!reply->ok()) return writeError(reply->error());
   std::cout << "{\"ok\":";
-  reply->writeAnswer(std::cout);
+  reply->writeAnswer();
   std::cout << "}" << std::endl;
 }
 

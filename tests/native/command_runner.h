@@ -12,6 +12,13 @@
 
 namespace kalverin::testing {
 
+// The application handle of a test that needs none of it.
+class NoApp : public AppHandle {
+ public:
+  std::filesystem::path resourceDir() const override { return {}; }
+  std::optional<std::string> pickFolder() override { return std::nullopt; }
+};
+
 inline Answer runCommand(const CommandFamily& family, const std::string& name, const Json& json,
                          AppHandle* app = nullptr) {
   const auto spec = std::find_if(family.begin(), family.end(), [&](const CommandSpec& c) { return c.name == name; });
@@ -34,9 +41,11 @@ inline Answer runCommand(const CommandFamily& family, const std::string& name, c
         args.set(arg.key, SealedBytes::copyOf(std::string(list.begin(), list.end())));
         break;
       }
-      case ArgKind::App:
-        args.set(arg.key, app);
+      case ArgKind::App: {
+        static NoApp none;
+        args.set(arg.key, app ? app : static_cast<AppHandle*>(&none));
         break;
+      }
       default:
         throw std::invalid_argument("argument kind not supported by the test runner");
     }

@@ -108,6 +108,29 @@ TEST(DataFolderCreation, ReportsAShareListThatCannotBeWritten) {
             (std::vector<std::string>{"custom fixtures", "gdtf-files", "gdtf-share-list.json"}));
 }
 
+// The application hears of the data folder the page works in, so its opener opens that
+// folder's exports: only once a check passes or a creation succeeds.
+TEST(DataFolderUse, IsToldOnlyOfAFolderThatPassesOrIsMade) {
+  struct Listener : testing::NoApp {
+    void useDataFolder(const fs::path& root) override { told.push_back(root.string()); }
+    std::vector<std::string> told;
+  };
+  TempFolder temp;
+  const fs::path made = temp.path() / "made";
+  const fs::path blocked = temp.path() / "blocked";
+  writeAll(blocked / "KALVERIN_data/settings", "");
+  Listener app;
+  const auto run = [&](const char* command, const fs::path& root) {
+    return runCommand(kData, command, {{"rootPath", root.string()}}, &app).json().at("success").get<bool>();
+  };
+  EXPECT_FALSE(run("check_data_directory_structure", made));
+  EXPECT_FALSE(run("create_data_directory_structure", blocked));
+  EXPECT_TRUE(app.told.empty());
+  EXPECT_TRUE(run("create_data_directory_structure", made));
+  EXPECT_TRUE(run("check_data_directory_structure", made));
+  EXPECT_EQ(app.told, (std::vector<std::string>{made.string(), made.string()}));
+}
+
 TEST(Greet, AnswersAGreetingWithTheName) {
   const Answer answer = runCommand(kData, "greet", {{"name", "Ada Lovelace"}});
   ASSERT_TRUE(answer.ok());

@@ -150,7 +150,17 @@ void FakeGdtfShare::serve(int fd) {
     std::size_t stallAt = reply.cut == FakeReply::Cut::None ? 0 : end;
     sendAll(fd, bytes.substr(0, stallAt));
     if (reply.stall) holdStall(fd);
-    sendAll(fd, bytes.substr(stallAt, end - stallAt));
+    if (reply.trickle.count() > 0) {
+      sendAll(fd, head);
+      constexpr std::size_t kPieces = 8;
+      const std::size_t piece = (reply.body.size() + kPieces - 1) / kPieces;
+      for (std::size_t at = 0; at < reply.body.size(); at += piece) {
+        std::this_thread::sleep_for(reply.trickle);
+        sendAll(fd, reply.body.substr(at, piece));
+      }
+    } else {
+      sendAll(fd, bytes.substr(stallAt, end - stallAt));
+    }
   }
   ::close(fd);
 }

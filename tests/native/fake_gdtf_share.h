@@ -2,6 +2,7 @@
 // library in tests: one connection per request, replies chosen by a handler.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -39,6 +40,8 @@ struct FakeReply {
   // Waits at the cut (without one, before the whole reply) until the client gives up
   // or the stall is released.
   bool stall = false;
+  // Above zero: the body goes in eight pieces, this long apart (a slow transfer that moves).
+  std::chrono::milliseconds trickle{0};
 };
 
 class FakeGdtfShare {

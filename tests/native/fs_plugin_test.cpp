@@ -22,7 +22,7 @@ class FsPluginTest : public TempHome {
     TempHome::SetUp();
     scope_.emplace(applicationAccess().fileScope, home_.string());
     router_.emplace(GrantChecker(applicationAccess().grants));
-    addFsOperations(*router_, *scope_);
+    addFsOperations(*router_, *scope_, exports_);
     writeText(root_ / "outside" / "secret.txt", "s");
   }
 
@@ -41,6 +41,7 @@ class FsPluginTest : public TempHome {
     return reply->value ? reply->value->dump() : "<no answer>";
   }
 
+  ExportsFolder exports_;
   std::optional<ScopeSet> scope_;
   std::optional<PluginRouter> router_;
 };

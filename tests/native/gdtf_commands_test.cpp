@@ -162,6 +162,20 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
   EXPECT_EQ(parse->runs, Runs::Archive);
 }
 
+// The answers for fixture types of other programs, byte for byte as the program wrote them
+// when they were kept: reading or writing faster changes none of them.
+TEST(GdtfCommands, ParseAnswersRealFixtureTypesByteForByte) {
+  for (const std::string name : {"Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision",
+                                 "Robe_Lighting@Robin_Tetra2@04062021",
+                                 "Test@Channel_Layout_Test_v1-2@replicated_v1-1_channel_layout_test"}) {
+    const Answer answer = testing::runCommand(
+        gdtfCommands(), "parse_gdtf_file", {{"path", std::string(KALVERIN_TESTDATA_DIR) + "/gdtf/" + name + ".gdtf"}});
+    ASSERT_TRUE(answer.ok()) << name << ": " << answer.errorText();
+    EXPECT_EQ(answer.text(), testing::readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/" + name + ".answer.json"))
+        << name;
+  }
+}
+
 TEST(GdtfCommands, PrimitiveModelsComeOnlyFromTheirFolder) {
   TempFolder dir;
   dir.write("gdtf-primitives/1.0/cube.3ds", "MM");

@@ -19,6 +19,7 @@ namespace kalverin {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing::FakeGdtfShare;
 using testing::FakeReply;
 using testing::FakeRequest;
@@ -27,10 +28,15 @@ using testing::readAll;
 const char* const kLogin = "/apis/public/login.php";
 const char* const kList = "/apis/public/getList.php";
 const char* const kUnauthorised = R"({"result":false,"error":"Non autorisé. Veuillez vous connecter."})";
-// A fixture-type file as the service sends it: a ZIP archive holding description.xml.
-const std::string kFixtureBytes =
-    test::zipArchive({test::entry("description.xml", "<GDTF DataVersion=\"1.2\"/>"),
-                      test::entry("models/gltf/Head.glb", std::string("glTF\x02\x00\xff\x10", 8))});
+// A fixture-type file as the service sends it: a ZIP archive whose description.xml holds a fixture type.
+const std::string kFixtureBytes = test::zipArchive(
+    {test::entry("description.xml", R"(<GDTF DataVersion="1.2"><FixtureType Name="Spot" Manufacturer="Acme"/></GDTF>)"),
+     test::entry("models/gltf/Head.glb", std::string("glTF\x02\x00\xff\x10", 8))});
+
+// An archive whose only member is a description.xml holding `text`.
+FakeReply archiveReply(const std::string& text) {
+  return {200, {{"Content-Type", "application/octet-stream"}}, test::zipArchive({test::entry("description.xml", text)})};
+}
 const char* const kListBody =
     R"({"result":true,"timestamp":1700000000,"list":[{"rid":42,"fixture":"Spot","manufacturer":"Acme",)"
     R"("revision":"r2","uploader":"Manuf.","rating":"4.5","version":"1.1","modes":[{"name":"Basic","dmxfootprint":16}]}]})";
@@ -240,6 +246,14 @@ TEST_F(GdtfOnline, AnswersEveryKindOfReply) {
        R"({"result":false,"error":"The service sent no GDTF file: not a ZIP archive"})"},
       {"download answered a ZIP archive without description.xml", "gdtf_download_file", notAFixtureType,
        R"({"result":false,"error":"The service sent no GDTF file: no description.xml in the archive"})"},
+      {"download answered an HTML page as description.xml", "gdtf_download_file",
+       archiveReply("<html><body>Bad Description Beam</body></html>"),
+       R"({"result":false,"error":"The service sent no GDTF file: description.xml describes no fixture type"})"},
+      {"download answered a description.xml that is no XML", "gdtf_download_file", archiveReply("<GDTF><FixtureType></GDTF>"),
+       R"({"result":false,"error":"The service sent no GDTF file: description.xml is not a GDTF description: )", true},
+      {"download answered a description.xml that is not UTF-8", "gdtf_download_file",
+       archiveReply("<GDTF><FixtureType Name=\"caf\xE9\"/></GDTF>"),
+       R"({"result":false,"error":"The service sent no GDTF file: description.xml cannot be read: stream did not contain valid UTF-8"})"},
       {"download body breaks off", "gdtf_download_file", brokenBody,
        "rejected: Failed to download file: error reading response body for url ({url}): ", true},
       {"download connection dropped", "gdtf_download_file", brokenHead,
@@ -272,6 +286,52 @@ TEST_F(GdtfOnline, RedirectsKeepTheirCookiesAndStopAfterTen) {
   const auto expected = "rejected: Get list request failed: error sending request for url (" + url(kList) + "): ";
   EXPECT_EQ(shown(call("gdtf_get_list")).substr(0, expected.size()), expected);
   EXPECT_EQ(share_->requests().size(), 2u + 11u) << "the first list request and its 10 redirects";
+}
+
+// A redirect that leaves the service's origin is refused before it is followed, so the
+// password in a login's body, and the session's cookies, go nowhere else.
+TEST_F(GdtfOnline, FollowsRedirectsOnlyWithinTheServiceOrigin) {
+  FakeGdtfShare elsewhere([](const FakeRequest&) { return jsonReply(200, R"({"result":true})"); });
+  std::string location;
+  start([&](const FakeRequest& request) {
+    if (request.target.starts_with("/moved/")) return jsonReply(200, R"({"result":true,"notice":"moved"})");
+    return FakeReply{307, {{"Location", location}}, ""};
+  });
+  const std::string port = share_->baseUrl().substr(std::string("http://127.0.0.1").size());
+  struct Case {
+    const char* what;
+    const char* command;
+    std::string location;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"login to another port", "gdtf_login", elsewhere.baseUrl() + kLogin, false},
+      {"login to another host", "gdtf_login", "http://localhost" + port + kLogin, false},
+      {"login to another scheme", "gdtf_login", "https://127.0.0.1" + port + kLogin, false},
+      {"list to another port", "gdtf_get_list", elsewhere.baseUrl() + kList, false},
+      {"login to a path of the service", "gdtf_login", "/moved/login", true},
+      {"login to the service, written in capitals", "gdtf_login", "HTTP://127.0.0.1" + port + "/moved/login", true},
+  };
+  for (const auto& c : cases) {
+    location = c.location;
+    const std::size_t before = share_->requests().size();
+    const bool isLogin = std::string(c.command) == "gdtf_login";
+    const auto text = shown(isLogin ? login("alice", "secret") : call(c.command));
+    const auto requests = share_->requests();
+    if (c.followed) {
+      EXPECT_EQ(text, R"({"result":true,"notice":"moved"})") << c.what;
+      ASSERT_EQ(requests.size(), before + 2) << c.what;
+      EXPECT_EQ(requests.back().method, "POST") << c.what;
+      EXPECT_EQ(requests.back().body, R"({"password":"secret","user":"alice"})") << c.what;
+    } else {
+      const std::string phrase = isLogin ? "Login request failed: " : "Get list request failed: ";
+      EXPECT_EQ(text, "rejected: " + phrase + "error following redirect for url (" + url(isLogin ? kLogin : kList) +
+                          "): redirected away from the service to " + c.location)
+          << c.what;
+      EXPECT_EQ(requests.size(), before + 1) << c.what << ": the redirect is not followed";
+    }
+  }
+  EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 TEST_F(GdtfOnline, RefusesAnUntrustedCertificate) {
@@ -337,17 +397,28 @@ TEST_F(GdtfOnline, StalledRequestsTimeOutAndFreeTheLock) {
     std::string expected;
   };
   const auto target = (dir_ / "slow.gdtf").string();
+  const std::string silent = "the service did not answer (";
   const Case cases[] = {
       {"login stalled before the status", [&] { return login("alice", "secret"); },
-       "rejected: Login request failed: error sending request for url (" + url(kLogin) + "): "},
+       "rejected: Login request failed: error sending request for url (" + url(kLogin) + "): " + silent},
       {"download stalled in the body", [&] { return download(7, target); },
-       "rejected: Failed to download file: error reading response body for url (" + url(stalledDownload) + "): "},
+       "rejected: Failed to download file: error reading response body for url (" + url(stalledDownload) + "): " +
+           silent},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shown(c.run()).substr(0, c.expected.size()), c.expected) << c.what;
     EXPECT_EQ(shown(call("gdtf_get_list")), kListAnswer) << c.what;
   }
   EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(GdtfOnline, ASlowTransferThatStillMovesGoesOn) {
+  start([](const FakeRequest&) { return FakeReply{200, {}, kFixtureBytes, FakeReply::Cut::None, false, 400ms}; },
+        HttpLimits{2000, 2});
+  // Eight pieces over more than three seconds: longer than the stall limit, yet never still for it.
+  const auto target = (dir_ / "slow.gdtf").string();
+  EXPECT_EQ(shown(download(8, target)), R"({"result":true,"filePath":")" + target + R"("})");
+  EXPECT_EQ(readAll(target), kFixtureBytes);
 }
 
 TEST_F(GdtfOnline, AStalledExchangeMakesTheOthersWaitTheirTurn) {

@@ -309,6 +309,24 @@ TEST(ImportMvr, KeepsModelsOfOtherShowsApart) {
   EXPECT_EQ(readAll(folder + "/truss-3.3ds"), "third truss");
 }
 
+// A file of the folder is found among its size by its bytes: a member of that size but other
+// bytes that comes first takes the next name, and the one of equal bytes after it the file.
+TEST(ImportMvr, FindsAFileOfEqualBytesAfterAMemberOfItsSizeButOtherBytes) {
+  TempFolder dir;
+  dir.write("gdtf/x.gdtf", "AAAA");
+  const std::string archive = writeArchive(
+      dir, "two.mvr", {{"GeneralSceneDescription.xml", scene("<Fixture uuid=\"F\"><GDTFSpec>x</GDTFSpec></Fixture>")},
+                       {"a/x.gdtf", "BBBB"},
+                       {"b/x.gdtf", "AAAA"}});
+  for (const char* round : {"first", "again"}) {
+    const Json result = importMvr(archive, {dir.file("gdtf"), std::nullopt, std::nullopt});
+    EXPECT_EQ(result["success"], true) << round;
+    EXPECT_EQ(filesIn(dir.file("gdtf")), (std::vector<std::string>{"x-2.gdtf", "x.gdtf"})) << round;
+    EXPECT_EQ(readAll(dir.file("gdtf/x.gdtf")), "AAAA") << round;
+    EXPECT_EQ(readAll(dir.file("gdtf/x-2.gdtf")), "BBBB") << round;
+  }
+}
+
 // Many members of one name get the next free names in turn; importing them again finds each
 // among the files of equal bytes. Names too long for a file are cut, and said so.
 TEST(ImportMvr, NamesMembersOfOneNameInTurnAndCutsNamesTooLong) {
@@ -397,6 +415,24 @@ TEST(ImportMvr, ReadsFilesWrittenByOtherPrograms) {
       if (object["type"] != "MVRFixture") continue;
       EXPECT_TRUE(object.contains("gdtfSpec")) << c.file << " " << object["name"];
     }
+  }
+}
+
+// The answers for shows of other programs, byte for byte as the program wrote them when they
+// were kept: importing faster changes none of them.
+TEST(ImportMvr, AnswersRealShowsByteForByte) {
+  static const CommandFamily family = mvrImportCommands();
+  for (const std::string name : {"7-fixtures-sample", "scene_objects"}) {
+    TempFolder dir;
+    Args args;
+    args.set("filePath", std::string(KALVERIN_TESTDATA_DIR) + "/mvr/" + name + ".mvr");
+    args.set("gdtfOutputDir", dir.file("gdtf"));
+    args.set("mvrOutputDir", dir.file("shows"));
+    args.set("modelsOutputDir", dir.file("3d"));
+    args.set("onProgress", std::static_pointer_cast<ProgressChannel>(std::make_shared<RecordingChannel>()));
+    const Answer answer = family.at(0).run(args);
+    EXPECT_EQ(answer.text(), readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/" + name + ".answer.json"))
+        << name;
   }
 }
 

@@ -1,4 +1,5 @@
 // The announcement feed of the home page. A feed that fails in any way shows nothing.
+import { DEFAULT_ANNOUNCEMENTS_URL } from './announcements-address.js';
 import { isOpenableUrl } from './external_link';
 
 export interface AnnouncementEntry {
@@ -8,8 +9,7 @@ export interface AnnouncementEntry {
   url?: string;
 }
 
-export const ANNOUNCEMENTS_URL: string =
-  import.meta.env.VITE_ANNOUNCEMENTS_URL || 'https://announcements.kalverin.app/feed.json';
+export const ANNOUNCEMENTS_URL: string = import.meta.env.VITE_ANNOUNCEMENTS_URL || DEFAULT_ANNOUNCEMENTS_URL;
 export const FEED_TIMEOUT_MS = 4000;
 export const FEED_LENGTH = 3;
 

@@ -1,39 +1,13 @@
-// Imported model files whose rendered size looks wrong, one item per file, and the
-// corrections that the user can apply to every object using the file.
-import { get, writable } from 'svelte/store';
+// The corrections that the user can apply to every object using an imported model file whose
+// rendered size looks wrong.
+import { get } from 'svelte/store';
 import type { Object3D } from 'three';
 import { reanalyseTrussRails } from '$lib/editor/show-document/restore-truss';
-import { isImportRecord, type ImportRecord, type ImportScaleReport } from './geometry-records';
+import { scaleReviewItems, type ScaleReviewItem } from './scale-review-items';
+import { isImportRecord, type ImportRecord } from './geometry-records';
 import { resolveImportScale, SOURCE_UNITS, UNIT_FACTORS, type SourceUnit } from './unit-scale';
 
-export interface ScaleReviewItem {
-  relativePath: string;
-  name: string;
-  objects: Object3D[];
-  detectedMaxDim: number;
-  renderedMaxDim: number;
-  suggestedUnit?: SourceUnit;
-  suggestedOverride?: number;
-}
-
 export type OnApplied = () => void;
-
-export const scaleReviewItems = writable<ScaleReviewItem[]>([]);
-
-export function reportScaleIssue(report: ImportScaleReport): void {
-  scaleReviewItems.update((items) => {
-    const known = items.find((item) => item.relativePath === report.relativePath);
-    if (known) {
-      if (!known.objects.includes(report.object)) known.objects.push(report.object);
-      return [...items];
-    }
-    const { relativePath, name, object, detectedMaxDim, renderedMaxDim, suggestedUnit, suggestedOverride } = report;
-    const item: ScaleReviewItem = { relativePath, name, objects: [object], detectedMaxDim, renderedMaxDim };
-    if (suggestedUnit !== undefined) item.suggestedUnit = suggestedUnit;
-    if (suggestedOverride !== undefined) item.suggestedOverride = suggestedOverride;
-    return [...items, item];
-  });
-}
 
 const importWrapperOf = (object: Object3D) => object.children.find((child) => child.userData.isImportWrapper);
 
@@ -91,20 +65,4 @@ export function applySourceUnitToAll(unit: SourceUnit, onApplied?: OnApplied): b
   for (const item of get(scaleReviewItems)) changed = applySourceUnit(item, unit) || changed;
   if (changed) onApplied?.();
   return changed;
-}
-
-export function forgetScaleReviewObjects(objects: Object3D[]): void {
-  const ids = new Set<string>();
-  for (const object of objects) object.traverse((node) => void ids.add(node.uuid));
-  const items = get(scaleReviewItems);
-  if (!items.some((item) => item.objects.some((object) => ids.has(object.uuid)))) return;
-  scaleReviewItems.set(
-    items
-      .map((item) => ({ ...item, objects: item.objects.filter((object) => !ids.has(object.uuid)) }))
-      .filter((item) => item.objects.length > 0)
-  );
-}
-
-export function clearScaleReview(): void {
-  scaleReviewItems.set([]);
 }

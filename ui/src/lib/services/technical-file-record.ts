@@ -1,5 +1,5 @@
 // Checks a technical file read from a show document before the editor takes it.
-import type { BlockConfigs, TechnicalFileState } from './technical-file';
+import type { BlockConfigs, TechnicalFileState } from '$lib/editor/show-document/records/technical-file';
 import { isRecord } from './is-record';
 
 const BLOCK_TYPES: readonly (keyof BlockConfigs)[] = ['viewport-image', 'scene-table', 'legend', 'text-field'];

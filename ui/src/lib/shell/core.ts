@@ -1,4 +1,4 @@
-import { send } from './transport';
+import { send, sendForText, type AnswerText } from './transport';
 
 // Ordered messages from a running command; `onmessage` sees them in send order.
 export class Channel<T = unknown> {
@@ -50,6 +50,12 @@ export function deliverChannelMessage(id: number, index: number, message: unknow
 // Uint8Array, and an answer's bytes arrive as one.
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   return (await send({ kind: 'invoke', cmd, args })) as T;
+}
+
+// The same for an answer that the page reads elsewhere (off its own thread): its JSON text,
+// a long one as its UTF-8 bytes, which a worker can be handed without a copy.
+export function invokeText(cmd: string, args: Record<string, unknown> = {}): Promise<AnswerText> {
+  return sendForText({ kind: 'invoke', cmd, args });
 }
 
 // Calls one of the shell's own plug-in operations ("fs.read_text_file", ...).

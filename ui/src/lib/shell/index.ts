@@ -1,6 +1,6 @@
 // The front end's only view of the native side.
-export { invoke, Channel } from './core';
-export { setTransport, type Transport, type ShellMessage } from './transport';
+export { invoke, invokeText, Channel } from './core';
+export { setTransport, type AnswerText, type Transport, type ShellMessage } from './transport';
 export * as fs from './fs';
 export * as path from './path';
 export * as dialog from './dialog';

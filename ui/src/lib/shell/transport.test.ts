@@ -1,17 +1,17 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Channel, fs, invoke } from './index';
+import { Channel, fs, invoke, invokeText, setTransport } from './index';
 import { decodeAnswer, encodeArgs } from './wire';
 
-type Call = { kind: string; name: string; args: string; bytes: Uint8Array | null };
-type Bridge = { call(kind: string, name: string, args: string, bytes: Uint8Array | null): Promise<unknown> };
+type Call = { kind: string; name: string; args: string; bytes: Uint8Array | null; textAsBytes?: boolean };
+type Bridge = { call(kind: string, name: string, args: string, bytes: Uint8Array | null, textAsBytes?: boolean): Promise<unknown> };
 const global = globalThis as { __kalverinBridge?: Bridge };
 
 // The page's bridge as the web process module gives it: records calls, answers with `reply`.
-function installBridge(reply: (call: Call) => { text: string; bytes: ArrayBuffer | null } | string) {
+function installBridge(reply: (call: Call) => { text: string | ArrayBuffer; bytes: ArrayBuffer | null } | string) {
   const calls: Call[] = [];
   global.__kalverinBridge = {
-    call: async (kind, name, args, bytes) => {
-      const call = { kind, name, args, bytes };
+    call: async (kind, name, args, bytes, textAsBytes) => {
+      const call = textAsBytes ? { kind, name, args, bytes, textAsBytes } : { kind, name, args, bytes };
       calls.push(call);
       const answer = reply(call);
       if (typeof answer === 'string') throw answer;
@@ -30,6 +30,25 @@ describe('the bridge transport', () => {
     const calls = installBridge(() => ({ text: '{"list":[{"rid":1,"name":"Spot"}],"result":true}', bytes: null }));
     expect(await invoke('gdtf_get_list', { skipped: undefined })).toEqual({ list: [{ rid: 1, name: 'Spot' }], result: true });
     expect(calls).toEqual([{ kind: 'invoke', name: 'gdtf_get_list', args: '{}', bytes: null }]);
+  });
+
+  it('hands an answer on as its text, unparsed, when asked, from the bridge and from a double alike', async () => {
+    const text = '{"result":true,"list":[{"rid":1}]}';
+    const long = new TextEncoder().encode(text).buffer;
+    const parse = vi.spyOn(JSON, 'parse');
+    const calls = installBridge((call) => ({ text: call.name === 'long' ? long : text, bytes: null }));
+    expect(await invokeText('gdtf_get_list')).toBe(text);
+    // A long text may come as its bytes, which the bridge is asked for.
+    expect(await invokeText('long')).toBe(long);
+    expect(calls.map((call) => call.textAsBytes)).toEqual([true, true]);
+    expect(parse).not.toHaveBeenCalled();
+    parse.mockRestore();
+    setTransport(async () => ({ result: true, list: [{ rid: 1 }] }));
+    try {
+      expect(await invokeText('gdtf_get_list')).toBe('{"result":true,"list":[{"rid":1}]}');
+    } finally {
+      setTransport(null);
+    }
   });
 
   it('writes a call’s arguments once', async () => {

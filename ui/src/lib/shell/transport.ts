@@ -9,31 +9,52 @@ export type ShellMessage =
 export type Transport = (message: ShellMessage) => Promise<unknown>;
 
 interface Bridge {
-  call(kind: string, name: string, args: string, bytes: Uint8Array | null): Promise<{ text: string; bytes: ArrayBuffer | null }>;
+  call(
+    kind: string,
+    name: string,
+    args: string,
+    bytes: Uint8Array | null,
+    textAsBytes?: boolean
+  ): Promise<{ text: string | ArrayBuffer; bytes: ArrayBuffer | null }>;
 }
 
-const bridgeTransport: Transport = async (message) => {
+// An answer's JSON text as it crosses: a string, or a long one as the ArrayBuffer of its UTF-8 bytes.
+export type AnswerText = string | ArrayBuffer;
+
+// The bridge's answer as it crosses: its JSON text, and its bytes when it has some.
+async function callBridge(message: ShellMessage, textAsBytes = false): Promise<{ text: AnswerText; bytes: ArrayBuffer | null }> {
   const bridge = (globalThis as { __kalverinBridge?: Bridge }).__kalverinBridge;
   if (!bridge) throw 'The native shell is not available';
   const { text, bytes } = encodeArgs(message.args);
-  let answer;
   try {
-    answer = await bridge.call(message.kind, message.kind === 'invoke' ? message.cmd : message.op, text, bytes);
+    return await bridge.call(message.kind, message.kind === 'invoke' ? message.cmd : message.op, text, bytes, textAsBytes);
   } catch (error) {
     // Rejections carry the native side's text, never an object.
     throw error instanceof Error ? error.message : String(error);
   }
-  return decodeAnswer(answer.text, answer.bytes);
+}
+
+const bridgeTransport: Transport = async (message) => {
+  const answer = await callBridge(message);
+  return decodeAnswer(answer.text as string, answer.bytes);
 };
 
-let transport: Transport = bridgeTransport;
+let double: Transport | null = null;
 
 export function send(message: ShellMessage): Promise<unknown> {
-  return transport(message);
+  return double ? double({ ...message, args: plainArgs(message.args) }) : bridgeTransport(message);
+}
+
+// The answer's JSON text as it crosses, left unparsed (for an answer without bytes). The
+// bridge's buffer of a long one cannot be handed to a worker as it is (its engine keeps it
+// where the bridge wrote it); a copy of it can.
+export async function sendForText(message: ShellMessage): Promise<AnswerText> {
+  if (double) return JSON.stringify(await send(message));
+  return (await callBridge(message, true)).text;
 }
 
 // Tests replace the native side with a double of the same shape, which sees the
 // arguments as the native side reads them; the bridge writes them once itself.
 export function setTransport(next: Transport | null): void {
-  transport = next ? (message) => next({ ...message, args: plainArgs(message.args) }) : bridgeTransport;
+  double = next;
 }

@@ -4,7 +4,7 @@ import { Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { mvrImportProgress } from '$lib/services/mvr-import';
 import { notifications } from '$lib/services/notifications.svelte';
-import { clearScaleReview, scaleReviewItems } from '$lib/services/scale-review';
+import { clearScaleReview, scaleReviewItems } from '$lib/services/scale-review-items';
 import MvrImportProgress from './MvrImportProgress.svelte';
 import ScaleReviewPrompt from './ScaleReviewPrompt.svelte';
 

@@ -1,6 +1,6 @@
 import { Group } from 'three';
 import { describe, expect, it } from 'vitest';
-import type { ScaleReviewItem } from '$lib/services/scale-review';
+import type { ScaleReviewItem } from '$lib/services/scale-review-items';
 import { exactSizeFactor, fileNameOf, formatSize, initialChoice, introText, previewSize, usedByText } from './scale-check';
 
 const item = (extra: Partial<ScaleReviewItem> = {}): ScaleReviewItem => ({

@@ -1,6 +1,6 @@
 // The checks and the transform copy shared by every property card.
 import { MathUtils, type Object3D } from 'three';
-import { roundTo } from '../table/numbers';
+import { roundTo } from '../columns/numbers';
 import { sameValue } from './common-values';
 
 export const MAX_NAME_LENGTH = 120;

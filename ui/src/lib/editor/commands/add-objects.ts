@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 
 export interface AddHooks {
   onObjectsAdded?: (objects: readonly Object3D[]) => void;

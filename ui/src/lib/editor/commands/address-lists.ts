@@ -1,4 +1,4 @@
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import { CHANNELS_PER_UNIVERSE } from '../patch/dmx';
 import type { DmxAddress, MVRFixture } from '../scene-model';
 

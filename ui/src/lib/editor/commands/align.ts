@@ -1,5 +1,5 @@
 import { Vector3, type Box3, type Object3D } from 'three';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import { worldBox } from './world-box';
 
 export type AlignAxis = 'x' | 'y' | 'z';

@@ -1,6 +1,7 @@
 import { BoxGeometry, Mesh, Scene, Vector3, type Box3, type Object3D } from 'three';
 import { describe, expect, it, vi } from 'vitest';
-import { CommandHistory, type UndoableCommand } from '../managers/command-history';
+import { CommandHistory } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRObject, MVRTruss, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
 import {

@@ -1,4 +1,4 @@
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 
 // Several commands as one undo step under one label: they run in order and are taken back in
 // reverse, and the change is reported once. When a part throws, the parts already run are

@@ -1,5 +1,5 @@
 import type { Matrix4, Object3D } from 'three';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import { setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 
 // What the command needs of the rigging manager.

@@ -1,4 +1,4 @@
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import type { DmxAddress, MVRFixture } from '../scene-model';
 import { copyAddresses } from './address-lists';
 import type { EditableColumn } from './table-column';

@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import type { TableColumn } from './table-column';
 
 export class SetPropertyCommand implements UndoableCommand {

@@ -1,5 +1,5 @@
 import { Matrix4, type Object3D } from 'three';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import { setWorldPose } from '../scene-model/world-pose';
 import { nameOrType } from './display-name';
 import { ancestorsFrom, nearestInShow } from './former-place';

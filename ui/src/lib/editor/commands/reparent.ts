@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from './undoable-command';
 import { nameOrType } from './display-name';
 import { ancestorsFrom, nearestInShow } from './former-place';
 

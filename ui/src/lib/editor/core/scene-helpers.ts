@@ -1,7 +1,7 @@
 import { AmbientLight, DirectionalLight, GridHelper, type Light, type Object3D } from 'three';
 import { Manager } from '../managers/manager';
 import { disposeObject3D, isMVRObject } from '../scene-model';
-import type { GridAxis } from './scene-settings';
+import type { GridAxis } from '../show-document/records/scene-settings';
 
 export function gridDivisions(size: number, spacing: number): number {
   return Math.max(1, Math.round(size / spacing));

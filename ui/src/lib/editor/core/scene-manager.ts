@@ -21,34 +21,30 @@ import { SelectionManager } from '../managers/selection-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
 import { TransformManager, type TransformMode } from '../managers/transform-manager';
 import type { AlignAxis, AlignReference } from '../commands/align';
-import { ViewManager, type LabelConfig, type SavedView } from '../managers/view-manager';
+import { ViewManager } from '../managers/view-manager';
+import type { LabelConfig } from '../show-document/records/labels';
+import type { SavedView } from '../show-document/records/views';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import { onTechnicalFileEdit } from '$lib/services/technical-file';
-import { groupMoveMessage } from '../organise/group-texts';
+import { groupMoveMessage } from './group-move-message';
 import type { AutoCreateResult } from '../managers/position-manager';
-import type { PostEffect } from './viewport';
+import type { PostEffect } from '../render-modes/post-effect';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applySceneColors, disposeObject3D, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
-import {
-  CameraManager,
-  sanitizeZoom,
-  type CameraPreset,
-  type Projection,
-  type RenderMode,
-  type StandardView
-} from './camera-manager';
+import { applySceneColors, disposeObject3D, isInLockedLayer, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
+import { CameraManager, sanitizeZoom, type StandardView } from '../managers/camera-manager';
+import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import { isEditableTarget } from '../input/editable-target';
 import { onChangesPerFrame } from './frame-changes';
 import { SceneHelpers } from './scene-helpers';
 import { SharedPartBatches } from './shared-part-batches';
 import * as picking from './scene-picking';
-import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from './scene-settings';
+import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from '../show-document/records/scene-settings';
 import type { ShowDocument } from '../show-document/format';
-import { KeptRecords } from '../show-document/kept-records';
-import type { ShowChange, ShowChangeListener } from './show-change';
-import { UIState } from './ui-state';
+import { KeptRecords } from '../show-document/records/kept-records';
+import type { ShowChange, ShowChangeListener } from '../managers/show-change';
+import { UIState } from '../show-document/records/ui-state';
 import { Viewport } from './viewport';
 
 export interface SceneManagerConfig {
@@ -278,7 +274,7 @@ export class SceneManager extends Scene {
     this.layerManager.setLocked(uuid, locked);
     if (locked) {
       const selected = this.getSelectedObjects();
-      const kept = selected.filter((object) => !picking.isInLockedLayer(object, this.transform.getTrueParent));
+      const kept = selected.filter((object) => !isInLockedLayer(object, this.transform.getTrueParent));
       if (kept.length !== selected.length) this.selection.selectMultiple(kept);
     }
     this.files.markDirty();

@@ -6,7 +6,7 @@ import { captureInfoToasts } from '../show-document/show-fixture.testing';
 import { installFakeDom } from '../testing/fake-dom';
 import { deleteSelection } from '../page/scene-keys';
 import { commitCellsThroughHistory } from '../table/cell-commit';
-import { objectColumns } from '../table/columns';
+import { objectColumns } from '../columns/columns';
 import { SceneManager } from './scene-manager';
 
 afterEach(() => vi.restoreAllMocks());

@@ -2,7 +2,7 @@ import type { Intersection, Object3D } from 'three';
 import type { EventManager } from '../managers/event-manager';
 import type { SelectionManager } from '../managers/selection-manager';
 import type { TransformManager } from '../managers/transform-manager';
-import { findMVRAncestor, isWithin, lineage, type ParentOf } from '../scene-model';
+import { findMVRAncestor, isEffectivelyHidden, isInLockedLayer, isWithin, type ParentOf } from '../scene-model';
 import { isHelper } from './scene-helpers';
 
 // What the pick rules read of the scene manager.
@@ -15,18 +15,6 @@ export interface PickContext {
 interface ModifierKeys {
   ctrlKey: boolean;
   metaKey: boolean;
-}
-
-export function isEffectivelyHidden(object: Object3D, parentOf: ParentOf): boolean {
-  for (const visited of lineage(object, parentOf)) if (!visited.visible) return true;
-  return false;
-}
-
-export function isInLockedLayer(object: Object3D, parentOf: ParentOf): boolean {
-  for (const visited of lineage(object, parentOf)) {
-    if (visited.type === 'MVRLayer' && visited.userData.locked === true) return true;
-  }
-  return false;
 }
 
 // Neither a helper, nor in a locked layer, nor hidden by itself or an ancestor.

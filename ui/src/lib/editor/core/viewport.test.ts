@@ -1,7 +1,8 @@
 import { Scene, Vector2, type Camera } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { inputEvent, installFakeDom } from '../testing/fake-dom';
-import { Viewport, type PostEffect } from './viewport';
+import type { PostEffect } from '../render-modes/post-effect';
+import { Viewport } from './viewport';
 
 afterEach(() => vi.unstubAllGlobals());
 

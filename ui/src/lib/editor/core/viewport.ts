@@ -10,12 +10,8 @@ import {
   type Scene
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
+import type { PostEffect } from '../render-modes/post-effect';
 import { EdgeSmoothing } from './edge-smoothing';
-
-export interface PostEffect {
-  render(): void;
-  setSize(width: number, height: number): void;
-}
 
 // What may switch orbiting off; the controls work only while no reason holds.
 export type ControlsLock = 'gizmoDrag' | 'marquee' | 'viewLock' | 'ruler';

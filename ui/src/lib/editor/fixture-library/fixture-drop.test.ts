@@ -178,10 +178,13 @@ describe('dropping a library mode on the 3D view', () => {
   it.each([
     ['no drag data', null, []],
     ['drag data that is not JSON', '{not json', ['error: Failed to drop fixture: ']],
-    ['a fixture type that cannot be read', 'unreadable', ['info: GDTF geometry not found for " Spot@700 " — fixture not placed']]
+    ['a fixture type that cannot be read', 'unreadable', ['info: GDTF geometry not found for " Spot@700 " — fixture not placed']],
+    ['a file that describes no fixture type', 'empty', ['info: No fixture type in "Maker@Spot_700.gdtf" — fixture not placed']]
   ])('%s places nothing', async (_case, data, toasts) => {
     if (data === 'unreadable') bridge.loadFixture.mockResolvedValue(null);
-    const payload = data === 'unreadable' ? JSON.stringify(dragPayload(LIBRARY_SPOT, LIBRARY_SPOT.modes[0])) : data;
+    const nothing = { name: '', roots: [], dmxModes: [] };
+    if (data === 'empty') bridge.loadFixture.mockResolvedValue({ fixture: nothing, sceneObject: new Group(), resourcePaths: [], extractedResources: null });
+    const payload = data === 'unreadable' || data === 'empty' ? JSON.stringify(dragPayload(LIBRARY_SPOT, LIBRARY_SPOT.modes[0])) : data;
     const { manager, placed, drop } = editor();
     await drop(payload, new Vector3(0, 0, 0));
     expect(fixturesOf(manager)).toEqual([]);

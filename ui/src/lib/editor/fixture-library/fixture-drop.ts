@@ -2,9 +2,11 @@
 import type { Camera, Object3D } from 'three';
 import { errorText } from '$lib/services/errors';
 import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
+import { describesFixtureType } from '$lib/services/gdtf/fixture-model';
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { notifications } from '$lib/services/notifications.svelte';
 import { computeDropTarget, type DropTarget } from './drop-target';
+import { baseName } from './fixture-spec';
 import { DRAG_DATA_TYPE, type FixtureDragPayload } from './library-tree';
 
 export interface PlacedFixture {
@@ -40,6 +42,10 @@ async function dropFixture(
   // Nothing is placed, so the toast says so.
   if (!loaded) {
     notifications.info(`GDTF geometry not found for "${payload.fixture.name}" — fixture not placed`);
+    return;
+  }
+  if (!describesFixtureType(loaded.fixture)) {
+    notifications.info(`No fixture type in "${baseName(payload.filePath)}" — fixture not placed`);
     return;
   }
   const spot = target();

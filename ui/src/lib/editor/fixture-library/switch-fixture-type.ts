@@ -5,7 +5,7 @@ import { applyFixtureAnchor } from '$lib/services/fixture-anchors';
 import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { notifications } from '$lib/services/notifications.svelte';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from '../commands/undoable-command';
 import type { FixturePhysical, MVRFixture } from '../scene-model';
 import { drawLikeTheShow, type ModelLookScene } from '../scene-model/fixture-type-model';
 import { cloneGDTFFixture } from '../show-document';

@@ -4,10 +4,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Component } from 'svelte';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import CameraPresetRow from '../drawers/view/CameraPresetRow.svelte';
-import ClassesDrawer from '../organise/ClassesDrawer.svelte';
 import GroupsDrawer from '../organise/GroupsDrawer.svelte';
-import LayersDrawer from '../organise/LayersDrawer.svelte';
-import PositionsDrawer from '../organise/PositionsDrawer.svelte';
+import { CLASS_LIST, LAYER_LIST, POSITION_LIST } from '../organise/organiser-kinds';
+import OrganiserList from '../organise/OrganiserList.svelte';
 import { handleEditorKeyDown } from '../page/editor-keys';
 import { editorKeyTargets } from '../testing/editor-key-targets';
 import { isEditableTarget } from './editable-target';
@@ -23,17 +22,17 @@ const preset = { id: 'c1', name: 'Wide', position: { x: 0, y: 0, z: 5 }, target:
 
 // Each drawer with one item, every callback a spy; `opens` is the button that opens the field.
 const fields: [string, unknown, Record<string, unknown>, string][] = [
-  ['a new layer', LayersDrawer, { layers: [entry], activeLayerId: 'u1' }, '+ Layer'],
-  ['a renamed layer', LayersDrawer, { layers: [entry], activeLayerId: 'u1' }, 'Rename layer'],
-  ['a new class', ClassesDrawer, { classes: [entry] }, '+ Class'],
-  ['a renamed class', ClassesDrawer, { classes: [entry] }, 'Rename class'],
-  ['a new position', PositionsDrawer, { positions: [entry] }, '+ Position'],
-  ['a renamed position', PositionsDrawer, { positions: [entry] }, 'Rename position'],
+  ['a new layer', OrganiserList, { kind: LAYER_LIST, items: [entry], activeId: 'u1' }, '+ Layer'],
+  ['a renamed layer', OrganiserList, { kind: LAYER_LIST, items: [entry], activeId: 'u1' }, 'Rename layer'],
+  ['a new class', OrganiserList, { kind: CLASS_LIST, items: [entry] }, '+ Class'],
+  ['a renamed class', OrganiserList, { kind: CLASS_LIST, items: [entry] }, 'Rename class'],
+  ['a new position', OrganiserList, { kind: POSITION_LIST, items: [entry] }, '+ Position'],
+  ['a renamed position', OrganiserList, { kind: POSITION_LIST, items: [entry] }, 'Rename position'],
   ['a renamed group', GroupsDrawer, { groups: [{ ...entry, memberCount: 2 }], selectionCount: 0 }, 'Rename group'],
   ['a renamed camera', CameraPresetRow, { preset, selected: false }, 'Rename']
 ];
 
-const CALLBACKS = ['onSetActive', 'onToggleVisibility', 'onToggleLock', 'onRename', 'onChangeColor', 'onDelete', 'onCreate', 'onImportLayers', 'onAutoCreate', 'onCreateFromSelection', 'onSelectGroup', 'onUngroup', 'onRecall', 'onOverwrite'];
+const CALLBACKS = ['onSetActive', 'onToggleVisibility', 'onToggleLock', 'onRename', 'onChangeColor', 'onDelete', 'onCreate', 'onAutoCreate', 'onCreateFromSelection', 'onSelectGroup', 'onUngroup', 'onRecall', 'onOverwrite'];
 const handlers = () => Object.fromEntries(CALLBACKS.map((name) => [name, vi.fn()]));
 
 describe('fields that open for typing', () => {

@@ -1,8 +1,8 @@
 // The scene-table columns that can be label fields.
-import { objectColumns, type ObjectColumn } from '../table/columns';
+import { objectColumns, type ObjectColumn } from '../columns/columns';
 
-export { getObjectColumn } from '../table/columns';
-export { formatColumnValue } from '../table/cell-text';
+export { getObjectColumn } from '../columns/columns';
+export { formatColumnValue } from '../columns/cell-text';
 
 export type LabelFieldColumn = ObjectColumn;
 

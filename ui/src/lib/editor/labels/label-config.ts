@@ -1,20 +1,5 @@
-// The 3D label setup: per place around an object, the fields shown and their colours.
-export type LabelPosition = 'top' | 'bottom' | 'left' | 'right';
-
-export interface LabelColumn {
-  id: string;
-  color: string;
-}
-
-export interface LabelSlot {
-  position: LabelPosition;
-  columns: LabelColumn[];
-}
-
-export interface LabelConfig {
-  enabled: boolean;
-  slots: LabelSlot[];
-}
+// Defaults and placement of the 3D label setup, and the reading of older setups.
+import type { LabelConfig, LabelPosition, LabelSlot } from '../show-document/records/labels';
 
 export const LABEL_POSITIONS: readonly LabelPosition[] = ['top', 'bottom', 'left', 'right'];
 

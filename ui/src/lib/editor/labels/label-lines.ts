@@ -1,6 +1,6 @@
 import type { Object3D } from 'three';
 import { formatColumnValue, getObjectColumn } from './label-columns';
-import type { LabelSlot } from './label-config';
+import type { LabelSlot } from '../show-document/records/labels';
 
 // The object types that carry labels.
 const labelledTypes: ReadonlySet<string> = new Set(['MVRFixture', 'MVRTruss']);

@@ -1,6 +1,6 @@
 // Edits of a label setup, as the label setup editor makes them; each works on the copy it is given.
 import { getObjectColumn, labelFieldColumns, type LabelFieldColumn } from './label-columns';
-import type { LabelConfig, LabelPosition, LabelSlot } from './label-config';
+import type { LabelConfig, LabelPosition, LabelSlot } from '../show-document/records/labels';
 
 export const NEW_FIELD_COLOR = '#ffffff';
 

@@ -12,8 +12,9 @@ import {
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LabelManager } from '../managers/label-manager';
 import { MVRFixture, MVRTruss } from '../scene-model';
+import type { LabelConfig, LabelSlot } from '../show-document/records/labels';
 import { CELL_HEIGHT, LINE_HEIGHT, PAD_X, PAD_Y } from './glyph-atlas';
-import { normalizeLabelSlot, type LabelConfig, type LabelSlot } from './label-config';
+import { normalizeLabelSlot } from './label-config';
 import { textPieces } from './label-layout';
 import { labelLines } from './label-lines';
 import type { LabelMaterial } from './label-shader';

@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import { paletteColor } from '../organise/palette';
+import { paletteColor } from './palette';
 import { MVRClass } from '../scene-model';
 import { Manager } from './manager';
 

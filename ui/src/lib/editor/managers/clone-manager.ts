@@ -9,7 +9,7 @@ import {
   fullLengthPositions,
   orderAlongTruss,
   type ChordOffset
-} from '../rigging/truss-layout';
+} from './truss-layout';
 import type { Vector3Tuple } from '../scene-model';
 import type { CommandHistory } from './command-history';
 import { Manager } from './manager';

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { CommandHistory, type UndoableCommand } from './command-history';
+import { CommandHistory } from './command-history';
+import type { UndoableCommand } from '../commands/undoable-command';
 import { handleHistoryKey } from './history-keys';
 
 // A command that adds its label to a shared list and takes it out again.

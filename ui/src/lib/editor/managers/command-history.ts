@@ -1,8 +1,4 @@
-export interface UndoableCommand {
-  label: string;
-  execute(): void;
-  undo(): void;
-}
+import type { UndoableCommand } from '../commands/undoable-command';
 
 const MAX_HISTORY = 100;
 

@@ -2,7 +2,7 @@ import { dialog } from '$lib/shell';
 import { FileChangedError, readVersioned, writeVersioned } from '$lib/services/document-file';
 import { getDataLayout } from '$lib/services/data_layout';
 import { getDataDirectory } from '$lib/services/settings';
-import type { ShowChange } from '../core/show-change';
+import type { ShowChange } from './show-change';
 import { jsonTextPieces } from '$lib/services/json-text-pieces';
 import { noteShowWriting } from '$lib/services/page-recovery';
 import { Manager } from './manager';

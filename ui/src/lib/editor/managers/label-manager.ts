@@ -1,10 +1,9 @@
 import type { Camera, Object3D } from 'three';
-import { defaultLabelConfig, labelSlotOffsets, normalizeLabelSlot, type LabelConfig } from '../labels/label-config';
+import { defaultLabelConfig, labelSlotOffsets, normalizeLabelSlot } from '../labels/label-config';
 import { labelLines, type LabelLine } from '../labels/label-lines';
 import { LabelSprites, type PlacedLabel } from '../labels/label-sprite';
+import type { LabelConfig } from '../show-document/records/labels';
 import { Manager } from './manager';
-
-export { defaultLabelConfig, type LabelColumn, type LabelConfig, type LabelSlot } from '../labels/label-config';
 
 interface ActiveLabel extends PlacedLabel {
   lines: LabelLine[];

@@ -1,6 +1,5 @@
 import type { Object3D } from 'three';
-import { isEffectivelyHidden, isInLockedLayer } from '../core/scene-picking';
-import { MVRLayer, rawParent } from '../scene-model';
+import { isEffectivelyHidden, isInLockedLayer, MVRLayer, rawParent } from '../scene-model';
 import { Manager } from './manager';
 
 // The show's layers (the layer nodes directly under the scene) and the active layer.

@@ -12,7 +12,7 @@ import {
   type AutoPatchSnapshot,
   type FixtureIds
 } from '../commands';
-import type { SceneSettings } from '../core/scene-settings';
+import type { SceneSettings } from '../show-document/records/scene-settings';
 import { CHANNELS_PER_UNIVERSE, type PatchCollision, type PatchSlot, type UniverseUsage } from '../patch/dmx';
 import { FixtureIdNumbering, TypeRoster, type IdScheme, type TypeNumberResult } from '../patch/fixture-id-numbering';
 import { getFootprint } from '../patch/footprint';

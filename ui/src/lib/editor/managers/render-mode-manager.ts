@@ -1,5 +1,6 @@
 import type { Camera, Object3D, Scene, WebGLRenderer } from 'three';
-import { applyModeToTree, readRenderMode, type RenderMode } from '../render-modes/render-modes';
+import { applyModeToTree, readRenderMode } from '../render-modes/render-modes';
+import type { RenderMode } from '../show-document/records/cameras';
 import { SketchyEffect } from '../render-modes/sketchy-effect';
 import { Manager } from './manager';
 

@@ -1,10 +1,9 @@
 import type { Camera, Object3D, Vector3 } from 'three';
 import { buildRuler, rulerRecordFromSpec, rulerGroupOf, type RulerPlane, type RulerSpec } from '$lib/services/rulers';
 import { CreateRulerCommand } from '../commands';
-import type { StandardView } from '../core/camera-manager';
-import type { ControlsLock } from '../core/viewport';
+import type { StandardView } from './camera-manager';
 import { MVRSceneObject } from '../scene-model';
-import type { UndoableCommand } from './command-history';
+import type { UndoableCommand } from '../commands/undoable-command';
 import { Manager } from './manager';
 import type { RulerTool } from './ruler-tool';
 
@@ -22,7 +21,7 @@ export interface RulerServiceOptions {
   history: { do(command: UndoableCommand): void };
   settings: { getRulerTickSpacing(): number; setRulerTickSpacing(value: number): void };
   events: { suspend(): void; resume(): void };
-  viewport: { setControlsEnabled(enabled: boolean, reason: ControlsLock): void };
+  viewport: { setControlsEnabled(enabled: boolean, reason: 'ruler'): void };
   markDirty: () => void;
 }
 

@@ -1,8 +1,6 @@
 import { newUuid } from '../scene-model/uuid';
-import { copySetup, type TableSetup } from '../table/table-setup';
+import { copySetup, type TableSetup } from '../show-document/records/table-setups';
 import { Manager } from './manager';
-
-export type { TableSetup } from '../table/table-setup';
 
 // The show's saved table setups, in saving order. It marks nothing; callers do.
 export class TableSetupManager extends Manager {

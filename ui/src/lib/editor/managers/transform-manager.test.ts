@@ -5,7 +5,7 @@ import { SceneManager } from '../core/scene-manager';
 import { MVRFixture, MVRLayer, MVRTruss, resolveObjectColor } from '../scene-model';
 import { serializeShow } from '../show-document';
 import { commitCellThroughHistory } from '../table/cell-commit';
-import { getObjectColumn } from '../table/columns';
+import { getObjectColumn } from '../columns/columns';
 import { inputEvent, installFakeDom } from '../testing/fake-dom';
 
 afterEach(() => vi.unstubAllGlobals());

@@ -1,34 +1,12 @@
 import type { Object3D } from 'three';
-import { xyz, type CameraManager, type CameraPreset, type RenderMode } from '../core/camera-manager';
+import { xyz, type CameraManager } from './camera-manager';
+import type { CameraPreset, RenderMode } from '../show-document/records/cameras';
+import type { SavedView } from '../show-document/records/views';
 import { readRenderMode } from '../render-modes/render-modes';
 import { newUuid } from '../scene-model';
-import type { LabelConfig, LabelManager } from './label-manager';
+import type { LabelManager } from './label-manager';
+import type { LabelConfig } from '../show-document/records/labels';
 import { Manager } from './manager';
-
-export type { LabelConfig } from './label-manager';
-
-export interface ViewLayerEntry {
-  uuid: string;
-  name: string;
-  visible: boolean;
-  locked: boolean;
-}
-
-export interface ViewClassEntry {
-  uuid: string;
-  name: string;
-  classVisible: boolean;
-}
-
-export interface SavedView {
-  id: string;
-  name: string;
-  createdAt: number;
-  camera: CameraPreset;
-  layers: ViewLayerEntry[];
-  classes: ViewClassEntry[];
-  labels?: LabelConfig;
-}
 
 interface ViewSources {
   cameraManager: CameraManager;

@@ -2,7 +2,7 @@
 import type { Object3D } from 'three';
 import type { LayerTemplateEntry } from '$lib/services/scene-library';
 import type { ChildrenOf } from '../scene-model';
-import { NO_COLOR } from './palette';
+import { NO_COLOR } from '../managers/palette';
 
 export interface LayerEntry {
   uuid: string;

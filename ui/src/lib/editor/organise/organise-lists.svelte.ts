@@ -95,16 +95,17 @@ export class OrganiseLists {
         this.page.markUnsaved();
       }),
     onDelete: (uuid: string) => this.deleteAfterAsking('layer', uuid, () => this.refreshLayers()),
-    onCreate: (name: string, colour: string) => this.onLayers((m) => m.createLayer(name, colour)),
-    // Names may repeat: layers of the same name stay.
-    onImportLayers: (entries: LayerTemplateEntry[]) =>
-      this.onLayers((m) => {
-        for (const entry of entries) {
-          const layer = m.createLayer(entry.name, entry.color);
-          if (entry.locked) m.setLayerLocked(layer.uuid, true);
-        }
-      })
+    onCreate: (name: string, colour: string) => this.onLayers((m) => m.createLayer(name, colour))
   };
+
+  // Names may repeat: layers of the same name stay.
+  readonly importLayers = (entries: LayerTemplateEntry[]) =>
+    this.onLayers((m) => {
+      for (const entry of entries) {
+        const layer = m.createLayer(entry.name, entry.color);
+        if (entry.locked) m.setLayerLocked(layer.uuid, true);
+      }
+    });
 
   readonly classHandlers = {
     onToggleVisibility: (uuid: string, visible: boolean) => this.run((m) => m.setClassVisibility(uuid, visible), () => this.refreshClasses()),

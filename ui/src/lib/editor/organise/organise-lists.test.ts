@@ -30,7 +30,7 @@ describe('the editor page’s organise lists', () => {
   it('imported template layers are new layers, locked as saved, beside layers of the same name', () => {
     const { manager, lists } = page();
     lists.layerHandlers.onCreate('Truss', '#4f8ef7');
-    lists.layerHandlers.onImportLayers([
+    lists.importLayers([
       { name: 'Truss', color: '#112233', locked: true },
       { name: 'Floor', color: '#445566', locked: false }
     ]);

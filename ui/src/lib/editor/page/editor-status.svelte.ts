@@ -1,7 +1,7 @@
 // The editor's live figures, refreshed when the show or the camera changes, never by polling.
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core';
-import type { ShowChange } from '../core/show-change';
+import type { ShowChange } from '../managers/show-change';
 
 const oneDecimal = (value: number) => value.toFixed(1);
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { SceneSettings } from '../core/scene-settings';
+import { SceneSettings } from '../show-document/records/scene-settings';
 import type { MVRFixture } from '../scene-model';
 import { fixtureOf, makeFixture } from '../testing/fixtures';
 import { patchRig } from '../testing/patch-scene';

@@ -1,4 +1,4 @@
-import type { PatchNumbering, SceneSettings, TypeBlockEntry } from '../core/scene-settings';
+import type { PatchNumbering, SceneSettings, TypeBlockEntry } from '../show-document/records/scene-settings';
 import type { MVRFixture } from '../scene-model';
 
 export type IdScheme = 'X00Y' | 'X0Y' | 'XY';

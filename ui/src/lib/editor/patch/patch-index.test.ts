@@ -4,7 +4,7 @@ import { SceneManager } from '../core';
 import { deleteSelection } from '../page/scene-keys';
 import { MVRFixture, type MVRLayer } from '../scene-model';
 import { commitCellsThroughHistory } from '../table/cell-commit';
-import { objectColumns } from '../table/columns';
+import { objectColumns } from '../columns/columns';
 import { installFakeDom } from '../testing/fake-dom';
 import { fixtureOf } from '../testing/fixtures';
 import { HeldIds } from './fixture-id-numbering';

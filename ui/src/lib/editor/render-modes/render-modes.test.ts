@@ -17,7 +17,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { isHelper } from '../core/scene-helpers';
 import { RenderModeManager, type SketchyPostEffect } from '../managers/render-mode-manager';
 import { tintObject } from '../scene-model/tint';
-import { nextRenderMode, readRenderMode, renderModeLabels, renderModeOrder, type RenderMode } from './render-modes';
+import { nextRenderMode, readRenderMode, renderModeLabels, renderModeOrder } from './render-modes';
+import type { RenderMode } from '../show-document/records/cameras';
 import { SketchyEffect } from './sketchy-effect';
 
 function standard(fields: Partial<MeshStandardMaterial> = {}) {

@@ -2,9 +2,7 @@
 import type { Color, Material, Object3D } from 'three';
 import { lineage, rawParent } from '../scene-model';
 import { isMesh, materialsOf } from '../scene-model/materials';
-import type { RenderMode } from '../core/camera-manager';
-
-export type { RenderMode } from '../core/camera-manager';
+import type { RenderMode } from '../show-document/records/cameras';
 
 export const renderModeOrder: readonly RenderMode[] = ['normal', 'wireframe', 'xray', 'sketchy'];
 

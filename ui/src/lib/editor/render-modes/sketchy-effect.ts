@@ -2,7 +2,7 @@ import { Vector2, type Camera, type Scene, type WebGLRenderer } from 'three';
 import { EffectComposer } from 'three/examples/jsm/postprocessing/EffectComposer.js';
 import { RenderPass } from 'three/examples/jsm/postprocessing/RenderPass.js';
 import { ShaderPass } from 'three/examples/jsm/postprocessing/ShaderPass.js';
-import type { PostEffect } from '../core/viewport';
+import type { PostEffect } from './post-effect';
 import { SketchyEdgeShader } from './sketchy-edge-shader';
 
 // The sketchy mode's frame: the scene rendered once, then only its contours drawn to the screen.

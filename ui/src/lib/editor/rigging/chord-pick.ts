@@ -1,6 +1,6 @@
 import { Box3, Vector3, type Intersection, type Mesh, type Object3D } from 'three';
 import { lineage, rawParent } from '../scene-model';
-import type { ChordOffset } from './truss-layout';
+import type { ChordOffset } from '../managers/truss-layout';
 
 export interface ChordHit {
   truss: Object3D;

@@ -1,7 +1,7 @@
 import type { Object3D } from 'three';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneManager } from '../core/scene-manager';
-import { isEffectivelyHidden, isInLockedLayer } from '../core/scene-picking';
+import { isEffectivelyHidden, isInLockedLayer } from '../scene-model';
 import type { HitClass } from './chord-pick';
 import { TrussPickModes } from './truss-pick-modes';
 

@@ -12,7 +12,7 @@ import {
   type ChordStart,
   type HitClass
 } from './chord-pick';
-import type { ChordOffset } from './truss-layout';
+import type { ChordOffset } from '../managers/truss-layout';
 
 export interface TrussPickTargets {
   intersectionsAt(clientX: number, clientY: number): Intersection[];

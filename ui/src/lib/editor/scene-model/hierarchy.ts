@@ -26,6 +26,20 @@ export function* lineage(node: Object3D, parentOf: ParentOf): Generator<Object3D
 }
 
 // The topmost node above this one: the node itself when it has no parent.
+// Hidden by itself or an ancestor.
+export function isEffectivelyHidden(object: Object3D, parentOf: ParentOf): boolean {
+  for (const visited of lineage(object, parentOf)) if (!visited.visible) return true;
+  return false;
+}
+
+// Inside a layer that is locked against selection.
+export function isInLockedLayer(object: Object3D, parentOf: ParentOf): boolean {
+  for (const visited of lineage(object, parentOf)) {
+    if (visited.type === 'MVRLayer' && visited.userData.locked === true) return true;
+  }
+  return false;
+}
+
 export function rootOf(node: Object3D): Object3D {
   let root = node;
   while (root.parent) root = root.parent;

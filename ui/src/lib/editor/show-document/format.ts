@@ -1,8 +1,11 @@
 // The saved form of a show: one JSON document of object records and editor state.
-import type { CameraPreset, Projection, SceneSettingsRecord, UIStateRecord } from '../core';
-import type { TechnicalFileState } from '$lib/services/technical-file';
-import type { SavedView, LabelConfig } from '../managers/view-manager';
-import type { TableSetup } from '../table/table-setup';
+import type { UIStateRecord } from './records/ui-state';
+import type { SceneSettingsRecord } from './records/scene-settings';
+import type { CameraPreset, Projection } from './records/cameras';
+import type { TechnicalFileState } from './records/technical-file';
+import type { LabelConfig } from './records/labels';
+import type { SavedView } from './records/views';
+import type { TableSetup } from './records/table-setups';
 
 export type Triple = [number, number, number];
 export type RotationRecord = [number, number, number, string] | Triple;

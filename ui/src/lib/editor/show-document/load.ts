@@ -1,14 +1,15 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
-import { clearScaleReview } from '$lib/services/scale-review';
+import { clearScaleReview } from '$lib/services/scale-review-items';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
-import { initialTechnicalFile, technicalFileStore, type TechnicalFileState } from '$lib/services/technical-file';
+import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
+import type { TechnicalFileState } from './records/technical-file';
 import { storedTechnicalFile } from '$lib/services/technical-file-record';
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core';
 import { isHelper } from '../core/scene-helpers';
-import type { SavedView } from '../managers/view-manager';
+import type { SavedView } from './records/views';
 import { applySceneColors, disposeObject3D } from '../scene-model';
 import type { CameraRecord, ShowDocument } from './format';
 import { textValuesOf } from './record-checks';

@@ -1,6 +1,6 @@
 import type { Object3D } from 'three';
 import { resolveAssetPath } from '$lib/services/asset-paths';
-import { reportScaleIssue } from '$lib/services/scale-review';
+import { reportScaleIssue } from '$lib/services/scale-review-items';
 import {
   createSceneObjectMesh,
   createSceneObjectParts,

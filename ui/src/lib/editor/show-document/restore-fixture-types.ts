@@ -7,7 +7,7 @@ import { getDMXModes } from '$lib/services/gdtf-modes';
 import { markSharedGeometry } from '$lib/services/model-templates';
 import { MVRFixture } from '../scene-model';
 import type { GDTFFixtureRecord } from './format';
-import type { KeptFixtureTypeRecord } from './kept-records';
+import type { KeptFixtureTypeRecord } from './records/kept-records';
 import { isRecord } from './record-checks';
 import type { TreeView } from './tree-view';
 

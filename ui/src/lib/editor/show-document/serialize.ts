@@ -1,7 +1,7 @@
 import { get } from 'svelte/store';
 import { technicalFileStore } from '$lib/services/technical-file';
 import type { SceneManager } from '../core';
-import { xyz } from '../core/camera-manager';
+import { xyz } from '../managers/camera-manager';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
 import { collectFixtureRecords } from './fixture-records';
 import { collectObjectRecords } from './object-records';

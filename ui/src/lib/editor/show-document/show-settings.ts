@@ -1,5 +1,5 @@
 import type { SceneManager } from '../core';
-import { clampGridSize, type SceneSettingsRecord } from '../core/scene-settings';
+import { clampGridSize, type SceneSettingsRecord } from './records/scene-settings';
 
 // The document's settings replace the show's and are put on the helpers and the background,
 // the grid size within the range the properties drawer offers.

@@ -6,7 +6,7 @@ import { notifications } from '$lib/services/notifications.svelte';
 import { hexToXyY, MVRSupport, MVRTruss, type MVRFixture } from '../scene-model';
 import { domShow } from '../testing/dom-scene';
 import { makeFixture } from '../testing/fixtures';
-import { getObjectColumn, TRUSS_LENGTH_REFUSED } from './columns';
+import { getObjectColumn, TRUSS_LENGTH_REFUSED } from '../columns/columns';
 import SceneTableCell from './SceneTableCell.svelte';
 
 afterEach(() => vi.restoreAllMocks());

@@ -1,8 +1,8 @@
 import type { Object3D } from 'three';
-import { getObjectColumn, type ObjectColumn } from './columns';
-import { formatColumnValue } from './cell-text';
-import { roundTo } from './numbers';
-import type { AggregateColumn } from './table-setup';
+import { getObjectColumn, type ObjectColumn } from '../columns/columns';
+import { formatColumnValue } from '../columns/cell-text';
+import { roundTo } from '../columns/numbers';
+import type { AggregateColumn } from '../show-document/records/table-setups';
 
 export interface AggregateValue {
   columnId: string;

@@ -2,8 +2,8 @@ import type { Object3D } from 'three';
 import type { SceneManager } from '../core/scene-manager';
 import { notifications } from '$lib/services/notifications.svelte';
 import { applyBulkEdit, applyBulkReference, parseBulkText } from './bulk-edit';
-import { getFixtureModes } from './cell-text';
-import { getObjectColumn, referenceColumnIds, type ObjectColumn } from './columns';
+import { getFixtureModes } from '../columns/cell-text';
+import { getObjectColumn, referenceColumnIds, type ObjectColumn } from '../columns/columns';
 
 export interface BulkSelection {
   columnId: string;

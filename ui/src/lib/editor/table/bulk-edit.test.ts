@@ -5,7 +5,7 @@ import { fixtureOf, makeFixture } from '../testing/fixtures';
 import { BulkEditController } from './bulk-edit-controller.svelte';
 import { parseBulkText, spreadRange } from './bulk-edit';
 import { applyCellCommit } from './cell-commit';
-import { getObjectColumn } from './columns';
+import { getObjectColumn } from '../columns/columns';
 import { tableScene } from './table.testing';
 
 const column = (id: string) => getObjectColumn(id)!;

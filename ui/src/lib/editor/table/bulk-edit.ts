@@ -3,8 +3,8 @@ import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
 import { commitCellsThroughHistory, findLayer } from './cell-commit';
-import { columnAppliesTo, getObjectColumn, isColumnEditable, referenceColumnIds, typeOf, type ObjectColumn } from './columns';
-import { clamp, roundTo } from './numbers';
+import { columnAppliesTo, getObjectColumn, isColumnEditable, referenceColumnIds, typeOf, type ObjectColumn } from '../columns/columns';
+import { clamp, roundTo } from '../columns/numbers';
 
 export type BulkEntry =
   | { kind: 'error'; message: string }

@@ -1,12 +1,12 @@
 import type { Object3D } from 'three';
 import { BatchEditCommand, CompoundCommand, ReparentCommand, SetFixtureIdCommand, SetPropertyCommand, type BatchEntry } from '../commands';
 import type { EditableColumn } from '../commands/table-column';
-import type { UndoableCommand } from '../managers/command-history';
+import type { UndoableCommand } from '../commands/undoable-command';
 import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
 import { errorText } from '$lib/services/errors';
-import { isColumnEditable, type ObjectColumn, type PatchValue } from './columns';
+import { isColumnEditable, type ObjectColumn, type PatchValue } from '../columns/columns';
 
 type Fields = Record<string, unknown>;
 

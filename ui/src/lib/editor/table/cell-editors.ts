@@ -1,6 +1,6 @@
 import type { XyY } from '../scene-model/records';
 import { xyYToHex } from '../scene-model/color-space';
-import { clamp, toInteger } from './numbers';
+import { clamp, toInteger } from '../columns/numbers';
 
 // "u.a" typed into a patch cell: universe at least 1, address 1..512, 1 where unreadable.
 export function parsePatchEditorText(text: string): { universe: number; address: number } {

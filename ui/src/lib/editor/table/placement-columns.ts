@@ -1,4 +1,4 @@
-import type { SortKey, TableAggregates, TableFilters } from './table-setup';
+import type { SortKey, TableAggregates, TableFilters } from '../show-document/records/table-setups';
 
 // The columns whose values change when the gizmo moves, turns or scales an object.
 export const placementColumnIds: ReadonlySet<string> = new Set([

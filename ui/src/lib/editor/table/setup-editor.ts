@@ -1,5 +1,6 @@
-import { objectColumns } from './columns';
-import { filterOperators, valueTypeOf, type FilterExpression, type FilterOp, type TableAggregates, type TableSetup } from './table-setup';
+import { objectColumns } from '../columns/columns';
+import { filterOperators, valueTypeOf } from './table-setup';
+import type { FilterExpression, FilterOp, TableAggregates, TableSetup } from '../show-document/records/table-setups';
 
 // Type filter pills in their order.
 export const typeFilterPills: readonly { type: string; label: string }[] = [

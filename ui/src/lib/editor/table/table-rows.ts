@@ -1,8 +1,9 @@
 import type { Object3D } from 'three';
 import type { ChildrenOf } from '../scene-model/hierarchy';
-import type { CellTextResolver } from './cell-text';
-import { isSceneObject } from './columns';
-import { flattenFiltered, hasActiveFilters, matchesFilters, stableSort, type SortKey, type TableFilters } from './table-setup';
+import type { CellTextResolver } from '../columns/cell-text';
+import { isSceneObject } from '../columns/columns';
+import { flattenFiltered, hasActiveFilters, matchesFilters, stableSort } from './table-setup';
+import type { SortKey, TableFilters } from '../show-document/records/table-setups';
 
 export type RowKind = 'layer' | 'group' | 'object';
 

@@ -4,23 +4,11 @@ import { TableSetupManager } from '../managers/table-setup-manager';
 import { MVRFixture, MVRFocusPoint, MVRGroupObject, MVRLayer, MVRTruss, rawChildren } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
 import { breakdownLine, computeAggregates, countByValue, formatAggregate } from './aggregates';
-import { makeCellTextResolver } from './cell-text';
-import { getObjectColumn } from './columns';
+import { makeCellTextResolver } from '../columns/cell-text';
+import { getObjectColumn } from '../columns/columns';
 import { tableScene } from './table.testing';
-import {
-  buildSetupTable,
-  compareValues,
-  defaultTableSetup,
-  filterAndSortTop,
-  flattenFiltered,
-  hasActiveFilters,
-  layersOfTree,
-  isActiveFilter,
-  matchesFilters,
-  stableSort,
-  type FilterExpression,
-  type FilterOp
-} from './table-setup';
+import { buildSetupTable, compareValues, defaultTableSetup, filterAndSortTop, flattenFiltered, hasActiveFilters, layersOfTree, isActiveFilter, matchesFilters, stableSort } from './table-setup';
+import type { FilterExpression, FilterOp } from '../show-document/records/table-setups';
 
 const expr = (columnId: string, op: FilterOp, value = ''): FilterExpression => ({ columnId, op, value });
 const passes = (object: Object3D, e: FilterExpression) => matchesFilters(object, { advanced: [e] });

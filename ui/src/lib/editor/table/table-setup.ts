@@ -1,6 +1,6 @@
 import type { Object3D } from 'three';
 import { collectOfType, getLayerUuid, rawParent, type ChildrenOf } from '../scene-model/hierarchy';
-import type { CellTextResolver } from './cell-text';
+import type { CellTextResolver } from '../columns/cell-text';
 import {
   getObjectColumn,
   isPatchValue,
@@ -10,48 +10,10 @@ import {
   typeOf,
   type ObjectColumn,
   type PatchValue
-} from './columns';
+} from '../columns/columns';
+import type { FilterExpression, FilterOp, SortKey, TableFilters, TableSetup } from '../show-document/records/table-setups';
 
-export type SortDirection = 'asc' | 'desc';
-export type FilterOp = 'eq' | 'neq' | 'lt' | 'lte' | 'gt' | 'gte' | 'contains' | 'not-contains' | 'empty' | 'not-empty';
 export type ValueType = 'number' | 'patch' | 'text';
-
-export interface SortKey {
-  columnId: string;
-  direction: SortDirection;
-}
-
-export interface FilterExpression {
-  columnId: string;
-  op: FilterOp;
-  value: string;
-}
-
-export interface TableFilters {
-  typeIn?: string[];
-  layerIdsIn?: string[];
-  classIdsIn?: string[];
-  advanced?: FilterExpression[];
-}
-
-export interface AggregateColumn {
-  columnId: string;
-  fn: 'sum' | 'count';
-}
-
-export interface TableAggregates {
-  columns?: AggregateColumn[];
-  groupByColumnId?: string;
-}
-
-export interface TableSetup {
-  id: string;
-  name: string;
-  visibleColumnIds: string[];
-  sort: SortKey[];
-  filters: TableFilters;
-  aggregates?: TableAggregates;
-}
 
 export interface LayerGroup {
   layerName: string;
@@ -343,26 +305,3 @@ export function buildSetupTable(root: Object3D, setup: TableSetup, access: TreeA
 }
 
 const layerName = (layer: Object3D): string => layer.name || 'Unnamed Layer';
-
-// A deep copy with every list present, so that editing it never touches the source.
-export function copySetup(setup: TableSetup): TableSetup {
-  const { filters = {}, aggregates } = setup;
-  const copy: TableSetup = {
-    ...setup,
-    visibleColumnIds: [...(setup.visibleColumnIds ?? [])],
-    sort: (setup.sort ?? []).map((key) => ({ ...key })),
-    filters: {
-      ...(filters.typeIn && { typeIn: [...filters.typeIn] }),
-      ...(filters.layerIdsIn && { layerIdsIn: [...filters.layerIdsIn] }),
-      ...(filters.classIdsIn && { classIdsIn: [...filters.classIdsIn] }),
-      ...(filters.advanced && { advanced: filters.advanced.map((expression) => ({ ...expression })) })
-    }
-  };
-  if (aggregates) {
-    copy.aggregates = {
-      ...aggregates,
-      ...(aggregates.columns && { columns: aggregates.columns.map((entry) => ({ ...entry })) })
-    };
-  }
-  return copy;
-}

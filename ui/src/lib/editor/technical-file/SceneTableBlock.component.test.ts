@@ -1,4 +1,4 @@
-import { render, waitFor } from '@testing-library/svelte';
+import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SCENE_MANAGER_CONTEXT } from '../core/context';
 import { domShow } from '../testing/dom-scene';
@@ -29,10 +29,13 @@ function tableIn(rows: number, heightPx: number) {
 const overflowMark = () => document.querySelector('[title^="Table overflows"]');
 
 describe('scene table block', () => {
-  it('marks a block that cannot hold every row, a row cut mid-way counted as left out', async () => {
+  it('marks a block that cannot hold every row and hides the rows it cuts, a row cut mid-way counted as left out', async () => {
     // Rows end at 40, 60, …, 160 px; the block ends at 110 px.
     tableIn(7, 110);
     await waitFor(() => expect(overflowMark()?.getAttribute('title')).toBe('Table overflows — 3 of 7 rows not shown — resize block'));
+    // The rows left out are not drawn, so no half row shows on the page or in the PDF.
+    const hidden = [...document.querySelectorAll<HTMLElement>('tr[data-uuid]')].map((row) => row.style.visibility === 'hidden');
+    expect(hidden).toEqual([false, false, false, false, true, true, true]);
     // The PDF says it in a toast instead of printing the mark.
     expect(overflowMark()?.hasAttribute('data-html2canvas-ignore')).toBe(true);
   });
@@ -42,5 +45,19 @@ describe('scene table block', () => {
     await waitFor(() => expect(document.querySelectorAll('tr[data-uuid]')).toHaveLength(4));
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(overflowMark()).toBeNull();
+  });
+
+  it('lists a setup saved while its picker is open', async () => {
+    const { sceneManager } = domShow(makeFixture({ name: 'Spot 1' }));
+    render(SceneTableBlock, {
+      props: { config: { setupId: null, setupName: null }, scale: 1, onConfigChange: () => {}, onPopoverChange: () => {} },
+      context: new Map([[SCENE_MANAGER_CONTEXT, { get: () => sceneManager }]])
+    });
+    await fireEvent.click(screen.getByTitle('Configure table setup'));
+    expect(screen.getByText('No saved Table Setups')).toBeTruthy();
+    sceneManager.tableSetupManager.save({ id: '', name: 'Front', visibleColumnIds: ['mvrName'], sort: [], filters: {} });
+    sceneManager.files.markDirty();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Front' })).toBeTruthy());
+    expect(screen.queryByText('No saved Table Setups')).toBeNull();
   });
 });

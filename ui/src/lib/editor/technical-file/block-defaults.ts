@@ -1,4 +1,4 @@
-import type { BlockConfigs, BlockType, TextParagraph } from '$lib/services/technical-file';
+import type { BlockConfigs, BlockType, TextParagraph } from '../show-document/records/technical-file';
 
 export const emptyParagraph = (): TextParagraph => ({ runs: [{ text: '' }], fontSize: 'normal', align: 'left' });
 

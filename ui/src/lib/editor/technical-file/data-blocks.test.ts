@@ -1,7 +1,7 @@
 import { render } from 'svelte/server';
 import type { Component } from 'svelte';
 import { describe, expect, it } from 'vitest';
-import type { LegendBlockConfig, SceneTableConfig } from '$lib/services/technical-file';
+import type { LegendBlockConfig, SceneTableConfig } from '../show-document/records/technical-file';
 import type { SceneManager } from '../core';
 import { SCENE_MANAGER_CONTEXT } from '../core/context';
 import { tableScene } from '../table/table.testing';

@@ -1,5 +1,5 @@
 import type { Component } from 'svelte';
-import type { LegendBlockConfig, SceneTableConfig } from '$lib/services/technical-file';
+import type { LegendBlockConfig, SceneTableConfig } from '../show-document/records/technical-file';
 import LegendBlock from './LegendBlock.svelte';
 import SceneTableBlock from './SceneTableBlock.svelte';
 

@@ -1,6 +1,6 @@
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core/scene-manager';
-import { paletteColor } from '../organise/palette';
+import { paletteColor } from '../managers/palette';
 import type { MVRFixture } from '../scene-model';
 
 export interface LegendColor {

@@ -1,4 +1,4 @@
-import type { LegendBlockConfig } from '$lib/services/technical-file';
+import type { LegendBlockConfig } from '../show-document/records/technical-file';
 
 export type LegendSwitch = 'showLayers' | 'showClasses' | 'showFixtureTypes' | 'showFixtureImages' | 'showPowerSummary' | 'showUniverses';
 

@@ -1,5 +1,5 @@
 // Page geometry: millimetres from the page's top-left corner, y downwards.
-import type { BlockRect } from '$lib/services/technical-file';
+import type { BlockRect } from '../show-document/records/technical-file';
 
 export const PAGE_WIDTH_MM = 210;
 export const PAGE_HEIGHT_MM = 297;

@@ -1,4 +1,4 @@
-import type { BlockRect } from '$lib/services/technical-file';
+import type { BlockRect } from '../show-document/records/technical-file';
 
 const PREVIEW_LONG_SIDE = 800;
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MVRSceneObject } from '../scene-model';
 import { tableScene } from '../table/table.testing';
-import type { TableSetup } from '../table/table-setup';
+import type { TableSetup } from '../show-document/records/table-setups';
 import { makeFixture } from '../testing/fixtures';
 import { sceneTableView } from './scene-table-view';
 

@@ -1,8 +1,9 @@
 import type { SceneManager } from '../core/scene-manager';
 import { breakdownLine, computeAggregates, footerText } from '../table/aggregates';
-import { makeCellTextResolver } from '../table/cell-text';
-import { getObjectColumn, type ObjectColumn } from '../table/columns';
-import { buildSetupTable, type LayerGroup, type TableSetup } from '../table/table-setup';
+import { makeCellTextResolver } from '../columns/cell-text';
+import { getObjectColumn, type ObjectColumn } from '../columns/columns';
+import { buildSetupTable, type LayerGroup } from '../table/table-setup';
+import type { TableSetup } from '../show-document/records/table-setups';
 
 // What a scene-table block prints for one saved setup.
 export interface SceneTableView {

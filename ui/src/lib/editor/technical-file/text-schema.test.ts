@@ -1,6 +1,6 @@
 import { EditorState, TextSelection } from 'prosemirror-state';
 import { describe, expect, it } from 'vitest';
-import type { TextParagraph } from '$lib/services/technical-file';
+import type { TextParagraph } from '../show-document/records/technical-file';
 import { markIsActive, setParagraphAttr, titleIsActive, toggleTitle } from './text-commands';
 import { docToParagraphs, paragraphsToDoc, textFieldSchema } from './text-schema';
 

@@ -1,5 +1,5 @@
 import { Schema, type Node as ProseMirrorNode } from 'prosemirror-model';
-import type { TextAlign, TextFontSize, TextParagraph, TextRun } from '$lib/services/technical-file';
+import type { TextAlign, TextFontSize, TextParagraph, TextRun } from '../show-document/records/technical-file';
 import { emptyParagraph } from './block-defaults';
 
 const fontSizes: readonly TextFontSize[] = ['small', 'normal', 'large'];

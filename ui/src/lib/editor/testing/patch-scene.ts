@@ -1,5 +1,5 @@
 import { Scene } from 'three';
-import { SceneSettings } from '../core/scene-settings';
+import { SceneSettings } from '../show-document/records/scene-settings';
 import { CommandHistory } from '../managers/command-history';
 import { PatchManager, type PatchScene } from '../managers/patch-manager';
 import { MVRLayer, type MVRFixture } from '../scene-model';

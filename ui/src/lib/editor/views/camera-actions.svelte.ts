@@ -1,5 +1,5 @@
 import type { SceneManager } from '../core';
-import type { Projection, RenderMode } from '../core/camera-manager';
+import type { Projection, RenderMode } from '../show-document/records/cameras';
 import { readRenderMode } from '../render-modes/render-modes';
 
 export interface CameraActionsOptions {

@@ -1,8 +1,10 @@
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneManager } from '../core';
-import type { CameraPreset, Projection, RenderMode, StandardView } from '../core/camera-manager';
-import type { LabelConfig, SavedView } from '../managers/view-manager';
+import type { StandardView } from '../managers/camera-manager';
+import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
+import type { LabelConfig } from '../show-document/records/labels';
+import type { SavedView } from '../show-document/records/views';
 import { nextRenderMode, renderModeLabels } from '../render-modes/render-modes';
 import { createCameraActionsState } from './camera-actions.svelte';
 import { createViewsState } from './views-state.svelte';

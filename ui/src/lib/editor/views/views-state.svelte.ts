@@ -1,5 +1,6 @@
 import type { SceneManager } from '../core';
-import type { LabelConfig, SavedView } from '../managers/view-manager';
+import type { LabelConfig } from '../show-document/records/labels';
+import type { SavedView } from '../show-document/records/views';
 
 export type ViewsState = ReturnType<typeof createViewsState>;
 

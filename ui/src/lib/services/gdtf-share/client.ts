@@ -1,14 +1,25 @@
 // The one client of the online fixture library; none of its operations throws.
-import { invoke } from '$lib/shell';
+import { invoke, invokeText, type AnswerText } from '$lib/shell';
 import { errorText } from '../errors';
-import type { GdtfDownloadResponse, GdtfListResponse, GdtfLoginResponse, GdtfMode, GdtfRevision } from './records';
+import { readListOffThePage } from './list-reader';
+import type { GdtfDownloadResponse, GdtfLoginResponse, GdtfRevision } from './records';
+import { getManufacturers, normalizeRevision, type RevisionListAnswer } from './revision-list-reading';
 
 const NOT_AUTHENTICATED = "Non authentifié. Veuillez vous connecter d'abord.";
 // The answer to a list or download whose session the service no longer knows (HTTP 401).
 export const SESSION_EXPIRED = 'Non autorisé. Veuillez vous connecter.';
+// What the page says in its place.
+export const SESSION_ENDED = 'Your GDTF Share session has ended — please log in again.';
+// A command whose request the service left unanswered says so in its text; the page then
+// says this in place of its fixed text.
+const NO_ANSWER_PHRASE = 'the service did not answer';
+export const NO_ANSWER = 'GDTF Share did not answer — check the connection and try again.';
 const SIZE_UNITS = ['B', 'KB', 'MB', 'GB'];
 
-const or = <T>(value: T | null | undefined, fallback: T): T => (value === undefined || value === null ? fallback : value);
+// The text the page shows for a rejected command: `fixed`, unless the service did not answer.
+function failureText(error: unknown, fixed: string): string {
+  return errorText(error).includes(NO_ANSWER_PHRASE) ? NO_ANSWER : fixed;
+}
 
 function compareValues(a: unknown, b: unknown): number {
   if (typeof a === 'string' && typeof b === 'string') return a.localeCompare(b);
@@ -26,13 +37,15 @@ export class GDTFShareClient {
     return () => void this.expiryListeners.delete(listener);
   }
 
-  // An answer that says the session ended clears the login, so the page asks for one again.
+  // An answer that says the session ended clears the login, so the page asks for one again,
+  // and says so in words.
   private noteExpiry<T extends { result: boolean; error?: string }>(answer: T): T {
-    if (!answer.result && answer.error === SESSION_EXPIRED && this.isAuthenticated) {
+    if (answer.result || answer.error !== SESSION_EXPIRED) return answer;
+    if (this.isAuthenticated) {
       this.isAuthenticated = false;
-      for (const listener of [...this.expiryListeners]) listener(answer.error);
+      for (const listener of [...this.expiryListeners]) listener(SESSION_ENDED);
     }
-    return answer;
+    return { ...answer, error: SESSION_ENDED };
   }
 
   async login(user: string, password: string): Promise<GdtfLoginResponse> {
@@ -42,45 +55,29 @@ export class GDTFShareClient {
       return answer;
     } catch (error) {
       console.error('Erreur lors du login GDTF Share:', errorText(error));
-      return { result: false, error: 'Erreur de connexion' };
+      return { result: false, error: failureText(error, 'Erreur de connexion') };
     }
   }
 
-  // The revision with its keys in the record's order, whatever order they arrived in; the
-  // optional keys without a value are left out.
   normalizeRevision(revision: GdtfRevision): GdtfRevision {
-    const normalized: GdtfRevision = {
-      rid: or(revision.rid, 0),
-      fixture: or(revision.fixture, 'Unknown'),
-      manufacturer: or(revision.manufacturer, 'Unknown'),
-      revision: or(revision.revision, '0.0'),
-      creationDate: revision.creationDate,
-      lastModified: revision.lastModified,
-      uploader: or(revision.uploader, 'User'),
-      rating: or(revision.rating, '0'),
-      version: or(revision.version, '0.0'),
-      creator: revision.creator,
-      uuid: revision.uuid,
-      filesize: or(revision.filesize, 0),
-      modes: or(revision.modes, [] as GdtfMode[]).map((mode) => ({
-        name: or(mode.name, 'Unknown'),
-        dmxfootprint: or(mode.dmxfootprint, 0)
-      }))
-    };
-    for (const key of ['creator', 'uuid', 'creationDate', 'lastModified'] as const) {
-      if (normalized[key] === null || normalized[key] === undefined) delete normalized[key];
-    }
-    return normalized;
+    return normalizeRevision(revision);
   }
 
-  async getList(): Promise<GdtfListResponse> {
+  // The list, normalised, each revision with its search text, and its manufacturers: all read
+  // off the page's thread, so a list of any size costs the page no frames.
+  async getList(): Promise<RevisionListAnswer> {
     if (!this.isAuthenticated) return { result: false, error: NOT_AUTHENTICATED };
+    let text: AnswerText;
     try {
-      const answer = await invoke<GdtfListResponse>('gdtf_get_list');
-      if (answer.result && answer.list) answer.list = answer.list.map((revision) => this.normalizeRevision(revision));
-      return this.noteExpiry(answer);
+      text = await invokeText('gdtf_get_list');
     } catch (error) {
       console.error('Erreur lors de la récupération de la liste:', errorText(error));
+      return { result: false, error: failureText(error, 'Erreur de récupération') };
+    }
+    try {
+      return this.noteExpiry(await readListOffThePage(text));
+    } catch (error) {
+      console.error('Erreur lors de la lecture de la liste:', errorText(error));
       return { result: false, error: 'Erreur de récupération' };
     }
   }
@@ -91,7 +88,7 @@ export class GDTFShareClient {
       return this.noteExpiry(await invoke<GdtfDownloadResponse>('gdtf_download_file', { rid, outputPath }));
     } catch (error) {
       console.error('Erreur lors du téléchargement:', errorText(error));
-      return { result: false, error: 'Erreur de téléchargement' };
+      return { result: false, error: failureText(error, 'Erreur de téléchargement') };
     }
   }
 
@@ -125,7 +122,7 @@ export class GDTFShareClient {
   }
 
   getManufacturers(list: GdtfRevision[]): string[] {
-    return [...new Set(list.map((revision) => revision.manufacturer))].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+    return getManufacturers(list);
   }
 
   // Sizes of 1024 GB and more stay in GB.

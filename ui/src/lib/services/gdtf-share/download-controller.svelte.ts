@@ -16,7 +16,10 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
   let downloadModalOpen = $state(false);
   let bulkDownloadModalOpen = $state(false);
   let selectedRevision = $state<GdtfRevision | undefined>(undefined);
-  let downloadProgress = $state({ current: 0, total: 0 });
+  // The running download's place among those asked for together (one, or the bulk's); none
+  // between downloads, so each shows its own.
+  const NO_PROGRESS = { current: 0, total: 0 };
+  let downloadProgress = $state(NO_PROGRESS);
 
   // The download folder, or null after the toast when the data folder is not usable.
   async function downloadFolder(): Promise<string | null> {
@@ -54,8 +57,10 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     }
     isDownloading = true;
     downloadModalOpen = false;
+    downloadProgress = { current: 1, total: 1 };
     const outcome = await download(revision, folder);
     isDownloading = false;
+    downloadProgress = NO_PROGRESS;
     if (outcome.state === 'added') notifications.success(`GDTF downloaded: ${revision.fixture}`);
     else if (outcome.state === 'unlisted') notifications.error(`GDTF downloaded: ${revision.fixture}, but ${outcome.error}`);
     else notifications.error(`Download failed: ${outcome.error}`);
@@ -92,6 +97,7 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
       }
     }
     isDownloading = false;
+    downloadProgress = NO_PROGRESS;
     const succeeded = added.length;
     if (failed === 0) notifications.success(`Download complete: ${succeeded} fixture${succeeded > 1 ? 's' : ''} added to library`);
     else notifications.info(`Download complete: ${succeeded} succeeded, ${failed} failed`);

@@ -3,12 +3,12 @@ import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { GDTF_PASSWORD_KEY } from '../gdtf_password';
 import { notifications } from '../notifications.svelte';
 import { memoryStorage } from '../test_support';
-import { GDTFShareClient, SESSION_EXPIRED } from './client';
+import { GDTFShareClient, NO_ANSWER, SESSION_ENDED, SESSION_EXPIRED } from './client';
 import { createDownloadController } from './download-controller.svelte';
 import { createLoginState } from './login-state.svelte';
 import type { GdtfRevision } from './records';
 import { createRevisionListState, SEARCH_DELAY_MS } from './revision-list.svelte';
-import { chooseSessionStrategy, downloadFileName, pageControls, ratingStars, toSearchRecord } from './revision-text';
+import { chooseSessionStrategy, downloadFileName, pageControls, ratingStars, toSearchRecord, withoutSearchText } from './revision-text';
 
 const ROOT = '/home/u/data';
 const GDTF = `${ROOT}/KALVERIN_data/fixture library/gdtf-files`;
@@ -97,6 +97,19 @@ describe('GDTFShareClient', () => {
     expect(client.isLoggedIn()).toBe(false);
   });
 
+  it('says so when the service did not answer, whichever command waited for it', async () => {
+    const silent = () => {
+      throw 'Download request failed: error sending request for url (x): the service did not answer (Operation too slow)';
+    };
+    install({ gdtf_get_list: silent, gdtf_download_file: silent });
+    const client = await loggedInClient();
+    expect(await client.getList()).toEqual({ result: false, error: NO_ANSWER });
+    expect(await client.downloadFile(1, '/x')).toEqual({ result: false, error: NO_ANSWER });
+    shell.uninstall();
+    install({ gdtf_login: silent });
+    expect(await client.login('me', 'good')).toEqual({ result: false, error: NO_ANSWER });
+  });
+
   it('answers a rejected login and keeps the flag when logout is rejected', async () => {
     install({
       gdtf_login: () => {
@@ -122,9 +135,17 @@ describe('GDTFShareClient', () => {
       })
     });
     const answer = await (await loggedInClient()).getList();
-    expect(answer.list).toEqual([
-      { rid: 1, fixture: 'F', manufacturer: 'M', revision: 'R', uploader: 'U', rating: '1', version: 'V', filesize: 0, modes: [{ name: 'A', dmxfootprint: 0 }] }
-    ]);
+    expect(answer).toEqual({
+      result: true,
+      timestamp: 5,
+      list: [
+        {
+          ...{ rid: 1, fixture: 'F', manufacturer: 'M', revision: 'R', uploader: 'U', rating: '1', version: 'V', filesize: 0, modes: [{ name: 'A', dmxfootprint: 0 }] },
+          __search: 'f m r '
+        }
+      ],
+      manufacturers: ['M']
+    });
   });
 
   it('gives every listed revision its keys in the record order, however they arrived', async () => {
@@ -133,7 +154,7 @@ describe('GDTFShareClient', () => {
     install({ gdtf_get_list: () => ({ result: true, list: [scrambled(1), scrambled(2)] }) });
     const answer = await (await loggedInClient()).getList();
     for (const listed of answer.list!) {
-      expect(Object.keys(listed)).toEqual(REVISION_KEYS);
+      expect(Object.keys(withoutSearchText(listed))).toEqual(REVISION_KEYS);
       expect(Object.keys(listed.modes![0])).toEqual(['name', 'dmxfootprint']);
     }
   });
@@ -149,9 +170,9 @@ describe('GDTFShareClient', () => {
     client.onSessionExpired(heard);
     expect((await client.getList()).result).toBe(true);
     expired = true;
-    expect(await client.getList()).toEqual({ result: false, error: SESSION_EXPIRED });
+    expect(await client.getList()).toEqual({ result: false, error: SESSION_ENDED });
     expect(client.isLoggedIn()).toBe(false);
-    expect(heard).toHaveBeenCalledWith(SESSION_EXPIRED);
+    expect(heard).toHaveBeenCalledWith(SESSION_ENDED);
     // Later calls ask for a login instead of failing at the service again.
     expect((await client.downloadFile(1, '/x')).error).toBe("Non authentifié. Veuillez vous connecter d'abord.");
     expect(shell.invocations('gdtf_get_list')).toHaveLength(2);
@@ -159,7 +180,7 @@ describe('GDTFShareClient', () => {
     expect(heard).toHaveBeenCalledTimes(1);
 
     await client.login('me', 'good');
-    expect((await client.downloadFile(1, '/x')).error).toBe(SESSION_EXPIRED);
+    expect((await client.downloadFile(1, '/x')).error).toBe(SESSION_ENDED);
     expect(client.isLoggedIn()).toBe(false);
     expect(heard).toHaveBeenCalledTimes(2);
   });
@@ -246,14 +267,15 @@ describe('login state', () => {
     expect([third.isLoggedIn, third.email, third.password]).toEqual([false, '', '']);
   });
 
-  it('shows the form again, filled, with the service\'s text once the session has expired', async () => {
+  it('shows the form again, filled, saying the session ended, once the service has ended it', async () => {
     install({ gdtf_get_list: () => ({ result: false, error: SESSION_EXPIRED }) }, { dataDirectory: ROOT, gdtfName: 'me' });
     shell.secrets.set(GDTF_PASSWORD_KEY, 'good');
     const client = new GDTFShareClient();
     const list = createRevisionListState(client);
     const login = createLoginState(list.loadRevisions, client);
     await login.initSession();
-    expect([login.isLoggedIn, login.loginError, login.email, login.password]).toEqual([false, SESSION_EXPIRED, 'me', 'good']);
+    expect([login.isLoggedIn, login.loginError, login.email, login.password]).toEqual([false, SESSION_ENDED, 'me', 'good']);
+    expect(toasts.error).not.toHaveBeenCalled();
     login.dispose();
   });
 
@@ -337,16 +359,19 @@ describe('revision list state', () => {
     expect(state.selectedRids.size).toBe(0);
   });
 
-  it('keeps the previous list when a refresh fails', async () => {
+  it.each([
+    ['a refused list', { result: false, error: 'Service en maintenance' }, 'Service en maintenance', ['Library unavailable — check connection']],
+    ['an ended session', { result: false, error: SESSION_EXPIRED }, SESSION_ENDED, []]
+  ])('keeps the previous list after %s, and tells an unavailable library only', async (_, failure, shown, shownToasts) => {
     let fail = false;
-    install({ gdtf_get_list: () => (fail ? { result: false, error: 'Non autorisé. Veuillez vous connecter.' } : { result: true, list: many(2) }) });
+    install({ gdtf_get_list: () => (fail ? failure : { result: true, list: many(2) }) });
     const state = createRevisionListState(await loggedInClient());
     await state.loadRevisions();
     fail = true;
     await state.loadRevisions();
     expect(state.revisions).toHaveLength(2);
-    expect(state.listError).toBe('Non autorisé. Veuillez vous connecter.');
-    expect(toasts.error).toHaveBeenCalledWith('Library unavailable — check connection');
+    expect(state.listError).toBe(shown);
+    expect(toasts.error.mock.calls.map(([text]: unknown[]) => text)).toEqual(shownToasts);
   });
 });
 
@@ -400,7 +425,7 @@ describe('download controller', () => {
     expect(controller.bulkDownloadModalOpen).toBe(true);
     await controller.confirmBulkDownload(list.selectedRids, list.deselect);
     expect(shell.invocations('gdtf_download_file').map((call) => call.rid)).toEqual([1, 3]);
-    expect(controller.downloadProgress).toEqual({ current: 3, total: 3 });
+    expect(controller.downloadProgress).toEqual({ current: 0, total: 0 });
     expect(toasts.info).toHaveBeenLastCalledWith('Download complete: 1 succeeded, 2 failed');
     expect([...list.selectedRids]).toEqual([2, 3]);
   });
@@ -417,6 +442,28 @@ describe('download controller', () => {
     await controller.confirmBulkDownload(new Set([5, 6]), onDone);
     expect(toasts.info).toHaveBeenLastCalledWith('Download complete: 0 succeeded, 2 failed');
     expect(onDone).toHaveBeenCalledWith([]);
+  });
+
+  it('shows each download its own progress: a single one after a bulk is one of one', async () => {
+    const answers: ((value: unknown) => void)[] = [];
+    downloads([], { gdtf_download_file: ({ outputPath }) => new Promise((resolve) => answers.push(() => resolve({ result: true, filePath: outputPath }))) });
+    const list = [revision(1), revision(2), revision(3)];
+    const controller = createDownloadController(() => list, await loggedInClient());
+    const answerNext = async () => {
+      await vi.waitFor(() => expect(answers).toHaveLength(1));
+      const progress = { ...controller.downloadProgress };
+      answers.shift()!(undefined);
+      return progress;
+    };
+    const bulk = controller.confirmBulkDownload(new Set([1, 2, 3]), vi.fn());
+    expect([await answerNext(), await answerNext(), await answerNext()]).toEqual([1, 2, 3].map((current) => ({ current, total: 3 })));
+    await bulk;
+    expect(controller.downloadProgress).toEqual({ current: 0, total: 0 });
+    controller.handleDownload(list[0]);
+    const single = controller.confirmDownload();
+    expect(await answerNext()).toEqual({ current: 1, total: 1 });
+    await single;
+    expect([controller.isDownloading, controller.downloadProgress]).toEqual([false, { current: 0, total: 0 }]);
   });
 
   it('reports a clean bulk download of several fixtures', async () => {

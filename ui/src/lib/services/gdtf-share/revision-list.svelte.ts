@@ -1,7 +1,7 @@
 // The browser page's revision list: loading, filters, search, paging and the selection.
 import { notifications } from '../notifications.svelte';
-import { gdtfShareClient } from './client';
-import { ratingValue, toSearchRecord, type SearchableRevision } from './revision-text';
+import { gdtfShareClient, SESSION_ENDED } from './client';
+import { ratingValue, type SearchableRevision } from './revision-text';
 
 export const ITEMS_PER_PAGE = 50;
 export const SEARCH_DELAY_MS = 300;
@@ -16,15 +16,18 @@ export interface RevisionFilters {
   searchTerm: string;
 }
 
+// The filters are read once, not per revision: the page's filters are reactive, and each
+// read of one costs more than the test it feeds.
 export function filterRevisions(revisions: SearchableRevision[], filters: RevisionFilters): SearchableRevision[] {
+  const { selectedManufacturer, filterByManufacturerUpload, minRating, filterRealTested } = filters;
   const term = filters.searchTerm.toLowerCase();
   const byManufacturer = (revision: SearchableRevision) => revision.uploader === MANUFACTURER_UPLOADER;
   return revisions.filter(
     (revision) =>
-      (filters.selectedManufacturer === 'all' || revision.manufacturer === filters.selectedManufacturer) &&
-      (!filters.filterByManufacturerUpload || byManufacturer(revision)) &&
-      (filters.minRating <= 0 || ratingValue(revision.rating) >= filters.minRating) &&
-      (!filters.filterRealTested || (byManufacturer(revision) && ratingValue(revision.rating) >= TRUSTED_MIN_RATING)) &&
+      (selectedManufacturer === 'all' || revision.manufacturer === selectedManufacturer) &&
+      (!filterByManufacturerUpload || byManufacturer(revision)) &&
+      (minRating <= 0 || ratingValue(revision.rating) >= minRating) &&
+      (!filterRealTested || (byManufacturer(revision) && ratingValue(revision.rating) >= TRUSTED_MIN_RATING)) &&
       (term === '' || revision.__search.includes(term))
   );
 }
@@ -71,13 +74,14 @@ export function createRevisionListState(client = gdtfShareClient) {
     const answer = await client.getList();
     isLoadingList = false;
     if (answer.result && answer.list) {
-      revisions = answer.list.map(toSearchRecord);
+      revisions = answer.list;
       lastUpdate = answer.timestamp || Date.now() / 1000;
-      manufacturers = client.getManufacturers(answer.list);
+      manufacturers = answer.manufacturers ?? [];
       refilter();
     } else {
       listError = answer.error || 'Failed to load list';
-      notifications.error('Library unavailable — check connection');
+      // An ended session is no unavailable library: the login form says what to do.
+      if (answer.error !== SESSION_ENDED) notifications.error('Library unavailable — check connection');
     }
   }
 

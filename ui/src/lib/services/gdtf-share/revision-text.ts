@@ -10,10 +10,11 @@ export function chooseSessionStrategy(state: { sessionAlive: boolean; savedEmail
 
 export type SearchableRevision = GdtfRevision & { __search: string };
 
-export const toSearchRecord = (revision: GdtfRevision): SearchableRevision => ({
-  ...revision,
-  __search: [revision.fixture, revision.manufacturer, revision.revision, revision.uuid ?? ''].join(' ').toLowerCase()
-});
+// The text a search looks in: fixture, manufacturer, revision and UUID, in lower case.
+export const searchText = (revision: GdtfRevision) =>
+  `${revision.fixture} ${revision.manufacturer} ${revision.revision} ${revision.uuid ?? ''}`.toLowerCase();
+
+export const toSearchRecord = (revision: GdtfRevision): SearchableRevision => ({ ...revision, __search: searchText(revision) });
 
 // The revision as the library keeps it, without the page's search text.
 export function withoutSearchText(revision: GdtfRevision): GdtfRevision {

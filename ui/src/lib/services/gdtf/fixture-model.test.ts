@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { GdtfDocumentNode, SimplifiedGdtfDocument } from './document';
-import { buildFixtureModel, getModeGeometryRoot } from './fixture-model';
+import { buildFixtureModel, describesFixtureType, getModeGeometryRoot } from './fixture-model';
 import { MAX_EXPANDED_NODES, type GDTFGeometryNode } from './geometry-tree';
 import { extractMatrix } from './matrix';
 import { getDMXModes } from '../gdtf-modes';
@@ -74,6 +74,17 @@ describe('buildFixtureModel roots', () => {
     expect(base.position).toEqual([0, 0, 0]);
     const [yoke] = base.children;
     expect([yoke.name, yoke.geometryType, yoke.model, yoke.matrix]).toEqual(['Yoke', 'Axis', undefined, undefined]);
+  });
+});
+
+describe('describesFixtureType', () => {
+  it.each([
+    ['a description without a fixture type', { dataVersion: '1.2' }, false],
+    ['an empty fixture type', { fixtureType: {} }, false],
+    ['a named type alone', { fixtureType: { name: 'Spot' } }, true],
+    ['a type with a mode alone', { fixtureType: { dmxModes: { dmxModes: [{ name: 'Basic' }] } } }, true]
+  ])('%s: %s', (_, document, describes) => {
+    expect(describesFixtureType(buildFixtureModel(document as SimplifiedGdtfDocument))).toBe(describes);
   });
 });
 

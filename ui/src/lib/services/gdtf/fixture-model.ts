@@ -85,6 +85,11 @@ export function buildFixtureModel(document: SimplifiedGdtfDocument): GDTFFixture
   return model;
 }
 
+// Whether a parsed file describes a fixture type: a description without one parses to a
+// type with no name, no geometry and no DMX mode, which nothing can be placed from.
+export const describesFixtureType = (model: GDTFFixtureModel): boolean =>
+  model.name !== '' || model.roots.length > 0 || model.dmxModes.length > 0;
+
 // The root of the first mode with this name (a blank one is "Mode <n>"); the default root
 // when there is none.
 export function getModeGeometryRoot(model: GDTFFixtureModel, name?: string): GDTFGeometryNode {

@@ -1,7 +1,7 @@
 // Writes the open show as an MVR archive: the save dialog, the records and the `export_mvr` call.
 import type { Object3D } from 'three';
 import { dialog, invoke } from '$lib/shell';
-import type { KeptRecords } from '$lib/editor/show-document/kept-records';
+import type { KeptRecords } from '$lib/editor/show-document/records/kept-records';
 import type { TreeView } from '$lib/editor/show-document/tree-view';
 import { buildMvrData, collectFixtureTypeFiles, namedEntries, type MvrWalk } from './build';
 import { keptXmlRecords } from './kept-elements';

@@ -4,7 +4,7 @@ import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-
 import { getDataLayout } from '../data_layout';
 import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
-import { clearScaleReview } from '../scale-review';
+import { clearScaleReview } from '../scale-review-items';
 import { getDataDirectory } from '../settings';
 import { importMvr, readMvrArchive } from './import';
 import type { ImportFolders } from './show-document';

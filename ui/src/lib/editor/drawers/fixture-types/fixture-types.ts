@@ -8,7 +8,7 @@ import { GDTFParserService } from '$lib/services/gdtf-parser';
 import type { GdtfFileResponse } from '$lib/services/model-templates';
 import { markSharedGeometry } from '$lib/services/model-templates';
 import { notifications } from '$lib/services/notifications.svelte';
-import type { SceneSettings } from '../../core/scene-settings';
+import type { SceneSettings } from '../../show-document/records/scene-settings';
 import { collectFixtures } from '../../patch/fixture-walk';
 import { disposeObject3D, type MVRFixture } from '../../scene-model';
 import { drawLikeTheShow, findFixtureTypeModel, modeNamesOf, type ModelLookScene } from '../../scene-model/fixture-type-model';

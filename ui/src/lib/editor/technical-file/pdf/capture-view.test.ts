@@ -1,7 +1,7 @@
 import { Vector2 } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../../core/scene-manager';
-import type { SavedView } from '../../managers/view-manager';
+import type { SavedView } from '../../show-document/records/views';
 import { installFakeDom } from '../../testing/fake-dom';
 import { captureViewImage } from './capture-view';
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { TechnicalFileBlock, TechnicalFileState } from '$lib/services/technical-file';
+import type { TechnicalFileBlock, TechnicalFileState } from '../../show-document/records/technical-file';
 import { setTransport, type ShellMessage } from '$lib/shell';
 import type { SceneManager } from '../../core';
 import { exportTechnicalFilePdf } from './export-pdf';

@@ -1,5 +1,5 @@
 import { errorText } from '$lib/services/errors';
-import type { TechnicalFileBlock, TechnicalFileState } from '$lib/services/technical-file';
+import type { TechnicalFileBlock, TechnicalFileState } from '../../show-document/records/technical-file';
 import { fs, path } from '$lib/shell';
 import type { SceneManager } from '../../core';
 import { captureViewImage } from './capture-view';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { TextParagraph } from '$lib/services/technical-file';
+import type { TextParagraph } from '../../show-document/records/technical-file';
 import { pdfFileName } from './file-name';
 import { blockPlaceholder, imageElement, paragraphsToPdf } from './pdf-content';
 

@@ -1,5 +1,5 @@
 // pdfmake elements of the technical file, placed in points from the page's top-left corner.
-import type { BlockRect, TextParagraph } from '$lib/services/technical-file';
+import type { BlockRect, TextParagraph } from '../../show-document/records/technical-file';
 
 export const PT_PER_MM = 2.8346;
 

@@ -1,11 +1,11 @@
 import html2canvas from 'html2canvas-pro';
 import { mount, tick, unmount, type Component } from 'svelte';
-import type { TechnicalFileBlock } from '$lib/services/technical-file';
+import type { TechnicalFileBlock } from '../../show-document/records/technical-file';
 import type { SceneManager } from '../../core';
 import { SCENE_MANAGER_CONTEXT } from '../../core/context';
 import { dataBlockComponents, type DataBlockProps } from '../data-blocks';
 import { PX_PER_MM } from '../page-geometry';
-import { rowsCutOff } from '../rows-cut-off';
+import { leaveOutRowsCutOff } from '../rows-cut-off';
 
 const RASTER_SCALE = 3;
 
@@ -71,7 +71,7 @@ export async function rasterizeBlock(block: TechnicalFileBlock, sceneManager: Sc
       context: new Map([[SCENE_MANAGER_CONTEXT, { get: () => sceneManager }]])
     });
     await rendered(container);
-    const rowsLeftOut = block.type === 'scene-table' ? rowsCutOff(container).cut : 0;
+    const rowsLeftOut = block.type === 'scene-table' ? leaveOutRowsCutOff(container).cut : 0;
     const canvas = await html2canvas(container, {
       backgroundColor: null,
       scale: RASTER_SCALE,

@@ -1,6 +1,6 @@
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
-import type { TechnicalFileState } from '$lib/services/technical-file';
+import type { TechnicalFileState } from '../../show-document/records/technical-file';
 import type { SceneManager } from '../../core';
 import { exportTechnicalFilePdf } from './export-pdf';
 import { revealExportsFolder } from './reveal';

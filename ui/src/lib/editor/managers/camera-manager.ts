@@ -1,27 +1,10 @@
 import { Box3, MathUtils, OrthographicCamera, Vector3, type Object3D, type PerspectiveCamera } from 'three';
 import type { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
-import { Manager } from '../managers/manager';
+import { Manager } from './manager';
 import { newUuid } from '../scene-model';
+import type { CameraPreset, Projection, RenderMode, XYZ } from '../show-document/records/cameras';
 
-export type Projection = 'perspective' | 'orthographic';
-export type RenderMode = 'normal' | 'wireframe' | 'xray' | 'sketchy';
 export type StandardView = 'front' | 'top' | 'side' | 'reset';
-
-export interface XYZ {
-  x: number;
-  y: number;
-  z: number;
-}
-
-export interface CameraPreset {
-  id: string;
-  name: string;
-  position: XYZ;
-  target: XYZ;
-  zoom: number;
-  projection: Projection;
-  renderMode: RenderMode;
-}
 
 // The height the orthographic frustum frames at zoom 1, in metres.
 const FRAME_HEIGHT = 10;

@@ -1,11 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { MVRClass, MVRFixture, MVRFocusPoint, MVRLayer, MVRTruss } from '../scene-model';
+import { MVRClass, MVRFixture, MVRFocusPoint, MVRLayer, MVRPosition, MVRTruss } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
-import { cellDisplayText, formatColumnValue, getFixtureModes, makeCellTextResolver } from './cell-text';
+import { cellDisplayText, formatColumnValue, getColumnOptions, getFixtureModes, makeCellTextResolver, type ColumnLookups } from './cell-text';
 import { getDefaultColumns, getObjectColumn, isCellEditable, isSceneObject, objectColumns } from './columns';
 import { formatRounded, roundTo } from './numbers';
-import { selectionStore } from './selection-store';
-import { tableScene } from './table.testing';
+import { tableScene } from '../table/table.testing';
 
 const column = (id: string) => getObjectColumn(id)!;
 
@@ -128,15 +127,24 @@ describe('cell texts', () => {
     expect(a.parent).toBe(layer);
     expect(cellDisplayText(column('layer'), a, manager)).toBe('Stage');
   });
-});
 
-describe('selection store', () => {
-  it('holds the uuids of the last selection', () => {
-    const [a, b] = [new MVRLayer('a'), new MVRLayer('b')];
-    selectionStore.setSelection([a, b]);
-    selectionStore.setSelection([b]);
-    expect([selectionStore.isSelected(a.uuid), selectionStore.isSelected(b.uuid)]).toEqual([false, true]);
-    selectionStore.clear();
-    expect(selectionStore.isSelected(b.uuid)).toBe(false);
+  it('reads references through lookups alone, with no scene manager', () => {
+    const layer = new MVRLayer('Stage');
+    const position = new MVRPosition('FOH');
+    const focus = new MVRFocusPoint('Centre');
+    const fixture = makeFixture();
+    layer.add(fixture, focus);
+    fixture.focus = focus.uuid;
+    const lookups: ColumnLookups = {
+      layersList: [layer],
+      classesList: [],
+      positionsList: [position],
+      transform: { getTrueParent: (object) => object.parent ?? object },
+      traverse: (visit) => layer.traverse(visit),
+      getEffectivePositionUuid: () => position.uuid
+    };
+    const print = makeCellTextResolver(lookups);
+    expect([column('layer'), column('positionName'), column('focusPoint')].map((c) => print(c, fixture))).toEqual(['Stage', 'FOH', 'Centre']);
+    expect(getColumnOptions(column('position'), lookups)).toEqual([{ value: position.uuid, label: 'FOH' }]);
   });
 });

@@ -2,7 +2,7 @@
 // unchanged, links to them included, so opening and saving a show never drops what it could
 // not show.
 import type { Object3D } from 'three';
-import type { KeptMvrElement } from './format';
+import type { KeptMvrElement } from '../format';
 
 // A fixture-type record kept for a fixture the editor shows (with a placeholder) names it.
 export interface KeptFixtureTypeRecord {

@@ -1,5 +1,4 @@
 import type { Object3D } from 'three';
-import type { SceneManager } from '../core/scene-manager';
 import { isPatchValue, referenceColumnIds, type ObjectColumn } from './columns';
 import { getLayerUuid } from '../scene-model/hierarchy';
 import { oncePerPass } from './flush-cache';
@@ -11,6 +10,18 @@ export interface ColumnOption {
 }
 
 export type ReferenceMode = 'blank' | 'warn';
+
+// What the texts of reference columns read of the open show: the objects they name, an
+// object's parent in the show (not the gizmo's temporary group) and the position it takes from
+// its truss. The scene manager answers all of it.
+export interface ColumnLookups {
+  readonly layersList: readonly Object3D[];
+  readonly classesList: readonly Object3D[];
+  readonly positionsList: readonly Object3D[];
+  readonly transform: { readonly getTrueParent: (object: Object3D) => Object3D };
+  traverse(visit: (node: Object3D) => void): void;
+  getEffectivePositionUuid(object: Object3D): string | undefined;
+}
 export type CellTextResolver = (column: ObjectColumn, object: Object3D) => string;
 
 const isEmpty = (value: unknown): boolean => value === undefined || value === null || value === '';
@@ -41,57 +52,57 @@ export function getFixtureModes(object: Object3D): string[] {
     .filter((name) => name !== '');
 }
 
-const optionsOf = (nodes: Object3D[]): ColumnOption[] => nodes.map((node) => ({ value: node.uuid, label: node.name }));
+const optionsOf = (nodes: readonly Object3D[]): ColumnOption[] => nodes.map((node) => ({ value: node.uuid, label: node.name }));
 
-function focusPointOptions(sceneManager: SceneManager): ColumnOption[] {
-  return oncePerPass(sceneManager, 'focusPoints', () => {
+function focusPointOptions(lookups: ColumnLookups): ColumnOption[] {
+  return oncePerPass(lookups, 'focusPoints', () => {
     const found: Object3D[] = [];
-    sceneManager.traverse((node) => {
+    lookups.traverse((node) => {
       if (node.type === 'MVRFocusPoint') found.push(node);
     });
     return optionsOf(found);
   });
 }
 
-function referenceOptions(column: ObjectColumn, sceneManager: SceneManager): ColumnOption[] {
+function referenceOptions(column: ObjectColumn, lookups: ColumnLookups): ColumnOption[] {
   switch (column.id) {
     case 'layer':
-      return optionsOf(sceneManager.layerManager.getLayers());
+      return optionsOf(lookups.layersList);
     case 'class':
-      return optionsOf(sceneManager.classManager.getClasses());
+      return optionsOf(lookups.classesList);
     case 'position':
     case 'positionName':
-      return optionsOf(sceneManager.positionManager.getPositions());
+      return optionsOf(lookups.positionsList);
     case 'focusPoint':
-      return focusPointOptions(sceneManager);
+      return focusPointOptions(lookups);
     default:
       return [];
   }
 }
 
-export function getColumnOptions(column: ObjectColumn, sceneManager?: SceneManager | null, object?: Object3D | null): ColumnOption[] {
+export function getColumnOptions(column: ObjectColumn, lookups?: ColumnLookups | null, object?: Object3D | null): ColumnOption[] {
   if (column.id === 'gdtfMode') return object ? getFixtureModes(object).map((mode) => ({ value: mode, label: mode })) : [];
-  return sceneManager ? referenceOptions(column, sceneManager) : [];
+  return lookups ? referenceOptions(column, lookups) : [];
 }
 
 // Labels by uuid for one reference column, shared by every cell of one pass.
-function referenceLabels(column: ObjectColumn, sceneManager: SceneManager): Map<string, string> {
+function referenceLabels(column: ObjectColumn, lookups: ColumnLookups): Map<string, string> {
   const key = column.id === 'positionName' ? 'position' : column.id;
-  return oncePerPass(sceneManager, `labels:${key}`, () => {
-    return new Map(referenceOptions(column, sceneManager).map((option) => [option.value, option.label]));
+  return oncePerPass(lookups, `labels:${key}`, () => {
+    return new Map(referenceOptions(column, lookups).map((option) => [option.value, option.label]));
   });
 }
 
 // A layer seen through the gizmo's temporary group: the object's own parent counts.
-export function layerUuidOf(sceneManager: SceneManager, object: Object3D): string | undefined {
-  const { getTrueParent } = sceneManager.transform;
+export function layerUuidOf(lookups: ColumnLookups, object: Object3D): string | undefined {
+  const { getTrueParent } = lookups.transform;
   const parent = getTrueParent(object);
   return parent === object ? undefined : getLayerUuid(parent, getTrueParent);
 }
 
-function referenceValue(column: ObjectColumn, object: Object3D, sceneManager: SceneManager): unknown {
-  if (column.id === 'positionName') return sceneManager.getEffectivePositionUuid(object);
-  if (column.id === 'layer') return layerUuidOf(sceneManager, object);
+function referenceValue(column: ObjectColumn, object: Object3D, lookups: ColumnLookups): unknown {
+  if (column.id === 'positionName') return lookups.getEffectivePositionUuid(object);
+  if (column.id === 'layer') return layerUuidOf(lookups, object);
   return column.get(object);
 }
 
@@ -101,24 +112,23 @@ const danglingText = (uuid: string, mode: ReferenceMode): string => (mode === 'w
 export function resolveReferenceText(
   column: ObjectColumn,
   object: Object3D,
-  sceneManager: SceneManager | null | undefined,
+  lookups: ColumnLookups | null | undefined,
   mode: ReferenceMode
 ): string | undefined {
-  if (!sceneManager || !referenceColumnIds.has(column.id)) return undefined;
-  const value = referenceValue(column, object, sceneManager);
+  if (!lookups || !referenceColumnIds.has(column.id)) return undefined;
+  const value = referenceValue(column, object, lookups);
   if (isEmpty(value)) return '';
   const uuid = String(value);
-  return referenceLabels(column, sceneManager).get(uuid) ?? danglingText(uuid, mode);
+  return referenceLabels(column, lookups).get(uuid) ?? danglingText(uuid, mode);
 }
 
-export function makeCellTextResolver(sceneManager: SceneManager | null | undefined, mode: ReferenceMode = 'blank'): CellTextResolver {
-  return (column, object) =>
-    resolveReferenceText(column, object, sceneManager, mode) ?? formatColumnValue(column, column.get(object));
+export function makeCellTextResolver(lookups: ColumnLookups | null | undefined, mode: ReferenceMode = 'blank'): CellTextResolver {
+  return (column, object) => resolveReferenceText(column, object, lookups, mode) ?? formatColumnValue(column, column.get(object));
 }
 
 // The text of a cell on screen while it is not being edited.
-export function cellDisplayText(column: ObjectColumn, object: Object3D, sceneManager?: SceneManager | null): string {
-  const reference = resolveReferenceText(column, object, sceneManager, 'warn');
+export function cellDisplayText(column: ObjectColumn, object: Object3D, lookups?: ColumnLookups | null): string {
+  const reference = resolveReferenceText(column, object, lookups, 'warn');
   if (reference !== undefined) return reference === '' ? '—' : reference;
   const value = column.get(object);
   if (value === undefined || value === null) return '—';
@@ -126,7 +136,7 @@ export function cellDisplayText(column: ObjectColumn, object: Object3D, sceneMan
   if (typeof value === 'number') return formatRounded(value, 2);
   if (typeof value === 'object') return JSON.stringify(value);
   if (column.cellKind === 'select') {
-    const option = getColumnOptions(column, sceneManager, object).find((candidate) => candidate.value === value);
+    const option = getColumnOptions(column, lookups, object).find((candidate) => candidate.value === value);
     if (option) return option.label;
   }
   return String(value);

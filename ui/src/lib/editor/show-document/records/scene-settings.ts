@@ -1,4 +1,4 @@
-import type { ColorSource } from '../scene-model';
+import type { ColorSource } from '../../scene-model';
 
 // A fixture type's own ID block, the next ID it tries and the overflow blocks it opened.
 export interface TypeBlockEntry {

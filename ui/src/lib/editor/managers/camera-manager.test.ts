@@ -1,7 +1,8 @@
 import { BufferGeometry, Float32BufferAttribute, Mesh, BoxGeometry, PerspectiveCamera, Points } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { describe, expect, it } from 'vitest';
-import { CameraManager, sanitizeZoom, type CameraPreset } from './camera-manager';
+import { CameraManager, sanitizeZoom } from './camera-manager';
+import type { CameraPreset } from '../show-document/records/cameras';
 
 function cameras() {
   const camera = new PerspectiveCamera(75, 1.5, 0.1, 10000);

@@ -1,0 +1,117 @@
+// The import graph of src/lib, type imports included: no module comes back to itself through
+// others, and the editor's folders import downwards only, in the order that
+// src/lib/editor/README.md gives. dependency-cruiser reads the graph. Svelte's compiler drops a
+// component's type imports before the tool sees them, so components are handed to it as their
+// scripts, in a copy of src/lib where X.svelte becomes X.svelte.ts (which `./X.svelte` still names).
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { cruise, type ICruiseResult, type IForbiddenRuleType, type IViolation } from 'dependency-cruiser';
+import extractTSConfig from 'dependency-cruiser/config-utl/extract-ts-config';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+// Lowest first; a folder imports from its own line and the lines above it.
+export const EDITOR_LAYERS: readonly (readonly string[])[] = [
+  ['scene-model', 'show-document/format.ts', 'show-document/records'],
+  ['input', 'commands', 'patch', 'render-modes', 'columns', 'labels'],
+  ['managers'],
+  ['core'],
+  ['show-document'],
+  ['cards', 'context-menu', 'drawers', 'fixture-library', 'library', 'organise', 'rigging', 'table', 'technical-file', 'toolbar', 'views'],
+  ['page']
+];
+
+// Tests and their helpers may reach anything.
+const TESTS = '(\\.test\\.ts|\\.testing\\.ts)$|^lib/editor/testing/';
+
+const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const pattern = (unit: string) => `^lib/editor/${escape(unit)}${unit.endsWith('.ts') ? '$' : '(/|$)'}`;
+const nestedIn = (unit: string, units: readonly string[]) => units.some((outer) => unit.startsWith(`${outer}/`));
+
+function directionRules(): IForbiddenRuleType[] {
+  const all = EDITOR_LAYERS.flat();
+  return EDITOR_LAYERS.slice(0, -1).map((units, level) => {
+    const below = EDITOR_LAYERS.slice(0, level + 1).flat();
+    const above = EDITOR_LAYERS.slice(level + 1).flat();
+    return {
+      name: `editor-layer-${level + 1}-imports-downwards`,
+      severity: 'error',
+      from: { path: units.map(pattern), pathNot: [TESTS, ...all.filter((u) => !units.includes(u) && nestedIn(u, units)).map(pattern)] },
+      to: { path: above.map(pattern), pathNot: below.filter((u) => nestedIn(u, above)).map(pattern) }
+    };
+  });
+}
+
+// A component that draws itself (a submenu's list) imports itself: recursion, not a circle.
+const NO_CIRCLES: IForbiddenRuleType = { name: 'no-circular', severity: 'error', from: { path: '^(.+)$' }, to: { circular: true, pathNot: '^$1$' } };
+
+const COMPONENT_SCRIPTS = /<script\b[^>]*>([\s\S]*?)<\/script>/g;
+
+// The copy of src/lib that the tool reads; returns its folder.
+function scriptCopy(): string {
+  const root = mkdtempSync(join(tmpdir(), 'import-graph-'));
+  const lib = join(root, 'lib');
+  cpSync(join(import.meta.dirname, 'lib'), lib, { recursive: true });
+  for (const file of readdirSync(lib, { recursive: true, encoding: 'utf8' }).filter((name) => name.endsWith('.svelte'))) {
+    const script = join(lib, `${file}.ts`);
+    if (existsSync(script)) throw new Error(`${file} and ${file}.ts would be one module`);
+    const source = readFileSync(join(lib, file), 'utf8');
+    writeFileSync(script, [...source.matchAll(COMPONENT_SCRIPTS)].map((match) => match[1]).join('\n'));
+    rmSync(join(lib, file));
+  }
+  writeFileSync(join(root, 'tsconfig.json'), JSON.stringify({ compilerOptions: { baseUrl: '.', paths: { $lib: ['lib'], '$lib/*': ['lib/*'] } } }));
+  return root;
+}
+
+// Names as they stand in src/lib.
+const named = (path: string) => path.replace(/\.svelte\.ts$/, (suffix) => (existsSync(join(import.meta.dirname, path)) ? suffix : '.svelte'));
+const described = (violation: IViolation) =>
+  violation.cycle ? [violation.from, ...violation.cycle.map((step) => step.name)].map(named).join(' → ') : `${named(violation.from)} → ${named(violation.to)}`;
+
+let root = '';
+let graph: ICruiseResult;
+
+beforeAll(async () => {
+  root = scriptCopy();
+  const tsConfigFile = join(root, 'tsconfig.json');
+  const result = await cruise(
+    ['lib'],
+    {
+      baseDir: root,
+      tsPreCompilationDeps: true,
+      tsConfig: { fileName: tsConfigFile },
+      doNotFollow: { path: 'node_modules' },
+      enhancedResolveOptions: { extensions: ['.ts', '.js'] },
+      validate: true,
+      ruleSet: { forbidden: [NO_CIRCLES, ...directionRules()] }
+    },
+    undefined,
+    { tsConfig: extractTSConfig(tsConfigFile) }
+  );
+  graph = result.output as ICruiseResult;
+}, 300_000);
+
+afterAll(() => {
+  if (root) rmSync(root, { recursive: true, force: true });
+});
+
+describe('imports of src/lib', () => {
+  const violations = (rule: (name: string) => boolean) => graph.summary.violations.filter((v) => rule(v.rule.name));
+
+  it('are all read: components, type imports and $lib paths included', () => {
+    const unresolved = graph.modules.flatMap((module) =>
+      module.dependencies.filter((d) => d.couldNotResolve && /^(\.|\$lib)/.test(d.module)).map((d) => `${named(module.source)}: ${d.module}`)
+    );
+    expect(unresolved).toEqual([]);
+    const viewRow = graph.modules.find((module) => module.source === 'lib/editor/drawers/view/ViewRow.svelte.ts');
+    expect(viewRow?.dependencies.find((d) => d.resolved === 'lib/editor/show-document/records/cameras.ts')?.dependencyTypes).toContain('type-only');
+  });
+
+  it('form no circle', () => {
+    expect(violations((name) => name === 'no-circular').map(described)).toEqual([]);
+  });
+
+  it("run down the editor's folders only", () => {
+    expect(violations((name) => name !== 'no-circular').map((v) => `${v.rule.name}: ${described(v)}`)).toEqual([]);
+  });
+});
