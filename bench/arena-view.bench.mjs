@@ -76,19 +76,18 @@ const redraws = (app, count) =>
     return { frameMs: total / count, drawCalls: bench.frames.at(-1).calls };
   }, count);
 
-// A page action (a function's text): the milliseconds from it to its frame drawn, and those
-// its own handling took before the page could draw.
+// A page action: the milliseconds from it to its frame drawn, and those its own handling took
+// before the page could draw.
 const timed = (app, action, ...args) =>
   app.executeAsync(
-    async (source, args) => {
-      const act = new Function(`return ${source}`)();
+    async (act, args) => {
       const drawn = window.kalverinBench.drawn();
       const start = performance.now();
       act(...args);
       const handled = performance.now();
       return { drawnMs: (await drawn) - start, handlerMs: handled - start };
     },
-    String(action),
+    action,
     args
   );
 

@@ -56,8 +56,8 @@ const CAPTURED = '[data-page-id] img[alt="View 1"]';
 // Waits until the label pixels of the view pass the test, a page function of the counts.
 const viewShows = (app, passes) =>
   app.waitFor(
-    (selector, count, check) => new Function(`return ${check}`)()(new Function(`return ${count}`)()(selector)),
-    { args: [SCENE, String(labelPixels), String(passes)], timeout: 30000 }
+    (selector, count, check) => check(count(selector)),
+    { args: [SCENE, labelPixels, passes], timeout: 30000 }
   );
 
 // The label set-up of the expanded view: Show Labels switched, a field picked in a slot's
@@ -102,7 +102,7 @@ test('labels set up in a saved view show ID# over Name on every fixture, over ge
     await app.screenshot('labels-id-and-name');
 
     await placeFirstViewOnPage(app);
-    const captured = await app.execute((selector, count) => new Function(`return ${count}`)()(selector), CAPTURED, String(labelPixels));
+    const captured = await app.execute(labelPixels, CAPTURED);
     assert.ok(captured.yellow > 15 && captured.white > 60, `the captured view shows its labels: ${JSON.stringify(captured)}`);
     await app.screenshot('labels-captured-view');
 
