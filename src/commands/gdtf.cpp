@@ -96,7 +96,7 @@ Answer parseGdtfFile(const Args& args) {
     return Answer::error(failure->missing ? "description.xml not found in GDTF file"
                                           : "Failed to read description.xml: " + failure->reason);
   }
-  return simplifiedAnswer(std::get<std::string>(text));
+  return simplifiedAnswer(zip::textOf(std::get<Bytes>(text)));
 }
 
 // Names stay inside the primitive folder: relative, without "..", NUL or backslash.
@@ -121,17 +121,17 @@ Answer readPrimitiveModel(const Args& args) {
 
 }  // namespace
 
-std::variant<std::string, DescriptionTextFailure> descriptionText(const ZipReader& reader) {
+std::variant<Bytes, DescriptionTextFailure> descriptionText(const ZipReader& reader) {
   auto index = reader.find("description.xml");
   if (!index) return DescriptionTextFailure{true, {}};
   auto member = reader.openMember(*index);
   if (std::holds_alternative<std::string>(member)) return DescriptionTextFailure{true, {}};
   auto bytes = std::get<ZipMember>(member).readAll();
   if (auto* error = std::get_if<std::string>(&bytes)) return DescriptionTextFailure{false, *error};
-  const auto& data = std::get<Bytes>(bytes);
-  std::string text(reinterpret_cast<const char*>(data.data()), data.size());
-  if (!isValidUtf8(text)) return DescriptionTextFailure{false, "stream did not contain valid UTF-8"};
-  return text;
+  if (!isValidUtf8(zip::textOf(std::get<Bytes>(bytes)))) {
+    return DescriptionTextFailure{false, "stream did not contain valid UTF-8"};
+  }
+  return std::move(std::get<Bytes>(bytes));
 }
 
 // Written into its memory file as the document is, the document escaped as the `data` text

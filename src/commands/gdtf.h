@@ -6,10 +6,7 @@
 #include <variant>
 
 #include "commands/command.h"
-
-namespace kalverin::zip {
-class ZipReader;
-}
+#include "zip/zip_reader.h"
 
 namespace kalverin {
 
@@ -24,7 +21,7 @@ struct DescriptionTextFailure {
   std::string reason;  // when it is there but cannot be read
 };
 
-// The archive's description.xml as valid UTF-8 text.
-std::variant<std::string, DescriptionTextFailure> descriptionText(const zip::ZipReader& reader);
+// The archive's description.xml, checked to be valid UTF-8 text.
+std::variant<zip::Bytes, DescriptionTextFailure> descriptionText(const zip::ZipReader& reader);
 
 }  // namespace kalverin

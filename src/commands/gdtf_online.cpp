@@ -135,7 +135,7 @@ std::optional<std::string> notAGdtfFile(std::string_view bytes) {
     return prefix + (failure->missing ? "no description.xml in the archive"
                                       : "description.xml cannot be read: " + failure->reason);
   }
-  auto description = gdtf::readDescription(std::get<std::string>(text));
+  auto description = gdtf::readDescription(zip::textOf(std::get<zip::Bytes>(text)));
   if (auto* error = std::get_if<std::string>(&description)) return prefix + "description.xml is not a GDTF description: " + *error;
   if (!std::get<gdtf::Description>(description).fixtureType) return prefix + "description.xml describes no fixture type";
   return std::nullopt;

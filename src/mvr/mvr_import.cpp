@@ -148,7 +148,7 @@ std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<st
     if (fileName != *plain)
       warnings.push_back("Archive member " + quotedName(name) + " was unpacked as " + quotedName(fileName) +
                          ": its name is longer than " + std::to_string(kFileNameLimit) + " bytes");
-    BytesContent content(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    BytesContent content(zip::textOf(*bytes));
     std::string placedAs;
     if (auto error = placeShared(folder, staged, fileName, content, SharedFolder::Later::Found, placedAs)) return error;
     if (placedAs != *plain) renamed[name] = placedAs;
@@ -214,7 +214,7 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   auto read = description->readAll(limits.sceneDescription);
   if (auto* error = std::get_if<std::string>(&read)) return failure("Cannot read XML: " + *error);
   const Bytes& xmlBytes = std::get<Bytes>(read);
-  const std::string_view xml(reinterpret_cast<const char*>(xmlBytes.data()), xmlBytes.size());
+  const std::string_view xml = zip::textOf(xmlBytes);
   if (!text::isValidUtf8(xml)) return failure("Cannot read XML: stream did not contain valid UTF-8");
   Unpacker unpacker(*archive, limits, xmlBytes.size());
 

@@ -27,6 +27,11 @@ inline constexpr std::uint64_t kExpansionAllowance = 16ull << 20;
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The bytes seen as text, without a copy.
+inline std::string_view textOf(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 // Takes the decoded bytes piece by piece; an error text stops the read with that text.
 using ByteSink = std::function<std::optional<std::string>(std::string_view piece)>;
 

@@ -219,7 +219,9 @@ TEST(ImportMvr, ReplacesACutOffFileThatNoIndexNames) {
     EXPECT_EQ(result["objects"][1]["geometryFile"], c.model) << label;
     EXPECT_EQ(readAll(dir.file("data/fixture library/gdtf-files/" + c.spec)), spot) << label;
     EXPECT_EQ(readAll(dir.file("data/3d files/" + c.model)), truss) << label;
-    if (c.spec != "Spot.gdtf" || c.model != "truss.3ds") EXPECT_EQ(readAll(dir.file("data/" + std::string(c.name))), c.existing) << label;
+    if (c.spec != "Spot.gdtf" || c.model != "truss.3ds") {
+      EXPECT_EQ(readAll(dir.file("data/" + std::string(c.name))), c.existing) << label;
+    }
   }
 }
 
