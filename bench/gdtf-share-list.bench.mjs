@@ -3,8 +3,10 @@
 // real library's size and with a small one, side by side in one program: the longest gap
 // between the page's frames (its own parsing, normalising and indexing included), when the
 // list page first shows and the longest gap until then, and the time to the usable list
-// beside the native list call plus one parse of its text in the page. Then paging, filtering
-// and scrolling the large list. Runs with and without the test-only rendering switch.
+// beside the native list call plus one parse of its text in the page, both timed in the same
+// rounds as the logins, so that a machine busy with other work weighs on all alike. Then
+// paging, filtering and scrolling the large list. Runs with and without the test-only
+// rendering switch.
 import { performance } from 'node:perf_hooks';
 
 import { onlineAppOptions, ACCOUNT, startFakeGdtfShare } from '../tests/e2e/fake-gdtf-share.mjs';
@@ -116,17 +118,23 @@ const parseInPage = (app) =>
     return performance.now() - start;
   });
 
-async function benchLogins(app, service, native) {
+// Each round: the native list call, a login with each list, one parse in the page.
+async function benchLogins(app, service) {
   const runs = { [SMALL]: [], [LARGE]: [] };
   const bytes = {};
+  const natives = [];
+  const parses = [];
   for (let i = 0; i < RUNS; i++) {
+    service.setListSize(LARGE);
+    natives.push(await nativeList(service));
     for (const count of [SMALL, LARGE]) {
       runs[count].push(await loginRun(app, service, count));
       bytes[count] = service.listBytes;
     }
+    parses.push(await parseInPage(app));
   }
-  const parses = [];
-  for (let i = 0; i < 3; i++) parses.push(await parseInPage(app));
+  row(`command-line driver, list call of ${LARGE} revisions`, natives);
+  row('one parse of its text in the page', parses);
   for (const count of [SMALL, LARGE]) {
     const measured = runs[count];
     console.log(`-- login with ${count} revisions (${(bytes[count] / 1e3).toFixed(0)} kB of JSON)`);
@@ -138,6 +146,7 @@ async function benchLogins(app, service, native) {
   const largeGap = median(runs[LARGE].map((run) => run.gap));
   const smallGap = median(runs[SMALL].map((run) => run.gap));
   const usable = median(runs[LARGE].map((run) => run.shown));
+  const native = median(natives);
   const parse = median(parses);
   const budget = native + parse;
   console.log(`native list call ${ms(native)} + one parse of its text in the page ${ms(parse)} = ${ms(budget)}`);
@@ -197,10 +206,6 @@ async function benchBrowsing(app, service) {
 
 const service = await startFakeGdtfShare();
 try {
-  const natives = [];
-  for (let i = 0; i < RUNS; i++) natives.push(await nativeList(service));
-  row(`command-line driver, list call of ${LARGE} revisions (${(service.listBytes / 1e6).toFixed(1)} MB of JSON)`, natives);
-  const native = median(natives);
   // The end-to-end harness draws with the CPU (a test-only switch); users' programs do not.
   for (const [label, env] of [
     ['web view as users run it (GPU drawing through Mesa)', { WEBKIT_SKIA_ENABLE_CPU_RENDERING: undefined }],
@@ -210,7 +215,7 @@ try {
     const app = await App.start(onlineAppOptions(service, { env }));
     try {
       const started = performance.now();
-      await benchLogins(app, service, native);
+      await benchLogins(app, service);
       await benchBrowsing(app, service);
       console.log(`(${((performance.now() - started) / 1000).toFixed(0)} s)`);
     } finally {

@@ -198,7 +198,7 @@ appTest('neither a plain link nor a dropped file replaces the app', async (app) 
 
 // The page runs its own scripts only: one written into it, or one from another address
 // (here a server on this machine, which would answer), is refused and reported, while the
-// page's own code, its list worker and its local files keep working.
+// page's own code and its local files keep working.
 test('the page refuses an inline script and a script from another address', async () => {
   const requests = [];
   const server = createServer((request, response) => {

@@ -52,8 +52,8 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   return (await send({ kind: 'invoke', cmd, args })) as T;
 }
 
-// The same for an answer that the page reads elsewhere (off its own thread): its JSON text,
-// a long one as its UTF-8 bytes, which a worker can be handed without a copy.
+// The same for an answer that the page reads a piece at a time: its JSON text, a long one as
+// its UTF-8 bytes, which need not become one string first.
 export function invokeText(cmd: string, args: Record<string, unknown> = {}): Promise<AnswerText> {
   return sendForText({ kind: 'invoke', cmd, args });
 }

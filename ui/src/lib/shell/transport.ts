@@ -45,9 +45,8 @@ export function send(message: ShellMessage): Promise<unknown> {
   return double ? double({ ...message, args: plainArgs(message.args) }) : bridgeTransport(message);
 }
 
-// The answer's JSON text as it crosses, left unparsed (for an answer without bytes). The
-// bridge's buffer of a long one cannot be handed to a worker as it is (its engine keeps it
-// where the bridge wrote it); a copy of it can.
+// The answer's JSON text as it crosses, left unparsed (for an answer without bytes), so that
+// the page can read it a piece at a time.
 export async function sendForText(message: ShellMessage): Promise<AnswerText> {
   if (double) return JSON.stringify(await send(message));
   return (await callBridge(message, true)).text;

@@ -1,7 +1,7 @@
 // The one client of the online fixture library; none of its operations throws.
 import { invoke, invokeText, type AnswerText } from '$lib/shell';
 import { errorText } from '../errors';
-import { readListOffThePage } from './list-reader';
+import { readListBetweenFrames } from './list-reader';
 import type { GdtfDownloadResponse, GdtfLoginResponse, GdtfRevision } from './records';
 import { getManufacturers, normalizeRevision, type RevisionListAnswer } from './revision-list-reading';
 
@@ -63,8 +63,8 @@ export class GDTFShareClient {
     return normalizeRevision(revision);
   }
 
-  // The list, normalised, each revision with its search text, and its manufacturers: all read
-  // off the page's thread, so a list of any size costs the page no frames.
+  // The list, normalised, each revision with its search text, and its manufacturers: read a
+  // few runs per task, so a list of any size costs the page no frames.
   async getList(): Promise<RevisionListAnswer> {
     if (!this.isAuthenticated) return { result: false, error: NOT_AUTHENTICATED };
     let text: AnswerText;
@@ -75,7 +75,7 @@ export class GDTFShareClient {
       return { result: false, error: failureText(error, 'Erreur de récupération') };
     }
     try {
-      return this.noteExpiry(await readListOffThePage(text));
+      return this.noteExpiry(await readListBetweenFrames(text));
     } catch (error) {
       console.error('Erreur lors de la lecture de la liste:', errorText(error));
       return { result: false, error: 'Erreur de récupération' };

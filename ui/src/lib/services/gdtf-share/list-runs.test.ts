@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readListInRuns } from './list-runs';
+import { listRuns } from './list-runs';
 
 const revision = (rid: number, fixture = `Spot ${rid}`) => ({
   rid,
@@ -18,11 +18,16 @@ const revision = (rid: number, fixture = `Spot ${rid}`) => ({
 });
 const list = (count: number, fixture?: (rid: number) => string) => Array.from({ length: count }, (_, i) => revision(i + 1, fixture?.(i + 1)));
 
-// The runs and the rest, as read run by run.
-function read(text: string, runLength = 100) {
+const asBytes = (text: string) => new TextEncoder().encode(text).buffer;
+
+// The runs and the rest, as read run by run from the text or from its bytes.
+function read(text: string | ArrayBuffer, runLength = 100) {
   const runs: unknown[][] = [];
-  const rest = readListInRuns(text, runLength, (revisions) => runs.push(revisions));
-  return { runs, rest };
+  const reading = listRuns(text, runLength);
+  for (let run = reading.next(); ; run = reading.next()) {
+    if (run.done) return { runs, rest: run.value };
+    runs.push(run.value);
+  }
 }
 
 // What a whole parse gives, in runs of `runLength`.
@@ -42,16 +47,22 @@ describe('reading a list in runs', () => {
     ['an empty list', { result: true, list: [] }],
     ['a refusal', { result: false, error: 'Non autorisé. Veuillez vous connecter.' }],
     ['revisions without their rid first', { result: true, list: list(250).map(({ rid, ...rest }) => ({ ...rest, rid })) }],
-    ['a refusal holding revisions', { result: false, list: list(250) }]
-  ])('reads %s as a whole parse would', (_, answer) => {
+    ['a refusal holding revisions', { result: false, list: list(250) }],
+    ['names beyond ASCII on either side of a cut', { result: true, list: list(301, (rid) => (rid % 100 < 2 ? `Lyre ${'é’🎭'.repeat(rid)}` : `Spot ${rid}`)) }]
+  ])('reads %s as a whole parse would, from its text and from its bytes', (_, answer) => {
     const text = JSON.stringify(answer);
-    const { runs, rest } = read(text);
-    expect({ runs, rest }).toEqual(expected(text));
-    expect(runs.every((run) => run.length <= 100)).toBe(true);
+    for (const form of [text, asBytes(text)]) {
+      const { runs, rest } = read(form);
+      expect({ runs, rest }).toEqual(expected(text));
+      expect(runs.every((run) => run.length <= 100)).toBe(true);
+    }
   });
 
   it('refuses a text that is no JSON, wherever its fault lies', () => {
     const text = JSON.stringify({ result: true, list: list(250) });
-    for (const broken of [`${text}x`, text.slice(0, -5), text.replace('"rid":180,', '"rid":180,,')]) expect(() => read(broken)).toThrow();
+    for (const broken of [`${text}x`, text.slice(0, -5), text.replace('"rid":180,', '"rid":180,,')]) {
+      expect(() => read(broken)).toThrow();
+      expect(() => read(asBytes(broken))).toThrow();
+    }
   });
 });

@@ -2,41 +2,79 @@
 // before the whole text is read. The native side writes each revision compactly, `rid` its
 // first key, and `{"rid":` cannot stand inside a JSON text (its quote would end the text), so
 // every `,{"rid":` of the answer stands between two revisions of its list. A text that does
-// not read that way is read whole.
+// not read that way is read whole. A long text arrives as its UTF-8 bytes: those are cut
+// where the text would be (the cuts are plain ASCII) and only each run is decoded.
+import type { AnswerText } from '$lib/shell';
 import type { GdtfListResponse, GdtfRevision } from './records';
 
 const BETWEEN_REVISIONS = ',{"rid":';
+const BETWEEN_BYTES = new TextEncoder().encode(BETWEEN_REVISIONS);
+const OPENING_BRACE = BETWEEN_BYTES[1];
 
 export type ListRest = Omit<GdtfListResponse, 'list'> & { listed: boolean };
 
-function readWhole(text: string, runLength: number, onRun: (revisions: GdtfRevision[]) => void): ListRest {
-  const { list, ...rest } = JSON.parse(text) as GdtfListResponse;
-  for (let at = 0; list && at < list.length; at += runLength) onRun(list.slice(at, at + runLength));
+// The answer's text as the reader sees it: where the next `,{"rid":` from `from` stands (-1
+// when none does), and the text from `from` to `to` (or to the end).
+interface ListText {
+  between(from: number): number;
+  text(from: number, to?: number): string;
+}
+
+const stringText = (text: string): ListText => ({
+  between: (from) => text.indexOf(BETWEEN_REVISIONS, from),
+  text: (from, to) => text.slice(from, to)
+});
+
+// Looks for the pattern's brace, which comes far less often than its comma.
+function bytesBetween(bytes: Uint8Array, from: number): number {
+  for (let at = bytes.indexOf(OPENING_BRACE, from + 1); at !== -1; at = bytes.indexOf(OPENING_BRACE, at + 1)) {
+    let matched = 0;
+    while (matched < BETWEEN_BYTES.length && bytes[at - 1 + matched] === BETWEEN_BYTES[matched]) matched++;
+    if (matched === BETWEEN_BYTES.length) return at - 1;
+  }
+  return -1;
+}
+
+function bytesText(buffer: ArrayBuffer): ListText {
+  const bytes = new Uint8Array(buffer);
+  const decoder = new TextDecoder();
+  return { between: (from) => bytesBetween(bytes, from), text: (from, to) => decoder.decode(bytes.subarray(from, to)) };
+}
+
+function* readWhole(text: ListText, runLength: number): Generator<GdtfRevision[], ListRest, void> {
+  const { list, ...rest } = JSON.parse(text.text(0)) as GdtfListResponse;
+  for (let at = 0; list && at < list.length; at += runLength) yield list.slice(at, at + runLength);
   return { ...rest, listed: list !== undefined };
 }
 
-// Calls `onRun` with each run of `runLength` revisions in order, and answers the rest of the
-// answer; throws when the text is no JSON.
-export function readListInRuns(text: string, runLength: number, onRun: (revisions: GdtfRevision[]) => void): ListRest {
-  const cuts: number[] = [];
-  for (let at = text.indexOf(BETWEEN_REVISIONS); at !== -1; at = text.indexOf(BETWEEN_REVISIONS, at + 1)) cuts.push(at);
-  const count = cuts.length + 1;
-  if (count <= runLength) return readWhole(text, runLength, onRun);
-  // The first run with what stands before the list, the last with what follows it.
-  const first = JSON.parse(`${text.slice(0, cuts[runLength - 1])}]}`) as GdtfListResponse;
-  if (!first.result || !Array.isArray(first.list) || first.list.length !== runLength) return readWhole(text, runLength, onRun);
-  const { list, ...before } = first;
-  onRun(list);
-  let last: Omit<GdtfListResponse, 'result'> = {};
-  for (let start = runLength; start < count; start += runLength) {
-    const from = cuts[start - 1] + 1;
-    if (start + runLength >= count) {
-      const { list: revisions, ...after } = JSON.parse(`{"list":[${text.slice(from)}`) as GdtfListResponse;
-      onRun(revisions ?? []);
-      last = after;
-    } else {
-      onRun(JSON.parse(`[${text.slice(from, cuts[start + runLength - 1])}]`) as GdtfRevision[]);
-    }
+// Where the `count`-th `,{"rid":` after `from` stands; -1 when there are fewer.
+function nthBetween(text: ListText, from: number, count: number): number {
+  let at = from - 1;
+  for (let found = 0; found < count; found++) {
+    at = text.between(at + 1);
+    if (at === -1) return -1;
   }
-  return { ...before, ...last, listed: true };
+  return at;
+}
+
+// Yields each run of `runLength` revisions in order, and answers the rest of the answer;
+// throws when the text is no JSON.
+export function* listRuns(answer: AnswerText, runLength: number): Generator<GdtfRevision[], ListRest, void> {
+  const text = typeof answer === 'string' ? stringText(answer) : bytesText(answer);
+  // The first run with what stands before the list, the last with what follows it.
+  let end = nthBetween(text, 0, runLength);
+  if (end === -1) return yield* readWhole(text, runLength);
+  const first = JSON.parse(`${text.text(0, end)}]}`) as GdtfListResponse;
+  if (!first.result || !Array.isArray(first.list) || first.list.length !== runLength) return yield* readWhole(text, runLength);
+  const { list, ...before } = first;
+  yield list;
+  for (let from = end + 1; ; from = end + 1) {
+    end = nthBetween(text, from, runLength);
+    if (end === -1) {
+      const { list: revisions, ...after } = JSON.parse(`{"list":[${text.text(from)}`) as GdtfListResponse;
+      yield revisions ?? [];
+      return { ...before, ...after, listed: true };
+    }
+    yield JSON.parse(`[${text.text(from, end)}]`) as GdtfRevision[];
+  }
 }

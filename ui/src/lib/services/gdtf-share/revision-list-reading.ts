@@ -1,7 +1,7 @@
 // Reads the revision list's answer into what the browser page uses: the revisions filled
 // with display defaults and given their search texts, and the manufacturers of the filter.
-// Pure, so it runs in the list worker as well as on the page.
-import { readListInRuns } from './list-runs';
+import type { AnswerText } from '$lib/shell';
+import { listRuns } from './list-runs';
 import type { GdtfListResponse, GdtfMode, GdtfRevision } from './records';
 import { searchText, type SearchableRevision } from './revision-text';
 
@@ -56,25 +56,20 @@ export function listedRevisions(list: GdtfRevision[]): SearchableRevision[] {
 // What a list answer holds besides its revisions, and whether it lists any.
 export type ListAnswerRest = Omit<RevisionListAnswer, 'list'> & { listed: boolean };
 
-// Reads the answer of `gdtf_get_list` from its JSON text run by run: each run of revisions,
-// listed, goes to `onRun` as soon as it is read. Answers the rest of the answer, with the
+// Reads the answer of `gdtf_get_list` from its JSON text run by run: yields each run of
+// revisions, listed, as soon as it is read. Answers the rest of the answer, with the
 // manufacturers when it lists revisions; throws when the text is no JSON.
-export function readRevisionRuns(text: string, runLength: number, onRun: (revisions: SearchableRevision[]) => void): ListAnswerRest {
+export function* revisionRuns(text: AnswerText, runLength: number): Generator<SearchableRevision[], ListAnswerRest, void> {
   const manufacturers: string[] = [];
-  const { listed, ...answer } = readListInRuns(text, runLength, (run) => {
-    const revisions = listedRevisions(run);
+  const runs = listRuns(text, runLength);
+  for (let run = runs.next(); ; run = runs.next()) {
+    if (run.done) {
+      const { listed, ...answer } = run.value;
+      if (!answer.result || !listed) return { ...answer, listed: false };
+      return { ...answer, manufacturers: distinctSorted(manufacturers), listed: true };
+    }
+    const revisions = listedRevisions(run.value);
     for (const revision of revisions) manufacturers.push(revision.manufacturer);
-    onRun(revisions);
-  });
-  if (!answer.result || !listed) return { ...answer, listed: false };
-  return { ...answer, manufacturers: distinctSorted(manufacturers), listed: true };
-}
-
-// The answer of `gdtf_get_list` from its JSON text, read at once.
-export function readRevisionList(text: string): RevisionListAnswer {
-  const list: SearchableRevision[] = [];
-  const { listed, ...answer } = readRevisionRuns(text, Number.POSITIVE_INFINITY, (revisions) => {
-    for (const revision of revisions) list.push(revision);
-  });
-  return listed ? { ...answer, list } : answer;
+    yield revisions;
+  }
 }
