@@ -14,7 +14,6 @@ const contentSecurityPolicy = {
   directives: {
     'default-src': ['self'],
     'script-src': ['self'],
-    'worker-src': ['self'],
     'style-src': ['self', 'unsafe-inline'],
     'img-src': ['self', 'data:', 'blob:', LOCAL_FILES],
     'font-src': ['self', 'data:'],

@@ -278,7 +278,7 @@ std::optional<SealedBytes> bytesOf(JSCValue* value, std::string& problem) {
 
 // `call(kind, name, argsText, bytes, textAsBytes)`: a promise of the shell's answer; with
 // `textAsBytes` true, an answer text long enough to come in a memory file arrives as an
-// ArrayBuffer of its UTF-8 bytes, which the page may hand on to a worker without a copy.
+// ArrayBuffer of its UTF-8 bytes, which the page may read a piece at a time, never as one string.
 JSCValue* startCall(JSCValue* kind, JSCValue* name, JSCValue* args, JSCValue* bytes, JSCValue* textAsBytes,
                     gpointer page) {
   JSCContext* context = jsc_value_get_context(kind);

@@ -120,7 +120,6 @@ bool isWritableMatrixText(std::string_view text) {
   return text.empty();
 }
 
-
 Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
   Matrix4 product{};
   for (int r = 0; r < 4; ++r)

@@ -85,9 +85,9 @@ export class AtlasPage {
 
   // Twice the height, the cells drawn so far kept in place.
   private grow(): void {
-    const canvas = document.createElement('canvas');
-    const context = canvas.getContext('2d', DRAWING);
-    if (!context) throw new Error('No 2D drawing context for label text');
+    const drawing = newContext();
+    if (!drawing) throw new Error('No 2D drawing context for label text');
+    const { canvas, context } = drawing;
     canvas.width = PAGE_WIDTH;
     canvas.height = this.canvas.height * 2;
     context.drawImage(this.canvas, 0, 0);
