@@ -65,17 +65,6 @@ std::error_code readChunks(int fd, Sink&& sink) {
   }
 }
 
-std::error_code writeSynced(const std::filesystem::path& file, std::string_view data, const SealedBytes* more) {
-  Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return lastError();
-  if (auto error = writeAll(fd.get(), data)) return error;
-  if (more) {
-    if (auto error = more->writeTo(fd.get())) return error;
-  }
-  if (::fsync(fd.get()) != 0) return lastError();
-  return fd.close();
-}
-
 }  // namespace
 
 std::error_code makeFolders(const std::filesystem::path& folder) {
@@ -164,7 +153,21 @@ std::error_code replaceFile(const std::filesystem::path& target, std::string_vie
 
 std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
                                std::string_view data, const SealedBytes* more) {
-  std::error_code error = writeSynced(temporary, data, more);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return lastError();
+  std::error_code error = writeAll(fd, data);
+  if (!error && more) error = more->writeTo(fd);
+  if (!error) return commitTemporary(fd, temporary, target);
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return error;
+}
+
+std::error_code commitTemporary(int fd, const std::filesystem::path& temporary,
+                                const std::filesystem::path& target) {
+  Fd file(fd);
+  std::error_code error = ::fsync(fd) == 0 ? std::error_code{} : lastError();
+  if (auto closeError = file.close(); !error) error = closeError;
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
   if (error) ::unlink(temporary.c_str());
   return error;

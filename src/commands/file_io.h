@@ -53,6 +53,11 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
                                std::string_view data, const SealedBytes* more = nullptr);
 
+// Flushes the temporary file open as `fd` to disk, closes it and renames it over `target`.
+// On failure the temporary file is removed and `target` is unchanged; `fd` is closed either way.
+std::error_code commitTemporary(int fd, const std::filesystem::path& temporary,
+                                const std::filesystem::path& target);
+
 // `replaceFileVia` with the next temporary path beside `target`.
 std::error_code replaceFile(const std::filesystem::path& target, std::string_view data);
 

@@ -2,17 +2,18 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+#include <filesystem>
 #include <system_error>
 #include <variant>
 
+#include "commands/download_file.h"
 #include "commands/gdtf.h"
 #include "commands/gdtf_records.h"
 #include "commands/gdtf_session.h"
-#include "commands/no_follow_file.h"
 #include "gdtf/description_reader.h"
 #include "json/strict_reader.h"
 #include "net/http_client.h"
+#include "text/byte_size.h"
 #include "zip/zip_reader.h"
 
 namespace kalverin {
@@ -61,7 +62,8 @@ decltype(auto) fromBody(const HttpResponse& response, Read read, const char* fai
 }
 
 HttpClient sessionClient(GdtfSession& session) {
-  return orReject([&] { return HttpClient(session.limits(), session.state().cookies()); }, "Failed to build client: ");
+  return orReject([&] { return HttpClient(session.limits().http, session.state().cookies()); },
+                  "Failed to build client: ");
 }
 
 struct LoginTexts {
@@ -69,12 +71,15 @@ struct LoginTexts {
   const char* parseFailed;
 };
 
-Answer loginExchange(HttpClient& client, const std::string& baseUrl, const std::string& user,
+Answer loginExchange(HttpClient& client, const GdtfSession& session, const std::string& user,
                      const std::string& password, const LoginTexts& texts) {
   Json body = Json::object();
   body["password"] = password;
   body["user"] = user;
-  auto response = orReject([&] { return client.postJson(baseUrl + kLoginPath, body.dump()); }, texts.requestFailed);
+  const auto& limits = session.limits();
+  const auto bounds = RequestBounds::inMemory(limits.exchangeDeadline, limits.replyBytes);
+  auto response = orReject([&] { return client.postJson(session.baseUrl() + kLoginPath, body.dump(), bounds); },
+                           texts.requestFailed);
   return Answer::value(toJson(fromBody(response, readLoginResponse, texts.parseFailed)));
 }
 
@@ -82,8 +87,8 @@ Answer testConnection(const Args& args) {
   const LoginTexts texts{"Request failed: ", "Failed to parse response: "};
   return rejecting([&] {
     auto& session = *args.session();
-    auto client = orReject([&] { return HttpClient(session.limits()); }, texts.requestFailed);
-    return loginExchange(client, session.baseUrl(), args.text("email"), args.text("password"), texts);
+    auto client = orReject([&] { return HttpClient(session.limits().http); }, texts.requestFailed);
+    return loginExchange(client, session, args.text("email"), args.text("password"), texts);
   });
 }
 
@@ -93,7 +98,7 @@ Answer login(const Args& args) {
     auto& session = *args.session();
     auto held = session.lock();
     auto client = sessionClient(session);
-    return loginExchange(client, session.baseUrl(), args.text("user"), args.text("password"), texts);
+    return loginExchange(client, session, args.text("user"), args.text("password"), texts);
   });
 }
 
@@ -109,26 +114,34 @@ Answer getList(const Args& args) {
     auto& session = *args.session();
     auto held = session.lock();
     auto client = sessionClient(session);
-    auto response = orReject([&] { return client.get(session.baseUrl() + kListPath); }, "Get list request failed: ");
+    const auto& limits = session.limits();
+    const auto bounds = RequestBounds::inMemory(limits.exchangeDeadline, limits.listBytes);
+    auto response =
+        orReject([&] { return client.get(session.baseUrl() + kListPath, bounds); }, "Get list request failed: ");
     if (response.status == 401) return Answer::value(toJson(GdtfListResponse{false, {}, {}, kUnauthorised}));
     return Answer::value(toJson(fromBody(response, readListResponse, "Failed to parse list response: ")));
   });
 }
 
 // A reply whose content type names JSON carries the service's error text, whatever its status.
-bool isJsonErrorReply(const HttpResponse& response) {
-  if (!response.contentType) return false;
-  for (unsigned char c : *response.contentType) {
+bool isJsonErrorReply(const std::optional<std::string>& contentType) {
+  if (!contentType) return false;
+  for (unsigned char c : *contentType) {
     if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
   }
-  return response.contentType->find("application/json") != std::string::npos;
+  return contentType->find("application/json") != std::string::npos;
 }
 
-// Why the bytes are not a fixture-type file (a ZIP archive whose description.xml is a GDTF
-// description holding a fixture type), if they are not.
-std::optional<std::string> notAGdtfFile(std::string_view bytes) {
+// The reply that carries the file itself, and nothing else, goes into the download's file.
+bool isFileReply(long status, const std::optional<std::string>& contentType) {
+  return status >= 200 && status <= 299 && !isJsonErrorReply(contentType);
+}
+
+// Why the file is not a fixture-type file (a ZIP archive whose description.xml is a GDTF
+// description holding a fixture type), if it is not.
+std::optional<std::string> notAGdtfFile(const std::filesystem::path& file) {
   const std::string prefix = "The service sent no GDTF file: ";
-  auto opened = zip::ZipReader::openBytes(bytes);
+  auto opened = zip::ZipReader::open(file);
   if (std::holds_alternative<zip::OpenFailure>(opened)) return prefix + "not a ZIP archive";
   auto text = descriptionText(std::get<zip::ZipReader>(opened));
   if (auto* failure = std::get_if<DescriptionTextFailure>(&text)) {
@@ -143,6 +156,10 @@ std::optional<std::string> notAGdtfFile(std::string_view bytes) {
 
 Answer downloadFailed(std::string error) { return Answer::value(toJson(GdtfDownloadResponse{false, {}, std::move(error)})); }
 
+Rejection writeFailed(const std::error_code& error) { return Rejection{"Failed to write file: " + error.message()}; }
+
+// The file goes into a temporary file beside the target as it arrives, and takes the
+// target's place once it is whole and a fixture-type file.
 Answer downloadFile(const Args& args) {
   return rejecting([&] {
     auto& session = *args.session();
@@ -150,21 +167,27 @@ Answer downloadFile(const Args& args) {
     const auto target = args.optionalText("outputPath").value_or("fixture_" + rid + ".gdtf");
     auto held = session.lock();
     auto client = sessionClient(session);
-    auto response = orReject([&] { return client.get(session.baseUrl() + kDownloadPath + rid); }, "Download request failed: ");
+    const auto& limits = session.limits();
+    DownloadFile file(target);
+    const auto route = [&](const HttpHead& head) {
+      if (!isFileReply(head.status, head.contentType)) return BodyRoute{nullptr, limits.replyBytes};
+      file.open();
+      return BodyRoute{&file, limits.fileBytes};
+    };
+    const RequestBounds bounds{limits.downloadDeadline, route};
+    auto response = orReject([&] { return client.get(session.baseUrl() + kDownloadPath + rid, bounds); },
+                             "Download request failed: ");
     if (response.status == 404) return downloadFailed(kNotFound);
     if (response.status == 401) return downloadFailed(kUnauthorised);
-    if (isJsonErrorReply(response))
+    if (isJsonErrorReply(response.contentType))
       return downloadFailed(fromBody(response, readErrorResponse, "Failed to parse error response: ").error);
-    if (response.status < 200 || response.status > 299)
+    if (!isFileReply(response.status, response.contentType))
       return downloadFailed("Download failed with HTTP status " + std::to_string(response.status));
-    const auto& bytes = fromBody(response, [](const std::string& body) -> const std::string& { return body; },
-                               "Failed to download file: ");
-    if (auto problem = notAGdtfFile(bytes)) return downloadFailed(std::move(*problem));
-    try {
-      writeFileNoFollow(target, bytes);
-    } catch (const std::system_error& e) {
-      throw Rejection{"Failed to write file: " + std::string(e.what())};
-    }
+    if (file.error()) throw writeFailed(file.error());
+    if (response.tooLarge()) return downloadFailed("the file is larger than " + text::byteSizeText(limits.fileBytes));
+    orReject([&] { response.checkBody(); }, "Failed to download file: ");
+    if (auto problem = notAGdtfFile(file.temporaryPath())) return downloadFailed(std::move(*problem));
+    if (auto error = file.commit()) throw writeFailed(error);
     return Answer::value(toJson(GdtfDownloadResponse{true, target, {}}));
   });
 }

@@ -2,32 +2,40 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string_view>
+#include <charconv>
 
 #include "net/curl_global.h"
 #include "net/url_origin.h"
+#include "text/byte_size.h"
 
 namespace kalverin {
 
 namespace {
 
-constexpr long kMaxRedirects = 10;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxRedirects = 10;
 
 // What arrives with one reply of a transfer.
 struct Reply {
-  std::string body;
-  long status = 0;
+  HttpHead head;
+  std::optional<std::string> location;
   bool headersDone = false;
-  bool redirects = false;  // a Location header came with the reply
-  std::optional<std::string> contentType;
+  BodyRoute route;  // chosen once the head of a final reply is in
+  std::uint64_t received = 0;
+  std::string body;
+  bool tooLarge = false;
 };
 
-// One transfer: the latest reply, and the redirect it was stopped at, if any.
-struct Exchange {
-  CURL* curl;
-  UrlOrigin origin;  // of the request: redirects stay on it
+// One transfer of a request, to one address: it ends in a final reply, or stops at a
+// redirect before anything more is sent or read.
+struct Hop {
+  const std::string& url;
+  const UrlOrigin& origin;  // of the request: redirects stay on it
+  const RequestBounds& bounds;
   Reply reply;
-  std::optional<std::string> refusedRedirect;
+  std::optional<std::string> redirect;         // the address a followed redirect leads to
+  std::optional<std::string> refusedRedirect;  // a Location off the origin, as sent
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -43,64 +51,82 @@ bool namedCaseless(std::string_view header, std::string_view name) {
          });
 }
 
-// The statuses whose Location the transfer follows.
+// The redirect statuses that are followed; any other status is a final reply.
 bool followedStatus(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
-// A redirect that would leave the request's origin: the transfer stops before following it,
-// so neither the request's body nor its cookies go anywhere else.
-bool leavesOrigin(Exchange& exchange, std::string_view location) {
-  if (!followedStatus(exchange.reply.status)) return false;
-  char* current = nullptr;
-  curl_easy_getinfo(exchange.curl, CURLINFO_EFFECTIVE_URL, &current);
-  const std::string target(trimmed(location));
-  if (originOf(target, current ? current : "") == exchange.origin) return false;
-  exchange.refusedRedirect = target;
-  return true;
+// False stops the transfer: at a redirect, which is followed or refused without reading its
+// body, and at a body that is known to be too large.
+bool headersEnded(Hop& hop) {
+  Reply& reply = hop.reply;
+  reply.headersDone = true;
+  const long status = reply.head.status;
+  if (status < 200) return true;  // an interim reply: the final one follows
+  if (status >= 300 && status < 400 && reply.location) {
+    auto target = resolvedUrl(*reply.location, hop.url);
+    if (!target || originOf(*target) != hop.origin) {
+      hop.refusedRedirect = *reply.location;
+      return false;
+    }
+    if (followedStatus(status)) {
+      hop.redirect = std::move(*target);
+      return false;
+    }
+  }
+  reply.route = hop.bounds.route(reply.head);
+  reply.tooLarge = reply.head.contentLength && *reply.head.contentLength > reply.route.limit;
+  return !reply.tooLarge;
+}
+
+std::optional<std::uint64_t> decimal(std::string_view text) {
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 // False stops the transfer.
-bool recordHeaderLine(Exchange& exchange, std::string_view line) {
-  Reply& reply = exchange.reply;
+bool recordHeaderLine(Hop& hop, std::string_view line) {
+  Reply& reply = hop.reply;
   if (line.starts_with("HTTP/")) {
     reply = Reply{};
     auto space = line.find(' ');
-    if (space != std::string_view::npos) reply.status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    if (space != std::string_view::npos) reply.head.status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
     return true;
   }
-  if (trimmed(line).empty()) {
-    reply.headersDone = true;
-    return true;
-  }
+  if (trimmed(line).empty()) return headersEnded(hop);
   auto colon = line.find(':');
   if (colon == std::string_view::npos) return true;
-  if (namedCaseless(line.substr(0, colon), "location")) {
-    reply.redirects = true;
-    return !leavesOrigin(exchange, line.substr(colon + 1));
-  }
-  if (namedCaseless(line.substr(0, colon), "content-type")) reply.contentType = std::string(trimmed(line.substr(colon + 1)));
+  const auto name = line.substr(0, colon);
+  const auto value = trimmed(line.substr(colon + 1));
+  if (namedCaseless(name, "location") && !reply.location && !value.empty()) reply.location = std::string(value);
+  if (namedCaseless(name, "content-type")) reply.head.contentType = std::string(value);
+  if (namedCaseless(name, "content-length")) reply.head.contentLength = decimal(value);
   return true;
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* exchange) {
-  return recordHeaderLine(*static_cast<Exchange*>(exchange), std::string_view(data, size * count)) ? size * count : 0;
+size_t onHeader(char* data, size_t size, size_t count, void* hop) {
+  return recordHeaderLine(*static_cast<Hop*>(hop), std::string_view(data, size * count)) ? size * count : 0;
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* exchange) {
-  static_cast<Exchange*>(exchange)->reply.body.append(data, size * count);
-  return size * count;
+size_t onBody(char* data, size_t size, size_t count, void* hop) {
+  Reply& reply = static_cast<Hop*>(hop)->reply;
+  const std::string_view bytes(data, size * count);
+  if (bytes.size() > reply.route.limit - reply.received) {
+    reply.tooLarge = true;
+    return 0;
+  }
+  reply.received += bytes.size();
+  if (reply.route.sink) return reply.route.sink->write(bytes) ? bytes.size() : 0;
+  reply.body.append(bytes);
+  return bytes.size();
 }
 
-// A reply counts as arrived once the headers of a final reply, not one that is followed further, are in.
-bool replyArrived(const Reply& reply) {
-  bool followed = reply.redirects && reply.status >= 300 && reply.status < 400;
-  return reply.headersDone && reply.status >= 200 && !followed;
-}
+std::string noAnswer(const std::string& detail) { return "the service did not answer (" + detail + ")"; }
 
 // What went wrong, in words: a service that stopped sending says so.
 std::string causeOf(CURLcode code, const char* errorText) {
   const std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
-  if (code != CURLE_OPERATION_TIMEDOUT) return detail;
-  return "the service did not answer (" + detail + ")";
+  return code == CURLE_OPERATION_TIMEDOUT ? noAnswer(detail) : detail;
 }
 
 std::string describe(const char* kind, const std::string& url, const std::string& cause) {
@@ -115,8 +141,16 @@ struct HeaderList {
 
 }  // namespace
 
-const std::string& HttpResponse::body() const {
+RequestBounds RequestBounds::inMemory(std::chrono::milliseconds deadline, std::uint64_t limit) {
+  return {deadline, [limit](const HttpHead&) { return BodyRoute{nullptr, limit}; }};
+}
+
+void HttpResponse::checkBody() const {
   if (bodyError_) throw HttpError(*bodyError_);
+}
+
+const std::string& HttpResponse::body() const {
+  checkBody();
   return body_;
 }
 
@@ -128,72 +162,99 @@ HttpClient::HttpClient(HttpLimits limits, std::shared_ptr<CookieStore> cookies)
     : limits_(limits), cookies_(std::move(cookies)), handle_(nullptr, curl_easy_cleanup) {
   if (ensureCurlGlobal()) handle_.reset(curl_easy_init());
   if (!handle_) throw HttpError("builder error: libcurl could not create a transfer");
-  if (!cookies_) return;
-  try {
-    cookies_->attach(handle_.get());
-  } catch (const std::exception& e) {
-    throw HttpError(std::string("builder error: ") + e.what());
-  }
-}
-
-HttpResponse HttpClient::get(const std::string& url) { return perform(url, nullptr); }
-
-HttpResponse HttpClient::postJson(const std::string& url, const std::string& body) { return perform(url, &body); }
-
-HttpResponse HttpClient::perform(const std::string& url, const std::string* jsonBody) {
   CURL* curl = handle_.get();
-  char errorText[CURL_ERROR_SIZE] = "";
-  auto origin = originOf(url);
-  if (!origin) throw HttpError(describe("builder error", url, "not a URL"));
-  Exchange exchange{curl, std::move(*origin), {}, {}};
-  HeaderList headers;
-  headers.add("Accept: */*");
-  // Keeps redirects and the first request on https when the address starts there.
-  const char* protocols = url.starts_with("https:") ? "https" : "http,https";
-
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-  if (jsonBody) {
-    headers.add("Content-Type: application/json");
-    headers.add("Expect:");
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, jsonBody->data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(jsonBody->size()));
+  if (!cookies_) return;
+  try {
+    cookies_->attach(curl);
+  } catch (const std::exception& e) {
+    throw HttpError(std::string("builder error: ") + e.what());
   }
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+}
 
-  CURLcode code = curl_easy_perform(curl);
-  char* effective = nullptr;
-  curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+HttpResponse HttpClient::get(const std::string& url, const RequestBounds& bounds) { return perform(url, nullptr, bounds); }
 
-  HttpResponse response;
-  response.url = effective ? effective : url;
-  if (exchange.refusedRedirect)
-    throw HttpError(describe("error following redirect", response.url,
-                             "redirected away from the service to " + *exchange.refusedRedirect));
-  const std::string cause = causeOf(code, errorText);
-  Reply& reply = exchange.reply;
-  if (code != CURLE_OK && !replyArrived(reply)) throw HttpError(describe("error sending request", response.url, cause));
-  response.status = reply.status;
-  response.contentType = std::move(reply.contentType);
-  response.body_ = std::move(reply.body);
-  if (code != CURLE_OK) response.bodyError_ = describe("error reading response body", response.url, cause);
-  return response;
+HttpResponse HttpClient::postJson(const std::string& url, const std::string& body, const RequestBounds& bounds) {
+  return perform(url, &body, bounds);
+}
+
+HttpResponse HttpClient::perform(const std::string& url, const std::string* jsonBody, const RequestBounds& bounds) {
+  CURL* curl = handle_.get();
+  auto origin = originOf(url);
+  auto start = resolvedUrl(url);
+  if (!origin || !start) throw HttpError(describe("builder error", url, "not a URL"));
+  // Every address it goes to is on the origin, so an https request stays on https.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  const auto deadline = Clock::now() + bounds.deadline;
+  std::string address = url;
+  const std::string* body = jsonBody;  // a POST until a redirect turns it into a GET
+
+  for (int followed = 0;; ++followed) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+      throw HttpError(describe("error sending request", address,
+                               noAnswer("no answer within " + std::to_string(bounds.deadline.count()) + " ms")));
+    Hop hop{address, *origin, bounds, {}, {}, {}};
+    char errorText[CURL_ERROR_SIZE] = "";
+    HeaderList headers;
+    headers.add("Accept: */*");
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
+    if (body) {
+      headers.add("Content-Type: application/json");
+      headers.add("Expect:");
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    } else {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+
+    if (hop.refusedRedirect)
+      throw HttpError(describe("error following redirect", address,
+                               "redirected away from the service to " + *hop.refusedRedirect));
+    if (hop.redirect) {
+      if (followed == kMaxRedirects) throw HttpError(describe("error following redirect", address, "too many redirects"));
+      const long status = hop.reply.head.status;
+      // 307 and 308 repeat the request as it was; its body goes nowhere but where it was sent first.
+      if ((status == 307 || status == 308) && body && *hop.redirect != *start)
+        throw HttpError(describe("error following redirect", address,
+                                 "the request's body would be sent on to " + *hop.redirect));
+      if (status != 307 && status != 308) body = nullptr;
+      address = std::move(*hop.redirect);
+      continue;
+    }
+
+    Reply& reply = hop.reply;
+    const std::string cause = causeOf(code, errorText);
+    const bool arrived = reply.headersDone && reply.head.status >= 200;
+    if (code != CURLE_OK && !arrived) throw HttpError(describe("error sending request", address, cause));
+    HttpResponse response;
+    response.url = address;
+    response.status = reply.head.status;
+    response.contentType = std::move(reply.head.contentType);
+    response.body_ = std::move(reply.body);
+    response.tooLarge_ = reply.tooLarge;
+    if (reply.tooLarge)
+      response.bodyError_ = describe("error reading response body", address,
+                                     "the reply is larger than " + text::byteSizeText(reply.route.limit));
+    else if (code != CURLE_OK)
+      response.bodyError_ = describe("error reading response body", address, cause);
+    return response;
+  }
 }
 
 }  // namespace kalverin

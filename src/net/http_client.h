@@ -1,14 +1,19 @@
 // One HTTP(S) client for one request: certificates and host names verified
-// against the system's roots, redirects followed within the request's origin only
-// (at most 10), proxies from the environment, "Accept: */*", no user agent, and a
-// connect and a stall time-out, so a silent server fails within 20 s while a slow
-// transfer that still moves goes on.
+// against the system's roots, redirects followed by the client itself within the
+// request's origin only (at most 10), proxies from the environment, "Accept: */*", no
+// user agent, a connect and a stall time-out (a silent server fails within 20 s while a
+// slow transfer that still moves goes on), a deadline for the whole request and a limit
+// on the body it takes.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -20,6 +25,38 @@ struct HttpLimits {
   long connectTimeoutMs = 8000;
   // A transfer slower than one byte per second for this long is given up.
   long lowSpeedSeconds = 12;
+};
+
+// The status and headers of a final reply, before its body.
+struct HttpHead {
+  long status = 0;
+  std::optional<std::string> contentType;  // as sent
+  std::optional<std::uint64_t> contentLength;
+};
+
+// Takes a reply's body as it arrives, in place of the response's memory.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // False stops the transfer.
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+// Where a final reply's body goes: into `sink`, or into the response without one. A body
+// longer than `limit` stops the transfer as soon as that is known.
+struct BodyRoute {
+  BodySink* sink = nullptr;
+  std::uint64_t limit = 0;
+};
+
+// What one request may take: `deadline` for all of it, redirects included, and the body's
+// route, chosen from the final reply's head.
+struct RequestBounds {
+  std::chrono::milliseconds deadline;
+  std::function<BodyRoute(const HttpHead&)> route;
+
+  // The body kept in the response, up to `limit` bytes.
+  static RequestBounds inMemory(std::chrono::milliseconds deadline, std::uint64_t limit);
 };
 
 // A fault of the client, described as its kind, " for url (...)" when known, and ": " its cause.
@@ -34,7 +71,11 @@ class HttpResponse {
   std::optional<std::string> contentType;  // the final reply's header, as sent
   std::string url;                         // the address that answered
 
-  // The whole body; throws HttpError when it broke off.
+  // The body was longer than its route's limit.
+  bool tooLarge() const { return tooLarge_; }
+  // Throws HttpError when the body broke off or was too large.
+  void checkBody() const;
+  // The whole body kept in memory; throws as `checkBody`.
   const std::string& body() const;
   // The client's text for a body that could not be decoded.
   std::string decodeError(const std::string& cause) const;
@@ -43,6 +84,7 @@ class HttpResponse {
   friend class HttpClient;
   std::string body_;
   std::optional<std::string> bodyError_;
+  bool tooLarge_ = false;
 };
 
 class HttpClient {
@@ -50,13 +92,14 @@ class HttpClient {
   // Without a cookie store the client keeps no cookies. Throws HttpError when it cannot be built.
   explicit HttpClient(HttpLimits limits, std::shared_ptr<CookieStore> cookies = nullptr);
 
-  // Throw HttpError when the request cannot be sent, no reply status arrives or a redirect
-  // leads away from the request's origin; a time-out's text says the service did not answer.
-  HttpResponse get(const std::string& url);
-  HttpResponse postJson(const std::string& url, const std::string& body);
+  // Throw HttpError when the request cannot be sent, no reply status arrives in time, or a
+  // redirect leads away from the request's origin (or would send a POST body to another
+  // address); a time-out's text says the service did not answer.
+  HttpResponse get(const std::string& url, const RequestBounds& bounds);
+  HttpResponse postJson(const std::string& url, const std::string& body, const RequestBounds& bounds);
 
  private:
-  HttpResponse perform(const std::string& url, const std::string* jsonBody);
+  HttpResponse perform(const std::string& url, const std::string* jsonBody, const RequestBounds& bounds);
 
   HttpLimits limits_;
   std::shared_ptr<CookieStore> cookies_;  // outlives the handle that uses it

@@ -15,7 +15,11 @@ struct UrlOrigin {
   bool operator==(const UrlOrigin&) const = default;
 };
 
-// The origin of `url`, which may be relative to `base`; nullopt when it is no URL.
-std::optional<UrlOrigin> originOf(const std::string& url, const std::string& base = {});
+// `reference` (absolute, or relative to `base`) as an absolute URL without its fragment;
+// nullopt when it is no URL.
+std::optional<std::string> resolvedUrl(const std::string& reference, const std::string& base = {});
+
+// The origin of the absolute `url`; nullopt when it is no URL or has no host.
+std::optional<UrlOrigin> originOf(const std::string& url);
 
 }  // namespace kalverin

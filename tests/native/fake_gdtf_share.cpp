@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <string_view>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,13 +19,14 @@ bool sameCaseless(const std::string& a, const std::string& b) {
          });
 }
 
-void sendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
+// False once the client has gone.
+bool sendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 std::optional<FakeRequest> readRequest(int fd) {
@@ -64,8 +66,29 @@ std::optional<FakeRequest> readRequest(int fd) {
 std::string replyHead(const FakeReply& reply) {
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Fake\r\n";
   for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
-  head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-  return head;
+  const std::uint64_t length = reply.generatedBytes > 0 ? reply.generatedBytes : reply.body.size();
+  if (reply.sendsLength) head += "Content-Length: " + std::to_string(length) + "\r\n";
+  return head + "Connection: close\r\n\r\n";
+}
+
+// The generated body, a piece at a time, until it is all sent or the client has gone.
+void sendGenerated(int fd, std::uint64_t size) {
+  const std::string piece(64 * 1024, 'x');
+  for (std::uint64_t left = size; left > 0;) {
+    const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+    if (!sendAll(fd, std::string_view(piece).substr(0, now))) return;
+    left -= now;
+  }
+}
+
+// The body in pieces `pause` apart, until it is all sent or the client has gone.
+void trickle(int fd, const FakeReply& reply) {
+  constexpr std::size_t kPieces = 8;
+  const std::size_t piece = reply.tricklePiece > 0 ? reply.tricklePiece : (reply.body.size() + kPieces - 1) / kPieces;
+  for (std::size_t at = 0; at < reply.body.size(); at += piece) {
+    std::this_thread::sleep_for(reply.trickle);
+    if (!sendAll(fd, std::string_view(reply.body).substr(at, piece))) return;
+  }
 }
 
 bool peerClosed(int fd) {
@@ -148,18 +171,14 @@ void FakeGdtfShare::serve(int fd) {
                       : reply.cut == FakeReply::Cut::InBody  ? head.size() + reply.body.size() / 2
                                                              : bytes.size();
     std::size_t stallAt = reply.cut == FakeReply::Cut::None ? 0 : end;
-    sendAll(fd, bytes.substr(0, stallAt));
+    sendAll(fd, std::string_view(bytes).substr(0, stallAt));
     if (reply.stall) holdStall(fd);
-    if (reply.trickle.count() > 0) {
-      sendAll(fd, head);
-      constexpr std::size_t kPieces = 8;
-      const std::size_t piece = (reply.body.size() + kPieces - 1) / kPieces;
-      for (std::size_t at = 0; at < reply.body.size(); at += piece) {
-        std::this_thread::sleep_for(reply.trickle);
-        sendAll(fd, reply.body.substr(at, piece));
-      }
+    if (reply.generatedBytes > 0) {
+      if (sendAll(fd, head)) sendGenerated(fd, reply.generatedBytes);
+    } else if (reply.trickle.count() > 0) {
+      if (sendAll(fd, head)) trickle(fd, reply);
     } else {
-      sendAll(fd, bytes.substr(stallAt, end - stallAt));
+      sendAll(fd, std::string_view(bytes).substr(stallAt, end - stallAt));
     }
   }
   ::close(fd);

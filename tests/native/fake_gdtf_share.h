@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -40,8 +41,14 @@ struct FakeReply {
   // Waits at the cut (without one, before the whole reply) until the client gives up
   // or the stall is released.
   bool stall = false;
-  // Above zero: the body goes in eight pieces, this long apart (a slow transfer that moves).
+  // Above zero: the body goes in pieces, this long apart (a slow transfer that moves).
   std::chrono::milliseconds trickle{0};
+  // The bytes of each trickled piece; 0 sends the body in eight pieces.
+  std::size_t tricklePiece = 0;
+  // Above zero: in place of `body`, this many bytes made as they are sent, never held whole.
+  std::uint64_t generatedBytes = 0;
+  // Without a Content-Length the body ends where the connection does.
+  bool sendsLength = true;
 };
 
 class FakeGdtfShare {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -71,7 +72,7 @@ class GdtfOnline : public ::testing::Test {
   // Requests to the fake service never go through a proxy of the environment.
   void SetUp() override { setenv("no_proxy", "127.0.0.1", 1); }
 
-  void start(FakeGdtfShare::Handler handler, HttpLimits limits = {}) {
+  void start(FakeGdtfShare::Handler handler, GdtfLimits limits = {}) {
     share_ = std::make_unique<FakeGdtfShare>(std::move(handler));
     session_ = std::make_shared<GdtfSession>(share_->baseUrl(), limits);
   }
@@ -102,6 +103,18 @@ class GdtfOnline : public ::testing::Test {
     args.set("rid", rid);
     if (outputPath) args.set("outputPath", *outputPath);
     return call("gdtf_download_file", args);
+  }
+  // Each command that talks to the service, with arguments it accepts; a download goes to "f.gdtf".
+  Answer run(const std::string& command) {
+    if (command == "gdtf_login") return login("alice", "secret");
+    if (command == "test_gdtf_connection") return testConnection("alice", "secret");
+    if (command == "gdtf_download_file") return download(9, (dir_ / "f.gdtf").string());
+    return call(command);
+  }
+  // The address that `run` asks for.
+  std::string urlOf(const std::string& command) const {
+    if (command == "gdtf_download_file") return url("/apis/public/downloadFile.php?rid=9");
+    return url(command == "gdtf_get_list" ? kList : kLogin);
   }
   std::string url(const std::string& path) const { return share_->baseUrl() + path; }
 
@@ -208,8 +221,6 @@ TEST_F(GdtfOnline, AnswersEveryKindOfReply) {
   const FakeReply htmlPage{200, {{"Content-Type", "text/html; charset=UTF-8"}}, "<!DOCTYPE html><html>Log in</html>"};
   const FakeReply notAFixtureType{200, {{"Content-Type", "application/octet-stream"}},
                                   test::zipArchive({test::entry("readme.txt", "no description")})};
-  const std::string downloadPath = "/apis/public/downloadFile.php?rid=9";
-
   const ReplyCase cases[] = {
       {"login refused with 403", "gdtf_login", jsonReply(403, R"({"result":false,"error":"Interdit"})"),
        R"({"result":false,"error":"Interdit"})"},
@@ -261,16 +272,10 @@ TEST_F(GdtfOnline, AnswersEveryKindOfReply) {
   };
   for (const auto& c : cases) {
     start([&](const FakeRequest&) { return c.reply; });
-    const std::string command = c.command;
-    Answer answer = command == "gdtf_download_file" ? download(9, (dir_ / "f.gdtf").string())
-                    : command == "gdtf_login"       ? login("alice", "secret")
-                    : command == "test_gdtf_connection" ? testConnection("alice", "secret")
-                                                        : call(command);
-    const auto path = command == "gdtf_download_file" ? downloadPath : command == "gdtf_get_list" ? kList : kLogin;
-    const auto expected = withUrl(c.expected, url(path));
-    const auto text = shown(answer);
+    const auto expected = withUrl(c.expected, urlOf(c.command));
+    const auto text = shown(run(c.command));
     EXPECT_EQ(c.prefixOnly ? text.substr(0, expected.size()) : text, expected) << c.what << ": " << text;
-    EXPECT_FALSE(fs::exists(dir_ / "f.gdtf")) << c.what;
+    EXPECT_TRUE(fs::is_empty(dir_)) << c.what << ": nothing is left of the download";
   }
 }
 
@@ -283,55 +288,105 @@ TEST_F(GdtfOnline, RedirectsKeepTheirCookiesAndStopAfterTen) {
     return FakeReply{302, {{"Location", kList}}, ""};
   });
   EXPECT_EQ(shown(login("alice", "secret")), R"({"result":true})");
-  const auto expected = "rejected: Get list request failed: error sending request for url (" + url(kList) + "): ";
-  EXPECT_EQ(shown(call("gdtf_get_list")).substr(0, expected.size()), expected);
+  EXPECT_EQ(shown(call("gdtf_get_list")),
+            "rejected: Get list request failed: error following redirect for url (" + url(kList) + "): too many redirects");
   EXPECT_EQ(share_->requests().size(), 2u + 11u) << "the first list request and its 10 redirects";
 }
 
 // A redirect that leaves the service's origin is refused before it is followed, so the
 // password in a login's body, and the session's cookies, go nowhere else.
-TEST_F(GdtfOnline, FollowsRedirectsOnlyWithinTheServiceOrigin) {
+TEST_F(GdtfOnline, ARedirectOffTheServiceOriginStopsEveryCommandBeforeItSendsMore) {
   FakeGdtfShare elsewhere([](const FakeRequest&) { return jsonReply(200, R"({"result":true})"); });
+  const std::string otherPort = elsewhere.baseUrl().substr(std::string("http://127.0.0.1").size());
+  const std::string locations[] = {elsewhere.baseUrl() + "/steal", "http://localhost" + otherPort + "/steal",
+                                   "//localhost" + otherPort + "/steal", "file:///etc/passwd"};
+  const int statuses[] = {300, 301, 302, 303, 304, 305, 306, 307, 308, 399};
+  const std::string commands[] = {"gdtf_login", "test_gdtf_connection", "gdtf_get_list", "gdtf_download_file"};
+  const std::map<std::string, std::string> failures = {{"gdtf_login", "Login request failed: "},
+                                                       {"test_gdtf_connection", "Request failed: "},
+                                                       {"gdtf_get_list", "Get list request failed: "},
+                                                       {"gdtf_download_file", "Download request failed: "}};
+  int status = 0;
   std::string location;
-  start([&](const FakeRequest& request) {
-    if (request.target.starts_with("/moved/")) return jsonReply(200, R"({"result":true,"notice":"moved"})");
-    return FakeReply{307, {{"Location", location}}, ""};
+  start([&](const FakeRequest&) {
+    return FakeReply{status, {{"Location", location}, {"Set-Cookie", "session=alice; Path=/"}}, kListBody};
   });
-  const std::string port = share_->baseUrl().substr(std::string("http://127.0.0.1").size());
+  for (const auto& to : locations) {
+    location = to;
+    for (int code : statuses) {
+      status = code;
+      for (const auto& command : commands) {
+        const std::size_t before = share_->requests().size();
+        EXPECT_EQ(shown(run(command)), "rejected: " + failures.at(command) + "error following redirect for url (" +
+                                           urlOf(command) + "): redirected away from the service to " + to)
+            << command << " " << code << " " << to;
+        EXPECT_EQ(share_->requests().size(), before + 1) << command << " " << code << " " << to;
+      }
+      EXPECT_EQ(shown(call("gdtf_logout")), "null");
+    }
+  }
+  EXPECT_EQ(elsewhere.requests().size(), 0u);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// Within the service's origin the five redirect statuses are followed; 301, 302 and 303 ask
+// again without a body, 307 and 308 repeat the request, which a POST may only do where it
+// was sent first. Other statuses are final replies.
+TEST_F(GdtfOnline, FollowsRedirectsWithinTheServiceOrigin) {
   struct Case {
     const char* what;
     const char* command;
+    int status;
     std::string location;
-    bool followed;
+    std::string expected;  // "{url}" stands for the address of the command
+    std::vector<std::string> requests;  // method and target of each request after the first
   };
-  const Case cases[] = {
-      {"login to another port", "gdtf_login", elsewhere.baseUrl() + kLogin, false},
-      {"login to another host", "gdtf_login", "http://localhost" + port + kLogin, false},
-      {"login to another scheme", "gdtf_login", "https://127.0.0.1" + port + kLogin, false},
-      {"list to another port", "gdtf_get_list", elsewhere.baseUrl() + kList, false},
-      {"login to a path of the service", "gdtf_login", "/moved/login", true},
-      {"login to the service, written in capitals", "gdtf_login", "HTTP://127.0.0.1" + port + "/moved/login", true},
-  };
+  const Case* current = nullptr;
+  start([&](const FakeRequest& request) {
+    if (request.target == "/moved/login") return jsonReply(200, R"({"result":true,"notice":"moved"})");
+    if (request.target == "/moved/list") return jsonReply(200, kListBody);
+    if (!request.header("Cookie").empty()) return jsonReply(200, R"({"result":true,"notice":"again"})");
+    FakeReply reply = jsonReply(current->status, kListBody);
+    reply.headers.emplace_back("Location", current->location);
+    // A service that checks for cookies sends the login back to where it came from.
+    if (current->location == kLogin) reply.headers.emplace_back("Set-Cookie", "checked=1; Path=/");
+    return reply;
+  });
+  const std::string port = share_->baseUrl().substr(std::string("http://127.0.0.1").size());
+  const std::string moved = R"({"result":true,"notice":"moved"})";
+  std::vector<Case> cases;
+  for (int status : {301, 302, 303, 307, 308})
+    cases.push_back({"list", "gdtf_get_list", status, "/moved/list", kListAnswer, {"GET /moved/list"}});
+  for (int status : {300, 305, 306, 399})
+    cases.push_back({"list, not a redirect status", "gdtf_get_list", status, "/moved/list", kListAnswer, {}});
+  cases.push_back({"list, the address in capitals", "gdtf_get_list", 302, "HTTP://127.0.0.1" + port + "/moved/list",
+                   kListAnswer, {"GET /moved/list"}});
+  for (int status : {301, 302, 303})
+    cases.push_back({"login asked again", "gdtf_login", status, "/moved/login", moved, {"GET /moved/login"}});
+  for (int status : {307, 308})
+    cases.push_back({"login repeated elsewhere", "gdtf_login", status, "/moved/login",
+                     "rejected: Login request failed: error following redirect for url ({url}): the request's body "
+                     "would be sent on to " + url("/moved/login"),
+                     {}});
+  // Last, as it leaves its cookie in the session.
+  cases.push_back({"login repeated where it was sent", "gdtf_login", 307, kLogin, R"({"result":true,"notice":"again"})",
+                   {std::string("POST ") + kLogin}});
   for (const auto& c : cases) {
-    location = c.location;
+    current = &c;
     const std::size_t before = share_->requests().size();
-    const bool isLogin = std::string(c.command) == "gdtf_login";
-    const auto text = shown(isLogin ? login("alice", "secret") : call(c.command));
+    EXPECT_EQ(shown(run(c.command)), withUrl(c.expected, urlOf(c.command))) << c.what << " " << c.status;
     const auto requests = share_->requests();
-    if (c.followed) {
-      EXPECT_EQ(text, R"({"result":true,"notice":"moved"})") << c.what;
-      ASSERT_EQ(requests.size(), before + 2) << c.what;
-      EXPECT_EQ(requests.back().method, "POST") << c.what;
-      EXPECT_EQ(requests.back().body, R"({"password":"secret","user":"alice"})") << c.what;
-    } else {
-      const std::string phrase = isLogin ? "Login request failed: " : "Get list request failed: ";
-      EXPECT_EQ(text, "rejected: " + phrase + "error following redirect for url (" + url(isLogin ? kLogin : kList) +
-                          "): redirected away from the service to " + c.location)
-          << c.what;
-      EXPECT_EQ(requests.size(), before + 1) << c.what << ": the redirect is not followed";
-    }
+    std::vector<std::string> followed;
+    for (std::size_t at = before + 1; at < requests.size(); ++at)
+      followed.push_back(requests[at].method + " " + requests[at].target);
+    EXPECT_EQ(followed, c.requests) << c.what << " " << c.status;
+    if (followed.empty()) continue;
+    const auto& last = requests.back();
+    const bool repeated = c.status == 307 || c.status == 308;
+    EXPECT_EQ(last.body, repeated ? requests[before].body : "") << c.what << " " << c.status;
+    EXPECT_EQ(last.header("Content-Type").empty(), !repeated || c.command == std::string("gdtf_get_list"))
+        << c.what << " " << c.status;
   }
-  EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 TEST_F(GdtfOnline, RefusesAnUntrustedCertificate) {
@@ -389,7 +444,7 @@ TEST_F(GdtfOnline, StalledRequestsTimeOutAndFreeTheLock) {
         if (request.target == stalledDownload) reply.cut = FakeReply::Cut::InBody;
         return reply;
       },
-      HttpLimits{2000, 1});
+      GdtfLimits{{2000, 1}});
 
   struct Case {
     const char* what;
@@ -414,7 +469,7 @@ TEST_F(GdtfOnline, StalledRequestsTimeOutAndFreeTheLock) {
 
 TEST_F(GdtfOnline, ASlowTransferThatStillMovesGoesOn) {
   start([](const FakeRequest&) { return FakeReply{200, {}, kFixtureBytes, FakeReply::Cut::None, false, 400ms}; },
-        HttpLimits{2000, 2});
+        GdtfLimits{{2000, 2}});
   // Eight pieces over more than three seconds: longer than the stall limit, yet never still for it.
   const auto target = (dir_ / "slow.gdtf").string();
   EXPECT_EQ(shown(download(8, target)), R"({"result":true,"filePath":")" + target + R"("})");
@@ -446,6 +501,131 @@ TEST_F(GdtfOnline, AStalledExchangeMakesTheOthersWaitTheirTurn) {
   EXPECT_TRUE(requests[1].arrivedDuringStall) << "the connection test runs beside the stalled download";
   EXPECT_EQ(requests[2].target, kList);
   EXPECT_FALSE(requests[2].arrivedDuringStall) << "the list waits until the download has answered";
+}
+
+// A reply that sends one byte every 0.8 s moves too fast for the stall rule, yet each command
+// ends at its deadline, and the command waiting for the session runs right after it.
+TEST_F(GdtfOnline, ARequestEndsAtItsDeadlineAndTheNextCommandRunsRightAfter) {
+  GdtfLimits limits;
+  limits.http.lowSpeedSeconds = 600;
+  limits.exchangeDeadline = 2s;
+  limits.downloadDeadline = 3s;
+  std::string slowTarget;
+  start(
+      [&](const FakeRequest& request) {
+        FakeReply reply = request.target == kList ? jsonReply(200, kListBody)
+                          : request.target == kLogin ? jsonReply(200, R"({"result":true})")
+                                                     : FakeReply{200, {}, kFixtureBytes};
+        if (request.target == slowTarget) {
+          reply.trickle = 800ms;
+          reply.tricklePiece = 1;
+        }
+        return reply;
+      },
+      limits);
+  const auto target = (dir_ / "f.gdtf").string();
+  const std::string silent = "the service did not answer (";
+  struct Case {
+    const char* slow;
+    std::string expected;
+    const char* next;
+    std::string nextAnswer;
+  };
+  const Case cases[] = {
+      {"gdtf_login", "rejected: Failed to parse login response: error reading response body for url (" + url(kLogin) +
+                         "): " + silent,
+       "gdtf_get_list", kListAnswer},
+      {"gdtf_get_list", "rejected: Failed to parse list response: error reading response body for url (" + url(kList) +
+                            "): " + silent,
+       "gdtf_download_file", R"({"result":true,"filePath":")" + target + R"("})"},
+      {"gdtf_download_file", "rejected: Failed to download file: error reading response body for url (" +
+                                 urlOf("gdtf_download_file") + "): " + silent,
+       "gdtf_get_list", kListAnswer},
+  };
+  for (const auto& c : cases) {
+    slowTarget = urlOf(c.slow).substr(share_->baseUrl().size());
+    const auto started = std::chrono::steady_clock::now();
+    const std::size_t before = share_->requests().size();
+    Answer slow = Answer::null(), next = Answer::null();
+    std::thread slowly([&] { slow = run(c.slow); });
+    share_->waitForRequests(before + 1);
+    std::thread waiting([&] { next = run(c.next); });
+    slowly.join();
+    waiting.join();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(shown(slow).substr(0, c.expected.size()), c.expected) << c.slow;
+    EXPECT_EQ(shown(next), c.nextAnswer) << c.slow;
+    // Its whole reply would take minutes; both commands are done well before.
+    EXPECT_LT(took, 30s) << c.slow;
+    fs::remove(target);
+  }
+}
+
+// The process's memory in kB, as /proc/self/status gives it ("VmRSS", "VmHWM").
+long memoryKb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(key + ":")) return std::stol(line.substr(key.size() + 1));
+  }
+  ADD_FAILURE() << "no " << key << " in /proc/self/status";
+  return 0;
+}
+
+// A 2 GiB answer stops at the limit, whether its size is told first or shows as it comes,
+// without the process holding it, and the file that was there stays as it was.
+TEST_F(GdtfOnline, ADownloadStopsAtItsSizeLimitAndLeavesNothingBehind) {
+  bool sendsLength = true;
+  start([&](const FakeRequest&) {
+    FakeReply reply{200, {{"Content-Type", "application/octet-stream"}}, ""};
+    reply.generatedBytes = std::uint64_t{2} << 30;
+    reply.sendsLength = sendsLength;
+    return reply;
+  });
+  const auto target = dir_ / "f.gdtf";
+  std::ofstream(target) << "the file of an earlier download";
+  for (bool told : {true, false}) {
+    sendsLength = told;
+    // Resets the peak to what is in use now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = memoryKb("VmRSS");
+    EXPECT_EQ(shown(download(9, target.string())), R"({"result":false,"error":"the file is larger than 256 MiB"})")
+        << told;
+    EXPECT_LT(memoryKb("VmHWM") - before, 100 * 1024) << told;
+    EXPECT_EQ(readAll(target), "the file of an earlier download") << told;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << told;
+  }
+}
+
+TEST_F(GdtfOnline, TheListAndTheServicesRepliesHaveLimitsOfTheirOwn) {
+  GdtfLimits limits;
+  limits.replyBytes = 40;
+  limits.listBytes = 100;
+  limits.fileBytes = 1000;
+  const std::string quota = R"({"error":"Quota atteint pour aujourd'hui, revenez demain"})";
+  std::string body;
+  start([&](const FakeRequest& request) {
+    if (request.target.starts_with("/apis/public/downloadFile") && body != quota)
+      return FakeReply{200, {{"Content-Type", "application/octet-stream"}}, body};
+    return jsonReply(200, body);
+  }, limits);
+  struct Case {
+    const char* command;
+    std::string body;
+    std::string expected;
+  };
+  const std::string larger = "error reading response body for url ({url}): the reply is larger than ";
+  const Case cases[] = {
+      {"gdtf_get_list", kListBody, "rejected: Failed to parse list response: " + larger + "100 bytes"},
+      {"gdtf_login", R"({"result":true,"notice":"Bienvenue, et bonne journée"})",
+       "rejected: Failed to parse login response: " + larger + "40 bytes"},
+      {"gdtf_download_file", quota, "rejected: Failed to parse error response: " + larger + "40 bytes"},
+      {"gdtf_download_file", kFixtureBytes + std::string(1000, '\0'), R"({"result":false,"error":"the file is larger than 1000 bytes"})"},
+      {"gdtf_download_file", kFixtureBytes, R"({"result":true,"filePath":")" + (dir_ / "f.gdtf").string() + R"("})"},
+  };
+  for (const auto& c : cases) {
+    body = c.body;
+    EXPECT_EQ(shown(run(c.command)), withUrl(c.expected, urlOf(c.command))) << c.command << " " << c.body.size();
+  }
 }
 
 }  // namespace

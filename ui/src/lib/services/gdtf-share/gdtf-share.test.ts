@@ -101,7 +101,11 @@ describe('GDTFShareClient', () => {
     const silent = () => {
       throw 'Download request failed: error sending request for url (x): the service did not answer (Operation too slow)';
     };
-    install({ gdtf_get_list: silent, gdtf_download_file: silent });
+    // A download that still moves, but not to its end before the deadline.
+    const overDeadline = () => {
+      throw 'Failed to download file: error reading response body for url (x): the service did not answer (Operation timed out after 120000 milliseconds with 3 bytes received)';
+    };
+    install({ gdtf_get_list: silent, gdtf_download_file: overDeadline });
     const client = await loggedInClient();
     expect(await client.getList()).toEqual({ result: false, error: NO_ANSWER });
     expect(await client.downloadFile(1, '/x')).toEqual({ result: false, error: NO_ANSWER });
