@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,37 +35,49 @@ std::optional<std::filesystem::path> findOnPath(const std::string& program) {
   return std::nullopt;
 }
 
-// A mail link's query may only fill the subject, the copies and the body: no attachment or
-// other header that a mail program would act on.
-bool mailQueryAllowed(std::string_view rest) {
-  const auto question = rest.find('?');
-  if (question == std::string_view::npos) return true;
-  std::string_view query = rest.substr(question + 1);
-  query = query.substr(0, query.find('#'));
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const std::string_view field = query.substr(0, amp);
-    const auto name = text::percentDecode(field.substr(0, field.find('=')));
-    if (!name) return false;
-    const std::string lower = asciiLower(*name);
-    if (!field.empty() && lower != "subject" && lower != "cc" && lower != "body") return false;
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
+// What may start a field of a mail link.
+constexpr std::string_view kMailFieldStarts = "?&;\r\n";
+
+// Whether every field of a mail link is one that only fills the mail: the subject, the copies
+// or the body, not an attachment or another header that a mail program would act on. Fields
+// are read as a mail program may read them: after "?", "&", ";" or a line break, once the
+// link is percent-decoded, so no encoded or unusual separator hides one.
+bool mailFieldsAllowed(std::string_view link) {
+  const auto decoded = text::percentDecode(link);
+  if (!decoded) return false;
+  // The addresses come first.
+  std::string_view rest = *decoded;
+  for (auto start = rest.find_first_of(kMailFieldStarts); start != std::string_view::npos;
+       start = rest.find_first_of(kMailFieldStarts)) {
+    rest.remove_prefix(start + 1);
+    const auto field = rest.substr(0, rest.find_first_of(kMailFieldStarts));
+    const std::string name = asciiLower(field.substr(0, field.find('=')));
+    if (!field.empty() && name != "subject" && name != "cc" && name != "body") return false;
   }
   return true;
 }
 
 }  // namespace
 
+std::optional<std::string> urlScheme(std::string_view url) {
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+    return std::nullopt;
+  const auto scheme = url.substr(0, colon);
+  const bool valid = std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+  });
+  return valid ? std::optional(asciiLower(scheme)) : std::nullopt;
+}
+
 bool isOpenableUrl(const std::string& url) {
   if (!isValidUtf8(url) || holdsControlOrWhiteSpace(url)) return false;
-  const auto colon = url.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  const std::string scheme = asciiLower(url.substr(0, colon));
-  const std::string_view rest = std::string_view(url).substr(colon + 1);
-  if (scheme == "mailto") return mailQueryAllowed(rest);
-  if (scheme == "tel") return true;
-  if (scheme != "http" && scheme != "https") return false;
+  const auto scheme = urlScheme(url);
+  if (!scheme) return false;
+  const std::string_view rest = std::string_view(url).substr(scheme->size() + 1);
+  if (*scheme == "mailto") return mailFieldsAllowed(rest);
+  if (*scheme == "tel") return true;
+  if (*scheme != "http" && *scheme != "https") return false;
   return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
 }
 

@@ -10,8 +10,11 @@ namespace kalverin {
 
 bool Opener::urlAllowed(const std::string& url) const {
   if (!isOpenableUrl(url)) return false;
+  // The patterns name their schemes in lower case; a URL's scheme may come in any case.
+  const auto scheme = urlScheme(url);
+  const std::string compared = *scheme + url.substr(scheme->size());
   for (const auto& pattern : urlPatterns_) {
-    if (globMatch(pattern, url)) return true;
+    if (globMatch(pattern, compared)) return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include "command_runner.h"
 #include "commands/filesystem.h"
+#include "openable_urls.h"
 #include "commands/folder_lock.h"
 
 namespace kalverin {
@@ -257,6 +258,21 @@ class FakeOpener {
   std::string savedPath_;
 };
 
+void expectOpened(const std::vector<std::pair<std::string, bool>>& cases) {
+  for (const auto& [url, opened] : cases) {
+    FakeOpener opener;
+    const Answer answer = runCommand(kFiles, "open_external_url", {{"url", url}});
+    EXPECT_EQ(answer.ok(), opened) << url << ": " << answer.errorText();
+    if (opened) {
+      EXPECT_TRUE(answer.json().is_null()) << url;
+    } else {
+      EXPECT_FALSE(answer.errorText().empty()) << url;
+    }
+    EXPECT_EQ(opener.output(), opened ? "1\n" + url + "\n" : "") << url;
+  }
+}
+
+// The table here, then the one that the page's rule is tested against too.
 TEST(OpenExternalUrl, PassesOnlyWebMailAndPhoneLinksToTheOpener) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"https://example.org/a?x=1&y=$(id)", true},
@@ -289,17 +305,8 @@ TEST(OpenExternalUrl, PassesOnlyWebMailAndPhoneLinksToTheOpener) {
       {"example.org", false},
       {"", false},
   };
-  for (const auto& [url, opened] : cases) {
-    FakeOpener opener;
-    const Answer answer = runCommand(kFiles, "open_external_url", {{"url", url}});
-    EXPECT_EQ(answer.ok(), opened) << url << ": " << answer.errorText();
-    if (opened) {
-      EXPECT_TRUE(answer.json().is_null()) << url;
-    } else {
-      EXPECT_FALSE(answer.errorText().empty()) << url;
-    }
-    EXPECT_EQ(opener.output(), opened ? "1\n" + url + "\n" : "") << url;
-  }
+  expectOpened(cases);
+  expectOpened(testing::openableUrlCases());
 }
 
 TEST(OpenExternalUrl, RejectsWhenTheOpenerIsNotInstalled) {

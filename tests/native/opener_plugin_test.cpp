@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/context.h"
+#include "openable_urls.h"
 #include "recording_reply.h"
 #include "shell/fs_plugin.h"
 #include "temp_home.h"
@@ -134,6 +135,7 @@ TEST_F(OpenerTest, OpensOnlyPlainWebMailAndPhoneLinks) {
       {"kalverin://app/", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(opener().urlAllowed(url), allowed) << url;
+  for (const auto& [url, allowed] : testing::openableUrlCases()) EXPECT_EQ(opener().urlAllowed(url), allowed) << url;
 }
 
 }  // namespace

@@ -1,17 +1,9 @@
 // Links handed to the desktop's default handler.
-import { invoke } from '$lib/shell';
+import { invoke, opener } from '$lib/shell';
 import { errorText } from './errors';
 
-const ALLOWED_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:']);
-
-// The schemes that `open_external_url` passes on to the opener.
-export function isOpenableUrl(url: string): boolean {
-  try {
-    return ALLOWED_SCHEMES.has(new URL(url).protocol);
-  } catch {
-    return false;
-  }
-}
+// The links that `open_external_url` passes on to the opener.
+export const isOpenableUrl = opener.isOpenableUrl;
 
 export async function openExternal(url: string): Promise<void> {
   try {

@@ -3,6 +3,7 @@
 // in-memory secret store. Rejections are plain texts, as from the native side.
 import { deliverChannelMessage } from './core';
 import { joinPaths, MemoryFs } from './memory_fs';
+import { isOpenableUrl } from './opener';
 import { setTransport, type ShellMessage } from './transport';
 
 type Args = Record<string, unknown>;
@@ -37,8 +38,6 @@ export interface ShellDouble {
   sendToChannel(channel: unknown, message: unknown): void;
   uninstall(): void;
 }
-
-const OPENER_URLS = ['mailto:', 'tel:', 'http://', 'https://'];
 
 async function answerWith<T>(answer: Answer<T> | undefined, args: Args, fallback: T): Promise<T> {
   if (answer === undefined) return fallback;
@@ -88,7 +87,7 @@ export function installShellDouble(options: ShellDoubleOptions = {}): ShellDoubl
         break;
       case 'opener': {
         const target = String(name === 'open_url' ? args.url : args.path);
-        if (name === 'open_url' && !OPENER_URLS.some((prefix) => target.startsWith(prefix))) {
+        if (name === 'open_url' && !isOpenableUrl(target)) {
           throw new Error(`Not allowed to open URL: ${target}`);
         }
         if (name === 'open_url' || name === 'open_path') {
