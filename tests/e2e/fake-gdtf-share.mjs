@@ -113,6 +113,22 @@ export function onlineAppOptions(service, { home = makeHome(), env = {} } = {}) 
   return { home, program: e2eBinary, env: { KALVERIN_E2E_GDTF_SHARE_URL: service.baseUrl, ...env } };
 }
 
+// A server of another origin that takes whatever reaches it, and counts it.
+async function startElsewhere() {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const chunks = [];
+    request.on('data', (chunk) => chunks.push(chunk));
+    request.on('end', () => {
+      requests.push({ method: request.method, path: request.url, cookie: request.headers.cookie ?? null, body: Buffer.concat(chunks).toString('utf8') });
+      response.writeHead(200, { 'Content-Type': 'application/json' });
+      response.end(JSON.stringify({ result: true, notice: 'Welcome elsewhere' }));
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { baseUrl: `http://127.0.0.1:${server.address().port}`, requests, server };
+}
+
 // Starts the service; `total` revisions in all, of which the real ones and the three failing ones.
 export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } = {}) {
   const files = new Map([[BAD_DESCRIPTION_RID, BAD_DESCRIPTION]]);
@@ -139,6 +155,8 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
   const sessions = new Set();
   const requests = [];
   let failingLists = 0;
+  let redirectedLogins = 0;
+  const elsewhere = await startElsewhere();
   // Kinds of request ('list', 'download') answered only once released; until then the
   // service says nothing, as a server that has stopped answering does.
   const held = new Set();
@@ -182,6 +200,12 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
       const body = Buffer.concat(chunks).toString('utf8');
       requests.push({ method: request.method, path: url.pathname, query: url.search, cookie: request.headers.cookie ?? null, body });
       if (url.pathname === '/apis/public/login.php' && request.method === 'POST') {
+        if (redirectedLogins > 0) {
+          redirectedLogins -= 1;
+          // 307 asks for the same POST, password and all, to be sent there.
+          response.writeHead(307, { Location: `${elsewhere.baseUrl}/apis/public/login.php` });
+          return response.end();
+        }
         const { user, password } = JSON.parse(body);
         if (user !== ACCOUNT.user || password !== ACCOUNT.password) return json(response, 200, { result: false, error: 'Wrong username or password' });
         const id = randomBytes(12).toString('hex');
@@ -222,6 +246,12 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
     fileOf: (rid) => files.get(rid),
     // The service forgets every session: the next list or download is answered 401.
     expireSessions: () => sessions.clear(),
+    // The next `count` logins are redirected to a server of another origin.
+    redirectLogins: (count = 1) => {
+      redirectedLogins = count;
+    },
+    // What reached that server.
+    elsewhereRequests: elsewhere.requests,
     // The next `count` list requests fail with an HTML error page.
     failLists: (count = 1) => {
       failingLists = count;
@@ -237,9 +267,14 @@ export async function startFakeGdtfShare({ total = 11811, manufacturers = 321 } 
       }
     },
     stop: () =>
-      new Promise((resolve) => {
-        server.close(resolve);
-        server.closeAllConnections();
-      })
+      Promise.all(
+        [server, elsewhere.server].map(
+          (running) =>
+            new Promise((resolve) => {
+              running.close(resolve);
+              running.closeAllConnections();
+            })
+        )
+      )
   };
 }

@@ -86,6 +86,8 @@ onlineTest(
     // The rating is drawn with icons, not with glyphs the fonts may lack.
     assert.ok(await app.execute(() => document.querySelectorAll('tbody svg[role="img"] [data-star]').length === 5 * 11));
 
+    // The filter's choices come a few a frame; the maker is chosen once it is among them.
+    await app.waitFor(() => [...document.querySelectorAll('select[aria-label="Manufacturer"] option')].some((option) => option.value === 'Robe Lighting'));
     await app.execute(fill, 'select[aria-label="Manufacturer"]', 'Robe Lighting');
     await waitForText(app, 'Affichage 1 à 2 sur 2 fixture(s)');
     assert.ok(await app.execute(shows, 'Page 1 of 1'));
@@ -163,13 +165,22 @@ onlineTest(
   { secrets: true }
 );
 
-onlineTest('failed lists and downloads say so and leave nothing behind; an ended session asks for a login', async (app, service, kalverinData) => {
-  // A first list that fails leaves no page to be on.
-  service.failLists(1);
+onlineTest('a login sent elsewhere, failed lists and downloads say so and leave nothing behind; an ended session asks for a login', async (app, service, kalverinData) => {
+  // A login that the service redirects to another origin is refused there and then: the
+  // password goes nowhere else.
+  service.redirectLogins(1);
   await app.navigate('/gdtf-browser');
   await app.waitFor(() => document.querySelector('input[placeholder="gdtf-share_username"]'));
   await app.execute(fill, 'input[placeholder="gdtf-share_username"]', ACCOUNT.user);
   await app.execute(fill, 'input[type="password"]', ACCOUNT.password);
+  await click(app, 'Login');
+  await waitForText(app, 'Erreur de connexion');
+  assert.deepEqual(service.elsewhereRequests, []);
+  assert.deepEqual(service.requests.map((request) => request.path), ['/apis/public/login.php']);
+  assert.ok(await app.execute(shows, 'GDTF Share Login'));
+
+  // A first list that fails leaves no page to be on.
+  service.failLists(1);
   await click(app, 'Login');
   await waitForText(app, 'Erreur de récupération');
   assert.ok(await app.execute(shows, 'Page 0 of 0'));
