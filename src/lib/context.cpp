@@ -68,6 +68,8 @@ ShellContext generateContext() {
       .title = "kalverin",
       .width = 1200,
       .height = 800,
+      .minWidth = 480,
+      .minHeight = 360,
   });
   context.packedFiles = PackedFiles::fromResources();
   context.access = applicationAccess();

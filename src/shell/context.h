@@ -24,6 +24,9 @@ struct WindowConfig {
   std::string title;
   int width = 0;
   int height = 0;
+  // The smallest the user may make it; 0 leaves it to the content.
+  int minWidth = 0;
+  int minHeight = 0;
 };
 
 struct ShellContext {

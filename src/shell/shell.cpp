@@ -136,6 +136,8 @@ void Shell::createWindow(const WindowConfig& config) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  const auto orContent = [](int size) { return size > 0 ? size : -1; };
+  gtk_widget_set_size_request(window, orContent(config.minWidth), orContent(config.minHeight));
   gtk_widget_set_name(window, config.label.c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   // A close request goes to the page first; the window goes when the page lets it.

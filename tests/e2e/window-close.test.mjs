@@ -61,6 +61,25 @@ appTest('a window close with unsaved changes asks; dismissing keeps the window, 
   assert.equal(JSON.parse(readFileSync(documentPath, 'utf8')).name, SHOW);
 });
 
+// How many questions the toasts ask.
+const questionsAsked = (text) => [...document.querySelectorAll('[aria-label="Notifications"] [role="alert"]')].filter((toast) => toast.innerText.includes(text)).length;
+
+appTest('the question a window close asks stands until it is answered, once however often the close is asked; Cancel keeps the window', async (app) => {
+  const { xWindow, pid } = await openEditor(app, { change: true });
+  await requestClose(xWindow);
+  await questionShown(app);
+  await requestClose(xWindow);
+  // Far longer than a toast lives, and time for the second request's answer.
+  await sleep(30000);
+  assert.equal(await app.execute(questionsAsked, QUESTION), 1);
+  await app.screenshot('window-close-question-after-30-s');
+
+  await clickAt(xWindow, await app.waitFor(toastButton, { args: ['Cancel'] }));
+  await app.waitFor((text) => !document.body.innerText.includes(text), { args: [QUESTION] });
+  assert.ok(running(pid), 'Cancel keeps the window open');
+  assert.ok(await app.execute(() => Boolean(document.querySelector('[data-testid="unsaved-indicator"]'))));
+});
+
 appTest('a window close with unsaved changes and "Leave anyway" closes without writing', async (app) => {
   const { xWindow, pid } = await openEditor(app, { change: true });
   await requestClose(xWindow);

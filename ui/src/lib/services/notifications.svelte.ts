@@ -9,6 +9,9 @@ export interface ToastAction {
 export interface ToastOptions {
   action?: ToastAction;
   actions?: ToastAction[];
+  // A question that stays until it is answered or closed: no timer, and newer toasts push
+  // out the oldest other toast instead.
+  persistent?: boolean;
 }
 
 export interface Toast extends ToastOptions {
@@ -45,10 +48,17 @@ class NotificationStore {
 
   #push(variant: ToastVariant, message: string, options: ToastOptions = {}): void {
     const toast: Toast = { id: crypto.randomUUID(), variant, message, ...options };
-    const kept = this.#toasts.length >= MAX_TOASTS ? this.#toasts.slice(1) : this.#toasts;
+    const kept = this.#toasts.length >= MAX_TOASTS ? withoutOldest(this.#toasts) : this.#toasts;
     this.#toasts = [...kept, toast];
-    setTimeout(() => this.dismiss(toast.id), TOAST_LIFETIME_MS);
+    if (!toast.persistent) setTimeout(() => this.dismiss(toast.id), TOAST_LIFETIME_MS);
   }
+}
+
+// The list without its oldest toast that is not a standing question (without its oldest
+// toast when all are).
+function withoutOldest(toasts: readonly Toast[]): Toast[] {
+  const oldest = Math.max(0, toasts.findIndex((toast) => !toast.persistent));
+  return toasts.filter((_, i) => i !== oldest);
 }
 
 export const notifications = new NotificationStore();

@@ -39,6 +39,18 @@ describe('notifications', () => {
     expect(messages()).toEqual(['kept']);
   });
 
+  it('keeps a persistent question until it is closed, pushing out the oldest other toast instead', () => {
+    notifications.info('asked', { persistent: true });
+    notifications.success('one');
+    notifications.error('two');
+    notifications.info('three');
+    expect(messages()).toEqual(['asked', 'two', 'three']);
+    vi.advanceTimersByTime(30000);
+    expect(messages()).toEqual(['asked']);
+    notifications.dismiss(notifications.toasts[0].id);
+    expect(messages()).toEqual([]);
+  });
+
   it('gives each toast its own id and keeps its actions', () => {
     const fn = () => {};
     notifications.error('save failed', { action: { label: 'Retry', fn } });

@@ -1,6 +1,7 @@
 // The checks and the transform copy shared by every property card.
-import { MathUtils, type Object3D } from 'three';
+import { Euler, MathUtils, Vector3, type Object3D } from 'three';
 import { roundTo } from '../columns/numbers';
+import { setPlace } from '../scene-model';
 import { sameValue } from './common-values';
 
 export const MAX_NAME_LENGTH = 120;
@@ -74,7 +75,8 @@ export function isBadTransformValue(field: TransformField, value: number | null 
 
 // Writes the fields changed since the card opened (`opened`, as read then): a typed position
 // rounded to centimetres, a typed rotation to tenths of a degree. Untouched and emptied fields
-// keep the object's exact values.
+// keep the object's exact values. The scene's one way of placing objects keeps what hangs on a
+// truss on it, or lets it go.
 export function applyTransformValues(object: Object3D, values: TransformValues, opened: TransformValues): void {
   const { position: p, rotation: r, scale: s } = object;
   const edit = (field: TransformField, present: number, write: (typed: number) => number): number => {
@@ -85,9 +87,11 @@ export function applyTransformValues(object: Object3D, values: TransformValues, 
   const centimetres = (metres: number) => roundTo(metres, 2);
   const radians = (degrees: number) => MathUtils.degToRad(roundTo(degrees, 1));
   const asTyped = (factor: number) => factor;
-  p.set(edit('px', p.x, centimetres), edit('py', p.y, centimetres), edit('pz', p.z, centimetres));
-  r.set(edit('rx', r.x, radians), edit('ry', r.y, radians), edit('rz', r.z, radians), r.order);
-  s.set(edit('sx', s.x, asTyped), edit('sy', s.y, asTyped), edit('sz', s.z, asTyped));
+  setPlace(object, {
+    position: new Vector3(edit('px', p.x, centimetres), edit('py', p.y, centimetres), edit('pz', p.z, centimetres)),
+    rotation: new Euler(edit('rx', r.x, radians), edit('ry', r.y, radians), edit('rz', r.z, radians), r.order),
+    scale: new Vector3(edit('sx', s.x, asTyped), edit('sy', s.y, asTyped), edit('sz', s.z, asTyped))
+  });
 }
 
 export interface PropertyFormInput {

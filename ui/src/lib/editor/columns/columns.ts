@@ -1,6 +1,8 @@
 import type { Object3D } from 'three';
 import type { TableColumn } from '../commands/table-column';
 import { findLayerAncestor, rawParent } from '../scene-model/hierarchy';
+import { heldRigging, restorePlace, setPlace } from '../scene-model/place';
+import type { RiggingRecord } from '../scene-model/records';
 import { clamp, toInteger, toNumber } from './numbers';
 
 export type CellKind = 'text' | 'readonly' | 'select' | 'number' | 'patch' | 'color';
@@ -65,12 +67,37 @@ const physical = (key: string) => (object: Object3D): unknown => {
   return record ? record[key] : null;
 };
 
+interface HeldCoordinate {
+  value: number;
+  rigging: RiggingRecord | undefined;
+}
+
+// A place or turn is set through the scene's one way of placing objects (what hangs on a truss
+// stays on it or lets go of it), and an undo puts back the truss it hung on.
 function coordinate(id: string, label: string, vector: 'position' | 'rotation', axis: 'x' | 'y' | 'z', scale: number): ObjectColumn {
+  const get = (object: Object3D) => object[vector][axis] * scale;
+  const set = (object: Object3D, value: unknown) => {
+    const given = toNumber(value) / scale;
+    if (vector === 'position') {
+      const position = object.position.clone();
+      position[axis] = given;
+      setPlace(object, { position });
+    } else {
+      const rotation = object.rotation.clone();
+      rotation[axis] = given;
+      setPlace(object, { rotation });
+    }
+  };
   return {
     id, label, cellKind: 'number', editable: true,
     appliesTo: vector === 'position' ? [...PLACEABLE_KINDS, 'MVRFocusPoint'] : PLACEABLE_KINDS,
-    get: (object) => object[vector][axis] * scale,
-    set: (object, value) => { object[vector][axis] = toNumber(value) / scale; }
+    get,
+    set,
+    hold: (object): HeldCoordinate => ({ value: get(object), rigging: heldRigging(object) }),
+    restore: (object, held) => {
+      const { value, rigging } = held as HeldCoordinate;
+      restorePlace(object, rigging, () => set(object, value));
+    }
   };
 }
 

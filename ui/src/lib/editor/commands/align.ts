@@ -1,4 +1,6 @@
 import { Vector3, type Box3, type Object3D } from 'three';
+import { heldRigging, restorePlace, setWorldPlace } from '../scene-model/place';
+import type { RiggingRecord } from '../scene-model/records';
 import type { UndoableCommand } from './undoable-command';
 import { worldBox } from './world-box';
 
@@ -11,23 +13,15 @@ function boxValue(box: Box3, axis: AlignAxis, reference: AlignReference): number
   return (box.min[axis] + box.max[axis]) / 2;
 }
 
-// Places the object's origin at a world point, under whichever parent it has.
-function moveOriginTo(object: Object3D, world: Vector3): void {
-  const parent = object.parent;
-  if (parent) parent.updateWorldMatrix(true, false);
-  object.position.copy(parent ? parent.worldToLocal(world.clone()) : world);
-  object.updateWorldMatrix(false, true);
-}
-
 // Lines objects up on one world axis against the edge or middle of their common box,
 // fixed when the command is built. Each object moves along the world axis, whatever the
 // turn of its layer. A multiple selection sits in the gizmo's temporary group while it is
 // aligned, so undo puts each object back at its remembered world place, which holds under
-// whichever parent the object has by then.
+// whichever parent the object has by then, and on the truss it hung on.
 export class AlignCommand implements UndoableCommand {
   readonly label: string;
   private readonly target: number;
-  private readonly positions: Vector3[];
+  private readonly places: { world: Vector3; rigging: RiggingRecord | undefined }[];
 
   constructor(
     private readonly objects: Object3D[],
@@ -36,7 +30,7 @@ export class AlignCommand implements UndoableCommand {
     private readonly onDirty: () => void
   ) {
     this.label = `Align ${reference} ${axis.toUpperCase()}`;
-    this.positions = objects.map((object) => object.getWorldPosition(new Vector3()));
+    this.places = objects.map((object) => ({ world: object.getWorldPosition(new Vector3()), rigging: heldRigging(object) }));
     this.target = boxValue(worldBox(objects), axis, reference);
   }
 
@@ -44,13 +38,16 @@ export class AlignCommand implements UndoableCommand {
     for (const object of this.objects) {
       const world = object.getWorldPosition(new Vector3());
       world[this.axis] += this.target - boxValue(worldBox([object]), this.axis, this.reference);
-      moveOriginTo(object, world);
+      setWorldPlace(object, world);
     }
     this.onDirty();
   }
 
   undo(): void {
-    this.objects.forEach((object, i) => moveOriginTo(object, this.positions[i]));
+    this.objects.forEach((object, i) => {
+      const { world, rigging } = this.places[i];
+      restorePlace(object, rigging, () => setWorldPlace(object, world));
+    });
     this.onDirty();
   }
 }

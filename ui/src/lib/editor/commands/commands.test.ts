@@ -1,6 +1,7 @@
 import { BoxGeometry, Mesh, Scene, Vector3, type Box3, type Object3D } from 'three';
 import { describe, expect, it, vi } from 'vitest';
 import { CommandHistory } from '../managers/command-history';
+import { RiggingManager } from '../managers/rigging-manager';
 import type { UndoableCommand } from './undoable-command';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRObject, MVRTruss, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
@@ -237,6 +238,17 @@ describe('undoable commands', () => {
     );
   });
 
+  it('undoing an align puts back places only: a turn the gizmo gave since stays', () => {
+    const s = show();
+    const command = new AlignCommand([s.left, s.right], 'x', 'min', () => {});
+    const before = s.right.getWorldPosition(new Vector3()).toArray();
+    command.execute();
+    s.right.rotation.y = 0.3;
+    command.undo();
+    expect(s.right.getWorldPosition(new Vector3()).toArray().map(round)).toEqual(before.map(round));
+    expect(s.right.rotation.y).toBeCloseTo(0.3, 9);
+  });
+
   // The parent the object had when the command was made leaves the show before the undo.
   describe.each([
     ['a removal', (s: Show, fallback: () => Object3D | null) => new RemoveObjectsCommand([s.left], () => {}, undefined, fallback)],
@@ -296,16 +308,19 @@ describe('undoable commands', () => {
 
   it('undoing a distribution puts fixtures that hung on a truss back on it, still attached', () => {
     const s = show();
-    const rigging = new FakeRigging();
-    const attach = vi.spyOn(rigging, 'attach');
+    const rigging = new RiggingManager(s.scene);
+    rigging.rebuildIndex();
     const command = new DistributeOnTrussCommand([s.beam, s.spot], s.truss, [[-1, 0, 0], [1, 0, 0]], rigging, () => {});
     command.execute();
     expect([s.beam.rigging?.trussUuid, s.spot.rigging?.trussUuid]).toEqual([s.truss.uuid, s.truss.uuid]);
-    attach.mockClear();
     command.undo();
     expect(s.beam.rigging).toEqual({ trussUuid: s.otherTruss.uuid, localPosition: [1, 0, 0], localRotation: [0, 0, 0] });
-    expect(attach).toHaveBeenCalledExactlyOnceWith(s.beam, s.otherTruss, [1, 0, 0], [0, 0, 0]);
+    expect(rigging.getRiggedFixtures(s.otherTruss.uuid)).toEqual([s.beam]);
+    expect(rigging.getRiggedFixtures(s.truss.uuid)).toEqual([]);
     expect(s.spot.rigging).toBeUndefined();
+    s.otherTruss.position.x = 2;
+    rigging.syncFromTruss(s.otherTruss);
+    expect(s.beam.getWorldPosition(new Vector3()).toArray()).toEqual([3, 8, 0]);
   });
 
   it('array and mirror commands hand all clones to onObjectsAdded at once, then call onDirty, then onClonesChanged; undo only onDirty', () => {

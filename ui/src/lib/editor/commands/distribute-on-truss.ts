@@ -1,6 +1,6 @@
 import type { Matrix4, Object3D } from 'three';
 import type { UndoableCommand } from './undoable-command';
-import { setWorldPose, type RiggingRecord, type Vector3Tuple } from '../scene-model';
+import { heldRigging, restorePlace, setWorldPlace, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 
 // What the command needs of the rigging manager.
 export interface TrussRigging {
@@ -8,19 +8,11 @@ export interface TrussRigging {
   detach(object: Object3D): void;
 }
 
-type Riggable = Object3D & { rigging?: RiggingRecord };
-
 interface Before {
-  object: Riggable;
-  rigging: RiggingRecord | undefined;
+  object: Object3D;
   world: Matrix4;
+  rigging: RiggingRecord | undefined;
   target: Vector3Tuple;
-}
-
-function sceneRoot(object: Object3D): Object3D {
-  let root = object;
-  while (root.parent) root = root.parent;
-  return root;
 }
 
 // Attaches objects along a truss at given truss-local points, keeping their orientation
@@ -31,7 +23,7 @@ export class DistributeOnTrussCommand implements UndoableCommand {
   private readonly before: Before[];
 
   constructor(
-    objects: Riggable[],
+    objects: Object3D[],
     private readonly truss: Object3D,
     targets: Vector3Tuple[],
     private readonly rigging: TrussRigging,
@@ -39,12 +31,7 @@ export class DistributeOnTrussCommand implements UndoableCommand {
   ) {
     this.before = objects.map((object, i) => {
       object.updateWorldMatrix(true, false);
-      return {
-        object,
-        rigging: object.rigging ? structuredClone(object.rigging) : undefined,
-        world: object.matrixWorld.clone(),
-        target: [...targets[i]]
-      };
+      return { object, world: object.matrixWorld.clone(), rigging: heldRigging(object), target: [...targets[i]] };
     });
   }
 
@@ -54,21 +41,10 @@ export class DistributeOnTrussCommand implements UndoableCommand {
   }
 
   undo(): void {
-    for (const { object, rigging, world } of this.before) {
+    for (const { object, world, rigging } of this.before) {
       this.rigging.detach(object);
-      setWorldPose(object, world);
-      if (rigging) this.restoreRigging(object, structuredClone(rigging));
+      restorePlace(object, rigging, () => setWorldPlace(object, world));
     }
     this.onDirty();
-  }
-
-  // Registered again under its truss and re-placed; a truss no longer in the show keeps the record only.
-  private restoreRigging(object: Riggable, record: RiggingRecord): void {
-    const truss =
-      record.trussUuid === this.truss.uuid
-        ? this.truss
-        : sceneRoot(this.truss).getObjectByProperty('uuid', record.trussUuid);
-    if (truss) this.rigging.attach(object, truss, record.localPosition, record.localRotation);
-    else object.rigging = record;
   }
 }

@@ -40,6 +40,7 @@ export interface BatchEntry {
 export class BatchEditCommand implements UndoableCommand {
   readonly label: string;
   private readonly setter: NonNullable<TableColumn['set']>;
+  private readonly putBack: (object: Object3D, old: unknown) => void;
   private readonly oldValues: unknown[];
 
   constructor(
@@ -50,7 +51,9 @@ export class BatchEditCommand implements UndoableCommand {
     if (!column.set) throw new Error(`BatchEditCommand: column "${column.id}" has no setter`);
     this.setter = column.set.bind(column);
     this.label = `Batch set ${column.label} (${entries.length})`;
-    this.oldValues = entries.map((entry) => column.get(entry.obj));
+    const { hold, restore } = column;
+    this.putBack = hold && restore ? restore.bind(column) : this.setter;
+    this.oldValues = entries.map((entry) => (hold && restore ? hold.call(column, entry.obj) : column.get(entry.obj)));
   }
 
   execute(): void {
@@ -74,6 +77,6 @@ export class BatchEditCommand implements UndoableCommand {
 
   // The first count entries get their old values back, last first.
   private restore(count: number): void {
-    for (let i = count - 1; i >= 0; i--) this.setter(this.entries[i].obj, this.oldValues[i]);
+    for (let i = count - 1; i >= 0; i--) this.putBack(this.entries[i].obj, this.oldValues[i]);
   }
 }

@@ -28,6 +28,7 @@ import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import { onTechnicalFileEdit } from '$lib/services/technical-file';
+import { detachedMessages } from './detached-message';
 import { groupMoveMessage } from './group-move-message';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from '../render-modes/post-effect';
@@ -93,7 +94,9 @@ export class SceneManager extends Scene {
     onMarkDirty: (change) => this.notifyChanges(change)
   });
   readonly history = new CommandHistory();
-  readonly riggingManager = new RiggingManager(this);
+  readonly riggingManager = new RiggingManager(this, (detached) => {
+    for (const message of detachedMessages(detached)) notifications.info(message);
+  });
   readonly cloneManager: CloneManager;
   readonly rulerTool = new RulerTool();
   readonly alignManager = new AlignManager(this, this.history);
@@ -757,6 +760,7 @@ export class SceneManager extends Scene {
     this.files.reset();
     this.marquee.dispose();
     this.rulerTool.dispose();
+    this.riggingManager.dispose();
     this.history.clear();
     this.labelManager.dispose();
     this.renderModeManager.dispose();

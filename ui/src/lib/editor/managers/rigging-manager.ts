@@ -1,11 +1,29 @@
 import { Euler, MathUtils, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
-import { WorldFrames, isWithin, setLocalPose, setLocalTurn, type RiggingRecord, type Vector3Tuple } from '../scene-model';
+import {
+  WorldFrames,
+  isWithin,
+  keepPlacesIn,
+  setLocalPose,
+  setLocalTurn,
+  type PlaceKeeper,
+  type RiggingRecord,
+  type Vector3Tuple
+} from '../scene-model';
 import { Manager } from './manager';
 
 type Rigged = Object3D & { rigging?: RiggingRecord; mvrPosition?: string };
 
 // Sliding clamps to a truss of this length when it names none.
 const FALLBACK_SLIDE_LENGTH = 3;
+// A place set this near the line an object hangs on (through its height and depth on the
+// truss, along the truss) is on it: tables and cards round places to centimetres.
+const ON_LINE = 0.005 + 1e-6;
+
+// An object an edit took off its truss.
+export interface Detachment {
+  object: Object3D;
+  truss: Object3D;
+}
 
 // Work values of placing and sliding, which run for every selected object on every drag step.
 const point = new Vector3();
@@ -61,15 +79,29 @@ class TrussFrames extends WorldFrames {
   }
 }
 
+const alongTruss = (truss: Object3D, x: number): number => {
+  const length = (truss as Object3D & { length?: number }).length || FALLBACK_SLIDE_LENGTH;
+  return MathUtils.clamp(x, -length / 2, length / 2);
+};
+
 // Objects rigged on trusses: each follows its truss at a place in the truss's frame and
-// can only slide along the truss's length.
-export class RiggingManager extends Manager {
+// can only slide along the truss's length. Every place an edit sets in the scene comes here
+// (the scene's place keeper), so that what hangs on a truss and its record never part.
+export class RiggingManager extends Manager implements PlaceKeeper {
   private readonly index = new Map<string, Set<Rigged>>();
   // Trusses found by uuid; a hit counts only while the truss is still in the scene.
   private readonly trusses = new Map<string, Object3D>();
+  // Trusses whose objects are being placed: a truss hanging, through others, on itself stops there.
+  private readonly carrying = new Set<Object3D>();
+  private detached: Detachment[] = [];
 
-  constructor(private readonly scene: Object3D) {
+  // `onDetached` hears, once per task, of the objects edits took off their trusses.
+  constructor(
+    private readonly scene: Object3D,
+    private readonly onDetached: (detached: Detachment[]) => void = () => {}
+  ) {
     super();
+    this.register(keepPlacesIn(scene, this));
   }
 
   // Without a position and rotation the object stays exactly where it is.
@@ -101,8 +133,15 @@ export class RiggingManager extends Manager {
   }
 
   syncFromTruss(truss: Object3D): void {
-    const frames = this.trussFrames();
-    for (const object of this.index.get(truss.uuid) ?? []) this.placeOn(object, truss, frames);
+    const objects = this.index.get(truss.uuid);
+    if (!objects || this.carrying.has(truss)) return;
+    this.carrying.add(truss);
+    try {
+      const frames = this.trussFrames();
+      for (const object of objects) this.placeOn(object, truss, frames);
+    } finally {
+      this.carrying.delete(truss);
+    }
   }
 
   // Called with the objects the gizmo moved: the trusses among them carry their objects along.
@@ -128,13 +167,61 @@ export class RiggingManager extends Manager {
       point.copy(object.position);
       if (object.parent) point.applyMatrix4(frames.world(object.parent));
       const local = point.applyMatrix4(frames.inverse(truss));
-      const length = (truss as Object3D & { length?: number }).length || FALLBACK_SLIDE_LENGTH;
-      const x = MathUtils.clamp(local.x, -length / 2, length / 2);
-      record.localPosition = [x, record.localPosition[1], record.localPosition[2]];
+      record.localPosition = [alongTruss(truss, local.x), record.localPosition[1], record.localPosition[2]];
       this.placeOn(object, truss, frames);
       slid += 1;
     }
     return slid;
+  }
+
+  // An edit set the object's place: each object hanging on a truss in its subtree slides along
+  // its truss (a set turn becomes its turn there) when the place is on the line it hangs on,
+  // else lets go of the truss; each truss in the subtree then carries what hangs on it.
+  placeSet(object: Object3D, turned: boolean): void {
+    const rigged: Rigged[] = [];
+    const trusses: Object3D[] = [];
+    object.traverse((node) => {
+      if ((node as Rigged).rigging) rigged.push(node as Rigged);
+      if (this.index.has(node.uuid)) trusses.push(node);
+    });
+    for (const node of rigged) this.settle(node, turned && node === object);
+    for (const truss of trusses) this.syncFromTruss(truss);
+  }
+
+  rehang(object: Rigged, record: RiggingRecord): void {
+    this.detach(object);
+    object.rigging = record;
+    this.addToIndex(object);
+    this.place(object);
+  }
+
+  private settle(object: Rigged, turned: boolean): void {
+    const record = object.rigging!;
+    const truss = this.findTruss(record.trussUuid);
+    if (!truss) return;
+    truss.updateWorldMatrix(true, false);
+    object.updateWorldMatrix(true, false);
+    const world = new Vector3().setFromMatrixPosition(object.matrixWorld);
+    const local = truss.worldToLocal(world.clone());
+    const [, y, z] = record.localPosition;
+    if (truss.localToWorld(new Vector3(local.x, y, z)).distanceTo(world) > ON_LINE) {
+      this.detach(object);
+      this.report({ object, truss });
+      return;
+    }
+    record.localPosition = [alongTruss(truss, local.x), y, z];
+    if (turned) record.localRotation = this.relativeRotation(object, truss);
+    this.place(object);
+  }
+
+  // Told once the edits of this task are done.
+  private report(detachment: Detachment): void {
+    if (this.detached.push(detachment) > 1) return;
+    queueMicrotask(() => {
+      const detached = this.detached;
+      this.detached = [];
+      this.onDetached(detached);
+    });
   }
 
   // A removed truss lets go of its objects; attached objects inside the removed subtree are detached.
@@ -196,8 +283,14 @@ export class RiggingManager extends Manager {
   }
 
   // World pose = truss × (local position, local rotation); the object's own scale stays.
-  // Through a frame without scale the place and turn are carried over as they are.
+  // Through a frame without scale the place and turn are carried over as they are. A truss
+  // placed so carries what hangs on it.
   private placeOn(object: Rigged, truss: Object3D, frames: TrussFrames): void {
+    this.poseOn(object, truss, frames);
+    if (this.index.has(object.uuid)) this.syncFromTruss(object);
+  }
+
+  private poseOn(object: Rigged, truss: Object3D, frames: TrussFrames): void {
     const { localPosition, localRotation } = object.rigging!;
     const frame = frames.inParent(truss, object.parent);
     place.position.fromArray(localPosition);

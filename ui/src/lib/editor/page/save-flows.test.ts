@@ -310,8 +310,13 @@ describe('leaving the editor', () => {
   // Exit leaves for the show list; the window's close request closes the window, or, when
   // held (true), asks first and closes it later.
   const ways = [
-    ['Exit', (flows: ReturnType<typeof createSaveFlows>) => void flows.handleExit(), '/shows'],
-    ['the window close', (flows: ReturnType<typeof createSaveFlows>) => flows.handleCloseRequest(), 'window closed']
+    ['Exit', (flows: ReturnType<typeof createSaveFlows>) => void flows.handleExit(), '/shows', ['Save', 'Leave anyway']],
+    [
+      'the window close',
+      (flows: ReturnType<typeof createSaveFlows>) => flows.handleCloseRequest(),
+      'window closed',
+      ['Save', 'Leave anyway', 'Cancel']
+    ]
   ] as const;
 
   it('leaves by Exit at once without changes; a window close is not held', () => {
@@ -323,12 +328,12 @@ describe('leaving the editor', () => {
   });
 
   it.each(
-    ways.flatMap(([way, start, gone]) => [
-      [way, 'Save, when the save succeeds', start, 'Save', ['/rig.json'], [gone]],
-      [way, 'Save, when the dialog is cancelled', start, 'Save', [null], []],
-      [way, 'Leave anyway', start, 'Leave anyway', [], [gone]]
+    ways.flatMap(([way, start, gone, labels]) => [
+      [way, 'Save, when the save succeeds', start, labels, 'Save', ['/rig.json'], [gone]],
+      [way, 'Save, when the dialog is cancelled', start, labels, 'Save', [null], []],
+      [way, 'Leave anyway', start, labels, 'Leave anyway', [], [gone]]
     ])
-  )('%s asks with changes, and %s', async (_, __, start, label, answers, expected) => {
+  )('%s asks with changes, and %s', async (_, __, start, labels, label, answers, expected) => {
     const { world, flows, loaded, change } = editor();
     world.dialogAnswers = [...answers];
     change();
@@ -336,9 +341,31 @@ describe('leaving the editor', () => {
     expect(held).not.toBe(false);
     const toast = lastToast();
     expect(toast.message).toBe('Unsaved changes — Save before leaving?');
-    expect(toastButtons(toast).map((button) => button.label)).toEqual(['Save', 'Leave anyway']);
+    expect(toastButtons(toast).map((button) => button.label)).toEqual(labels);
     expect(loaded).toEqual([]);
     await toastButtons(toast).find((button) => button.label === label)!.fn();
     expect(loaded).toEqual(expected);
+  });
+
+  it('a window close asks one question that stands until answered; Cancel keeps the window, a later close asks again', () => {
+    vi.useFakeTimers();
+    try {
+      const { flows, loaded, change } = editor();
+      change();
+      expect(flows.handleCloseRequest()).toBe(true);
+      notifications.success('Show saved');
+      vi.advanceTimersByTime(30000);
+      expect(flows.handleCloseRequest()).toBe(true);
+      const asked = notifications.toasts.filter((toast) => toast.message === 'Unsaved changes — Save before leaving?');
+      expect(asked).toHaveLength(1);
+      notifications.dismiss(asked[0].id);
+      toastButtons(asked[0]).find((button) => button.label === 'Cancel')!.fn();
+      expect(loaded).toEqual([]);
+      expect(flows.handleCloseRequest()).toBe(true);
+      expect(lastToast().message).toBe('Unsaved changes — Save before leaving?');
+      expect(lastToast().id).not.toBe(asked[0].id);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

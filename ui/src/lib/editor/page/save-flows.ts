@@ -25,6 +25,7 @@ export interface EditorPageState {
 }
 
 export const SAVING_DISABLED = 'Show failed to load — saving is disabled to protect the file on disk.';
+export const LEAVE_QUESTION = 'Unsaved changes — Save before leaving?';
 
 export function createSaveFlows(page: EditorPageState) {
   let saving = false;
@@ -145,28 +146,29 @@ export function createSaveFlows(page: EditorPageState) {
     await handleSave();
   }
 
-  // Asks before `leave` runs when there are unsaved changes: Save leaves only when saved.
-  function leaveAsking(leave: () => void): void {
-    if (!page.unsaved()) {
-      leave();
-      return;
-    }
-    notifications.info('Unsaved changes — Save before leaving?', {
-      actions: [
-        { label: 'Save', fn: async () => (await handleSave()) && leave() },
-        { label: 'Leave anyway', fn: leave }
-      ]
-    });
-  }
+  // The answers to the question before leaving: Save leaves only when saved.
+  const leaveAnswers = (leave: () => void) => [
+    { label: 'Save', fn: async () => (await handleSave()) && leave() },
+    { label: 'Leave anyway', fn: leave }
+  ];
 
   function handleExit(): void {
-    leaveAsking(() => page.loadPage('/shows'));
+    const leave = () => page.loadPage('/shows');
+    if (page.unsaved()) notifications.info(LEAVE_QUESTION, { actions: leaveAnswers(leave) });
+    else leave();
   }
 
-  // The window's close request: held (true) while the user is asked, else it goes ahead.
+  // The window's close request: held (true) while the user is asked, else it goes ahead. The
+  // question stands until it is answered; a close asked again meanwhile keeps that one question.
   function handleCloseRequest(): boolean {
     if (!page.unsaved()) return false;
-    leaveAsking(page.closeWindow);
+    const asking = notifications.toasts.some((toast) => toast.persistent && toast.message === LEAVE_QUESTION);
+    if (!asking) {
+      notifications.info(LEAVE_QUESTION, {
+        persistent: true,
+        actions: [...leaveAnswers(page.closeWindow), { label: 'Cancel', fn: () => {} }]
+      });
+    }
     return true;
   }
 

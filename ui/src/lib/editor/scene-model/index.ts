@@ -23,4 +23,5 @@ export { hexToXyY, xyYToHex } from './color-space';
 export { tintObject, tintMaterial, cloneTintMaterial, applySketchyEmissive } from './tint';
 export * from './object-colors';
 export { WorldFrames, setLocalPose, setLocalTurn, setWorldPose } from './world-pose';
+export { heldRigging, keepPlacesIn, restorePlace, setPlace, setWorldPlace, type PlaceKeeper, type Pose } from './place';
 export { watchTree } from './tree-watch';
