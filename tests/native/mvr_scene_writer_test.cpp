@@ -20,12 +20,13 @@ using kalverin::testing::TempFolder;
 struct Written {
   std::string xml;
   std::vector<std::string> notWritten;
+  std::optional<std::string> ownRecords;
 };
 
 Written describeScene(const std::string& showJson) {
   StringSink out;
-  auto notWritten = writeSceneDescription(readShowData(showJson), out);
-  return {out.text(), std::move(notWritten)};
+  WrittenScene scene = writeSceneDescription(readShowData(showJson), out);
+  return {out.text(), std::move(scene.notWritten), std::move(scene.ownRecords)};
 }
 
 const std::string kLayerHead = R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000001",
@@ -44,6 +45,7 @@ TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
   const std::string golden = std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/";
   const Written written = describeScene(readAll(golden + "every_kind_show.json"));
   EXPECT_EQ(written.xml, readAll(golden + "every_kind.xml"));
+  EXPECT_EQ(written.ownRecords, readAll(golden + "every_kind_own_records.json"));
   expectValidScene(written.xml);
   EXPECT_EQ(written.notWritten,
             (std::vector<std::string>{
