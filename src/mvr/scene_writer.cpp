@@ -222,9 +222,17 @@ class SceneWriter {
   // well-formed element the show does not write itself.
   void kept(const std::string& owner, const KeptXml& element, int indent) {
     const std::string notWritten = owner + ": " + element.name + " kept from the file not written: ";
-    if (isModelledElement(element.name)) notes_.push_back(notWritten + "the show writes its own");
-    else if (!isOneElement(element.xml, element.name)) notes_.push_back(notWritten + "its text is not one such element");
-    else line(indent, element.xml);
+    if (isModelledElement(element.name)) {
+      notes_.push_back(notWritten + "the show writes its own");
+    } else if (!isOneElement(element.xml, element.name)) {
+      notes_.push_back(notWritten + "its text is not one such element");
+    } else {
+      bool removed = false;
+      line(indent, withoutExtraMarkup(element.xml, removed));
+      if (removed)
+        notes_.push_back(owner + ": " + element.name +
+                         " kept from the file written without its comments and processing instructions");
+    }
   }
 
   void kept(const MvrData& object, const KeptXml& element, int indent) { kept(owner(object), element, indent); }

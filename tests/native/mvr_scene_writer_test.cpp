@@ -50,6 +50,7 @@ TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
   EXPECT_EQ(written.notWritten,
             (std::vector<std::string>{
                 "SceneObject 'Set piece': its drawn record not written: it is not a JSON object",
+                "The scene: Data kept from the file written without its comments and processing instructions",
                 "The scene: MappingDefinition kept from the file not written: its text is not one such element",
                 "Truss 'Top-level truss, not a layer' not written: it is not in a layer",
                 "Fixture 'Bare fixture': Protocols kept from the file not written: its text is not one such element",
@@ -229,6 +230,28 @@ TEST(SceneWriter, WritesBackAKeptElementOnlyWhenItIsOneSelfContainedElementOfIts
       {"<Gobo a=\"1\" a=\"2\"/>", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isOneElement(c.xml, "Gobo"), c.written) << c.xml;
+}
+
+// XML readers that other programs use stop at a processing instruction after the document's
+// start: a kept element goes back without them, and without comments.
+TEST(SceneWriter, WritesBackAKeptElementWithoutCommentsOrInstructions) {
+  const struct {
+    const char* xml;
+    const char* written;
+  } cases[] = {
+      {"<Gobo>\n  a &amp; b\n</Gobo>", nullptr},
+      {"<Gobo a=\"x > y\"/>", nullptr},
+      {"<Gobo><![CDATA[<?no instruction?><!-- nor comment -->]]></Gobo>", nullptr},
+      {"<!-- note --><Gobo>x</Gobo>", "<Gobo>x</Gobo>"},
+      {"<Data provider=\"P\"><?p {\"a\":1}?></Data>", "<Data provider=\"P\"></Data>"},
+      {"<Data provider=\"P\">\n  <?p data?>\n  <!-- its notes -->\n</Data>", "<Data provider=\"P\"></Data>"},
+      {"<a>\n  <b/>\n  <?p?>\n  <c>t<!-- c -->u</c>\n</a>", "<a>\n  <b/>\n  <c>tu</c>\n</a>"},
+  };
+  for (const auto& c : cases) {
+    bool removed = true;
+    EXPECT_EQ(withoutExtraMarkup(c.xml, removed), c.written ? c.written : c.xml) << c.xml;
+    EXPECT_EQ(removed, c.written != nullptr) << c.xml;
+  }
 }
 
 TEST(SceneWriter, RefusesAMatrixThatIsNotFourGroupsOfThreeFiniteNumbers) {
