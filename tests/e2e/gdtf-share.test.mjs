@@ -86,6 +86,8 @@ onlineTest(
     // The rating is drawn with icons, not with glyphs the fonts may lack.
     assert.ok(await app.execute(() => document.querySelectorAll('tbody svg[role="img"] [data-star]').length === 5 * 11));
 
+    // The filter's choices come in over a few frames: the one picked must be there first.
+    await app.waitFor(() => document.querySelector('select[aria-label="Manufacturer"] option[value="Robe Lighting"]'));
     await app.execute(fill, 'select[aria-label="Manufacturer"]', 'Robe Lighting');
     await waitForText(app, 'Affichage 1 à 2 sur 2 fixture(s)');
     assert.ok(await app.execute(shows, 'Page 1 of 1'));
