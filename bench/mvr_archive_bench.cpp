@@ -1,7 +1,7 @@
 // What the MVR import's handling of the archive costs where the archive is crafted: many
 // members of one name ("dN/x.gdtf"), imported into an empty library and then again over
-// the files of the first import, and a large file that is no archive, which is refused
-// before anything is copied.
+// the files of the first import, many empty members named *.gdtf, which are passed over, and
+// a large file that is no archive, which is refused before anything is copied.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,15 +25,40 @@ void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
                                               static_cast<std::streamsize>(bytes.size()));
 }
 
+// A fixture-type file: a ZIP archive whose description.xml holds `text`.
+std::string fixtureType(const std::string& text) {
+  kalverin::zip::ZipWriter writer(0);
+  writer.add("description.xml", text);
+  const auto bytes = writer.finish();
+  return {bytes.begin(), bytes.end()};
+}
+
+const std::string kScene =
+    "<GeneralSceneDescription><Scene><Layers><Layer uuid=\"L\"><ChildList><Fixture uuid=\"F\"><GDTFSpec>"
+    "x.gdtf</GDTFSpec></Fixture></ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
+
 fs::path sameNamedMembers(const fs::path& dir, int members) {
   kalverin::zip::ZipWriter writer(0);
-  writer.add("GeneralSceneDescription.xml",
-             "<GeneralSceneDescription><Scene><Layers><Layer uuid=\"L\"><ChildList><Fixture uuid=\"F\"><GDTFSpec>"
-             "x.gdtf</GDTFSpec></Fixture></ChildList></Layer></Layers></Scene></GeneralSceneDescription>");
-  for (int i = 0; i < members; ++i) writer.add("d" + std::to_string(i) + "/x.gdtf", "fixture type " + std::to_string(i));
+  writer.add("GeneralSceneDescription.xml", kScene);
+  for (int i = 0; i < members; ++i)
+    writer.add("d" + std::to_string(i) + "/x.gdtf", fixtureType("fixture type " + std::to_string(i)));
   const fs::path path = dir / ("members-" + std::to_string(members) + ".mvr");
   writeFile(path, writer.finish());
   return path;
+}
+
+fs::path emptyMembers(const fs::path& dir, int members) {
+  kalverin::zip::ZipWriter writer(0);
+  writer.add("GeneralSceneDescription.xml", kScene);
+  for (int i = 0; i < members; ++i) writer.add("types/" + std::to_string(i) + ".gdtf", "");
+  const fs::path path = dir / ("empty-" + std::to_string(members) + ".mvr");
+  writeFile(path, writer.finish());
+  return path;
+}
+
+std::size_t filesIn(const fs::path& folder) {
+  std::error_code error;
+  return fs::exists(folder, error) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})) : 0;
 }
 
 double secondsOf(const std::function<void()>& work) {
@@ -59,6 +84,17 @@ int main() {
                 error.c_str());
     fs::remove_all(dir / "gdtf");
     fs::remove_all(dir / "shows");
+  }
+  {
+    const int members = 300000;
+    const fs::path archive = emptyMembers(dir, members);
+    const kalverin::mvr::ImportFolders folders{(dir / "gdtf").string(), std::nullopt, std::nullopt};
+    std::size_t warnings = 0;
+    const double seconds = secondsOf([&] { warnings = importMvr(archive.string(), folders, quiet).warnings.size(); });
+    std::printf("%d empty members named *.gdtf (%ju KiB archive): import %.2f s, %zu files in the library, %zu warnings\n",
+                members, static_cast<std::uintmax_t>(fs::file_size(archive) >> 10), seconds, filesIn(dir / "gdtf"),
+                warnings);
+    fs::remove_all(dir / "gdtf");
   }
   const fs::path notArchive = dir / "large.mvr";
   {

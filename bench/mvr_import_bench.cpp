@@ -69,7 +69,13 @@ std::string buildArchive(const fs::path& dir) {
   };
   kalverin::zip::ZipWriter writer(0);
   writer.add("GeneralSceneDescription.xml", sceneDescription());
-  for (int i = 0; i < kGdtfFiles; ++i) writer.add("Maker@Type" + std::to_string(i) + ".gdtf", noise(1 << 20));
+  for (int i = 0; i < kGdtfFiles; ++i) {
+    kalverin::zip::ZipWriter type(0);
+    type.add("description.xml", "<GDTF DataVersion=\"1.2\"/>");
+    type.add("models/3ds/body.3ds", noise(1 << 20));
+    const auto typeBytes = type.finish();
+    writer.add("Maker@Type" + std::to_string(i) + ".gdtf", std::string(typeBytes.begin(), typeBytes.end()));
+  }
   for (int p = 0; p < kSymbolParts; ++p) writer.add("truss part " + std::to_string(p) + ".3ds", noise(20000));
   const auto bytes = writer.finish();
   const fs::path path = dir / "bench.mvr";

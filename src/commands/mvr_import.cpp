@@ -35,6 +35,12 @@ void writeInstance(TextWriter& out, const mvr::ImportedGeometryInstance& instanc
   out.key("instanceKey").text(instance.instanceKey);
   textIfSet(out, "sourceSymbolUuid", instance.sourceSymbolUuid);
   textIfSet(out, "sourceSymdefUuid", instance.sourceSymdefUuid);
+  if (!instance.namedFiles.empty()) {
+    out.key("namedFiles").beginArray();
+    for (const auto& file : instance.namedFiles)
+      out.beginObject().key("name").text(file.name).key("file").text(file.file).endObject();
+    out.endArray();
+  }
   out.endObject();
 }
 
@@ -116,6 +122,7 @@ void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
   }
   if (!o.kept.empty()) writeKept(out, "kept", o.kept);
   textIfSet(out, "drawnRecord", o.drawnRecord);
+  textIfSet(out, "layerColor", o.layerColor);
   out.endObject();
 }
 

@@ -83,6 +83,48 @@ bool isOneElement(std::string_view xml, std::string_view name) {
   }
 }
 
+std::string withoutExtraMarkup(std::string_view xml, bool& removed) {
+  xml::PullReader reader(xml, true);
+  std::string out;
+  removed = false;
+  // White space waits for what follows it. Markup taken out takes the white space before it
+  // along, and before an end tag the white space after it too, so an element left empty is
+  // closed without text (its schema may allow none).
+  std::string pending;
+  bool takenOut = false;
+  const auto takeOut = [&] {
+    removed = takenOut = true;
+    pending.clear();
+  };
+  // Between two events lie white space and what the reader passes over (comments, a DOCTYPE).
+  const auto gap = [&](std::size_t from, std::size_t to) {
+    const std::string_view between = xml.substr(from, to - from);
+    const auto first = between.find('<');
+    if (first == std::string_view::npos) {
+      pending += between;
+      return;
+    }
+    takeOut();
+    pending += between.substr(between.rfind('>') + 1);
+  };
+  std::size_t from = 0;
+  for (const xml::Event* event = &reader.next(); event->kind != EventKind::Eof && event->kind != EventKind::Error;
+       event = &reader.next()) {
+    gap(from, event->offset);
+    from = reader.position();
+    if (event->kind == EventKind::Instruction) {
+      takeOut();
+      continue;
+    }
+    if (!(event->kind == EventKind::End && takenOut)) out += pending;
+    pending.clear();
+    out.append(xml.substr(event->offset, from - event->offset));
+    takenOut = false;
+  }
+  gap(from, xml.size());
+  return out + pending;
+}
+
 void addMemberNames(const std::vector<KeptElement>& elements, std::set<std::string>& names) {
   for (const auto& element : elements)
     for (const auto& member : element.members) names.insert(member.name);

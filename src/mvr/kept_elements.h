@@ -34,6 +34,10 @@ std::optional<KeptElement> takeElement(xml::PullReader& reader, std::string_view
 // but white space.
 bool isOneElement(std::string_view xml, std::string_view name);
 
+// `xml` without its comments, processing instructions and document type declaration, which
+// XML readers that other programs use refuse or stop at; `removed` tells whether it held any.
+std::string withoutExtraMarkup(std::string_view xml, bool& removed);
+
 // Every member name the elements name.
 void addMemberNames(const std::vector<KeptElement>& elements, std::set<std::string>& names);
 

@@ -12,6 +12,7 @@
 
 #include "mvr/archive_names.h"
 #include "mvr/file_bytes.h"
+#include "mvr/own_records.h"
 #include "mvr/temporary_name.h"
 #include "zip/zip_writer.h"
 
@@ -43,13 +44,18 @@ void refuse(MvrArchive& archive, const std::string& archiveName, const std::stri
 
 }  // namespace
 
-MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEntry>& files, std::time_t now) {
+MvrArchive build_mvr_zip(std::string_view description, const std::optional<std::string>& ownRecords,
+                         const std::vector<EmbedEntry>& files, std::time_t now) {
   MvrArchive archive;
   try {
     zip::ZipWriter writer(now);
     addEntry(writer, kDescriptionName, description, true);
     // The archive format holds one entry per name.
     std::set<std::string> names{kDescriptionName};
+    if (ownRecords) {
+      addEntry(writer, ownRecordsMember(), *ownRecords, false);
+      names.insert(ownRecordsMember());
+    }
     for (const auto& file : files) {
       if (const auto refusal = archiveNameRefusal(file.archiveName)) {
         refuse(archive, file.archiveName, *refusal);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,8 +26,10 @@ struct MvrArchive {
   std::vector<std::string> missing;
 };
 
-// The description first, then the readable files in order; throws ExportFailure.
-MvrArchive build_mvr_zip(std::string_view description, const std::vector<EmbedEntry>& files, std::time_t now);
+// The description first, then our own records' member when there is one, then the readable
+// files in order; throws ExportFailure.
+MvrArchive build_mvr_zip(std::string_view description, const std::optional<std::string>& ownRecords,
+                         const std::vector<EmbedEntry>& files, std::time_t now);
 
 // Writes a temporary file of its own beside `outputPath` and renames it onto `outputPath`.
 // On failure the temporary file is removed and ExportFailure thrown.

@@ -27,10 +27,10 @@ ExportMvrResult exportMvr(std::string_view showJson, const std::string& outputPa
   }
   StringSink description;
   try {
-    std::vector<std::string> notWritten = writeSceneDescription(show, description);
-    MvrArchive archive = build_mvr_zip(description.text(), filesToEmbed, std::time(nullptr));
+    WrittenScene scene = writeSceneDescription(show, description);
+    MvrArchive archive = build_mvr_zip(description.text(), scene.ownRecords, filesToEmbed, std::time(nullptr));
     writeMvrFile(outputPath, archive.bytes);
-    return {true, outputPath, std::move(archive.missing), std::nullopt, std::move(notWritten)};
+    return {true, outputPath, std::move(archive.missing), std::nullopt, std::move(scene.notWritten)};
   } catch (const SceneRefusal& refusal) {
     return failed(refusal.what());
   } catch (const ExportFailure& failure) {

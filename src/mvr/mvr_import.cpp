@@ -10,6 +10,9 @@
 
 #include "mvr/archive_names.h"
 #include "mvr/file_bytes.h"
+#include "mvr/fixture_type_file.h"
+#include "mvr/named_model_files.h"
+#include "mvr/own_records.h"
 #include "mvr/shared_folder.h"
 #include "mvr/staged_files.h"
 #include "text/utf8_sequence.h"
@@ -73,6 +76,26 @@ class Unpacker {
     return std::move(std::get<Bytes>(bytes));
   }
 
+  // The member's first `count` bytes, all of a shorter one; nothing when it cannot be read
+  // (reading it whole then tells why).
+  std::optional<std::string> head(const std::string& name, std::size_t count) {
+    const auto index = archive_.find(name);
+    if (!index || overTotal_) return std::nullopt;
+    auto member = archive_.openMember(*index);
+    auto* opened = std::get_if<zip::ZipMember>(&member);
+    if (opened == nullptr) return std::nullopt;
+    std::string head;
+    const std::string enough = "enough";
+    const auto stopped = opened->readTo(
+        [&](std::string_view piece) -> std::optional<std::string> {
+          head.append(piece.substr(0, count - head.size()));
+          return head.size() == count ? std::optional(enough) : std::nullopt;
+        },
+        limits_.unpackedFile);
+    if (stopped && *stopped != enough) return std::nullopt;
+    return head;
+  }
+
   bool overTotal() const { return overTotal_; }
 
  private:
@@ -123,15 +146,16 @@ std::optional<std::string> keepArchiveCopy(const std::string& filePath, int sour
   return placeShared(kept, staged, fittedFileName(name), content, SharedFolder::Later::NotLooked, placedAs);
 }
 
-// Unpacks the members into the folder without their folders, reusing a file of equal
-// bytes; gives each member placed under a name other than its own with that name in
-// `renamed`, and each member placed in `placed` when given. A member that cannot be unpacked is told in `warnings`; a file that cannot
-// be written fails the import with the text given back.
+// Looks at a member's bytes before it is placed; a text passes the member over.
+using Inspect = std::function<std::optional<std::string>(const std::string& member, const Bytes& bytes)>;
+
+// Unpacks the members into the folder without their folders, reusing a file of equal bytes;
+// gives each member placed with its file's name in `placed`. A member that cannot be unpacked
+// is told in `warnings`; a file that cannot be written fails the import with the text given back.
 std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<std::string>& members,
                                         SharedFolder& folder, StagedFiles& staged,
-                                        std::map<std::string, std::string>& renamed,
-                                        std::vector<std::string>& warnings,
-                                        std::set<std::string>* placed = nullptr) {
+                                        std::map<std::string, std::string>& placed,
+                                        std::vector<std::string>& warnings, const Inspect& inspect = {}) {
   for (const auto& name : members) {
     const auto plain = plainFileName(name);
     if (!plain) {
@@ -144,6 +168,7 @@ std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<st
       if (!why.empty()) warnings.push_back(notUnpacked(name, why));
       continue;
     }
+    if (inspect && inspect(name, *bytes)) continue;
     const std::string fileName = fittedFileName(*plain);
     if (fileName != *plain)
       warnings.push_back("Archive member " + quotedName(name) + " was unpacked as " + quotedName(fileName) +
@@ -151,11 +176,38 @@ std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<st
     BytesContent content(zip::textOf(*bytes));
     std::string placedAs;
     if (auto error = placeShared(folder, staged, fileName, content, SharedFolder::Later::Found, placedAs)) return error;
-    if (placedAs != *plain) renamed[name] = placedAs;
-    if (placed) placed->insert(name);
+    placed[name] = placedAs;
   }
   return std::nullopt;
 }
+
+// The members placed under a name other than their own, with that name.
+std::map<std::string, std::string> renamedIn(const std::map<std::string, std::string>& placed) {
+  std::map<std::string, std::string> renamed;
+  for (const auto& [member, file] : placed)
+    if (file != plainFileName(member)) renamed[member] = file;
+  return renamed;
+}
+
+// The members named *.gdtf that are no fixture-type file: the first few by name, then how many more.
+class NotFixtureTypes {
+ public:
+  void add(const std::string& member, const std::string& reason) {
+    if (count_++ < kNamed) named_.push_back("Archive member " + quotedName(member) + " is not a GDTF file: " + reason);
+  }
+
+  void addTo(std::vector<std::string>& warnings) const {
+    warnings.insert(warnings.end(), named_.begin(), named_.end());
+    if (count_ > kNamed)
+      warnings.push_back("\u2026 and " + std::to_string(count_ - kNamed) +
+                         " more archive members named *.gdtf are not GDTF files");
+  }
+
+ private:
+  static constexpr std::size_t kNamed = 10;
+  std::size_t count_ = 0;
+  std::vector<std::string> named_;
+};
 
 std::vector<std::string> fixtureTypeMembers(const ZipReader& archive) {
   std::vector<std::string> names;
@@ -164,6 +216,29 @@ std::vector<std::string> fixtureTypeMembers(const ZipReader& archive) {
     if (endsWithGdtf(name)) names.push_back(std::move(name));
   }
   return names;
+}
+
+// Only a ZIP archive holding description.xml goes into the fixture library: a member that
+// begins otherwise is passed over without being read whole.
+std::optional<std::string> unpackFixtureTypes(Unpacker& unpacker, const ZipReader& archive, SharedFolder& folder,
+                                              StagedFiles& staged, std::map<std::string, std::string>& placed,
+                                              std::vector<std::string>& warnings) {
+  NotFixtureTypes refused;
+  std::vector<std::string> candidates;
+  for (auto& name : fixtureTypeMembers(archive)) {
+    const auto head = unpacker.head(name, kFixtureTypeHead);
+    const auto refusal = head ? fixtureTypeHeadRefusal(*head) : std::nullopt;
+    if (refusal) refused.add(name, *refusal);
+    else candidates.push_back(std::move(name));
+  }
+  auto error = unpackShared(unpacker, candidates, folder, staged, placed, warnings,
+                            [&](const std::string& member, const Bytes& bytes) {
+                              auto refusal = fixtureTypeRefusal(zip::textOf(bytes));
+                              if (refusal) refused.add(member, *refusal);
+                              return refusal;
+                            });
+  refused.addTo(warnings);
+  return error;
 }
 
 // How a spec finds its fixture-type file: the last component, without ".gdtf", in lower case.
@@ -189,6 +264,14 @@ void renameModels(std::vector<ImportedObject>& objects, const std::map<std::stri
       if (const auto it = renamed.find(instance.fileName); it != renamed.end()) instance.fileName = it->second;
     if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
   }
+}
+
+// Our own records of the scene, when the archive holds them.
+void readOwnRecords(Unpacker& unpacker, std::vector<ImportedObject>& objects, std::vector<std::string>& warnings) {
+  std::string why;
+  const auto bytes = unpacker.readFile(ownRecordsMember(), why);
+  if (bytes) applyOwnRecords(zip::textOf(*bytes), objects, warnings);
+  else if (!why.empty()) warnings.push_back("Archive member " + quotedName(ownRecordsMember()) + " not read: " + why);
 }
 
 }  // namespace
@@ -224,10 +307,10 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   if (folders.mvr)
     if (auto error = keepArchiveCopy(filePath, source.get(), size, *folders.mvr, folders.isIndexed, staged))
       return failure(*error);
-  std::map<std::string, std::string> renamedTypes;
+  std::map<std::string, std::string> placedTypes;
   if (folders.gdtf) {
     SharedFolder gdtf(*folders.gdtf, folders.isIndexed);
-    if (auto error = unpackShared(unpacker, fixtureTypeMembers(*archive), gdtf, staged, renamedTypes, unpackWarnings))
+    if (auto error = unpackFixtureTypes(unpacker, *archive, gdtf, staged, placedTypes, unpackWarnings))
       return failure(*error);
   }
 
@@ -244,22 +327,29 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   if (scene.tooManyInstances)
     return failure("file refused: its symbols expand to more than " + std::to_string(kSceneInstanceLimit) +
                    " model instances");
-  renameFixtureTypes(scene.objects, renamedTypes);
+  readOwnRecords(unpacker, scene.objects, unpackWarnings);
+  renameFixtureTypes(scene.objects, renamedIn(placedTypes));
 
   if (folders.models) {
     std::set<std::string> wanted = scene.referencedModels;
     addKeptMemberNames(scene, wanted);
     const std::vector<std::string> members(wanted.begin(), wanted.end());
     SharedFolder models(*folders.models, folders.isIndexed);
-    std::map<std::string, std::string> renamedModels;
-    std::set<std::string> placedModels;
-    if (auto error = unpackShared(unpacker, members, models, staged, renamedModels, unpackWarnings, &placedModels))
+    std::map<std::string, std::string> placedModels;
+    NamedModelFiles named(*archive);
+    const auto inspect = [&](const std::string& member, const Bytes& bytes) {
+      if (scene.referencedModels.contains(member)) named.inspect(member, bytes, unpackWarnings);
+      return std::optional<std::string>();
+    };
+    if (auto error = unpackShared(unpacker, members, models, staged, placedModels, unpackWarnings, inspect))
       return failure(*error);
-    renameModels(scene.objects, renamedModels);
+    if (auto error = unpackShared(unpacker, named.unplaced(placedModels), models, staged, placedModels, unpackWarnings))
+      return failure(*error);
+    named.attach(scene.objects, placedModels);
+    renameModels(scene.objects, renamedIn(placedModels));
     placeKeptMembers(scene, [&](const std::string& member) -> std::optional<std::string> {
-      if (!placedModels.contains(member)) return std::nullopt;
-      const auto target = renamedModels.find(member);
-      return target != renamedModels.end() ? std::optional(target->second) : plainFileName(member);
+      const auto placed = placedModels.find(member);
+      return placed != placedModels.end() ? std::optional(placed->second) : std::nullopt;
     });
   }
   if (unpacker.overTotal())

@@ -286,7 +286,8 @@ class SceneWalker {
     else ++entry->count;
   }
 
-  // Our data holds one instruction per drawn object: its uuid, a space and its record.
+  // Our data as earlier versions wrote it: one instruction per drawn object, its uuid, a space
+  // and its record. It is empty now; the records are in our own member (own_records.h).
   void readOwnData(const xml::Event& event) {
     if (event.kind == xml::EventKind::Empty) return;
     const std::size_t from = reader_.position();

@@ -27,12 +27,20 @@ struct ImportedColor {
   double Y = 0;
 };
 
+// A file that a model names (a texture, a buffer): its name beside the model, and the file
+// the import unpacked it to.
+struct NamedFile {
+  std::string name;
+  std::string file;
+};
+
 struct ImportedGeometryInstance {
   std::string fileName;
   std::string matrix;
   std::string instanceKey;
   std::optional<std::string> sourceSymbolUuid;
   std::optional<std::string> sourceSymdefUuid;
+  std::vector<NamedFile> namedFiles;
 };
 
 struct ImportedVideoSource {
@@ -80,6 +88,8 @@ struct ImportedObject {
   std::vector<KeptElement> kept;
   // The record this program wrote for a shape it draws itself (JSON text).
   std::optional<std::string> drawnRecord;
+  // The colour this program gave a layer.
+  std::optional<std::string> layerColor;
 };
 
 // How many elements of one name the scene held that the show keeps but does not use.

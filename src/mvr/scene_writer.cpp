@@ -10,6 +10,7 @@
 
 #include "mvr/kept_elements.h"
 #include "mvr/matrix_text.h"
+#include "mvr/own_records.h"
 #include "mvr/scene_reader.h"
 #include "mvr/uuid_text.h"
 #include "mvr/xml_text.h"
@@ -154,11 +155,14 @@ class SceneWriter {
   SceneWriter(const ShowData& show, TextSink& out) : show_(show), out_(out) {
     for (const auto& entry : show.classes) classes_.insert(showUuid(entry.uuid));
     for (const auto& entry : show.positions) positions_.insert(showUuid(entry.uuid));
-    for (const auto& object : show.objects)
-      if (object.type == "MVRLayer") collectWritten(object.children);
+    for (const auto& object : show.objects) {
+      if (object.type != "MVRLayer") continue;
+      if (hasText(object.layerColor)) own_.push_back({fileUuid(object.uuid), std::nullopt, object.layerColor});
+      collectWritten(object.children);
+    }
   }
 
-  std::vector<std::string> run() && {
+  WrittenScene run() && {
     line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     line(0, "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\" provider=\"KALVERIN\" providerVersion=\"" +
                 std::string(KALVERIN_VERSION) + "\">");
@@ -173,7 +177,7 @@ class SceneWriter {
     line(0, "</Layers>");
     line(0, "</Scene>");
     line(0, "</GeneralSceneDescription>");
-    return std::move(notes_);
+    return {std::move(notes_), ownRecordsText(own_)};
   }
 
  private:
@@ -190,38 +194,27 @@ class SceneWriter {
     }
   }
 
-  // One instruction of our own data: the uuid, a space and the record in ASCII, with
-  // no ">" that could end the instruction.
   void drawnRecord(const MvrData& object) {
-    const auto record = nlohmann::ordered_json::parse(*object.drawnRecord, nullptr, false);
-    if (!record.is_object()) {
+    if (!nlohmann::ordered_json::parse(*object.drawnRecord, nullptr, false).is_object()) {
       note(object, "its drawn record not written: it is not a JSON object");
       return;
     }
-    std::string text;
-    for (const char c : record.dump(-1, ' ', true)) {
-      if (c == '>') text += "\\u003e";
-      else text += c;
-    }
-    drawn_.push_back("<?" + std::string(kProvider) + " " + fileUuid(object.uuid) + " " + text + "?>");
+    own_.push_back({fileUuid(object.uuid), object.drawnRecord, std::nullopt});
   }
 
+  // Our own records travel in an archive member of ours; the schema gives our Data no
+  // content, and version 2 says where the records are.
   void userData() {
     std::vector<const KeptXml*> data;
     for (const auto& element : show_.kept)
       if (element.name == "Data") data.push_back(&element);
-    if (data.empty() && drawn_.empty()) {
+    if (data.empty() && own_.empty()) {
       line(0, "<UserData/>");
       return;
     }
     line(0, "<UserData>");
     for (const KeptXml* element : data) sceneKept(*element, 2);
-    // The schema gives Data no content: instructions only, without white space between them.
-    if (!drawn_.empty()) {
-      std::string own = "<Data provider=\"" + std::string(kProvider) + "\" ver=\"1\">";
-      for (const auto& instruction : drawn_) own += instruction;
-      line(2, own + "</Data>");
-    }
+    if (!own_.empty()) line(2, "<Data provider=\"" + std::string(kProvider) + "\" ver=\"2\"/>");
     line(0, "</UserData>");
   }
 
@@ -229,9 +222,17 @@ class SceneWriter {
   // well-formed element the show does not write itself.
   void kept(const std::string& owner, const KeptXml& element, int indent) {
     const std::string notWritten = owner + ": " + element.name + " kept from the file not written: ";
-    if (isModelledElement(element.name)) notes_.push_back(notWritten + "the show writes its own");
-    else if (!isOneElement(element.xml, element.name)) notes_.push_back(notWritten + "its text is not one such element");
-    else line(indent, element.xml);
+    if (isModelledElement(element.name)) {
+      notes_.push_back(notWritten + "the show writes its own");
+    } else if (!isOneElement(element.xml, element.name)) {
+      notes_.push_back(notWritten + "its text is not one such element");
+    } else {
+      bool removed = false;
+      line(indent, withoutExtraMarkup(element.xml, removed));
+      if (removed)
+        notes_.push_back(owner + ": " + element.name +
+                         " kept from the file written without its comments and processing instructions");
+    }
   }
 
   void kept(const MvrData& object, const KeptXml& element, int indent) { kept(owner(object), element, indent); }
@@ -595,13 +596,13 @@ class SceneWriter {
   std::set<std::string> positions_;
   std::set<std::string> written_;
   std::set<std::string> focusPoints_;
-  std::vector<std::string> drawn_;  // our data's instructions
+  std::vector<OwnRecord> own_;
   std::vector<std::string> notes_;
 };
 
 }  // namespace
 
-std::vector<std::string> writeSceneDescription(const ShowData& show, TextSink& out) {
+WrittenScene writeSceneDescription(const ShowData& show, TextSink& out) {
   return SceneWriter(show, out).run();
 }
 

@@ -2,6 +2,7 @@
 // from fixed templates: the layout, indents included, is the file's content.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,9 +18,15 @@ class SceneRefusal : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes the document and gives what of the show it could not write, one text
-// per object or field. Throws SceneRefusal for a matrix that is not four groups
-// of three finite numbers.
-std::vector<std::string> writeSceneDescription(const ShowData& show, TextSink& out);
+struct WrittenScene {
+  // What of the show could not be written, one text per object or field.
+  std::vector<std::string> notWritten;
+  // The text of our own records' member (see own_records.h); none when nothing needs one.
+  std::optional<std::string> ownRecords;
+};
+
+// Writes the document. Throws SceneRefusal for a matrix that is not four groups of
+// three finite numbers.
+WrittenScene writeSceneDescription(const ShowData& show, TextSink& out);
 
 }  // namespace kalverin::mvr

@@ -40,7 +40,7 @@ test(
       rig,
       storedZip([
         { name: 'GeneralSceneDescription.xml', data: Buffer.from(scene) },
-        { name: 'Small@Spot.gdtf', data: Buffer.alloc(32 * 1024, 's') },
+        { name: 'Small@Spot.gdtf', data: storedZip([{ name: 'description.xml', data: Buffer.alloc(32 * 1024, 's') }]) },
         { name: BLADE, data: readFileSync(join(testDataDir, 'gdtf', BLADE)) }
       ])
     );

@@ -4,10 +4,11 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, chooseToolbarAction, clickButton, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
+import { answerSaveDialog, chooseToolbarAction, openDrawer, saveKeys, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome, sleep, testDataDir } from './harness.mjs';
 import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
 import { lostElements } from './mvr-compare.mjs';
+import { importOnHomePage, memberOf, membersOf, readByOtherReaders } from './mvr-steps.mjs';
 
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
 const PROGRESS_TEXTS = /^(Importing MVR…|Preparing import…|Extracting resources…|Parsing scene|Building geometry)/;
@@ -58,19 +59,6 @@ async function inReopenedShow(home, id, name, steps) {
   }
 }
 
-// Picks the archive on the home page and waits for the imported scene; answers the show's id
-// and the first progress line.
-async function importOnHomePage(app, data, fixtures, show = 'rig') {
-  await prepareDataFolder(app, data);
-  await clickButton(app, 'Create or import');
-  await clickButton(app, 'Import MVR');
-  const progress = await app.waitFor(() => document.querySelector('[data-testid="mvr-import-progress"]')?.innerText);
-  await app.waitFor((text) => document.body.innerText.includes(text), { args: [`MVR imported — ${fixtures} fixtures, 1 layers`] });
-  const id = await app.execute(() => decodeURIComponent(location.pathname.split('/').pop()));
-  await waitForCanvas(app, show);
-  return { id, progress };
-}
-
 test('an MVR archive picked on the home page is imported with progress, saved and reopened', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
@@ -90,6 +78,14 @@ test('an MVR archive picked on the home page is imported with progress, saved an
     assert.match(imported.progress, PROGRESS_TEXTS);
     // Every fixture got its model: no toast speaks of placeholders.
     assert.doesNotMatch(await first.text(), /placeholder geometry/);
+    // Another program's layer has no colour of its own: its row says so and is not black.
+    await openDrawer(first, 'layers');
+    const layerRow = await first.waitFor(() => {
+      const row = document.querySelector('[data-testid="layers-list"] li');
+      const field = row?.querySelector('input[type="color"]');
+      return field && { name: row.innerText.trim().split('\n')[0], value: field.value, none: row.querySelector('[data-no-colour]') !== null };
+    });
+    assert.deepEqual(layerRow, { name: 'Stage', value: '#888888', none: true });
     await modelsSettle();
     await first.screenshot('mvr-import-scene');
 
@@ -161,6 +157,9 @@ test('an imported show exports an archive the published schema accepts, naming w
   const lint = spawnSync('xmllint', ['--noout', '--schema', join(testDataDir, 'schemas', 'mvr.xsd'), xmlPath], { encoding: 'utf8' });
   assert.equal(lint.status, 0, lint.stderr);
   assert.match(xml, /<Fixture name="Blade 1" uuid="00000000-0000-4000-8000-000000000100">/);
+  const readers = readByOtherReaders(exported);
+  assert.deepEqual([readers.differences, readers.markup, readers.schema], [[], [], []]);
+  assert.equal(readers.objects, 7);
 });
 
 // A show as another program writes one after the published format: upper-case uuids, a model on
@@ -364,11 +363,13 @@ test('an MVR of another program, imported, saved, reopened and exported, holds e
     assert.deepEqual(notWritten, []);
   });
 
-  const members = spawnSync('unzip', ['-Z1', exported], { encoding: 'utf8' }).stdout.trim().split('\n');
-  assert.deepEqual(members.sort(), ['GeneralSceneDescription.xml', BLADE, 'gobo_star.png', ...MODELS].sort());
-  assert.deepEqual(spawnSync('unzip', ['-p', exported, 'gobo_star.png']).stdout, GOBO);
-  const xml = spawnSync('unzip', ['-p', exported, 'GeneralSceneDescription.xml'], { encoding: 'utf8' }).stdout;
+  assert.deepEqual(membersOf(exported).sort(), ['GeneralSceneDescription.xml', BLADE, 'gobo_star.png', ...MODELS].sort());
+  assert.deepEqual(memberOf(exported, 'gobo_star.png'), GOBO);
+  const xml = memberOf(exported, 'GeneralSceneDescription.xml').toString('utf8');
   assert.deepEqual(lostElements(FULL_SCENE, xml), []);
   assert.deepEqual(schemaComplaints(xml, home, 'exported.xml'), []);
   assert.match(xml, new RegExp(`<Fixture name="Spot 1" uuid="${U(20)}">`));
+  const readers = readByOtherReaders(exported);
+  assert.deepEqual([readers.differences, readers.markup], [[], []]);
+  assert.equal(readers.objects, 13);
 });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/mvr_export.h"
+#include "fixtures.h"
 #include "mvr/export_records.h"
 #include "mvr/matrix_text.h"
 #include "mvr/mvr_import.h"
@@ -33,6 +34,12 @@ std::string writeArchive(const TempFolder& dir, const std::string& name, const s
   for (const auto& entry : entries) writer.add(entry.name, entry.bytes);
   const auto bytes = writer.finish();
   return dir.write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+// A fixture-type file: a ZIP archive whose description.xml holds `text`, stored, so the file
+// is a little larger than the text.
+std::string gdtf(const std::string& text) {
+  return kalverin::test::zipArchive({kalverin::test::entry("description.xml", text, kalverin::test::Method::Stored)});
 }
 
 std::string scene(const std::string& children) {
@@ -75,7 +82,7 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
       <Geometry3D fileName="models/absent.3ds"/></Geometries></SceneObject>)";
   TempFolder dir;
   const std::string path = writeArchive(dir, "My Show.mvr", {{"GeneralSceneDescription.xml", scene(fixtures)},
-                                                             {"fixtures/Spot.GDTF", "gdtf bytes"},
+                                                             {"fixtures/Spot.GDTF", gdtf("spot")},
                                                              {"readme.gdtf.txt", "not a fixture type"},
                                                              {"models/truss.3ds", "truss bytes"},
                                                              {"models/unused.3ds", "unused"}});
@@ -89,7 +96,7 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
                                       R"({"stage":"parsing","completed":50,"total":61})",
                                       R"({"stage":"parsing","completed":61,"total":61})"}));
   EXPECT_EQ(filesIn(dir.file("gdtf")), (std::vector<std::string>{"Spot.GDTF"}));
-  EXPECT_EQ(readAll(dir.file("gdtf/Spot.GDTF")), "gdtf bytes");
+  EXPECT_EQ(readAll(dir.file("gdtf/Spot.GDTF")), gdtf("spot"));
   EXPECT_EQ(filesIn(dir.file("3d")), (std::vector<std::string>{"truss.3ds"}));
   EXPECT_EQ(readAll(dir.file("shows/My Show.mvr")), readAll(path));
 
@@ -126,7 +133,7 @@ TEST(ImportMvr, AnswersFailuresInsideTheResult) {
       {"not UTF-8", writeArchive(dir, "latin.mvr", {{"GeneralSceneDescription.xml", "<a>\xE9</a>"}}),
        "Cannot read XML: stream did not contain valid UTF-8", {}},
       {"nothing reconstructed",
-       writeArchive(dir, "points.mvr", {{"GeneralSceneDescription.xml", points}, {"Spot.gdtf", "spot"}}),
+       writeArchive(dir, "points.mvr", {{"GeneralSceneDescription.xml", points}, {"Spot.gdtf", gdtf("spot")}}),
        "no scene objects could be reconstructed", {"MVRFocusPoint 'p' has no UUID \u2014 generated one"}},
   };
   const std::vector<std::string> sources = filesIn(dir.path());
@@ -181,7 +188,7 @@ TEST(ImportMvr, KeepsTheArchiveUnderAFreeName) {
 // What an earlier version left cut off by a failed write (the start of the bytes it
 // was writing) is completed by importing the same archive again, unless an index names it.
 TEST(ImportMvr, ReplacesACutOffFileThatNoIndexNames) {
-  const std::string spot(3000, 's');
+  const std::string spot = gdtf(std::string(3000, 's'));
   const std::string truss = "truss model bytes";
   const struct {
     const char* name;
@@ -232,7 +239,7 @@ TEST(ImportMvr, AFailedWriteRemovesEverythingTheImportWrote) {
       dir, "show.mvr",
       {{"GeneralSceneDescription.xml",
         scene(R"(<Truss uuid="T"><Geometries><Geometry3D fileName="truss.3ds"/></Geometries></Truss>)")},
-       {"A.gdtf", std::string(8 << 10, 'a')}, {"B.gdtf", std::string(200 << 10, 'b')}, {"truss.3ds", "t"}});
+       {"A.gdtf", gdtf(std::string(8 << 10, 'a'))}, {"B.gdtf", gdtf(std::string(200 << 10, 'b'))}, {"truss.3ds", "t"}});
   const fs::path library = dir.path() / "library";
   fs::create_directories(library);
   const auto outcome = kalverin::testing::inSmallFileSystem(library, 64 << 10, [&] {
@@ -265,7 +272,8 @@ TEST(ImportMvr, WritesOnlyPlainFileNamesInsideItsFolders) {
   const std::string path = writeArchive(
       dir, "slip.mvr",
       {{"GeneralSceneDescription.xml", scene("<SceneObject uuid=\"S\"><Geometries>" + models + "</Geometries></SceneObject>")},
-       {"../../evil.gdtf", "e"}, {"..\\..\\win.gdtf", "w"}, {"dir/...gdtf/..", "d"}, {"folder.gdtf", "f"},
+       {"../../evil.gdtf", gdtf("e")}, {"..\\..\\win.gdtf", gdtf("w")}, {"dir/...gdtf/..", gdtf("d")},
+       {"folder.gdtf", gdtf("f")},
        {"../../escape.3ds", "x"}, {"a\\..\\..\\back.3ds", "b"}, {"models/..", "m"}, {"link.3ds", "l"}, {".", "."}});
   const Json result = importMvr(path, {dir.file("gdtf"), std::nullopt, dir.file("3d")});
   EXPECT_EQ(result["success"], true);
@@ -315,17 +323,17 @@ TEST(ImportMvr, KeepsModelsOfOtherShowsApart) {
 // bytes that comes first takes the next name, and the one of equal bytes after it the file.
 TEST(ImportMvr, FindsAFileOfEqualBytesAfterAMemberOfItsSizeButOtherBytes) {
   TempFolder dir;
-  dir.write("gdtf/x.gdtf", "AAAA");
+  dir.write("gdtf/x.gdtf", gdtf("AAAA"));
   const std::string archive = writeArchive(
       dir, "two.mvr", {{"GeneralSceneDescription.xml", scene("<Fixture uuid=\"F\"><GDTFSpec>x</GDTFSpec></Fixture>")},
-                       {"a/x.gdtf", "BBBB"},
-                       {"b/x.gdtf", "AAAA"}});
+                       {"a/x.gdtf", gdtf("BBBB")},
+                       {"b/x.gdtf", gdtf("AAAA")}});
   for (const char* round : {"first", "again"}) {
     const Json result = importMvr(archive, {dir.file("gdtf"), std::nullopt, std::nullopt});
     EXPECT_EQ(result["success"], true) << round;
     EXPECT_EQ(filesIn(dir.file("gdtf")), (std::vector<std::string>{"x-2.gdtf", "x.gdtf"})) << round;
-    EXPECT_EQ(readAll(dir.file("gdtf/x.gdtf")), "AAAA") << round;
-    EXPECT_EQ(readAll(dir.file("gdtf/x-2.gdtf")), "BBBB") << round;
+    EXPECT_EQ(readAll(dir.file("gdtf/x.gdtf")), gdtf("AAAA")) << round;
+    EXPECT_EQ(readAll(dir.file("gdtf/x-2.gdtf")), gdtf("BBBB")) << round;
   }
 }
 
@@ -336,12 +344,12 @@ TEST(ImportMvr, NamesMembersOfOneNameInTurnAndCutsNamesTooLong) {
   std::vector<Entry> entries;
   std::vector<std::string> expected;
   for (int i = 0; i < 1000; ++i) {
-    entries.push_back({"d" + std::to_string(i) + "/x.gdtf", "fixture type " + std::to_string(i)});
+    entries.push_back({"d" + std::to_string(i) + "/x.gdtf", gdtf("fixture type " + std::to_string(i))});
     expected.push_back(i == 0 ? "x.gdtf" : "x-" + std::to_string(i + 1) + ".gdtf");
   }
   const std::string longType = "types/" + std::string(300, 't') + ".gdtf";
   const std::string longModel = "models/" + std::string(65000, 'm') + ".3ds";
-  entries.push_back({longType, "long type"});
+  entries.push_back({longType, gdtf("long type")});
   entries.push_back({longModel, "long model"});
   entries.insert(entries.begin(),
                  {"GeneralSceneDescription.xml",
@@ -366,7 +374,7 @@ TEST(ImportMvr, NamesMembersOfOneNameInTurnAndCutsNamesTooLong) {
                         std::string(60, 'm') + "\u2026\": its name is longer than 255 bytes"}))
         << round;
   }
-  EXPECT_EQ(readAll(dir.file("gdtf/x-1000.gdtf")), "fixture type 999");
+  EXPECT_EQ(readAll(dir.file("gdtf/x-1000.gdtf")), gdtf("fixture type 999"));
   EXPECT_EQ(readAll(dir.file("3d/" + cutModel)), "long model");
 }
 
@@ -376,7 +384,7 @@ TEST(ImportMvr, CapsWhatItDecompresses) {
   const std::string xml = scene(R"(<Truss uuid="T"><Geometries><Geometry3D fileName="big.3ds"/>
       <Geometry3D fileName="small.3ds"/></Geometries></Truss>)");
   const std::string path = writeArchive(dir, "big.mvr", {{"GeneralSceneDescription.xml", xml},
-                                                         {"big.gdtf", big}, {"small.gdtf", "s"},
+                                                         {"big.gdtf", gdtf(big)}, {"small.gdtf", gdtf("s")},
                                                          {"big.3ds", big}, {"small.3ds", "s"}});
   const auto quiet = [](const char*, std::optional<std::uint32_t>, std::optional<std::uint32_t>) {};
   const mvr::ImportFolders folders{dir.file("gdtf"), std::nullopt, dir.file("3d")};
@@ -402,7 +410,7 @@ TEST(ImportMvr, ReadsFilesWrittenByOtherPrograms) {
     std::size_t modelFiles;
   } cases[] = {
       {"7-fixtures-sample.mvr", 7, 5, 1, 0},
-      {"scene_objects.mvr", 72, 7, 2, 100},
+      {"scene_objects.mvr", 72, 7, 2, 103},
   };
   for (const auto& c : cases) {
     TempFolder dir;
@@ -474,6 +482,8 @@ void expectReadBack(const mvr::MvrData& record, const std::optional<std::string>
   text("function", record.function);
   text("multipatch", record.multipatch);
   text("childPosition", record.childPosition);
+  // The layers at the top stay layers, and their colours come back with them.
+  text("layerColor", record.type == "MVRLayer" && !parent ? record.layerColor : std::nullopt);
   EXPECT_EQ(o["fixtureIdNumeric"], record.fixtureIDNumeric.value_or(0)) << name;
   const bool fixture = record.type == "MVRFixture";
   optional("unitNumber", fixture ? std::optional<std::int64_t>(record.unitNumber.value_or(0)) : record.unitNumber);
@@ -576,8 +586,8 @@ TEST(ImportMvr, KeepsFixtureTypesOfOtherShowsApart) {
                           scene(R"(<Fixture uuid="A"><GDTFSpec>Maker@Spot.gdtf</GDTFSpec></Fixture>
                               <Fixture uuid="B"><GDTFSpec>maker@spot</GDTFSpec></Fixture>
                               <Fixture uuid="C"><GDTFSpec>Maker@Wash.gdtf</GDTFSpec></Fixture>)")},
-                         {"types/Maker@Spot.gdtf", bytes},
-                         {"Maker@Wash.gdtf", "wash"}});
+                         {"types/Maker@Spot.gdtf", gdtf(bytes)},
+                         {"Maker@Wash.gdtf", gdtf("wash")}});
   };
   const struct {
     const char* show;
@@ -597,8 +607,193 @@ TEST(ImportMvr, KeepsFixtureTypesOfOtherShowsApart) {
     EXPECT_EQ(result["objects"][2]["gdtfSpec"], "Maker@Wash.gdtf") << step.show;
     EXPECT_EQ(filesIn(folder), step.files) << step.show;
   }
-  EXPECT_EQ(readAll(folder + "/Maker@Spot.gdtf"), "first spot");
-  EXPECT_EQ(readAll(folder + "/Maker@Spot-2.gdtf"), "second spot");
+  EXPECT_EQ(readAll(folder + "/Maker@Spot.gdtf"), gdtf("first spot"));
+  EXPECT_EQ(readAll(folder + "/Maker@Spot-2.gdtf"), gdtf("second spot"));
+}
+
+// Only ZIP archives holding description.xml go into the fixture library; what else is named
+// *.gdtf is passed over unread beyond its first bytes, and named in the warnings.
+TEST(ImportMvr, PutsOnlyFixtureTypeFilesIntoTheLibrary) {
+  TempFolder dir;
+  const std::string blade = "Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf";
+  const std::string realType = readAll(std::string(KALVERIN_TESTDATA_DIR) + "/gdtf/" + blade);
+  const std::string zeros(250u << 20, '\0');
+  const std::string notGdtf = kalverin::test::zipArchive({kalverin::test::entry("readme.txt", "a zip, not a type")});
+  // Bytes that do not compress make the archive as large as the one that was reported (6.3 MB),
+  // so that it may decode to the two zero-filled members of 250 MiB.
+  std::string noise(6u << 20, '\0');
+  std::uint32_t state = 1;
+  for (auto& byte : noise) byte = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+  const std::string archive = dir.write(
+      "odd.mvr",
+      kalverin::test::zipArchive({kalverin::test::entry("GeneralSceneDescription.xml", kLayerOnly),
+                                  kalverin::test::entry("zeros-1.gdtf", zeros),
+                                  kalverin::test::entry("zeros-2.gdtf", zeros),
+                                  kalverin::test::entry("empty.gdtf", ""),
+                                  kalverin::test::entry("text.gdtf", "PK but not really"),
+                                  kalverin::test::entry("cut.gdtf", realType.substr(0, 5000)),
+                                  kalverin::test::entry("other.gdtf", notGdtf),
+                                  kalverin::test::entry(blade, realType),
+                                  kalverin::test::entry("noise.bin", noise, kalverin::test::Method::Stored)}));
+  const Json result = importMvr(archive, {dir.file("gdtf"), std::nullopt, std::nullopt});
+  EXPECT_EQ(result["success"], true);
+  EXPECT_EQ(filesIn(dir.file("gdtf")), std::vector<std::string>{blade});
+  EXPECT_EQ(readAll(dir.file("gdtf/" + blade)), realType);
+  const std::string cutReason = result["warnings"][4].get<std::string>();
+  EXPECT_EQ(result["warnings"],
+            Json({"Archive member \"zeros-1.gdtf\" is not a GDTF file: it is not a ZIP archive",
+                  "Archive member \"zeros-2.gdtf\" is not a GDTF file: it is not a ZIP archive",
+                  "Archive member \"empty.gdtf\" is not a GDTF file: it is empty",
+                  "Archive member \"text.gdtf\" is not a GDTF file: it is not a ZIP archive",
+                  cutReason,
+                  "Archive member \"other.gdtf\" is not a GDTF file: it holds no description.xml"}));
+  EXPECT_EQ(cutReason.rfind("Archive member \"cut.gdtf\" is not a GDTF file: it is not a ZIP archive: ", 0), 0u)
+      << cutReason;
+
+  // An archive of 300,000 empty members named *.gdtf: none of them lands in the library.
+  std::vector<kalverin::test::ZipEntry> entries{kalverin::test::entry("GeneralSceneDescription.xml", kLayerOnly)};
+  for (int i = 0; i < 300000; ++i)
+    entries.push_back(kalverin::test::entry("types/" + std::to_string(i) + ".gdtf", "", kalverin::test::Method::Stored));
+  const std::string many = dir.write("many.mvr", kalverin::test::zipArchive(entries));
+  const Json manyResult = importMvr(many, {dir.file("many"), std::nullopt, std::nullopt});
+  EXPECT_EQ(manyResult["success"], true);
+  EXPECT_EQ(filesIn(dir.file("many")), std::vector<std::string>{});
+  ASSERT_EQ(manyResult["warnings"].size(), 11u);
+  EXPECT_EQ(manyResult["warnings"][0], "Archive member \"types/0.gdtf\" is not a GDTF file: it is empty");
+  EXPECT_EQ(manyResult["warnings"][10],
+            "\u2026 and 299990 more archive members named *.gdtf are not GDTF files");
+}
+
+std::string le32(std::uint32_t value) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  return out;
+}
+
+// A binary glTF whose JSON chunk holds `json`, padded with blanks as the format asks.
+std::string glb(std::string json) {
+  json.append((4 - json.size() % 4) % 4, ' ');
+  return "glTF" + le32(2) + le32(static_cast<std::uint32_t>(20 + json.size())) +
+         le32(static_cast<std::uint32_t>(json.size())) + "JSON" + json;
+}
+
+// A 3DS chunk: its id, its length with the 6-byte header, its body.
+std::string chunk(std::uint16_t id, const std::string& body) {
+  return std::string{static_cast<char>(id & 0xff), static_cast<char>(id >> 8)} +
+         le32(static_cast<std::uint32_t>(body.size() + 6)) + body;
+}
+
+// A 3DS model whose one material has a texture map of that file name.
+std::string tdsWithTexture(const std::string& texture) {
+  const std::string map = chunk(0xA200, chunk(0x0030, std::string(2, '\0')) + chunk(0xA300, texture + '\0'));
+  const std::string material = chunk(0xAFFF, chunk(0xA000, "Brick" + std::string(1, '\0')) + map);
+  return chunk(0x4D4D, chunk(0x0002, le32(3)) + chunk(0x3D3D, chunk(0x3D3E, le32(3)) + material));
+}
+
+// The images and buffers a glTF model names, and the maps of a 3DS model, come along with
+// it: unpacked into the models folder as models are, and named on each instance.
+TEST(ImportMvr, UnpacksTheFilesItsModelsNameAndSaysWhereEachLies) {
+  TempFolder dir;
+  const std::string models = dir.file("3d");
+  const std::string gltf = R"({"asset":{"version":"2.0"},"buffers":[{"uri":"mesh.bin","byteLength":4},
+      {"uri":"data:application/octet-stream;base64,AAAA","byteLength":3}],
+      "images":[{"uri":"tex/Wood%20grain.png"},{"uri":"https://example.com/x.png"},{"uri":"../shared/paint.png"},
+      {"uri":"missing.png"},{"bufferView":0,"mimeType":"image/png"}]})";
+  const std::string carpet = glb(R"({"asset":{"version":"2.0"},"images":[{"uri":"Texture-1.png"},{"uri":"Texture-1.png"}]})");
+  const auto showWith = [&](const std::string& name, const std::string& texture) {
+    return writeArchive(dir, name,
+                        {{"GeneralSceneDescription.xml",
+                          scene(R"(<SceneObject uuid="A"><Geometries><Geometry3D fileName="models/stage.gltf"/></Geometries></SceneObject>
+                              <SceneObject uuid="B"><Geometries><Geometry3D fileName="Carpet.glb"/>
+                                <Geometry3D fileName="Carpet.glb"><Matrix>{1,0,0}{0,1,0}{0,0,1}{5,0,0}</Matrix></Geometry3D>
+                              </Geometries></SceneObject>
+                              <Truss uuid="C"><Geometries><Geometry3D fileName="models/wall.3ds"/></Geometries></Truss>)")},
+                         {"models/stage.gltf", gltf},
+                         {"models/mesh.bin", "mesh"},
+                         {"models/tex/Wood grain.png", "wood"},
+                         {"shared/paint.png", "paint"},
+                         {"Carpet.glb", carpet},
+                         {"Texture-1.png", texture},
+                         {"models/wall.3ds", tdsWithTexture("BRICK.JPG")},
+                         {"models/Brick.jpg", "brick"}});
+  };
+  const auto named = [](const Json& object, std::size_t instance) { return object["geometries"][instance]["namedFiles"]; };
+  const Json first = importMvr(showWith("first.mvr", "carpet"), {std::nullopt, std::nullopt, models});
+  ASSERT_EQ(first["success"], true) << first.dump();
+  EXPECT_EQ(named(first["objects"][0], 0),
+            Json::parse(R"([{"name":"mesh.bin","file":"mesh.bin"},{"name":"tex/Wood grain.png","file":"Wood grain.png"},
+                            {"name":"../shared/paint.png","file":"paint.png"}])"));
+  for (std::size_t instance : {0u, 1u})
+    EXPECT_EQ(named(first["objects"][1], instance), Json::parse(R"([{"name":"Texture-1.png","file":"Texture-1.png"}])"));
+  EXPECT_EQ(named(first["objects"][2], 0), Json::parse(R"([{"name":"Brick.jpg","file":"Brick.jpg"}])"));
+  EXPECT_EQ(first["warnings"],
+            Json({"Archive member \"models/stage.gltf\" names \"missing.png\", which the archive does not hold"}));
+  EXPECT_EQ(filesIn(models), (std::vector<std::string>{"Brick.jpg", "Carpet.glb", "Texture-1.png", "Wood grain.png",
+                                                       "mesh.bin", "paint.png", "stage.gltf", "wall.3ds"}));
+  EXPECT_EQ(readAll(models + "/Wood grain.png"), "wood");
+
+  // Another show's texture of the same name lands beside it, and its instances say so.
+  const Json second = importMvr(showWith("second.mvr", "other carpet"), {std::nullopt, std::nullopt, models});
+  EXPECT_EQ(named(second["objects"][1], 0), Json::parse(R"([{"name":"Texture-1.png","file":"Texture-1-2.png"}])"));
+  EXPECT_EQ(readAll(models + "/Texture-1-2.png"), "other carpet");
+  EXPECT_EQ(readAll(models + "/Texture-1.png"), "carpet");
+}
+
+// Our own records come from our member, or, in shows that earlier versions wrote, from the
+// instructions in our data; what does not read is named in the warnings.
+TEST(ImportMvr, ReadsOurOwnRecordsInEitherForm) {
+  const std::string layer = "00000000-0000-4000-8000-0000000000AA";
+  const std::string truss = "00000000-0000-4000-8000-0000000000BB";
+  const std::string record = R"({"kalverin":{"trussShape":"triangular","length":2}})";
+  const auto sceneWith = [&](const std::string& userData) {
+    return "<GeneralSceneDescription verMajor=\"1\" verMinor=\"6\"><UserData>" + userData +
+           "</UserData><Scene><Layers><Layer uuid=\"" + layer + "\"><ChildList><Truss uuid=\"" + truss +
+           "\"/></ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
+  };
+  const std::string oldForm = sceneWith("<Data provider=\"KALVERIN\" ver=\"1\"><?KALVERIN " + truss + " " + record + "?></Data>");
+  const std::string newForm = sceneWith("<Data provider=\"KALVERIN\" ver=\"2\"/>");
+  const std::string member = R"({"version":1,"objects":[{"uuid":")" + layer + R"(","layerColor":"#22c55e"},
+      {"uuid":")" + truss + R"(","drawn":)" + record + "}]}";
+  const struct {
+    const char* name;
+    std::vector<Entry> entries;
+    Json truss;  // its drawn record
+    Json layerColor;
+    Json warnings;
+  } cases[] = {
+      {"instructions of an earlier version", {{"GeneralSceneDescription.xml", oldForm}}, Json::parse(record), nullptr,
+       Json::array()},
+      {"our member", {{"GeneralSceneDescription.xml", newForm}, {"KALVERIN.json", member}}, Json::parse(record),
+       "#22c55e", Json::array()},
+      {"not JSON", {{"GeneralSceneDescription.xml", newForm}, {"KALVERIN.json", "{\"version\":"}}, nullptr, nullptr,
+       Json({"Archive member \"KALVERIN.json\" not read: it is not JSON: [json.exception.parse_error.101] parse error at "
+             "line 1, column 12: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+             "literal"})},
+      {"no list of objects", {{"GeneralSceneDescription.xml", newForm}, {"KALVERIN.json", R"({"objects":{}})"}}, nullptr,
+       nullptr, Json({"Archive member \"KALVERIN.json\" not read: it holds no list of objects"})},
+      {"entries that do not read",
+       {{"GeneralSceneDescription.xml", newForm},
+        {"KALVERIN.json", R"({"objects":[7,{"uuid":"00000000-0000-4000-8000-0000000000CC","layerColor":"#fff"},
+            {"uuid":")" + layer + R"(","layerColor":255},{"uuid":")" + truss + R"(","drawn":"text"}]})"}},
+       nullptr, nullptr,
+       Json({"Archive member \"KALVERIN.json\": entry 1 not used: it names no object",
+             "Archive member \"KALVERIN.json\": entry 2 not used: the scene holds no object "
+             "00000000-0000-4000-8000-0000000000CC",
+             "Archive member \"KALVERIN.json\": entry 3 has a layer colour that is not a text: not used",
+             "Archive member \"KALVERIN.json\": entry 4 has a drawn record that is not a JSON object: not used"})},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    const Json result = importMvr(writeArchive(dir, "show.mvr", c.entries), {});
+    ASSERT_EQ(result["success"], true) << c.name;
+    const Json& trussObject = result["objects"][0];
+    const Json& layerObject = result["objects"][1];
+    EXPECT_EQ(trussObject.contains("drawnRecord") ? Json::parse(trussObject["drawnRecord"].get<std::string>()) : Json(),
+              c.truss)
+        << c.name;
+    EXPECT_EQ(layerObject.value("layerColor", Json()), c.layerColor) << c.name;
+    EXPECT_EQ(result["warnings"], c.warnings) << c.name;
+  }
 }
 
 TEST(ImportMvr, RefusesArchivesThatUnpackOrExpandBeyondTheirBounds) {
@@ -608,7 +803,7 @@ TEST(ImportMvr, RefusesArchivesThatUnpackOrExpandBeyondTheirBounds) {
   const std::string xml = scene(R"(<Truss uuid="T"><Geometries><Geometry3D fileName="a.3ds"/>
       <Geometry3D fileName="b.3ds"/></Geometries></Truss>)");
   const std::string big = writeArchive(dir, "big.mvr", {{"GeneralSceneDescription.xml", xml},
-                                                        {"a.gdtf", part}, {"a.3ds", part}, {"b.3ds", part}});
+                                                        {"a.gdtf", gdtf(part)}, {"a.3ds", part}, {"b.3ds", part}});
   const mvr::ImportFolders folders{dir.file("gdtf"), std::nullopt, dir.file("3d")};
   const auto within = mvr::importMvr(big, folders, quiet, {1 << 20, 1 << 20, 3 << 20});
   EXPECT_TRUE(within.success) << within.error.value_or("");

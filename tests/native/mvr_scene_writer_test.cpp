@@ -20,12 +20,13 @@ using kalverin::testing::TempFolder;
 struct Written {
   std::string xml;
   std::vector<std::string> notWritten;
+  std::optional<std::string> ownRecords;
 };
 
 Written describeScene(const std::string& showJson) {
   StringSink out;
-  auto notWritten = writeSceneDescription(readShowData(showJson), out);
-  return {out.text(), std::move(notWritten)};
+  WrittenScene scene = writeSceneDescription(readShowData(showJson), out);
+  return {out.text(), std::move(scene.notWritten), std::move(scene.ownRecords)};
 }
 
 const std::string kLayerHead = R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000001",
@@ -44,10 +45,12 @@ TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
   const std::string golden = std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/";
   const Written written = describeScene(readAll(golden + "every_kind_show.json"));
   EXPECT_EQ(written.xml, readAll(golden + "every_kind.xml"));
+  EXPECT_EQ(written.ownRecords, readAll(golden + "every_kind_own_records.json"));
   expectValidScene(written.xml);
   EXPECT_EQ(written.notWritten,
             (std::vector<std::string>{
                 "SceneObject 'Set piece': its drawn record not written: it is not a JSON object",
+                "The scene: Data kept from the file written without its comments and processing instructions",
                 "The scene: MappingDefinition kept from the file not written: its text is not one such element",
                 "Truss 'Top-level truss, not a layer' not written: it is not in a layer",
                 "Fixture 'Bare fixture': Protocols kept from the file not written: its text is not one such element",
@@ -227,6 +230,28 @@ TEST(SceneWriter, WritesBackAKeptElementOnlyWhenItIsOneSelfContainedElementOfIts
       {"<Gobo a=\"1\" a=\"2\"/>", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isOneElement(c.xml, "Gobo"), c.written) << c.xml;
+}
+
+// XML readers that other programs use stop at a processing instruction after the document's
+// start: a kept element goes back without them, and without comments.
+TEST(SceneWriter, WritesBackAKeptElementWithoutCommentsOrInstructions) {
+  const struct {
+    const char* xml;
+    const char* written;
+  } cases[] = {
+      {"<Gobo>\n  a &amp; b\n</Gobo>", nullptr},
+      {"<Gobo a=\"x > y\"/>", nullptr},
+      {"<Gobo><![CDATA[<?no instruction?><!-- nor comment -->]]></Gobo>", nullptr},
+      {"<!-- note --><Gobo>x</Gobo>", "<Gobo>x</Gobo>"},
+      {"<Data provider=\"P\"><?p {\"a\":1}?></Data>", "<Data provider=\"P\"></Data>"},
+      {"<Data provider=\"P\">\n  <?p data?>\n  <!-- its notes -->\n</Data>", "<Data provider=\"P\"></Data>"},
+      {"<a>\n  <b/>\n  <?p?>\n  <c>t<!-- c -->u</c>\n</a>", "<a>\n  <b/>\n  <c>tu</c>\n</a>"},
+  };
+  for (const auto& c : cases) {
+    bool removed = true;
+    EXPECT_EQ(withoutExtraMarkup(c.xml, removed), c.written ? c.written : c.xml) << c.xml;
+    EXPECT_EQ(removed, c.written != nullptr) << c.xml;
+  }
 }
 
 TEST(SceneWriter, RefusesAMatrixThatIsNotFourGroupsOfThreeFiniteNumbers) {

@@ -4,6 +4,13 @@ import type { SourceUnit } from './unit-scale';
 
 export type Triple = [number, number, number];
 
+// A file the model file names (a texture, a buffer): its name beside the model, as an MVR
+// archive holds it, and the file in `3d files` that holds its bytes.
+export interface NamedFile {
+  name: string;
+  file: string;
+}
+
 export interface GeometryRecord {
   kind?: 'primitive' | 'import';
   primitive?: string;
@@ -20,6 +27,7 @@ export interface GeometryRecord {
   instanceKey?: string;
   sourceSymbolUuid?: string;
   sourceSymdefUuid?: string;
+  namedFiles?: NamedFile[];
 }
 
 // The kinds of scene object whose model files an MVR file carries.

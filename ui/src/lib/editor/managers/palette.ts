@@ -7,3 +7,12 @@ export const NO_COLOR = '#888';
 export function paletteColor(index: number): string {
   return layerColorPalette[index % layerColorPalette.length];
 }
+
+// What a colour field shows for a colour: it holds only "#rrggbb" and shows any other text
+// as black, so "#rgb" is written out and anything else shows as the no-colour grey.
+export function colorFieldValue(colour: string | undefined): string {
+  if (colour && /^#[0-9a-f]{6}$/i.test(colour)) return colour;
+  const short = colour && /^#([0-9a-f])([0-9a-f])([0-9a-f])$/i.exec(colour);
+  const [r, g, b] = short ? short.slice(1) : NO_COLOR.slice(1);
+  return `#${r}${r}${g}${g}${b}${b}`;
+}

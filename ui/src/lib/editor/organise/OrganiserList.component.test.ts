@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/svelte';
 import userEvent from '@testing-library/user-event';
 import type { ComponentProps } from 'svelte';
 import { describe, expect, it, vi } from 'vitest';
-import { CLASS_LIST, LAYER_LIST, POSITION_LIST, type OrganiserKind } from './organiser-kinds';
+import { CLASS_LIST, LAYER_LIST, POSITION_LIST, type OrganiserEntry, type OrganiserKind } from './organiser-kinds';
 import OrganiserList from './OrganiserList.svelte';
 
 // Each drawer as the editor page wires it: its kind and the callbacks it passes.
@@ -46,7 +46,7 @@ const KINDS: {
 
 const item = { uuid: 'u1', name: 'Front', color: '#f74f4f', visible: true, locked: false };
 
-function mount({ kind, extra }: (typeof KINDS)[number], items = [item], activeId: string | null = null) {
+function mount({ kind, extra }: (typeof KINDS)[number], items: OrganiserEntry[] = [item], activeId: string | null = null) {
   const spies = Object.fromEntries(['onRename', 'onDelete', 'onCreate', ...extra].map((name) => [name, vi.fn()]));
   render(OrganiserList, { kind, items, activeId, ...spies } as ComponentProps<typeof OrganiserList>);
   return { spies, user: userEvent.setup() };
@@ -118,6 +118,24 @@ describe.each(KINDS)('the $kind.plural list', (entry) => {
 });
 
 describe('the Layers list', () => {
+  // A colour field shows any text but "#rrggbb" as black: a layer without a colour of its own
+  // (read from another program's file) or with a short one must not look black.
+  it.each([
+    ['its own colour', '#f74f4f', '#f74f4f', false],
+    ['a short colour written out', '#888', '#888888', false],
+    ['no colour, shown as none', undefined, '#888888', true]
+  ])('shows %s in its colour field', async (_, color, shown, none) => {
+    const { spies, user } = mount(KINDS[0], [{ ...item, color }]);
+    const field = screen.getByLabelText('Change layer color') as HTMLInputElement;
+    expect(field.value).toBe(shown);
+    expect([document.querySelector('[data-no-colour]') !== null, screen.queryByText('No layer color') !== null]).toEqual([none, none]);
+    if (none) expect(field.getAttribute('aria-describedby')).toBe('no-colour-u1');
+    field.value = '#22c55e';
+    field.dispatchEvent(new Event('change', { bubbles: true }));
+    await user.click(document.body);
+    expect(spies.onChangeColor.mock.calls).toEqual([['u1', '#22c55e']]);
+  });
+
   it('marks the active layer, whose button names it so', () => {
     mount(KINDS[0], [item, { ...item, uuid: 'u2', name: 'Back' }], 'u2');
     expect(screen.getByText('active')).toBeTruthy();

@@ -7,7 +7,8 @@ import { NO_COLOR } from '../managers/palette';
 export interface LayerEntry {
   uuid: string;
   name: string;
-  color: string;
+  // Absent for a layer without a colour of its own (one read from another program's file).
+  color?: string;
   visible: boolean;
   locked: boolean;
 }
@@ -34,7 +35,7 @@ export const layerEntries = (layers: Object3D[]): LayerEntry[] =>
   layers.map((layer) => ({
     uuid: layer.uuid,
     name: layer.name,
-    color: layer.userData.layerColor || NO_COLOR,
+    ...(layer.userData.layerColor ? { color: layer.userData.layerColor } : {}),
     visible: layer.visible,
     locked: layer.userData.locked === true
   }));
@@ -56,4 +57,4 @@ export const groupEntries = (groups: Object3D[], childrenOf: ChildrenOf): GroupE
 
 // What a layer template keeps of the layers, in their order.
 export const templateEntries = (layers: LayerEntry[]): LayerTemplateEntry[] =>
-  layers.map((layer) => ({ name: layer.name, color: layer.color, locked: layer.locked }));
+  layers.map((layer) => ({ name: layer.name, color: layer.color ?? NO_COLOR, locked: layer.locked }));

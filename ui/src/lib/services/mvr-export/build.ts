@@ -14,6 +14,7 @@ import type { MVRPositionedDevice } from '$lib/editor/scene-model/positioned-dev
 import { videoSourceCopy } from '$lib/editor/scene-model/records';
 import { isHelper } from '$lib/editor/core/scene-helpers';
 import { localMatrixInParent, type TreeView } from '$lib/editor/show-document/tree-view';
+import { isPlainAssetName } from '../asset-paths';
 import { drawnShapeRecord } from '../drawn-shape-record';
 import { MVR_MODEL_KINDS, type GeometryRecord } from '../geometry-records';
 import { keptXmlRecords } from './kept-elements';
@@ -79,14 +80,31 @@ function setWhole(record: MvrData, key: 'fixtureIDNumeric' | 'unitNumber' | 'cus
   if (whole !== undefined) record[key] = whole;
 }
 
-export function collectGeometryParts(object: Object3D, embeds: EmbedMap, files3dDir: string): GeometryPart[] {
+// The files a model names go beside it under their own names, so that it comes back whole; a
+// name that another file of the archive has taken is listed as not written.
+function embedNamedFiles(record: GeometryRecord, owner: string, walk: MvrWalk): void {
+  for (const named of record.namedFiles ?? []) {
+    const about = `${owner}: ${named?.name}, named by its model ${record.relativePath}, not written`;
+    if (!isText(named?.name) || !isPlainAssetName(named.file)) {
+      walk.notWritten.push(`${about}: its record does not read`);
+      continue;
+    }
+    const source = `${walk.files3dDir}/${named.file}`;
+    const taken = walk.embeds.get(named.name);
+    if (taken === undefined || taken === source) walk.embeds.set(named.name, source);
+    else walk.notWritten.push(`${about}: another file of that name is in the archive`);
+  }
+}
+
+export function collectGeometryParts(object: Object3D, walk: MvrWalk): GeometryPart[] {
   const list = object.userData.geometries as GeometryRecord[] | undefined;
   const single = object.userData.geometry as GeometryRecord | undefined;
   const candidates = Array.isArray(list) && list.length > 0 ? list : single ? [{ ...single, matrix: undefined }] : [];
   const parts: GeometryPart[] = [];
   for (const record of candidates) {
     if (record?.kind !== 'import' || !isText(record.relativePath)) continue;
-    embeds.set(record.relativePath, `${files3dDir}/${record.relativePath}`);
+    walk.embeds.set(record.relativePath, `${walk.files3dDir}/${record.relativePath}`);
+    embedNamedFiles(record, label(object), walk);
     const part: GeometryPart = { fileName: record.relativePath };
     const matrix = matrixFromArray(record.matrix);
     if (matrix && !matrix.equals(new Matrix4())) part.matrix = toMvrMatrixText(matrix);
@@ -184,7 +202,7 @@ function addKeptKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
 }
 
 function addGeometryKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
-  const parts = collectGeometryParts(object, walk.embeds, walk.files3dDir);
+  const parts = collectGeometryParts(object, walk);
   if (parts.length > 0) {
     record.geometries = parts;
     record.geometryFile = parts[0].fileName;

@@ -229,7 +229,7 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
   it('writes the archive and names the fixture type it could not read', () => {
     expect(exported).toEqual({ success: true, filePath: archive, missingGdtf: ['Missing@Wash.gdtf'], error: null });
     const members = execFileSync('unzip', ['-Z1', archive], { encoding: 'utf8' }).trim().split('\n');
-    expect(members).toEqual(['GeneralSceneDescription.xml', 'truss.glb', BLADE, 'riser.glb', 'steps.glb']);
+    expect(members).toEqual(['GeneralSceneDescription.xml', 'KALVERIN.json', 'truss.glb', BLADE, 'riser.glb', 'steps.glb']);
     expect(readFileSync(BLADE_PATH).length).toBeGreaterThan(0);
   });
 
@@ -279,6 +279,7 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
         parentId
       ]);
       record.position.forEach((value, axis) => expect(value, object.name).toBeCloseTo(object.position.getComponent(axis), 6));
+      if (object.type === 'MVRLayer') expect(record.userData.layerColor).toBe(object === nested ? undefined : object.userData.layerColor);
       for (const key of FIELDS[object.type])
         expect([key, record[key]]).toEqual([key, (object as unknown as Record<string, unknown>)[key]]);
       for (const child of object.children) if (FIELDS[child.type]) compare(child, object.uuid);
@@ -310,6 +311,53 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
       expect([back.shape, back.section, back.length, back.trussSource]).toEqual(['triangular', { width: 0.22, height: 0.22 }, 12, 'parametric']);
     }
     expect(records.find((record) => record.id === box.uuid)!.userData.geometry).toEqual(box.userData.geometry);
+  });
+
+  it('gives back the files a model names, byte for byte, and where the import put them', () => {
+    const { scene, layer } = exportable();
+    const models = join(folder, 'textured');
+    mkdirSync(models);
+    const json = JSON.stringify({ asset: { version: '2.0' }, images: [{ uri: 'Texture-1.png' }, { uri: 'tex/Wood%20grain.png' }] });
+    const chunk = Buffer.from(json.padEnd(Math.ceil(json.length / 4) * 4, ' '));
+    const header = Buffer.alloc(20);
+    header.write('glTF', 0);
+    header.writeUInt32LE(2, 4);
+    header.writeUInt32LE(20 + chunk.length, 8);
+    header.writeUInt32LE(chunk.length, 12);
+    header.write('JSON', 16);
+    const files: Record<string, Buffer> = {
+      'carpet.glb': Buffer.concat([header, chunk]),
+      'Texture-1-2.png': Buffer.from('89504e470d0a1a0a01', 'hex'),
+      'grain.png': Buffer.from('89504e470d0a1a0a02', 'hex')
+    };
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(models, name), bytes);
+    const carpet = new MVRSceneObject('Carpet');
+    carpet.userData.geometry = {
+      kind: 'import',
+      relativePath: 'carpet.glb',
+      format: 'glb',
+      namedFiles: [{ name: 'Texture-1.png', file: 'Texture-1-2.png' }, { name: 'tex/Wood grain.png', file: 'grain.png' }]
+    };
+    layer.add(carpet);
+    const { archive: textured, exported: result } = exportShow(scene, folder, 'textured', { gdtfDir: '', files3dDir: models });
+    expect(result).toEqual({ success: true, filePath: textured, missingGdtf: [], error: null });
+    const member = (name: string) => execFileSync('unzip', ['-p', textured, name]);
+    expect([member('carpet.glb'), member('Texture-1.png'), member('tex/Wood grain.png')]).toEqual([
+      files['carpet.glb'],
+      files['Texture-1-2.png'],
+      files['grain.png']
+    ]);
+
+    const back = join(folder, 'textured back');
+    const imported = invoke<ImportMvrResult>('import_mvr', { filePath: textured, modelsOutputDir: back, onProgress: { __channel: 1 } });
+    const record = buildShowDocument(imported, 'Back', { modelsOutputDir: back }, {}).objects.find((object) => object.id === carpet.uuid)!;
+    expect(record.userData.geometry).toEqual({
+      kind: 'import',
+      relativePath: 'carpet.glb',
+      format: 'glb',
+      namedFiles: [{ name: 'Texture-1.png', file: 'Texture-1.png' }, { name: 'tex/Wood grain.png', file: 'Wood grain.png' }]
+    });
+    expect(readFileSync(join(back, 'Wood grain.png'))).toEqual(files['grain.png']);
   });
 
   it('exports a unit number or fixture ID typed in with decimals', () => {

@@ -352,6 +352,31 @@ describe('buildShowData', () => {
       { archiveName: 'b.glb', sourcePath: '/d/3d/b.glb' }
     ]);
   });
+
+  it('embeds the files a model names beside it under their own names, and lists a name another file took', () => {
+    const { scene, layer } = show();
+    const carpet = { kind: 'import', relativePath: 'carpet.glb', format: 'glb' } as const;
+    const first = new MVRSceneObject('Carpet');
+    first.userData.geometry = { ...carpet, namedFiles: [{ name: 'Texture-1.png', file: 'Texture-1.png' }, { name: 'tex/wood.png', file: 'wood.png' }] };
+    const again = new MVRSceneObject('Carpet again');
+    again.userData.geometry = first.userData.geometry;
+    const other = new MVRSceneObject('Chair');
+    other.userData.geometries = [
+      { kind: 'import', relativePath: 'chair.glb', format: 'glb', namedFiles: [{ name: 'Texture-1.png', file: 'Texture-1-2.png' }, { name: '', file: 'x.png' }] }
+    ];
+    layer.add(first, again, other);
+    const { filesToEmbed, notWritten } = buildShowData(scene, '', OPTIONS);
+    expect(filesToEmbed).toEqual([
+      { archiveName: 'carpet.glb', sourcePath: '/d/3d/carpet.glb' },
+      { archiveName: 'Texture-1.png', sourcePath: '/d/3d/Texture-1.png' },
+      { archiveName: 'tex/wood.png', sourcePath: '/d/3d/wood.png' },
+      { archiveName: 'chair.glb', sourcePath: '/d/3d/chair.glb' }
+    ]);
+    expect(notWritten).toEqual([
+      "SceneObject 'Chair': Texture-1.png, named by its model chair.glb, not written: another file of that name is in the archive",
+      "SceneObject 'Chair': , named by its model chair.glb, not written: its record does not read"
+    ]);
+  });
 });
 
 describe('exportSceneToMvr and onExportMVR', () => {

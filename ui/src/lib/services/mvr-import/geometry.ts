@@ -1,5 +1,6 @@
 // Geometry records of imported scene objects and trusses, naming files in the models folder.
-import type { GeometryRecord } from '../geometry-records';
+import { isPlainAssetName } from '../asset-paths';
+import type { GeometryRecord, NamedFile } from '../geometry-records';
 import { isIdentityTransform, sceneTransform, type SceneTransform } from './matrix';
 import type { ImportedGeometryInstance, ImportedObject } from './records';
 
@@ -16,10 +17,23 @@ export function mvrModelFormat(fileName: string): string {
 // The file name after its last "/" or "\".
 export const baseFileName = (fileName: string): string => fileName.split(/[/\\]/).pop() ?? fileName;
 
-export function geometryRecord(fileName: string | undefined, modelsDir: string | undefined): GeometryRecord | null {
+// The files a model names that the import put into the models folder; others are left out.
+const namedFilesIn = (files: ImportedGeometryInstance['namedFiles']): NamedFile[] =>
+  (files ?? [])
+    .filter(({ name, file }) => typeof name === 'string' && name !== '' && isPlainAssetName(file))
+    .map(({ name, file }) => ({ name, file }));
+
+export function geometryRecord(
+  fileName: string | undefined,
+  modelsDir: string | undefined,
+  files?: ImportedGeometryInstance['namedFiles']
+): GeometryRecord | null {
   if (!fileName || !modelsDir) return null;
   const relativePath = baseFileName(fileName);
-  return { kind: 'import', relativePath, format: mvrModelFormat(relativePath) };
+  const record: GeometryRecord = { kind: 'import', relativePath, format: mvrModelFormat(relativePath) };
+  const namedFiles = namedFilesIn(files);
+  if (namedFiles.length > 0) record.namedFiles = namedFiles;
+  return record;
 }
 
 export type TransformOf = (text: string, owner: string) => SceneTransform;
@@ -29,7 +43,7 @@ function partRecord(
   modelsDir: string | undefined,
   transform: SceneTransform
 ): GeometryRecord | null {
-  const record = geometryRecord(instance.fileName, modelsDir);
+  const record = geometryRecord(instance.fileName, modelsDir, instance.namedFiles);
   if (!record) return null;
   record.position = transform.position;
   record.rotation = transform.rotation;
@@ -55,6 +69,6 @@ export function modelUserData(
       .filter((part): part is GeometryRecord => part !== null);
     return parts.length > 0 ? { geometries: parts } : {};
   }
-  const single = geometryRecord(object.geometryFile, modelsDir);
+  const single = geometryRecord(object.geometryFile, modelsDir, instances[0]?.namedFiles);
   return single ? { geometry: single } : {};
 }

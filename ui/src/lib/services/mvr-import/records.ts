@@ -19,6 +19,8 @@ export interface ImportedGeometryInstance {
   instanceKey: string;
   sourceSymbolUuid?: string;
   sourceSymdefUuid?: string;
+  // The files its model names, where the import put them.
+  namedFiles?: { name: string; file: string }[];
 }
 
 export interface ImportedObject {
@@ -55,6 +57,8 @@ export interface ImportedObject {
   kept?: KeptMvrElement[];
   // The record this program wrote for a shape it draws itself, as JSON text.
   drawnRecord?: string;
+  // The colour this program gave a layer.
+  layerColor?: string;
 }
 
 export interface ElementCount {

@@ -265,6 +265,35 @@ describe('imported show document', () => {
     expect(record.userData).toEqual(userData);
   });
 
+  it('gives a layer the colour our own data holds, and a layer of another program none', () => {
+    const objects = [
+      object('MVRLayer', 'ours', null, { layerColor: '#22C55E' }),
+      object('MVRLayer', 'theirs', null),
+      object('MVRLayer', 'odd', null, { layerColor: 'red; background: url(x)' }),
+      object('MVRGroupObject', 'group', 'ours', { layerColor: '#ef4444' })
+    ];
+    const document = buildShowDocument(importResult(objects), 'Show', {}, {}, NOW);
+    expect(document.objects.map((record) => record.userData)).toEqual([{ layerColor: '#22C55E' }, {}, {}, {}]);
+    expect(warnings()).toEqual(['[mvrImport] the colour of layer "odd" is not a colour — not used: red; background: url(x)']);
+  });
+
+  it('keeps with each model the files it names that the import put into the models folder', () => {
+    const named = [
+      { name: 'Texture-1.png', file: 'Texture-1-2.png' },
+      { name: 'tex/wood.png', file: '../wood.png' }
+    ];
+    const instance = { fileName: 'carpet.glb', matrix: IDENTITY, instanceKey: 'k', namedFiles: named };
+    const moved = { ...instance, matrix: '{1,0,0,0}{0,1,0,0}{0,0,1,0}{1000,0,0,1}' };
+    const objects = [
+      object('MVRSceneObject', 'one', null, { geometryFile: 'carpet.glb', geometries: [instance] }),
+      object('MVRSceneObject', 'two', null, { geometryFile: 'carpet.glb', geometries: [instance, moved] })
+    ];
+    const [one, two] = buildShowDocument(importResult(objects), 'Show', { modelsOutputDir: MODELS }, {}, NOW).objects;
+    const kept = [{ name: 'Texture-1.png', file: 'Texture-1-2.png' }];
+    expect(one.userData.geometry).toEqual({ kind: 'import', relativePath: 'carpet.glb', format: 'glb', namedFiles: kept });
+    expect((two.userData.geometries as { namedFiles: unknown }[]).map((part) => part.namedFiles)).toEqual([kept, kept]);
+  });
+
   it('places an object whose matrix is not made of numbers at the origin, with a warning', () => {
     const objects = [object('MVRTruss', 't', null, { name: 'Truss 1', matrix: '{1,0,0}{0,1,0}{0,0,1}{abc,0,0}' })];
     const [record] = buildShowDocument(importResult(objects), 'Show', {}, {}, NOW).objects;

@@ -21,6 +21,13 @@ export type SpecTable = Record<string, string>;
 
 const MM_PER_M = 1000;
 
+// A layer's colour as this program writes it, "#" and six hexadecimal digits; a layer of
+// another program's file has none and keeps none.
+function applyLayerColor(colour: string, userData: Record<string, unknown>, owner: string): void {
+  if (/^#[0-9a-f]{6}$/i.test(colour)) userData.layerColor = colour;
+  else console.warn(`[mvrImport] the colour of layer "${owner}" is not a colour — not used: ${colour}`);
+}
+
 // A matrix with an entry that is not a number, or one without a finite transform, stands for the identity.
 const transformOf: TransformOf = (text, owner) => {
   const transform = sceneTransform(text);
@@ -46,6 +53,7 @@ export function objectRecord(object: ImportedObject, folders: ImportFolders): Sh
   const { position, rotation, scale } = transformOf(object.matrix, object.name);
   const userData = MVR_MODEL_KINDS.has(object.type) ? modelUserData(object, folders.modelsOutputDir, transformOf) : {};
   setIfPresent(userData, 'geometrySourceName', object.geometrySourceName);
+  if (object.type === 'MVRLayer' && object.layerColor !== undefined) applyLayerColor(object.layerColor, userData, object.name);
   if (object.drawnRecord) applyDrawnShapeRecord(object.type, object.drawnRecord, userData, object.name);
   const record: ShowObjectRecord = {
     id: object.id,

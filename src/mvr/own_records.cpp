@@ -1,0 +1,80 @@
+#include "mvr/own_records.h"
+
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "mvr/archive_names.h"
+#include "mvr/uuid_text.h"
+
+namespace kalverin::mvr {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kVersion = 1;
+
+}  // namespace
+
+std::string ownRecordsMember() { return std::string(kProvider) + ".json"; }
+
+std::optional<std::string> ownRecordsText(const std::vector<OwnRecord>& records) {
+  Json objects = Json::array();
+  for (const auto& record : records) {
+    if (!record.drawnRecord && !record.layerColor) continue;
+    Json entry = {{"uuid", record.uuid}};
+    if (record.drawnRecord) entry["drawn"] = Json::parse(*record.drawnRecord);
+    if (record.layerColor) entry["layerColor"] = *record.layerColor;
+    objects.push_back(std::move(entry));
+  }
+  if (objects.empty()) return std::nullopt;
+  return Json({{"version", kVersion}, {"objects", std::move(objects)}}).dump(2, ' ', false, Json::error_handler_t::replace) +
+         "\n";
+}
+
+void applyOwnRecords(std::string_view text, std::vector<ImportedObject>& objects, std::vector<std::string>& warnings) {
+  const std::string member = "Archive member " + quotedName(ownRecordsMember());
+  Json root;
+  try {
+    root = Json::parse(text);
+  } catch (const Json::exception& e) {
+    warnings.push_back(member + " not read: it is not JSON: " + e.what());
+    return;
+  }
+  if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
+    warnings.push_back(member + " not read: it holds no list of objects");
+    return;
+  }
+  std::unordered_map<std::string, std::vector<ImportedObject*>> byId;
+  for (auto& object : objects) byId[object.id].push_back(&object);
+  std::size_t number = 0;
+  for (const auto& entry : root["objects"]) {
+    const std::string notUsed = member + ": entry " + std::to_string(++number) + " ";
+    if (!entry.is_object() || !entry.contains("uuid") || !entry.at("uuid").is_string()) {
+      warnings.push_back(notUsed + "not used: it names no object");
+      continue;
+    }
+    const std::string uuid = entry.at("uuid").get<std::string>();
+    const auto found = byId.find(showUuid(uuid));
+    if (found == byId.end()) {
+      warnings.push_back(notUsed + "not used: the scene holds no object " + uuid);
+      continue;
+    }
+    std::optional<std::string> drawn;
+    if (const auto value = entry.find("drawn"); value != entry.end()) {
+      if (value->is_object()) drawn = value->dump();
+      else warnings.push_back(notUsed + "has a drawn record that is not a JSON object: not used");
+    }
+    std::optional<std::string> layerColor;
+    if (const auto value = entry.find("layerColor"); value != entry.end()) {
+      if (value->is_string()) layerColor = value->get<std::string>();
+      else warnings.push_back(notUsed + "has a layer colour that is not a text: not used");
+    }
+    for (ImportedObject* object : found->second) {
+      if (drawn) object->drawnRecord = drawn;
+      if (layerColor) object->layerColor = layerColor;
+    }
+  }
+}
+
+}  // namespace kalverin::mvr

@@ -1,0 +1,41 @@
+// Reads the scene description of an MVR file with tinyxml2, pugixml and libxml2 and tells,
+// as JSON, where they see other than our own reader, what markup beyond the format it holds,
+// and what xmllint says against the schema given. Exits 1 when a reader differs or such
+// markup is there, 2 when the file cannot be read.
+//   mvr-scene-readers FILE.mvr SCHEMA.xsd
+#include <iostream>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "scene_readers.h"
+#include "zip/zip_reader.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: mvr-scene-readers FILE.mvr SCHEMA.xsd\n";
+    return 2;
+  }
+  auto opened = kalverin::zip::ZipReader::open(argv[1]);
+  auto* archive = std::get_if<kalverin::zip::ZipReader>(&opened);
+  const auto index = archive ? archive->find("GeneralSceneDescription.xml") : std::nullopt;
+  auto member = index ? archive->openMember(*index) : std::variant<kalverin::zip::ZipMember, std::string>("");
+  auto* description = std::get_if<kalverin::zip::ZipMember>(&member);
+  auto bytes = description ? description->readAll() : std::variant<kalverin::zip::Bytes, std::string>("");
+  const auto* xmlBytes = std::get_if<kalverin::zip::Bytes>(&bytes);
+  if (xmlBytes == nullptr) {
+    std::cerr << "mvr-scene-readers: no scene description in " << argv[1] << "\n";
+    return 2;
+  }
+  const std::string xml(kalverin::zip::textOf(*xmlBytes));
+  const auto differences = kalverin::testing::readerDifferences(xml);
+  const auto markup = kalverin::testing::extraMarkup(xml);
+  const nlohmann::ordered_json report = {
+      {"objects", kalverin::testing::ownView(xml).objects.size()},
+      {"differences", differences},
+      {"markup", markup},
+      {"schema", kalverin::testing::schemaComplaints(xml, argv[2])},
+  };
+  std::cout << report.dump(2) << "\n";
+  return differences.empty() && markup.empty() ? 0 : 1;
+}
