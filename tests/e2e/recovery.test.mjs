@@ -37,7 +37,7 @@ test('a web process that dies is replaced, and the user is told the open show ha
   }
 });
 
-test('temporary files that killed writes left are removed at the next start', async () => {
+test('temporary files that killed writes left are removed at the next start whatever their age, and later pages leave fresh ones', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
   const shows = join(data, 'KALVERIN_data', 'shows');
@@ -53,19 +53,28 @@ test('temporary files that killed writes left are removed at the next start', as
     writeFileSync(path, '{"partly": ');
     utimesSync(path, date, date);
   };
-  const stale = [
+  const leftOver = [
     join(shows, 'json', 'main_rig.json.tmp'),
     join(shows, 'json', 'main_rig.json.6c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f.tmp'),
     join(shows, 'shows-index.json.4242-0.tmp')
   ];
-  for (const path of stale) plant(path, hourAgo);
+  for (const path of leftOver) plant(path, hourAgo);
+  const justNow = join(shows, 'MVR', 'rig.mvr.0d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.tmp');
+  plant(justNow, new Date());
   plant(join(shows, 'json', 'notes.tmp'), hourAgo);
-  plant(join(shows, 'json', 'other.json.0d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.tmp'), new Date());
 
   const second = await App.start({ home });
   try {
-    await eventually(() => stale.every((path) => !existsSync(path)), 'the stale temporary files to go', 15000);
-    assert.deepEqual(readdirSync(join(shows, 'json')).sort(), ['notes.tmp', 'other.json.0d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.tmp']);
+    await eventually(() => [...leftOver, justNow].every((path) => !existsSync(path)), 'the left-over temporary files to go', 15000);
+    assert.deepEqual(readdirSync(join(shows, 'json')), ['notes.tmp']);
+    // A page after the first may meet a write of this run under way: it leaves a fresh file.
+    const fresh = join(shows, 'json', 'other.json.0d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.tmp');
+    const old = join(shows, 'json', 'old.json.0d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.tmp');
+    plant(fresh, new Date());
+    plant(old, new Date(Date.now() - 2 * 3_600_000));
+    await second.navigate('/shows');
+    await eventually(() => !existsSync(old), 'the temporary file over an hour old to go', 15000);
+    assert.ok(existsSync(fresh), 'the fresh temporary file stays');
   } finally {
     await second.quit();
   }
