@@ -1,12 +1,12 @@
 // What a crash leaves behind, as a user meets it: a web process that dies under the open
 // show, and the temporary files of writes that were killed.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, utimesSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { openDrawer, openEditorOfNewShow, prepareDataFolder, waitForCanvas } from './editor-steps.mjs';
-import { App, buildDir, eventually, makeHome, programOf, webProcessesOf, windowsOf, xcommand } from './harness.mjs';
+import { clickButton, openDrawer, openEditorOfNewShow, prepareDataFolder, showDocumentWith, waitForCanvas } from './editor-steps.mjs';
+import { App, appTest, buildDir, eventually, makeHome, programOf, webProcessesOf, windowsOf, xcommand } from './harness.mjs';
 
 
 test('a web process that dies is replaced, and the user is told the open show had unsaved changes', async () => {
@@ -78,4 +78,31 @@ test('temporary files that killed writes left are removed at the next start what
   } finally {
     await second.quit();
   }
+});
+
+appTest('a show whose file is gone is shown as such in the list and the editor, which removes it from the list', async (app) => {
+  const data = join(app.home, 'lighting');
+  await prepareDataFolder(app, data);
+  const shows = join(data, 'KALVERIN_data', 'shows');
+  const keptPath = join(shows, 'json', 'kept.json');
+  writeFileSync(keptPath, JSON.stringify(showDocumentWith('Kept', [])));
+  const record = (id, name, jsonUrl) => ({ id, name, description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl });
+  const indexPath = join(shows, 'shows-index.json');
+  writeFileSync(indexPath, JSON.stringify({ shows: [record('kept', 'Kept', keptPath), record('gone', 'Gone', join(shows, 'json', 'gone.json'))], lastUpdate: 1 }));
+  await app.reload();
+  const missing = 'The file of this show is missing';
+  const rows = await app.waitFor(() => {
+    const found = [...document.querySelectorAll('tbody tr')].map((row) => row.innerText);
+    return found.length === 2 && found;
+  });
+  assert.deepEqual(rows.map((row) => row.includes(missing)), [false, true]);
+  await app.screenshot('show-list-file-missing');
+
+  await app.navigate('/shows/gone');
+  await app.waitFor((text) => document.body.innerText.includes(text), { args: [missing] });
+  assert.match(await app.text(), /Failed to load show/);
+  await app.screenshot('show-file-missing');
+  await clickButton(app, 'Remove from the show list');
+  await app.waitFor(() => location.pathname === '/shows' && document.body.innerText.includes('Total: 1 show'));
+  assert.deepEqual(JSON.parse(readFileSync(indexPath, 'utf8')).shows.map((show) => show.id), ['kept']);
 });

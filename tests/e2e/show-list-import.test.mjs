@@ -7,10 +7,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { clickButton, prepareDataFolder } from './editor-steps.mjs';
-import { App, appTest, makeHome, testDataDir } from './harness.mjs';
-import { sceneDescription, storedZip } from './mvr-builder.mjs';
-
-const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
+import { App, appTest, makeHome } from './harness.mjs';
+import { bladeRig, storedZip } from './mvr-builder.mjs';
 test('an import that fails leaves the show list as it was, says so and writes no show', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
@@ -43,13 +41,7 @@ appTest('an editor that cannot find its show keeps the waiting archive and reads
   const rigs = join(app.home, 'rigs');
   mkdirSync(rigs);
   const archive = join(rigs, 'rig.mvr');
-  writeFileSync(
-    archive,
-    storedZip([
-      { name: 'GeneralSceneDescription.xml', data: Buffer.from(sceneDescription({ spec: BLADE, mode: 'Mode 1 - Standard', fixtures: 1 })) },
-      { name: BLADE, data: readFileSync(join(testDataDir, 'gdtf', BLADE)) }
-    ])
-  );
+  writeFileSync(archive, bladeRig(1));
   await prepareDataFolder(app, data);
   await app.execute((path) => {
     sessionStorage.setItem('kalverin:pendingMvrPath', path);
