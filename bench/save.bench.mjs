@@ -1,15 +1,16 @@
 // Saving an arena-sized show, measured in the real web view: MVR archives of 2,500 and 5,000
-// fixtures are imported from the home page as a user would, then saved with Ctrl+S. Prints the
-// time from the key press to "Show saved" (the file on disk and the index updated), for the
-// first save (through the save dialog) and the median of later ones, next to `cp` of the same
-// bytes, run in the same moment.
+// fixtures are imported from the home page as a user would (the import writes the show's
+// document and adds it to the index itself), then saved with Ctrl+S. Prints the time from the
+// key press to "Show saved" (the file and its folder flushed to the disk, the index updated),
+// for the first Ctrl+S and the median of later ones, next to `cp` of the same bytes, run in the
+// same moment.
 import { execFileSync } from 'node:child_process';
-import { statSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
 import { prepareDataFolder, saveKeys } from '../tests/e2e/editor-steps.mjs';
-import { makeHome, sleep } from '../tests/e2e/harness.mjs';
+import { eventually, makeHome, sleep } from '../tests/e2e/harness.mjs';
 import { SOURCE_TYPES, importRig, startAsUser, writeArenaRig } from './arena-rig.mjs';
 import { median } from './invoke-session.mjs';
 
@@ -58,11 +59,15 @@ async function measure(fixtures) {
   const name = `rig-${fixtures}`;
   const documentPath = join(data, 'KALVERIN_data', 'shows', 'json', `${name}.json`);
   const answers = join(home, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify({ open: writeArenaRig(join(home, 'rigs'), name, fixtures, TYPES), save: documentPath }));
+  writeFileSync(answers, JSON.stringify({ open: writeArenaRig(join(home, 'rigs'), name, fixtures, TYPES) }));
+  const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
+  const listed = () => existsSync(indexPath) && JSON.parse(readFileSync(indexPath, 'utf8')).shows.some((show) => show.jsonUrl === documentPath);
   const app = await startAsUser(home, { KALVERIN_TEST_DIALOG_ANSWERS: answers });
   try {
     await prepareDataFolder(app, data);
     await importRig(app, { name, fixtures });
+    await eventually(listed, "the import's own save", 120000);
+    await sleep(1000);
     await app.execute(installSaveTimer);
     const first = await timedSave(app);
     const later = [];
@@ -84,7 +89,7 @@ for (const fixtures of SIZES) rows.push(await measure(fixtures));
 const columns = [
   ['fixtures', (row) => row.fixtures],
   ['file MiB', (row) => row.megabytes.toFixed(1)],
-  ['first save ms', (row) => row.first.toFixed(0)],
+  ['first Ctrl+S ms', (row) => row.first.toFixed(0)],
   [`save ms (median of ${SAVES})`, (row) => row.later.toFixed(0)],
   ['cp ms', (row) => row.copy.toFixed(1)],
   ['save/cp', (row) => (row.later / row.copy).toFixed(1)],

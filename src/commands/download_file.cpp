@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "commands/file_io.h"
+#include "files/file_placement.h"
 
 namespace kalverin {
 
@@ -43,7 +44,10 @@ std::error_code DownloadFile::commit() {
     return std::make_error_code(std::errc::too_many_symbolic_link_levels);
   const int fd = fd_;
   fd_ = -1;
-  return commitTemporary(fd, temporary_, target_);
+  std::error_code error = ::close(fd) == 0 ? std::error_code{} : lastError();
+  if (!error) error = placeFile(temporary_, target_);
+  if (error) ::unlink(temporary_.c_str());
+  return error;
 }
 
 }  // namespace kalverin

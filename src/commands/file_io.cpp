@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "commands/utf8.h"
+#include "files/file_placement.h"
 
 namespace kalverin {
 namespace {
@@ -63,6 +64,16 @@ std::error_code readChunks(int fd, Sink&& sink) {
     if (got == 0) return {};
     if (auto error = sink(std::string_view(buffer, static_cast<std::size_t>(got)))) return error;
   }
+}
+
+std::error_code writeWhole(const std::filesystem::path& file, std::string_view data, const SealedBytes* more) {
+  Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return lastError();
+  if (auto error = writeAll(fd.get(), data)) return error;
+  if (more) {
+    if (auto error = more->writeTo(fd.get())) return error;
+  }
+  return fd.close();
 }
 
 }  // namespace
@@ -153,22 +164,8 @@ std::error_code replaceFile(const std::filesystem::path& target, std::string_vie
 
 std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
                                std::string_view data, const SealedBytes* more) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return lastError();
-  std::error_code error = writeAll(fd, data);
-  if (!error && more) error = more->writeTo(fd);
-  if (!error) return commitTemporary(fd, temporary, target);
-  ::close(fd);
-  ::unlink(temporary.c_str());
-  return error;
-}
-
-std::error_code commitTemporary(int fd, const std::filesystem::path& temporary,
-                                const std::filesystem::path& target) {
-  Fd file(fd);
-  std::error_code error = ::fsync(fd) == 0 ? std::error_code{} : lastError();
-  if (auto closeError = file.close(); !error) error = closeError;
-  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
+  std::error_code error = writeWhole(temporary, data, more);
+  if (!error) error = placeFile(temporary, target);
   if (error) ::unlink(temporary.c_str());
   return error;
 }
@@ -176,11 +173,13 @@ std::error_code commitTemporary(int fd, const std::filesystem::path& temporary,
 std::error_code copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target) {
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return lastError();
-  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  const std::filesystem::path temporary = temporaryPathFor(target);
+  Fd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (out.get() < 0) return lastError();
   std::error_code error = readChunks(in.get(), [&](std::string_view chunk) { return writeAll(out.get(), chunk); });
   if (auto closeError = out.close(); !error) error = closeError;
-  if (error) ::unlink(target.c_str());
+  if (!error) error = placeFile(temporary, target, Placement::KeepExisting);
+  if (error) ::unlink(temporary.c_str());
   return error;
 }
 

@@ -48,21 +48,17 @@ std::error_code readFileSealed(const std::filesystem::path& file, std::optional<
 // The next temporary path beside `target`: "{name}.{pid}-{counter}.tmp".
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 
-// Writes `data` and then the bytes of `more` to `temporary`, flushes it to disk and renames
-// it over `target`. On failure the temporary file is removed and `target` is unchanged.
+// Writes `data` and then the bytes of `more` to `temporary` and puts it in `target`'s place
+// (`placeFile`: flushed, renamed, the folder flushed). On failure the temporary file is removed
+// and `target` is unchanged.
 std::error_code replaceFileVia(const std::filesystem::path& target, const std::filesystem::path& temporary,
                                std::string_view data, const SealedBytes* more = nullptr);
-
-// Flushes the temporary file open as `fd` to disk, closes it and renames it over `target`.
-// On failure the temporary file is removed and `target` is unchanged; `fd` is closed either way.
-std::error_code commitTemporary(int fd, const std::filesystem::path& temporary,
-                                const std::filesystem::path& target);
 
 // `replaceFileVia` with the next temporary path beside `target`.
 std::error_code replaceFile(const std::filesystem::path& target, std::string_view data);
 
-// Copies `source` to a new file `target`; an existing `target` fails with "file exists"
-// and is left alone. A copy that fails midway is removed.
+// Copies `source` to a new file `target` through a temporary file beside it; an existing
+// `target` fails with "file exists" and is left alone. A copy that fails midway is removed.
 std::error_code copyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace kalverin

@@ -2,23 +2,32 @@
 // version its writer last saw.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
 namespace kalverin {
 
-// Device, inode, size and modification time as one text: writing the file, or renaming
-// another file over it, gives it a new version.
-std::string fileVersion(const struct stat& info);
+// A version is the file's device, inode, size and modification time with the SHA-256 digest
+// of its bytes: writing the file, renaming another file over it, or changing any of its bytes
+// (whatever size and time it is given afterwards) gives it a new version.
+
+// The version of the file open at `fd`, whose bytes are read from its start to tell it. Empty
+// on success, else the system's text.
+std::string readFileVersion(int fd, std::string& version);
+
+// Reads the whole file into `bytes` and tells the version of exactly those bytes. A file that
+// a writer changes while it is read is read again, a few times at most. Empty on success, else
+// the system's text or `kKeptChanging`.
+std::string readVersioned(const std::filesystem::path& file, std::string& bytes, std::string& version);
+
+inline constexpr const char* kKeptChanging = "the file kept changing while it was read";
 
 // Why `renameIfUnchanged` refused.
 inline constexpr const char* kFileChanged = "the file changed since it was read";
 
-// Renames `from` over `to` under the lock of `to`'s folder, which every running program takes,
-// only while `to` does not exist or is still at `expectedVersion`. Empty on success, else the
-// reason: `kFileChanged` or the system's text.
+// Puts `from` in the place of `to` (flushed, renamed, the folder flushed) under the lock of
+// `to`'s folder, which every running program takes, only while `to` does not exist or is still
+// at `expectedVersion`. Empty on success, else the reason: `kFileChanged` or the system's text.
 std::string renameIfUnchanged(const std::filesystem::path& from, const std::filesystem::path& to,
                               const std::string& expectedVersion);
 

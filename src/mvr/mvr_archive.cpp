@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "files/file_placement.h"
 #include "mvr/archive_names.h"
 #include "mvr/file_bytes.h"
 #include "mvr/own_records.h"
@@ -95,10 +96,9 @@ void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>
     ::unlink(temporary.c_str());
     throw ExportFailure("Failed to write MVR file: " + reason);
   }
-  if (std::rename(temporary.c_str(), outputPath.c_str()) != 0) {
-    const std::string reason = osError();
+  if (const auto error = placeFile(temporary, outputPath)) {
     ::unlink(temporary.c_str());
-    throw ExportFailure("Failed to move MVR file into place: " + reason);
+    throw ExportFailure("Failed to move MVR file into place: " + error.message());
   }
 }
 

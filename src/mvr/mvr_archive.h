@@ -31,7 +31,8 @@ struct MvrArchive {
 MvrArchive build_mvr_zip(std::string_view description, const std::optional<std::string>& ownRecords,
                          const std::vector<EmbedEntry>& files, std::time_t now);
 
-// Writes a temporary file of its own beside `outputPath` and renames it onto `outputPath`.
+// Writes a temporary file of its own beside `outputPath` and puts it in `outputPath`'s place
+// (`placeFile`: flushed, renamed, the folder flushed).
 // On failure the temporary file is removed and ExportFailure thrown.
 void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes);
 

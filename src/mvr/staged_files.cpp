@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/file_placement.h"
 #include "mvr/file_bytes.h"
 #include "mvr/temporary_name.h"
 
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 
 std::string failed(const fs::path& target, const char* what, int error) {
   return "Cannot import: " + target.filename().string() + " " + what + ": " + std::strerror(error);
-}
-
-// Renames without replacing: a name that another writer took meanwhile fails with EEXIST.
-bool renameToFreeName(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without that rename: a second link, then the temporary name removed.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
 }
 
 }  // namespace
@@ -66,14 +57,16 @@ std::optional<std::string> StagedFiles::write(const fs::path& target, const Cont
 
 std::optional<std::string> StagedFiles::commit() {
   for (auto& file : staged_) {
-    const bool placed = file.replace ? std::rename(file.temporary.c_str(), file.target.c_str()) == 0
-                                     : renameToFreeName(file.temporary, file.target);
-    if (!placed) {
-      const std::string error = failed(file.target, "could not be put in place", errno);
+    // A name that another writer took meanwhile is not written over.
+    const Placement placement = file.replace ? Placement::Replace : Placement::KeepExisting;
+    const auto error = placeFile(file.temporary, file.target, placement);
+    // Renamed, though its folder could not be flushed: it is there to be removed again.
+    file.placed = !error || !fs::exists(file.temporary);
+    if (error) {
+      const std::string text = failed(file.target, "could not be put in place", error.value());
       rollBack();
-      return error;
+      return text;
     }
-    file.placed = true;
   }
   committed_ = true;
   return std::nullopt;

@@ -13,6 +13,7 @@
 #include "commands/file_io.h"
 #include "commands/file_version.h"
 #include "commands/utf8.h"
+#include "files/file_placement.h"
 #include "shell/plugin_args.h"
 
 namespace kalverin {
@@ -73,16 +74,36 @@ Json readDir(const Place& folder) {
   return Json(std::move(entries));
 }
 
-Json statFile(const Place& file) {
+// The version only when asked for: telling it reads the whole file.
+Json statFile(const Place& file, bool withVersion) {
+  const std::string phrase = "Failed to get file info " + file.given;
   struct stat info;
-  if (::stat(file.real.c_str(), &info) != 0) fail("Failed to get file info " + file.given, systemText(errno));
+  if (::stat(file.real.c_str(), &info) != 0) fail(phrase, systemText(errno));
   const auto mtime = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-  return Json{{"isFile", S_ISREG(info.st_mode)},
+  Json answer{{"isFile", S_ISREG(info.st_mode)},
               {"isDirectory", S_ISDIR(info.st_mode)},
               {"isSymlink", false},  // the resolved path is never a link
               {"size", static_cast<std::uint64_t>(info.st_size)},
-              {"mtime", mtime},
-              {"version", fileVersion(info)}};
+              {"mtime", mtime}};
+  if (withVersion) {
+    const int fd = ::open(file.real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) fail(phrase, systemText(errno));
+    std::string version;
+    const std::string error = readFileVersion(fd, version);
+    ::close(fd);
+    if (!error.empty()) fail(phrase, error);
+    answer["version"] = version;
+  }
+  return answer;
+}
+
+// The text with the version of exactly the bytes read.
+Json readTextWithVersion(const Place& file) {
+  const std::string phrase = "Failed to read file " + file.given;
+  std::string text, version;
+  if (auto error = readVersioned(file.real, text, version); !error.empty()) fail(phrase, error);
+  if (!isValidUtf8(text)) fail(phrase, "the file is not valid UTF-8");
+  return Json{{"text", std::move(text)}, {"version", std::move(version)}};
 }
 
 void makeDir(const Place& folder, bool recursive) {
@@ -111,9 +132,7 @@ void renameEntry(const Place& from, const Place& to, const std::optional<std::st
     if (auto reason = renameIfUnchanged(from.real, to.real, *expectedVersion); !reason.empty()) fail(phrase, reason);
     return;
   }
-  std::error_code error;
-  fs::rename(from.real, to.real, error);
-  if (error) fail(phrase, error.message());
+  if (auto error = placeFile(from.real, to.real)) fail(phrase, error.message());
 }
 
 }  // namespace
@@ -131,6 +150,7 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
   };
   valueOp("fs.read_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     const Place file = place(scope, args, "path");
+    if (args.flag("version", false)) return readTextWithVersion(file);
     std::string text = readFile(file);
     if (!isValidUtf8(text)) fail("Failed to read file " + file.given, "the file is not valid UTF-8");
     return text;
@@ -157,8 +177,9 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
   });
   valueOp("fs.read_dir",
           [](const ScopeSet& scope, const OpArgs& args) -> Json { return readDir(place(scope, args, "path")); });
-  valueOp("fs.stat",
-          [](const ScopeSet& scope, const OpArgs& args) -> Json { return statFile(place(scope, args, "path")); });
+  valueOp("fs.stat", [](const ScopeSet& scope, const OpArgs& args) -> Json {
+    return statFile(place(scope, args, "path"), args.flag("version", false));
+  });
   valueOp("fs.exists", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     struct stat info;
     return ::stat(place(scope, args, "path").real.c_str(), &info) == 0;

@@ -88,7 +88,7 @@ test('a show whose file is gone refuses saving, and an unknown show is not found
 
     await app.reload();
     await app.waitFor(() => document.body.innerText.includes('Failed to load show'));
-    assert.match(await app.text(), /Could not read the show file — it may be missing or corrupt\./);
+    assert.match(await app.text(), /The file of this show is missing/);
     await saveKeys(app);
     await app.waitFor(() =>
       document.body.innerText.includes('Show failed to load — saving is disabled to protect the file on disk.')

@@ -1,6 +1,14 @@
 // Small MVR archives for the import cases: a stored ZIP with the scene description,
 // fixture-type files and glTF models made here.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { crc32, deflateRawSync } from 'node:zlib';
+
+import { testDataDir } from './harness.mjs';
+
+// A real fixture type of another program (tests/data/gdtf) and one of its modes.
+export const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
+export const BLADE_MODE = 'Mode 1 - Standard';
 
 const u16 = (n) => Buffer.from([n & 0xff, (n >> 8) & 0xff]);
 const u32 = (n) => {
@@ -164,4 +172,14 @@ export function arenaDescription({ types, fixtures, trusses, layers = 5, trussMo
   </Scene>
 </GeneralSceneDescription>
 `;
+}
+
+// An archive of the rig of sceneDescription with `fixtures` Blades, the Blade's fixture type and
+// then the `more` entries.
+export function bladeRig(fixtures, more = []) {
+  return storedZip([
+    { name: 'GeneralSceneDescription.xml', data: Buffer.from(sceneDescription({ spec: BLADE, mode: BLADE_MODE, fixtures })) },
+    { name: BLADE, data: readFileSync(join(testDataDir, 'gdtf', BLADE)) },
+    ...more
+  ]);
 }

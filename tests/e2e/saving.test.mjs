@@ -1,12 +1,13 @@
 // Saving where others write too, as users meet it: two windows of two users on one data
 // folder, and a show file changed on disk while it is open. Nothing is written over in silence.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { answerSaveDialog, openDrawer, openEditorOfNewShow, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
-import { App, artifactsDir, eventually, makeHome, xcommand } from './harness.mjs';
+import { App, appTest, artifactsDir, eventually, makeHome, xcommand } from './harness.mjs';
 
 const QUESTION = "The show's file changed on disk";
 
@@ -127,6 +128,33 @@ test('a show file changed on disk while open is written over only when the user 
   } finally {
     await app.quit();
   }
+});
+
+appTest('a show file changed outside to the same size, its time put back as a sync tool does, is asked about', async (app) => {
+  const data = join(app.home, 'lighting');
+  await prepareDataFolder(app, data);
+  const { path } = await savedShow(app, data, 'Shared Rig');
+  const reference = join(app.home, 'reference');
+  writeFileSync(reference, '');
+  assert.equal(spawnSync('touch', ['-r', path, reference]).status, 0);
+  const stamp = (file) => {
+    const { dev, ino, size, mtimeNs } = statSync(file, { bigint: true });
+    return { dev, ino, size, mtimeNs };
+  };
+  const before = stamp(path);
+  const saved = readFileSync(path, 'utf8');
+  const outside = saved.replace('"Shared Rig"', '"Shared Rag"');
+  assert.notEqual(outside, saved);
+  writeFileSync(path, outside);
+  assert.equal(spawnSync('touch', ['-r', reference, path]).status, 0);
+  assert.deepEqual(stamp(path), before, 'device, inode, size and time are as the editor last saw them');
+
+  await chooseColourSource(app, 'class');
+  await saveKeys(app);
+  await app.waitFor((title) => document.body.innerText.includes(title), { args: [QUESTION] });
+  await clickInDialog(app, 'Cancel');
+  await app.waitFor((title) => !document.body.innerText.includes(title), { args: [QUESTION] });
+  assert.equal(readFileSync(path, 'utf8'), outside, 'nothing was written');
 });
 
 // Fills the layer template prompt of the open Layers drawer with a name, ready to save.

@@ -1,19 +1,15 @@
-// An MVR archive picked on the home page goes to the editor of a show made for it: a failed
-// import takes that show off the list again, and an editor that cannot open the show keeps
-// the archive waiting without reading it.
+// An MVR archive picked on the home page goes to the editor of a show made for it, which joins
+// the list only once its document is written: a failed import leaves the list as it was, and an
+// editor that cannot open the show keeps the archive waiting without reading it.
 import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { clickButton, prepareDataFolder } from './editor-steps.mjs';
-import { App, appTest, makeHome, testDataDir } from './harness.mjs';
-import { sceneDescription, storedZip } from './mvr-builder.mjs';
-
-const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
-const REMOVED = 'The show "broken" made for this import was removed from the show list';
-
-test('an import that fails removes the show made for it, says so and writes no show', async () => {
+import { App, appTest, makeHome } from './harness.mjs';
+import { bladeRig, storedZip } from './mvr-builder.mjs';
+test('an import that fails leaves the show list as it was, says so and writes no show', async () => {
   const home = makeHome();
   const data = join(home, 'lighting');
   const archive = join(home, 'broken.mvr');
@@ -22,17 +18,17 @@ test('an import that fails removes the show made for it, says so and writes no s
   const answers = join(home, 'dialog-answers.json');
   writeFileSync(answers, JSON.stringify({ open: archive }));
   const app = await App.start({ home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } });
+  const indexPath = join(data, 'KALVERIN_data', 'shows', 'shows-index.json');
   try {
     await prepareDataFolder(app, data);
+    const index = JSON.stringify({ shows: [{ id: 'arena', name: 'Arena', description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: '' }], lastUpdate: 1 });
+    writeFileSync(indexPath, index);
     await clickButton(app, 'Create or import');
     await clickButton(app, 'Import MVR');
-    await app.waitFor((text) => document.body.innerText.includes(text), { args: [REMOVED], timeout: 30000 });
-    const text = await app.text();
-    assert.match(text, /Import failed: /);
-    assert.match(text, /Failed to load show/);
+    await app.waitFor(() => document.body.innerText.includes('Failed to load show'), { timeout: 30000 });
+    assert.match(await app.text(), /Import failed: /);
     await app.screenshot('failed-import');
-    const index = JSON.parse(readFileSync(join(data, 'KALVERIN_data', 'shows', 'shows-index.json'), 'utf8'));
-    assert.deepEqual(index.shows, []);
+    assert.equal(readFileSync(indexPath, 'utf8'), index);
     assert.equal(await app.execute(() => sessionStorage.getItem('kalverin:pendingMvrPath')), null);
     assert.deepEqual(readdirSync(join(data, 'KALVERIN_data', 'shows', 'json')), []);
   } finally {
@@ -45,13 +41,7 @@ appTest('an editor that cannot find its show keeps the waiting archive and reads
   const rigs = join(app.home, 'rigs');
   mkdirSync(rigs);
   const archive = join(rigs, 'rig.mvr');
-  writeFileSync(
-    archive,
-    storedZip([
-      { name: 'GeneralSceneDescription.xml', data: Buffer.from(sceneDescription({ spec: BLADE, mode: 'Mode 1 - Standard', fixtures: 1 })) },
-      { name: BLADE, data: readFileSync(join(testDataDir, 'gdtf', BLADE)) }
-    ])
-  );
+  writeFileSync(archive, bladeRig(1));
   await prepareDataFolder(app, data);
   await app.execute((path) => {
     sessionStorage.setItem('kalverin:pendingMvrPath', path);

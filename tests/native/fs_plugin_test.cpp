@@ -1,5 +1,6 @@
 #include "shell/fs_plugin.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -150,7 +151,7 @@ TEST_F(FsPluginTest, TellsGrantsMissingOperationsAndBadTextApart) {
   EXPECT_EQ(call("fs.read_file", R"({"path": "{home}/latin1.txt"})"), "[99,97,102,233]");
 }
 
-TEST_F(FsPluginTest, StatReportsKindAndSize) {
+TEST_F(FsPluginTest, StatReportsKindAndSizeAndTheVersionWhenAsked) {
   writeText(home_ / "docs" / "a.txt", "12345");
   const auto reply = answered("fs.stat", CallArgs(Json{{"path", (home_ / "docs" / "a.txt").string()}}));
   ASSERT_TRUE(reply->value) << reply->error.value_or("");
@@ -158,7 +159,12 @@ TEST_F(FsPluginTest, StatReportsKindAndSize) {
   EXPECT_EQ((*reply->value)["isDirectory"], false);
   EXPECT_EQ((*reply->value)["size"], 5);
   EXPECT_GT((*reply->value)["mtime"].get<std::int64_t>(), 0);
-  EXPECT_FALSE((*reply->value)["version"].get<std::string>().empty());
+  EXPECT_FALSE(reply->value->contains("version")) << "telling it reads the file";
+  const auto versioned = answered("fs.stat", CallArgs(Json{{"path", (home_ / "docs" / "a.txt").string()}, {"version", true}}));
+  ASSERT_TRUE(versioned->value) << versioned->error.value_or("");
+  // SHA-256 of "12345" at its end.
+  EXPECT_TRUE((*versioned->value)["version"].get<std::string>().ends_with(
+      ":5994471abb01112afcc18159f6cc74b4f511b99806da59b3caf5a9c173cacfc5"));
   EXPECT_EQ(call("fs.stat", R"({"path": "{home}/docs"})").find("\"isDirectory\":true") != std::string::npos, true);
 }
 
@@ -166,7 +172,13 @@ TEST_F(FsPluginTest, StatReportsKindAndSize) {
 // only while the target is the version its writer last saw (or is missing).
 TEST_F(FsPluginTest, RenamesOverATargetOnlyAtTheVersionItsWriterSaw) {
   const auto version = [&](const std::filesystem::path& file) {
-    const auto reply = answered("fs.stat", CallArgs(Json{{"path", file.string()}}));
+    const auto reply = answered("fs.stat", CallArgs(Json{{"path", file.string()}, {"version", true}}));
+    return reply->value ? (*reply->value)["version"].get<std::string>() : "<none>";
+  };
+  // The version the editor keeps is that of the text it read.
+  const auto readVersion = [&](const std::filesystem::path& file) {
+    const auto reply = answered("fs.read_text_file", CallArgs(Json{{"path", file.string()}, {"version", true}}));
+    EXPECT_EQ((*reply->value)["text"], "loaded");
     return reply->value ? (*reply->value)["version"].get<std::string>() : "<none>";
   };
   const auto piece = [&](const std::filesystem::path& file, const std::string& text, bool append) {
@@ -180,6 +192,15 @@ TEST_F(FsPluginTest, RenamesOverATargetOnlyAtTheVersionItsWriterSaw) {
   } cases[] = {
       {"unchanged", [](const std::filesystem::path&) {}, true},
       {"written in place, same size", [&](const std::filesystem::path& file) { writeText(file, "theirs"); }, false},
+      {"written in place, same size, its time put back",
+       [&](const std::filesystem::path& file) {
+         struct stat before;
+         ::stat(file.c_str(), &before);
+         writeText(file, "theirs");
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+       },
+       false},
       {"replaced by a rename",
        [&](const std::filesystem::path& file) {
          writeText(file.string() + ".other", "theirs");
@@ -192,7 +213,8 @@ TEST_F(FsPluginTest, RenamesOverATargetOnlyAtTheVersionItsWriterSaw) {
     const auto target = home_ / "shows" / "rig.json";
     const auto temporary = home_ / "shows" / "rig.json.1.tmp";
     writeText(target, "loaded");
-    const std::string seen = version(target);
+    const std::string seen = readVersion(target);
+    EXPECT_EQ(seen, version(target)) << c.label;
     c.meanwhile(target);
     EXPECT_EQ(piece(temporary, "{\"a\":", false), std::nullopt) << c.label;
     EXPECT_EQ(piece(temporary, "1", true), std::nullopt) << c.label;

@@ -14,17 +14,6 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-// Runs `meanwhile` after each of the first `times` reads of the file.
-function changeAfterReads(times: number, meanwhile: (read: number) => void) {
-  const run = shell.fs.run.bind(shell.fs);
-  let reads = 0;
-  vi.spyOn(shell.fs, 'run').mockImplementation((name, args) => {
-    const answer = run(name, args);
-    if (name === 'read_text_file' && reads < times) meanwhile((reads += 1));
-    return answer;
-  });
-}
-
 describe('versioned document files', () => {
   it('writes pieces of every size and script into one file, in order', async () => {
     const pieces = ['{"a": "', 'x'.repeat(70_000), '日本 🎭', '', 'é'.repeat(40_000), '"}'];
@@ -45,16 +34,24 @@ describe('versioned document files', () => {
     expect(writes.map(({ append }) => append ?? false)).toEqual(writes.map((_, n) => n > 0));
   });
 
-  it.each([
-    ['once', 1, 'second'],
-    ['at every read', 3, null]
-  ])('reads a file written while it is read again (%s)', async (_, times, expected) => {
+  it('reads the file once, with the version of the bytes read', async () => {
     shell.fs.write(PATH, 'first');
-    changeAfterReads(times, (read) => shell.fs.write(PATH, read === 1 ? 'second' : `later ${read}`));
-    if (expected === null) {
-      await expect(readVersioned(PATH)).rejects.toThrow(`${PATH} kept changing while it was read`);
-      return;
-    }
-    expect(await readVersioned(PATH)).toEqual({ text: expected, version: shell.fs.files.get(PATH)!.version });
+    expect(await readVersioned(PATH)).toEqual({ text: 'first', version: shell.fs.files.get(PATH)!.version });
+    expect(shell.messages.map((message) => (message.kind === 'plugin' ? [message.op, message.args.version] : []))).toEqual([
+      ['fs.read_text_file', true]
+    ]);
+  });
+
+  it('writes bytes as they are beside texts, and a failed write leaves the file as it was', async () => {
+    await writeVersioned(PATH, ['%PDF', new Uint8Array([0, 255, 10]), 'é']);
+    expect([...shell.fs.files.get(PATH)!.data]).toEqual([37, 80, 68, 70, 0, 255, 10, 0xc3, 0xa9]);
+    const run = shell.fs.run.bind(shell.fs);
+    vi.spyOn(shell.fs, 'run').mockImplementation((name, args) => {
+      if (name === 'rename') throw new Error('Failed to rename: Input/output error');
+      return run(name, args);
+    });
+    await expect(writeVersioned(PATH, ['other'])).rejects.toThrow('Input/output error');
+    expect([...shell.fs.files.keys()]).toEqual([PATH]);
+    expect(shell.fs.files.get(PATH)!.data.length).toBe(9);
   });
 });

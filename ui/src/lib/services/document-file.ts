@@ -1,14 +1,14 @@
-// A document file read with the version it was read at, and written piece by piece into a
-// temporary file beside it, which is renamed over it only while it is still at the version its
-// writer expects: a file another window or program changed meanwhile is never written over.
-import { fs } from '$lib/shell';
+// The one road by which the page writes a file for the user: written whole, piece by piece,
+// into a temporary file beside it, which the shell flushes to the disk and renames over the
+// target (then flushes the folder), only while the target is still at the version its writer
+// expects: a file another window or program changed meanwhile is never written over. A
+// document is read with the version of the bytes read (their digest included).
+import { fs, type VersionedText } from '$lib/shell';
 import { errorText } from './errors';
 import { temporaryPathFor } from './temporary-files';
 
 const FILE_CHANGED = 'the file changed since it was read';
 const MISSING = 'No such file or directory';
-// A file written while it is read is read again, a few times at most.
-const READ_ATTEMPTS = 3;
 
 export class FileChangedError extends Error {
   constructor(readonly path: string) {
@@ -17,30 +17,18 @@ export class FileChangedError extends Error {
   }
 }
 
-export interface VersionedText {
-  text: string;
-  version: string;
-}
-
 // The file's version, or null when there is no file.
 export async function versionOf(path: string): Promise<string | null> {
   try {
-    return (await fs.stat(path)).version;
+    return (await fs.stat(path, { version: true })).version ?? null;
   } catch (error) {
     if (errorText(error).includes(MISSING)) return null;
     throw error;
   }
 }
 
-export async function readVersioned(path: string): Promise<VersionedText> {
-  for (let attempt = 1; ; attempt += 1) {
-    const before = await versionOf(path);
-    const text = await fs.readTextFile(path);
-    const after = await versionOf(path);
-    if (after !== null && after === before) return { text, version: after };
-    if (attempt === READ_ATTEMPTS) throw new Error(`${path} kept changing while it was read`);
-  }
-}
+// The file is read once; its version is that of the bytes read.
+export const readVersioned = (path: string): Promise<VersionedText> => fs.readVersionedText(path);
 
 export interface VersionedWrite {
   // The version the file must still be at (or there must be no file); absent: written over
@@ -63,16 +51,21 @@ class ByteBatches {
   #filled = 0;
 
   // The batch, once the piece made it full enough.
-  add(piece: string): Uint8Array | null {
+  add(piece: string | Uint8Array): Uint8Array | null {
     // UTF-8 takes at most three bytes for each UTF-16 unit.
-    const needed = this.#filled + piece.length * 3;
+    const needed = this.#filled + (typeof piece === 'string' ? piece.length * 3 : piece.length);
     let buffer = this.#buffers[this.#current];
     if (buffer.length < needed) {
       buffer = new Uint8Array(Math.max(needed, 2 * buffer.length));
       buffer.set(this.#buffers[this.#current].subarray(0, this.#filled));
       this.#buffers[this.#current] = buffer;
     }
-    this.#filled += encoder.encodeInto(piece, buffer.subarray(this.#filled)).written;
+    if (typeof piece === 'string') {
+      this.#filled += encoder.encodeInto(piece, buffer.subarray(this.#filled)).written;
+    } else {
+      buffer.set(piece, this.#filled);
+      this.#filled += piece.length;
+    }
     return this.#filled >= BATCH_BYTES ? this.take() : null;
   }
 
@@ -84,9 +77,15 @@ class ByteBatches {
   }
 }
 
-// Writes the pieces and answers the file's new version. A file no longer at the expected
-// version throws FileChangedError, before anything is written when that is already so.
-export async function writeVersioned(path: string, pieces: Iterable<string>, options: VersionedWrite = {}): Promise<string> {
+// Writes the pieces (texts as UTF-8, bytes as they are) and answers the file's new version once
+// the file and its folder are on the disk. A file no longer at the expected version throws
+// FileChangedError, before anything is written when that is already so. A write that fails
+// leaves the file as it was.
+export async function writeVersioned(
+  path: string,
+  pieces: Iterable<string | Uint8Array>,
+  options: VersionedWrite = {}
+): Promise<string> {
   const { expectedVersion, onComplete } = options;
   if (expectedVersion !== undefined) {
     const current = await versionOf(path);
@@ -109,7 +108,7 @@ export async function writeVersioned(path: string, pieces: Iterable<string>, opt
     const last = batches.take();
     if (last.length > 0 || writing === null) await write(last);
     await writing;
-    const version = (await fs.stat(temporary)).version;
+    const version = (await fs.stat(temporary, { version: true })).version!;
     onComplete?.(version);
     await fs.rename(temporary, path, { expectedVersion });
     return version;

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
 import { pendingMvrPath, pickMvrFile, PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, showNameFromMvrPath } from './mvr_file';
+import { createShowRecord } from './show_index';
 import { fakeShell, memoryStorage } from './test_support';
 
 afterEach(() => {
@@ -34,21 +35,28 @@ describe('pickMvrFile', () => {
 });
 
 describe('pendingMvrPath', () => {
-  it('keeps the path for the show it was left for; an empty text or clear removes it', () => {
+  it('keeps the path and the record for the show it was left for; an empty text or clear removes them', () => {
     const session = memoryStorage();
     vi.stubGlobal('sessionStorage', session);
+    const a = createShowRecord('a', 'Imported from MVR');
     expect(pendingMvrPath.get()).toBeNull();
-    pendingMvrPath.set('/home/u/a.mvr', 'show-a');
-    expect([session.getItem(PENDING_MVR_KEY), session.getItem(PENDING_MVR_SHOW_KEY)]).toEqual(['/home/u/a.mvr', 'show-a']);
-    expect([pendingMvrPath.get(), pendingMvrPath.forShow('show-a'), pendingMvrPath.forShow('show-b')]).toEqual([
+    pendingMvrPath.set('/home/u/a.mvr', a);
+    expect([session.getItem(PENDING_MVR_KEY), session.getItem(PENDING_MVR_SHOW_KEY)]).toEqual(['/home/u/a.mvr', a.id]);
+    expect([pendingMvrPath.get(), pendingMvrPath.forShow(a.id), pendingMvrPath.forShow('show-b')]).toEqual([
       '/home/u/a.mvr',
       '/home/u/a.mvr',
       null
     ]);
-    pendingMvrPath.set('', 'show-a');
-    expect([pendingMvrPath.get(), session.getItem(PENDING_MVR_SHOW_KEY)]).toEqual([null, null]);
-    pendingMvrPath.set('/home/u/b.mvr', 'show-b');
+    expect([pendingMvrPath.recordFor(a.id), pendingMvrPath.recordFor('show-b')]).toEqual([a, null]);
+    pendingMvrPath.set('', a);
+    expect([pendingMvrPath.get(), session.getItem(PENDING_MVR_SHOW_KEY), pendingMvrPath.recordFor(a.id)]).toEqual([null, null, null]);
+    pendingMvrPath.set('/home/u/b.mvr', createShowRecord('b', ''));
     pendingMvrPath.clear();
-    expect([pendingMvrPath.get(), pendingMvrPath.forShow('show-b')]).toEqual([null, null]);
+    expect([pendingMvrPath.get(), session.length]).toEqual([null, 0]);
+  });
+
+  it('gives no record for a path left without one', () => {
+    vi.stubGlobal('sessionStorage', memoryStorage({ [PENDING_MVR_KEY]: '/home/u/a.mvr', [PENDING_MVR_SHOW_KEY]: 'show-a' }));
+    expect([pendingMvrPath.forShow('show-a'), pendingMvrPath.recordFor('show-a')]).toEqual(['/home/u/a.mvr', null]);
   });
 });

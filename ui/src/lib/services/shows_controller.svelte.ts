@@ -4,6 +4,7 @@ import { errorText } from './errors';
 import { pendingMvrPath, pickMvrFile, showNameFromMvrPath } from './mvr_file';
 import { notifications } from './notifications.svelte';
 import { addShow, changeShow, createShowRecord, deleteShow, loadShowIndex, type ShowRecord } from './show_index';
+import { missingShowFiles } from './show_files';
 
 export type ShowsController = ReturnType<typeof createShowsController>;
 
@@ -14,11 +15,15 @@ export function createShowsController() {
   let isLoading = $state(true);
   // Why the index could not be read at the last load; the pages say it in place of their list.
   let loadError = $state<string | null>(null);
+  // The ids of the shows whose document file is missing.
+  let missing = $state.raw<ReadonlySet<string>>(new Set());
 
   async function load(): Promise<void> {
     isLoading = true;
     try {
-      shows = await loadShowIndex();
+      const loaded = await loadShowIndex();
+      missing = await missingShowFiles(loaded);
+      shows = loaded;
       loadError = null;
     } catch (error) {
       loadError = `Could not read shows list: ${errorText(error)}`;
@@ -98,6 +103,9 @@ export function createShowsController() {
     get loadError(): string | null {
       return loadError;
     },
+    get missing(): ReadonlySet<string> {
+      return missing;
+    },
     load,
     create,
     createAndNavigate,
@@ -106,8 +114,10 @@ export function createShowsController() {
   };
 }
 
-// "Import MVR": a new show named after the picked archive, whose editor imports it.
-export async function importMvrAsNewShow(controller: ShowsController): Promise<void> {
+// "Import MVR": the editor of a new show named after the picked archive imports it; the show
+// joins the list once its document is written, so an import that does not finish leaves the
+// list as it was.
+export async function importMvrAsNewShow(): Promise<void> {
   let path: string | null;
   try {
     path = await pickMvrFile();
@@ -117,8 +127,7 @@ export async function importMvrAsNewShow(controller: ShowsController): Promise<v
     return;
   }
   if (path === null) return;
-  const picked = path;
-  await controller.createAndNavigate(showNameFromMvrPath(picked), 'Imported from MVR', (record) =>
-    pendingMvrPath.set(picked, record.id)
-  );
+  const record = createShowRecord(showNameFromMvrPath(path), 'Imported from MVR');
+  pendingMvrPath.set(path, record);
+  window.location.assign(editorRoute(record.id));
 }

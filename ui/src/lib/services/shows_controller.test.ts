@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY } from './mvr_file';
+import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, pendingMvrPath } from './mvr_file';
 import { notifications } from './notifications.svelte';
 import { SETTINGS_KEY } from './settings';
 import { createShowsController, importMvrAsNewShow } from './shows_controller.svelte';
@@ -119,28 +119,40 @@ describe('update', () => {
 describe('importMvrAsNewShow', () => {
   it('creates nothing when the dialog is cancelled', async () => {
     useShell({ 'dialog.open': () => null });
-    await importMvrAsNewShow(createShowsController());
+    await importMvrAsNewShow();
     expect(calls.map((call) => call.name)).toEqual(['dialog.open']);
     expect(session.getItem(PENDING_MVR_KEY)).toBeNull();
     expect(assign).not.toHaveBeenCalled();
   });
 
-  it('adds a show named after the archive, hands its path over to that show and opens its editor', async () => {
+  it('hands the archive and the record of a show named after it to that show\'s editor, and leaves the list as it was', async () => {
     useShell({ 'dialog.open': () => '/home/u/rigs/Festival.MVR' });
-    await importMvrAsNewShow(createShowsController());
-    const added = storedShows()[1];
-    expect(added).toMatchObject({ name: 'Festival', description: 'Imported from MVR' });
-    expect([session.getItem(PENDING_MVR_KEY), session.getItem(PENDING_MVR_SHOW_KEY)]).toEqual(['/home/u/rigs/Festival.MVR', added.id]);
-    expect(assign).toHaveBeenCalledWith(`/shows/${added.id}`);
+    const before = files.get(INDEX);
+    await importMvrAsNewShow();
+    expect(calls.map((call) => call.name)).toEqual(['dialog.open']);
+    expect(files.get(INDEX)).toBe(before);
+    const id = session.getItem(PENDING_MVR_SHOW_KEY)!;
+    expect(session.getItem(PENDING_MVR_KEY)).toBe('/home/u/rigs/Festival.MVR');
+    expect(pendingMvrPath.recordFor(id)).toMatchObject({ id, name: 'Festival', description: 'Imported from MVR', jsonUrl: '' });
+    expect(assign).toHaveBeenCalledWith(`/shows/${id}`);
   });
+});
 
-  it('opens nothing when the show cannot be added', async () => {
-    useShell({ 'dialog.open': () => '/x/Festival.mvr' });
-    vi.stubGlobal('localStorage', memoryStorage());
-    vi.spyOn(console, 'error').mockImplementation(() => {});
-    await importMvrAsNewShow(createShowsController());
-    expect(messages()).toEqual(['Error creating show']);
-    expect(session.getItem(PENDING_MVR_KEY)).toBeNull();
-    expect(assign).not.toHaveBeenCalled();
+describe('missing show files', () => {
+  it('marks the shows whose named file is gone, not those without a file or outside the allowed folders', async () => {
+    const kept = { ...show, id: 'kept', jsonUrl: '/d/KALVERIN_data/shows/json/kept.json' };
+    const gone = { ...show, id: 'gone', jsonUrl: '/d/KALVERIN_data/shows/json/gone.json' };
+    const elsewhere = { ...show, id: 'elsewhere', jsonUrl: '/etc/elsewhere.json' };
+    files.set(INDEX, JSON.stringify({ shows: [show, kept, gone, elsewhere], lastUpdate: 1 }));
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    useShell({
+      'fs.exists': ({ path }) => {
+        if (!String(path).startsWith('/d/')) throw `Path not allowed: ${path}`;
+        return path === kept.jsonUrl;
+      }
+    });
+    const controller = createShowsController();
+    await controller.load();
+    expect([...controller.missing]).toEqual(['gone']);
   });
 });

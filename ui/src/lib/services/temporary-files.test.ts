@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { SETTINGS_KEY } from './settings';
-import { isOwnTemporaryName, removeStaleTemporaryFiles, temporaryPathFor } from './temporary-files';
+import { isOwnTemporaryName, leftoverCutoff, removeLeftoverTemporaryFiles, RUN_STARTED_KEY, temporaryPathFor } from './temporary-files';
 import { memoryStorage } from './test_support';
 
 const DATA = '/home/u/plans/KALVERIN_data';
@@ -53,6 +53,14 @@ describe('temporary files', () => {
     expect(isOwnTemporaryName(name)).toBe(ours);
   });
 
+  it('counts as left over what was written before the first page of the run, later what is over an hour old', () => {
+    const session = memoryStorage();
+    vi.stubGlobal('sessionStorage', session);
+    expect(leftoverCutoff(NOW)).toBe(performance.timeOrigin);
+    expect(session.getItem(RUN_STARTED_KEY)).toBe(String(performance.timeOrigin));
+    expect(leftoverCutoff(NOW)).toBe(NOW - 3_600_000);
+  });
+
   it('removes the stale ones of our naming from the folders we write into and leaves everything else', async () => {
     const stale = 2 * 3_600_000;
     const fresh = 10 * 60_000;
@@ -74,7 +82,7 @@ describe('temporary files', () => {
       [`${DATA}/cache/mesh/abc.meshcache.tmp`]: stale,
       [`${DATA}/rig.json.tmp`]: stale
     });
-    const removed = await removeStaleTemporaryFiles(NOW);
+    const removed = await removeLeftoverTemporaryFiles(NOW - 3_600_000);
     expect(removed.sort()).toEqual(
       [
         `${DATA}/shows/shows-index.json.4242-0.tmp`,
@@ -105,7 +113,7 @@ describe('temporary files', () => {
 
   it('does nothing without a data folder', async () => {
     vi.stubGlobal('localStorage', memoryStorage());
-    expect(await removeStaleTemporaryFiles(NOW)).toEqual([]);
+    expect(await removeLeftoverTemporaryFiles(NOW)).toEqual([]);
     expect(shell.messages).toEqual([]);
   });
 });

@@ -12,6 +12,8 @@ const OWN_NAMING = new RegExp(`(\\.${UUID}|\\.[^.]+\\.\\d+-\\d+|\\.json|\\.mvr|\
 // A temporary file this old belongs to no write still running: a document write renames its
 // own at once, an import once all its files are written.
 const STALE_AFTER_MS = 3_600_000;
+// Set by the first page of a program run: the session storage of a run starts empty.
+export const RUN_STARTED_KEY = 'kalverin:runStarted';
 
 // A temporary name of its own for each write of `path`.
 export const temporaryPathFor = (path: string) => `${path}.${crypto.randomUUID()}.tmp`;
@@ -36,16 +38,26 @@ function writtenFolders(root: string): string[] {
   ];
 }
 
-async function removeIfStale(path: string, now: number): Promise<boolean> {
+// The time before which a temporary file of ours is left over. On the first page of a program
+// run, whatever its age: no write of this run began before that page, so it is what a write of
+// an earlier run (killed, crashed, failed) left. On later pages, an hour ago: a write of this
+// run may still be under way.
+export function leftoverCutoff(now = Date.now()): number {
+  if (sessionStorage.getItem(RUN_STARTED_KEY) !== null) return now - STALE_AFTER_MS;
+  sessionStorage.setItem(RUN_STARTED_KEY, String(performance.timeOrigin));
+  return performance.timeOrigin;
+}
+
+async function removeIfLeftOver(path: string, before: number): Promise<boolean> {
   const info = await fs.stat(path);
-  if (!info.isFile || info.mtime === null || now - info.mtime < STALE_AFTER_MS) return false;
+  if (!info.isFile || info.mtime === null || info.mtime >= before) return false;
   await fs.remove(path);
   return true;
 }
 
-// Removes the stale temporary files of our naming from the folders we write into;
-// gives their paths. A folder or file that cannot be handled is told on the console.
-export async function removeStaleTemporaryFiles(now = Date.now()): Promise<string[]> {
+// Removes the temporary files of our naming written before `before` from the folders we write
+// into; gives their paths. A folder or file that cannot be handled is told on the console.
+export async function removeLeftoverTemporaryFiles(before = leftoverCutoff()): Promise<string[]> {
   const root = getDataDirectory();
   if (root === '') return [];
   const removed: string[] = [];
@@ -53,7 +65,7 @@ export async function removeStaleTemporaryFiles(now = Date.now()): Promise<strin
     try {
       for (const entry of await fs.readDir(folder)) {
         const path = `${folder}/${entry.name}`;
-        if (entry.isFile && isOwnTemporaryName(entry.name) && (await removeIfStale(path, now))) removed.push(path);
+        if (entry.isFile && isOwnTemporaryName(entry.name) && (await removeIfLeftOver(path, before))) removed.push(path);
       }
     } catch (error) {
       console.warn('[temporaryFiles] not cleared:', folder, errorText(error));

@@ -14,11 +14,22 @@ export interface FileInfo {
   isSymlink: boolean;
   size: number;
   mtime: number | null;
-  // Changes whenever the file is written or another file is renamed over it.
+  // Given when asked for: changes whenever the file is written, another file is renamed over
+  // it or any of its bytes changes. Telling it reads the whole file.
+  version?: string;
+}
+
+export interface VersionedText {
+  text: string;
+  // The version of exactly the bytes read.
   version: string;
 }
 
 export const readTextFile = (path: string) => pluginCall<string>('fs.read_text_file', { path });
+
+// The text with its version, in one read of the file.
+export const readVersionedText = (path: string) =>
+  pluginCall<VersionedText>('fs.read_text_file', { path, version: true });
 
 export const writeTextFile = (path: string, contents: string) =>
   pluginCall<null>('fs.write_text_file', { path, contents });
@@ -32,7 +43,8 @@ export const writeFile = (path: string, data: Uint8Array, options: { append?: bo
 
 export const readDir = (path: string) => pluginCall<DirEntry[]>('fs.read_dir', { path });
 
-export const stat = (path: string) => pluginCall<FileInfo>('fs.stat', { path });
+export const stat = (path: string, options: { version?: boolean } = {}) =>
+  pluginCall<FileInfo>('fs.stat', { path, version: options.version || undefined });
 
 export const exists = (path: string) => pluginCall<boolean>('fs.exists', { path });
 
@@ -42,6 +54,7 @@ export const mkdir = (path: string, options: { recursive?: boolean } = {}) =>
 export const remove = (path: string, options: { recursive?: boolean } = {}) =>
   pluginCall<null>('fs.remove', { path, recursive: options.recursive ?? false });
 
+// Puts a finished file in `newPath`'s place: flushed to the disk, renamed, the folder flushed.
 // With `expectedVersion`, only over a `newPath` that is missing or still at that version;
 // otherwise it rejects with "…: the file changed since it was read".
 export const rename = (oldPath: string, newPath: string, options: { expectedVersion?: string } = {}) =>

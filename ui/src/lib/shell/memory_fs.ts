@@ -86,11 +86,13 @@ export class MemoryFs {
     switch (name) {
       case 'read_text_file': {
         const data = this.readData(path());
+        let text: string;
         try {
-          return new TextDecoder('utf-8', { fatal: true }).decode(data);
+          text = new TextDecoder('utf-8', { fatal: true }).decode(data);
         } catch {
           return fail(`Failed to read file ${path().given}`, 'the file is not valid UTF-8');
         }
+        return args.version === true ? { text, version: this.files.get(path().real)!.version } : text;
       }
       case 'read_file':
         return this.readData(path()).slice();
@@ -105,7 +107,7 @@ export class MemoryFs {
       case 'read_dir':
         return this.readDir(path());
       case 'stat':
-        return this.stat(path());
+        return this.stat(path(), args.version === true);
       case 'exists': {
         const { real } = path();
         return this.files.has(real) || this.dirs.has(real);
@@ -157,12 +159,14 @@ export class MemoryFs {
     });
   }
 
-  private stat({ given, real }: { given: string; real: string }): FileInfo {
+  // The version only when asked for, as the native side tells it.
+  private stat({ given, real }: { given: string; real: string }, withVersion: boolean): FileInfo {
     const file = this.files.get(real);
+    const version = (text: string) => (withVersion ? { version: text } : {});
     if (file) {
-      return { isFile: true, isDirectory: false, isSymlink: false, size: file.data.length, mtime: file.mtime, version: file.version };
+      return { isFile: true, isDirectory: false, isSymlink: false, size: file.data.length, mtime: file.mtime, ...version(file.version) };
     }
-    if (this.dirs.has(real)) return { isFile: false, isDirectory: true, isSymlink: false, size: 0, mtime: 0, version: real };
+    if (this.dirs.has(real)) return { isFile: false, isDirectory: true, isSymlink: false, size: 0, mtime: 0, ...version(real) };
     return fail(`Failed to get file info ${given}`, ENOENT);
   }
 

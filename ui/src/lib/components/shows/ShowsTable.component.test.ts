@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/svelte';
+import { render, screen, within } from '@testing-library/svelte';
 import { describe, expect, it } from 'vitest';
 import type { ShowRecord } from '$lib/services/show_index';
 import { filterShows } from '$lib/services/show_list';
@@ -21,6 +21,17 @@ describe('shows table with odd records', () => {
     expect(screen.getByText('v1.6')).toBeTruthy();
     expect(screen.getAllByText('No MVR')).toHaveLength(3);
     expect(screen.getByText('4')).toBeTruthy();
+  });
+
+  it('says of a show whose file is missing that it is, in its row, beside the way to delete it', () => {
+    const shows = [
+      { id: 'here', name: 'Here', jsonUrl: '/s/here.json' },
+      { id: 'gone', name: 'Gone', jsonUrl: '/s/gone.json' }
+    ] as unknown as ShowRecord[];
+    render(ShowsTable, { shows, missing: new Set(['gone']), onDelete: () => {} });
+    const rows = screen.getAllByRole('row').slice(1);
+    expect(rows.map((row) => row.textContent?.includes('The file of this show is missing'))).toEqual([false, true]);
+    expect(within(rows[1]).getByRole('button', { name: 'Delete' })).toBeTruthy();
   });
 
   it.each([

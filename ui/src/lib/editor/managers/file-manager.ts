@@ -41,6 +41,9 @@ export interface SaveOptions {
   overwrite?: boolean;
   // Names the proposed file of a show without ASCII letters in its name.
   showId?: string;
+  // False: a show without a file is written to the first free name of the proposed file in
+  // the shows folder, without asking.
+  askForFile?: boolean;
 }
 
 // The show document's file and the show's unsaved flag. A save writes over the file only
@@ -66,6 +69,7 @@ export class FileManager extends Manager {
 
   // The document is the show as it is now; changes made while it is written stay unsaved.
   async save(document: NamedDocument, options: SaveOptions = {}): Promise<SaveOutcome> {
+    if (this.currentFilePath === null && options.askForFile === false) return this.saveToNewFile(document, options.showId);
     if (this.currentFilePath === null) return (await this.saveAsJSON(document, options.showId)) ? 'written' : 'not-written';
     const path = this.currentFilePath;
     const changes = this.changes;
@@ -90,6 +94,28 @@ export class FileManager extends Manager {
       this.currentVersion = written.version;
       this.wasWritten(changes);
       return true;
+    });
+  }
+
+  // A file of its own for a show that has none: the proposed name, else that name with "-2",
+  // "-3", … before its extension; a file that holds a name meanwhile is never written over.
+  private async saveToNewFile(document: NamedDocument, showId?: string): Promise<SaveOutcome> {
+    const changes = this.changes;
+    const folder = getDataLayout(getDataDirectory()).showsJSON;
+    const stem = proposedFileName(document.name, showId).replace(/\.json$/, '');
+    return this.attempt<SaveOutcome>('save', 'not-written', async () => {
+      for (let number = 1; ; number += 1) {
+        const path = `${folder}/${number === 1 ? stem : `${stem}-${number}`}.json`;
+        try {
+          this.currentVersion = await this.write(path, document, '', changes);
+        } catch (error) {
+          if (error instanceof FileChangedError) continue;
+          throw error;
+        }
+        this.currentFilePath = path;
+        this.wasWritten(changes);
+        return 'written';
+      }
     });
   }
 

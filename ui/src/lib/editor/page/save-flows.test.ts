@@ -66,17 +66,20 @@ const indexed = (world: World): ShowRecord[] => JSON.parse(world.disk.get(INDEX)
 const lastToast = () => notifications.toasts.at(-1)!;
 
 // One editor page on the world's disk; `opened` has it load its record's file as the editor does.
-function pageOn(world: World, record: ShowRecord, options: { loadError?: string } = {}) {
+function pageOn(world: World, record: ShowRecord, options: { loadError?: string; listed?: boolean } = {}) {
   const dom = installFakeDom();
   const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
   let unsaved = false;
   let modalOpen = false;
+  let listed = options.listed ?? true;
   const loaded: string[] = [];
   const asked: string[] = [];
   const answers: (ChangedFileChoice | null)[] = [];
   const page: EditorPageState = {
     sceneManager: () => sceneManager,
     record: () => record,
+    isListed: () => listed,
+    markListed: () => (listed = true),
     loadError: () => options.loadError ?? null,
     busy: () => false,
     unsaved: () => unsaved,
@@ -104,7 +107,8 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string 
     answers,
     change,
     unsaved: () => unsaved,
-    modalOpen: () => modalOpen
+    modalOpen: () => modalOpen,
+    listed: () => listed
   };
 }
 
@@ -205,6 +209,54 @@ describe('handleSave', () => {
     const [first, second] = await Promise.all([flows.handleSave(), flows.handleSave()]);
     expect([first, second]).toEqual([true, false]);
     expect(world.disk.has('/shows/rig.json')).toBe(true);
+  });
+});
+
+// A show made for an import: the index does not hold it until its file is written.
+function importedShow() {
+  world = fakeNative();
+  const other = { ...createShowRecord('Arena', ''), jsonUrl: '/data/KALVERIN_data/shows/json/arena.json' };
+  world.disk.set(INDEX, JSON.stringify({ shows: [other], lastUpdate: 0 }));
+  const made = pageOn(world, createShowRecord('Main Rig', 'Imported from MVR'), { listed: false });
+  made.change();
+  return { ...made, other };
+}
+
+describe('the first save of a show made for an import', () => {
+  const folder = '/data/KALVERIN_data/shows/json';
+
+  it('writes its file without asking, under a free name, and only then adds it to the index', async () => {
+    const { world, flows, record, listed, other } = importedShow();
+    world.disk.set(`${folder}/main_rig.json`, '{"name": "another show"}');
+    expect(await flows.handleSave({ askForFile: false })).toBe(true);
+    expect(world.dialogs).toBe(0);
+    expect(world.disk.get(`${folder}/main_rig.json`)).toBe('{"name": "another show"}');
+    expect(JSON.parse(world.disk.get(`${folder}/main_rig-2.json`)!).name).toBe('Main Rig');
+    expect(indexed(world).map((show) => [show.id, show.jsonUrl])).toEqual([
+      [other.id, other.jsonUrl],
+      [record.id, `${folder}/main_rig-2.json`]
+    ]);
+    expect(listed()).toBe(true);
+    expect(lastToast().message).toBe('Show saved');
+  });
+
+  it('leaves the index as it was while its file cannot be written, and joins it at the save after', async () => {
+    const { world, flows, record, listed } = importedShow();
+    const before = world.disk.get(INDEX);
+    const run = world.shell.fs.run.bind(world.shell.fs);
+    const failing = vi.spyOn(world.shell.fs, 'run').mockImplementation((name, args) => {
+      if (name === 'write_file') throw new Error('Failed to write file: No space left on device');
+      return run(name, args);
+    });
+    expect(await flows.handleSave({ askForFile: false })).toBe(false);
+    expect(world.disk.get(INDEX)).toBe(before);
+    expect([...world.disk.keys()]).toEqual([INDEX]);
+    expect(listed()).toBe(false);
+
+    failing.mockRestore();
+    world.dialogAnswers = [`${folder}/rig.json`];
+    expect(await flows.handleSave()).toBe(true);
+    expect(indexed(world).at(-1)).toMatchObject({ id: record.id, jsonUrl: `${folder}/rig.json` });
   });
 });
 

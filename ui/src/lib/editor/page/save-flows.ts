@@ -12,6 +12,9 @@ import type { ChangedFileChoice } from './changed-file-question.svelte';
 export interface EditorPageState {
   sceneManager(): SceneManager | null;
   record(): ShowRecord | null;
+  // Whether the show index holds the record: an imported show joins it at its first save.
+  isListed(): boolean;
+  markListed(): void;
   loadError(): string | null;
   busy(): boolean; // an import or a show load runs
   unsaved(): boolean;
@@ -38,10 +41,10 @@ export function createSaveFlows(page: EditorPageState) {
 
   // Writes the show's file; a file changed on disk since it was loaded or last written is
   // written over only when the user says so, and the other answers write nothing.
-  async function writeShowFile(sceneManager: SceneManager, record: ShowRecord): Promise<boolean> {
+  async function writeShowFile(sceneManager: SceneManager, record: ShowRecord, askForFile: boolean): Promise<boolean> {
     for (let overwrite = false; ; overwrite = true) {
       const document = serializeShow(sceneManager, record);
-      const outcome = await sceneManager.saveShow(document, { overwrite, showId: record.id });
+      const outcome = await sceneManager.saveShow(document, { overwrite, showId: record.id, askForFile });
       if (outcome !== 'file-changed') return outcome === 'written';
       const choice = await page.askAboutChangedFile(sceneManager.files.currentFileName ?? '');
       if (choice === 'copy') page.openSaveAsModal();
@@ -51,12 +54,16 @@ export function createSaveFlows(page: EditorPageState) {
   }
 
   // The index gets the file's path when it is new to it; the rest of the record stays as the
-  // index holds it, with what other windows wrote there.
+  // index holds it, with what other windows wrote there. A record it does not hold yet joins it
+  // now that its file is written.
   async function recordSave(sceneManager: SceneManager, record: ShowRecord): Promise<boolean> {
     const path = sceneManager.getCurrentFilePath();
     const changes: Partial<ShowRecord> = path && path !== record.jsonUrl ? { jsonUrl: path } : {};
-    if (await changeShow(record.id, changes)) {
-      Object.assign(record, changes, { modified: new Date().toISOString() });
+    const modified = new Date().toISOString();
+    const listed = page.isListed();
+    if (listed ? await changeShow(record.id, changes) : await addShow({ ...record, ...changes, modified })) {
+      Object.assign(record, changes, { modified });
+      if (!listed) page.markListed();
       // A change made while the file was written is not in it.
       page.setUnsaved(sceneManager.hasUnsavedChanges());
       notifications.success('Show saved');
@@ -66,21 +73,22 @@ export function createSaveFlows(page: EditorPageState) {
     sceneManager.files.markDirty();
     page.setUnsaved(true);
     notifications.error('Scene saved, but the shows index could not be updated — retry saving.', {
-      action: { label: 'Retry', fn: handleSave }
+      action: { label: 'Retry', fn: () => handleSave() }
     });
     return false;
   }
 
-  async function handleSave(): Promise<boolean> {
+  // `askForFile` false: a show without a file gets one in the shows folder without the dialog.
+  async function handleSave({ askForFile = true }: { askForFile?: boolean } = {}): Promise<boolean> {
     const sceneManager = page.sceneManager();
     const record = page.record();
     if (!sceneManager || !record || refusedAfterFailedLoad() || saving) return false;
     saving = true;
     try {
-      return (await writeShowFile(sceneManager, record)) && (await recordSave(sceneManager, record));
+      return (await writeShowFile(sceneManager, record, askForFile)) && (await recordSave(sceneManager, record));
     } catch (error) {
       console.error('[handleSave] Save failed:', error);
-      notifications.error(`Save failed: ${errorText(error)}`, { action: { label: 'Retry', fn: handleSave } });
+      notifications.error(`Save failed: ${errorText(error)}`, { action: { label: 'Retry', fn: () => handleSave() } });
       return false;
     } finally {
       saving = false;

@@ -1,13 +1,17 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { TechnicalFileBlock, TechnicalFileState } from '../../show-document/records/technical-file';
-import { setTransport, type ShellMessage } from '$lib/shell';
+import { setTransport } from '$lib/shell';
+import { installShellDouble } from '$lib/shell/testing';
 import type { SceneManager } from '../../core';
 import { exportTechnicalFilePdf } from './export-pdf';
 
 const raster = vi.hoisted(() => ({ rasterizeBlock: vi.fn() }));
 vi.mock('./rasterize-block', () => raster);
 
-afterEach(() => setTransport(null));
+afterEach(() => {
+  setTransport(null);
+  vi.restoreAllMocks();
+});
 
 const rect = { x: 10, y: 10, w: 50, h: 20 };
 const text = (words: string): TechnicalFileBlock => ({
@@ -19,33 +23,21 @@ const text = (words: string): TechnicalFileBlock => ({
 const noView: TechnicalFileBlock = { id: 'v', type: 'viewport-image', rect, config: { viewId: null, viewName: null } };
 const sceneManager = { viewManager: { getAll: () => [] } } as unknown as SceneManager;
 
-// The file plug-in as a folder in memory; `failWrite` makes the write reject.
+// The file plug-in as a folder in memory; `failWrite` makes the writes of bytes reject.
 function fakeShell({ failWrite = false } = {}) {
-  const files = new Map<string, Uint8Array>();
-  const calls: string[] = [];
-  setTransport(async (message: ShellMessage) => {
-    if (message.kind !== 'plugin') throw new Error(`unexpected ${message.cmd}`);
-    const args = message.args as Record<string, never>;
-    calls.push(message.op);
-    switch (message.op) {
-      case 'path.join':
-        return (args.paths as string[]).join('/');
-      case 'fs.mkdir':
-        return null;
-      case 'fs.write_file':
-        if (failWrite) throw 'disk full';
-        // Bytes cross as bytes: no list of numbers is built of a PDF.
-        expect(args.data).toBeInstanceOf(Uint8Array);
-        files.set(args.path, args.data);
-        return null;
-      case 'fs.remove':
-        files.delete(args.path);
-        return null;
-      default:
-        throw new Error(`unexpected ${message.op}`);
+  const shell = installShellDouble();
+  const run = shell.fs.run.bind(shell.fs);
+  vi.spyOn(shell.fs, 'run').mockImplementation((name, args) => {
+    if (name === 'write_file') {
+      // Bytes cross as bytes: no list of numbers is built of a PDF.
+      expect(args.data).toBeInstanceOf(Uint8Array);
+      if (failWrite) throw new Error('Failed to write file: No space left on device');
     }
+    return run(name, args);
   });
-  return { files, calls };
+  const calls = () => shell.messages.flatMap((message) => (message.kind === 'plugin' ? [message.op] : []));
+  const files = { get: (path: string) => shell.fs.files.get(path)?.data, paths: () => [...shell.fs.files.keys()] };
+  return { files, calls, shell };
 }
 
 const pdfText = (bytes: Uint8Array) => new TextDecoder('latin1').decode(bytes);
@@ -57,7 +49,9 @@ describe('technical file PDF export', { timeout: 30000 }, () => {
     const file: TechnicalFileState = { pages: [{ id: '1', blocks: [text('Rig'), noView] }, { id: '2', blocks: [] }, { id: '3', blocks: [text('Patch')] }] };
     const result = await exportTechnicalFilePdf(file, sceneManager, 'Main Stage', '/data/exports');
     expect(result).toMatchObject({ ok: true, filePath: expect.stringMatching(/^\/data\/exports\/main-stage-\d{4}-\d\d-\d\d\.pdf$/) });
-    expect(shell.calls.slice(0, 2)).toEqual(['path.join', 'fs.mkdir']);
+    expect(shell.calls().slice(0, 2)).toEqual(['path.join', 'fs.mkdir']);
+    // Written beside it, then put in its place.
+    expect(shell.calls().slice(-2)).toEqual(['fs.stat', 'fs.rename']);
     const bytes = shell.files.get((result as { filePath: string }).filePath)!;
     const content = pdfText(bytes);
     expect(content.startsWith('%PDF')).toBe(true);
@@ -75,11 +69,17 @@ describe('technical file PDF export', { timeout: 30000 }, () => {
     expect(await exportTechnicalFilePdf(file, sceneManager, 'S', '/e')).toMatchObject({ ok: true, rowsLeftOut: 19 });
   });
 
-  it('a failed write removes the file and answers the error', async () => {
-    const shell = fakeShell({ failWrite: true });
-    const result = await exportTechnicalFilePdf({ pages: [{ id: '1', blocks: [text('x')] }] }, sceneManager, 'S', '/e');
-    expect(result).toEqual({ ok: false, error: 'disk full' });
-    expect(shell.calls).toContain('fs.remove');
+  it('a failed write leaves the earlier PDF of the name as it was and answers the error', async () => {
+    const first = fakeShell();
+    const file = { pages: [{ id: '1', blocks: [text('x')] }] };
+    const { filePath } = (await exportTechnicalFilePdf(file, sceneManager, 'S', '/e')) as { filePath: string };
+    const earlier = first.files.get(filePath)!;
+    const { shell, files } = fakeShell({ failWrite: true });
+    shell.fs.write(filePath, earlier);
+    const result = await exportTechnicalFilePdf({ pages: [{ id: '1', blocks: [text('other')] }] }, sceneManager, 'S', '/e');
+    expect(result).toEqual({ ok: false, error: 'Failed to write file: No space left on device' });
+    expect(files.get(filePath)).toEqual(earlier);
+    expect(files.paths()).toEqual([filePath]);
   });
 
   it('refuses a second export while one runs', async () => {

@@ -1,3 +1,4 @@
+import { writeVersioned } from '$lib/services/document-file';
 import { errorText } from '$lib/services/errors';
 import type { TechnicalFileBlock, TechnicalFileState } from '../../show-document/records/technical-file';
 import { fs, path } from '$lib/shell';
@@ -122,9 +123,9 @@ export async function exportTechnicalFilePdf(
       return { ok: false, error: errorText(error) };
     }
     try {
-      await fs.writeFile(filePath, bytes);
+      // An earlier PDF of the name is replaced only by a whole one.
+      await writeVersioned(filePath, [bytes]);
     } catch (error) {
-      await fs.remove(filePath).catch(() => undefined);
       return { ok: false, error: errorText(error) };
     }
     return { ok: true, filePath, filename, rowsLeftOut };

@@ -1,0 +1,286 @@
+// Every writer of the program's files puts them in place the one durable way: the finished
+// temporary file flushed, renamed onto its target, then the target's folder flushed.
+#include "files/file_placement.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+
+#include "command_runner.h"
+#include "commands/assets.h"
+#include "commands/data.h"
+#include "commands/download_file.h"
+#include "commands/filesystem.h"
+#include "commands/mesh_cache.h"
+#include "commands/settings.h"
+#include "lib/context.h"
+#include "mvr/mvr_archive.h"
+#include "mvr/mvr_import.h"
+#include "recording_reply.h"
+#include "shell/fs_plugin.h"
+#include "temp_home.h"
+#include "zip/zip_writer.h"
+
+namespace kalverin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readAll;
+using testing::runCommand;
+using testing::writeAll;
+
+std::string pathOf(int fd) {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+}
+
+// The placement calls as they are made, each then made for real unless it is the one set to fail.
+class RecordedCalls {
+ public:
+  RecordedCalls()
+      : seam_({[this](int fd) { return note("flush file " + pathOf(fd), "flush file", [fd] { return ::fsync(fd); }); },
+               [this](const char* from, const char* to, Placement placement) {
+                 return note("rename " + std::string(from) + " -> " + to, "rename", [=] {
+                   return systemPlacementCalls().rename(from, to, placement);
+                 });
+               },
+               [this](int fd) {
+                 return note("flush folder " + pathOf(fd), "flush folder", [fd] { return ::fsync(fd); });
+               }}) {}
+
+  // The call of this kind fails with EIO from now on.
+  void failing(const std::string& kind) { failing_ = kind; }
+  const std::vector<std::string>& calls() const { return calls_; }
+
+  // The targets placed, each after its own temporary file was flushed and before its folder
+  // was; a call out of that order fails the test.
+  std::vector<std::string> placedInOrder() const {
+    std::vector<std::string> targets;
+    for (std::size_t at = 0; at < calls_.size(); at += 3) {
+      if (at + 3 > calls_.size()) {
+        ADD_FAILURE() << "an unfinished placement: " << ::testing::PrintToString(calls_);
+        break;
+      }
+      const std::string& rename = calls_[at + 1];
+      const auto arrow = rename.find(" -> ");
+      if (rename.rfind("rename ", 0) != 0 || arrow == std::string::npos) {
+        ADD_FAILURE() << "no rename second: " << ::testing::PrintToString(calls_);
+        break;
+      }
+      const std::string from = rename.substr(7, arrow - 7), to = rename.substr(arrow + 4);
+      EXPECT_EQ(calls_[at], "flush file " + from);
+      EXPECT_EQ(calls_[at + 2], "flush folder " + fs::path(to).parent_path().string());
+      EXPECT_NE(from, to);
+      EXPECT_EQ(fs::path(from).parent_path(), fs::path(to).parent_path()) << "written beside its target";
+      targets.push_back(to);
+    }
+    return targets;
+  }
+
+ private:
+  int note(const std::string& call, const std::string& kind, const std::function<int()>& real) {
+    calls_.push_back(call);
+    if (kind != failing_) return real();
+    errno = EIO;
+    return -1;
+  }
+
+  std::vector<std::string> calls_;
+  std::string failing_;
+  PlacementCallsForTest seam_;
+};
+
+std::string archiveOf(const std::map<std::string, std::string>& members) {
+  zip::ZipWriter writer(0);
+  for (const auto& [name, bytes] : members) writer.add(name, bytes);
+  const auto bytes = writer.finish();
+  return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> temporaryFilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename());
+  return names;
+}
+
+class FilePlacement : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    data_ = home_ / "lighting" / "KALVERIN_data";
+    scope_.emplace(applicationAccess().fileScope, home_.string());
+    router_.emplace(GrantChecker(applicationAccess().grants));
+    addFsOperations(*router_, *scope_, exports_);
+  }
+
+  std::string call(const std::string& op, const Json& args) {
+    auto reply = std::make_shared<RecordingReply>();
+    router_->call("main", op, CallArgs(args), reply);
+    EXPECT_TRUE(reply->wait()) << op;
+    if (reply->error) return "error: " + *reply->error;
+    return reply->value ? reply->value->dump() : "<no answer>";
+  }
+
+  fs::path data_;
+  ExportsFolder exports_;
+  std::optional<ScopeSet> scope_;
+  std::optional<PluginRouter> router_;
+};
+
+TEST_F(FilePlacement, EveryWriterFlushesTheFileRenamesItAndFlushesTheFolder) {
+  const fs::path shows = data_ / "shows";
+  const fs::path model = home_ / "models" / "truss.glb";
+  writeAll(model, "glb bytes");
+  const std::string rig = home_ / "rigs" / "rig.mvr";
+  writeAll(rig, archiveOf({{"GeneralSceneDescription.xml",
+                            "<GeneralSceneDescription><Scene><Layers><Layer uuid=\"L\" name=\"Layer\"><ChildList>"
+                            "<Fixture uuid=\"F\"><GDTFSpec>Spot.gdtf</GDTFSpec></Fixture>"
+                            "<SceneObject uuid=\"S\"><Geometries><Geometry3D fileName=\"box.3ds\"/></Geometries>"
+                            "</SceneObject></ChildList></Layer></Layers></Scene></GeneralSceneDescription>"},
+                           {"Spot.gdtf", archiveOf({{"description.xml", "<GDTF DataVersion=\"1.2\"/>"}})},
+                           {"box.3ds", "3ds bytes"}}));
+  const auto run = [](const CommandFamily& family, const std::string& name, const Json& args) {
+    const Answer answer = runCommand(family, name, args);
+    EXPECT_TRUE(answer.ok()) << name << ": " << answer.errorText();
+    return answer.ok() ? answer.json().dump() : answer.errorText();
+  };
+  const struct {
+    const char* writer;
+    std::function<std::string()> write;
+    std::vector<fs::path> targets;
+  } cases[] = {
+      {"the show index",
+       [&] {
+         return run(filesystemCommands(), "write_show_index",
+                    {{"indexPath", (shows / "shows-index.json").string()}, {"content", "{}"}});
+       },
+       {shows / "shows-index.json"}},
+      {"a library",
+       [&] {
+         return run(filesystemCommands(), "write_user_library",
+                    {{"path", (data_ / "scene library" / "scene-library-index.json").string()}, {"content", "{}"}});
+       },
+       {data_ / "scene library" / "scene-library-index.json"}},
+      {"a settings document",
+       [&] {
+         return run(settingsCommands(), "write_settings_file",
+                    {{"path", (data_ / "settings" / "fixture-anchors.json").string()}, {"content", "{}"}});
+       },
+       {data_ / "settings" / "fixture-anchors.json"}},
+      {"the data folder's share list",
+       [&] { return run(dataCommands(), "create_data_directory_structure", {{"rootPath", data_.parent_path().string()}}); },
+       {data_ / "fixture library" / "gdtf-share-list.json"}},
+      {"the mesh cache",
+       [&] {
+         return run(meshCacheCommands(), "write_cached_mesh",
+                    {{"dataDir", data_.parent_path().string()},
+                     {"sourcePath", model.string()},
+                     {"cacheKey", "abc"},
+                     {"data", {1, 2, 3}}});
+       },
+       {data_ / "cache" / "mesh" / "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.meshcache"}},
+      {"an MVR export",
+       [&] {
+         mvr::writeMvrFile((home_ / "exports" / "rig.mvr").string(), {'P', 'K'});
+         return std::string("written");
+       },
+       {home_ / "exports" / "rig.mvr"}},
+      {"an MVR import",
+       [&] {
+         mvr::ImportFolders folders{(data_ / "gdtf").string(), (shows / "MVR").string(), (data_ / "3d files").string()};
+         return mvr::importMvr(rig, folders, [](const char*, auto, auto) {}).error.value_or("imported");
+       },
+       {shows / "MVR" / "rig.mvr", data_ / "gdtf" / "Spot.gdtf", data_ / "3d files" / "box.3ds"}},
+      {"a download",
+       [&] {
+         DownloadFile download(data_ / "fixture library" / "gdtf-files" / "Spot.gdtf");
+         download.open();
+         download.write("gdtf bytes");
+         return download.commit().message();
+       },
+       {data_ / "fixture library" / "gdtf-files" / "Spot.gdtf"}},
+      {"the page's document, renamed over its target at the version seen",
+       [&] {
+         writeAll(shows / "json" / "rig.json.1.tmp", "{}");
+         return call("fs.rename", {{"oldPath", (shows / "json" / "rig.json.1.tmp").string()},
+                                   {"newPath", (shows / "json" / "rig.json").string()},
+                                   {"expectedVersion", ""}});
+       },
+       {shows / "json" / "rig.json"}},
+      {"the page's document, renamed over whatever its target holds",
+       [&] {
+         writeAll(home_ / "exports" / "plot.pdf.2.tmp", "%PDF");
+         return call("fs.rename", {{"oldPath", (home_ / "exports" / "plot.pdf.2.tmp").string()},
+                                   {"newPath", (home_ / "exports" / "plot.pdf").string()}});
+       },
+       {home_ / "exports" / "plot.pdf"}},
+  };
+  for (const auto& c : cases) {
+    // The folders are there before, so only the file's placement is seen.
+    for (const auto& target : c.targets) fs::create_directories(target.parent_path());
+    RecordedCalls recorded;
+    const std::string answer = c.write();
+    std::vector<std::string> placed = recorded.placedInOrder();
+    std::vector<std::string> expected;
+    for (const auto& target : c.targets) expected.push_back(target.string());
+    std::sort(placed.begin(), placed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(placed, expected) << c.writer << " answered " << answer;
+  }
+  // The model copy is named at the moment of copying.
+  RecordedCalls recorded;
+  const Json copy = Json::parse(
+      run(assetCommands(), "copy_3d_asset", {{"sourcePath", model.string()}, {"dataDir", data_.parent_path().string()}}));
+  EXPECT_EQ(recorded.placedInOrder(), (std::vector<std::string>{(data_ / "3d files" / copy["relative_path"]).string()}));
+  EXPECT_EQ(readAll(data_ / "3d files" / copy["relative_path"]), "glb bytes");
+}
+
+// A write whose flush fails is not told as done; one that fails before its rename leaves the
+// earlier file as it was and no temporary file.
+TEST_F(FilePlacement, AFailedFlushIsReportedAndBeforeTheRenameChangesNothing) {
+  const fs::path index = data_ / "shows" / "shows-index.json";
+  const fs::path document = data_ / "shows" / "json" / "rig.json";
+  const fs::path temporary = data_ / "shows" / "json" / "rig.json.1.tmp";
+  const auto writeIndex = [&] {
+    const Answer answer = runCommand(filesystemCommands(), "write_show_index",
+                                     {{"indexPath", index.string()}, {"content", "new"}});
+    return answer.ok() ? std::string("written") : answer.errorText();
+  };
+  const auto renameDocument = [&] {
+    writeAll(temporary, "new");
+    return call("fs.rename", {{"oldPath", temporary.string()}, {"newPath", document.string()}});
+  };
+  const struct {
+    const char* failing;
+    std::function<std::string()> write;
+    fs::path target;
+    std::string answer;
+    std::string left;  // what the target holds afterwards
+  } cases[] = {
+      {"flush file", writeIndex, index, "Failed to write show index: Input/output error", "old"},
+      {"rename", writeIndex, index, "Failed to write show index: Input/output error", "old"},
+      {"flush folder", writeIndex, index, "Failed to write show index: Input/output error", "new"},
+      {"flush file", renameDocument, document,
+       "error: Failed to rename " + temporary.string() + " to " + document.string() + ": Input/output error", "old"},
+      {"flush folder", renameDocument, document,
+       "error: Failed to rename " + temporary.string() + " to " + document.string() + ": Input/output error", "new"},
+  };
+  for (const auto& c : cases) {
+    writeAll(c.target, "old");
+    RecordedCalls recorded;
+    recorded.failing(c.failing);
+    EXPECT_EQ(c.write(), c.answer) << c.failing;
+    EXPECT_EQ(readAll(c.target), c.left) << c.failing;
+    if (c.target == index) {
+      EXPECT_EQ(temporaryFilesIn(index.parent_path()), std::vector<std::string>{}) << c.failing;
+    }
+    fs::remove(temporary);
+  }
+}
+
+}  // namespace
+}  // namespace kalverin
