@@ -5,8 +5,8 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { answerSaveDialog, keys, openEditorOfNewShow, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
-import { appTest, eventually, programOf, sleep } from './harness.mjs';
-import { clickAt, programWindow, requestClose, running } from './x-input.mjs';
+import { appTest, eventually, programOf, sleep, windowsOf, xcommand } from './harness.mjs';
+import { clickAt, moveTo, programWindow, requestClose, running } from './x-input.mjs';
 
 const QUESTION = 'Unsaved changes — Save before leaving?';
 const SHOW = 'Close Test';
@@ -94,4 +94,47 @@ appTest('a window close without unsaved changes closes the editor at once', asyn
   await requestClose(xWindow);
   await ended(pid);
   assert.ok(existsSync(showsFolder(app)));
+});
+
+const NOT_RESPONDING = "The window's page is not responding";
+
+// Keeps the page busy with one long task for `ms`.
+const busyFor = (ms) => {
+  const end = Date.now() + ms;
+  while (Date.now() < end);
+};
+
+// Asks to close the busy page's window until the program asks about it: the web view counts a page
+// as not responding once input it was sent has waited a few seconds.
+async function askWhileNotResponding(app, xWindow, pid) {
+  // Not waited for here: the driver answers once the task has ended.
+  const busy = app.execute(busyFor, 15000).catch((error) => error);
+  const [dialog] = await eventually(async () => {
+    await moveTo(xWindow, { x: 200 + Math.random() * 400, y: 200 + Math.random() * 300 });
+    await xcommand('xdotool', ['key', 'shift']);
+    await requestClose(xWindow);
+    await sleep(500);
+    const found = await windowsOf(pid, NOT_RESPONDING);
+    return found.length > 0 && found;
+  }, 'the question for a page that is not responding', 14000);
+  return { dialog, busy };
+}
+
+appTest('a window close while its page is not responding asks first: Wait keeps the window and its changes, Close anyway closes', async (app) => {
+  const { xWindow, pid } = await openEditor(app, { change: true });
+  const { dialog, busy } = await askWhileNotResponding(app, xWindow, pid);
+  await xcommand('xdotool', ['windowfocus', '--sync', dialog]);
+  await xcommand('xdotool', ['key', 'Escape']);
+  await eventually(async () => (await windowsOf(pid, NOT_RESPONDING)).length === 0, 'the question to close', 15000);
+  assert.ok(running(pid), 'Wait keeps the window open');
+  await busy;
+  // Once free, the page answers the close requests it was sent with its own question.
+  await app.waitFor((text) => document.body.innerText.includes(text), { args: [QUESTION], timeout: 30000 });
+  assert.ok(await app.execute(() => Boolean(document.querySelector('[data-testid="unsaved-indicator"]'))));
+  await clickAt(xWindow, await app.waitFor(toastButton, { args: ['Cancel'] }));
+
+  const second = await askWhileNotResponding(app, xWindow, pid);
+  await xcommand('xdotool', ['windowfocus', '--sync', second.dialog]);
+  await xcommand('xdotool', ['key', 'alt+c']);
+  await ended(pid);
 });
