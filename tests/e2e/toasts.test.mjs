@@ -8,7 +8,7 @@ import { prepareDataFolder } from './editor-steps.mjs';
 import { appTest, artifactsDir, eventually, xcommand } from './harness.mjs';
 import { programWindow } from './x-input.mjs';
 
-const REASON = 'No such file or directory';
+const REASON = 'Is a directory';
 
 // The smallest width the program asks of the window manager.
 async function smallestWidth(xWindow) {
@@ -44,8 +44,9 @@ appTest('a 300-character error toast with a long path wraps inside the window do
   const data = join(app.home, 'lighting');
   await prepareDataFolder(app, data);
   const root = join(data, 'KALVERIN_data');
-  // A show whose file is gone: opening it says so with the file's whole path.
+  // A show whose file cannot be read: opening it says so with the file's whole path.
   const file = join(root, 'shows', 'json', `${'spring_tour_main_rig_with_every_truss_and_fixture_'.repeat(4)}final.json`);
+  mkdirSync(file);
   const record = { id: 'gone', name: 'Gone', description: '', created: '2026-01-01T00:00:00.000Z', jsonUrl: file };
   writeFileSync(join(root, 'shows', 'shows-index.json'), JSON.stringify({ shows: [record], lastUpdate: 1 }, null, 2));
 
