@@ -8,6 +8,8 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 
+import { receivedInputs } from './received-input.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
 export const projectRoot = join(here, '..', '..');
 // Real files written by other programs (see tests/data/README.md).
@@ -168,6 +170,8 @@ export class App {
     });
   }
 
+  // Waits until the page function gives a true value, and gives it; a wait that times out
+  // says what input the page received since the last input sent (see received-input.mjs).
   async waitFor(fn, { timeout = 15000, args = [] } = {}) {
     const end = Date.now() + timeout;
     let last;
@@ -180,7 +184,7 @@ export class App {
       }
       await sleep(100);
     }
-    throw new Error(`timed out waiting for ${fn} (last: ${last})`);
+    throw new Error(`timed out waiting for ${fn} (last: ${last}; input received since the last one sent: ${await receivedInputs(this)})`);
   }
 
   url() {
@@ -234,7 +238,8 @@ export class App {
   }
 }
 
-// Runs `fn` with a started program, keeps a screenshot named `name` when it fails, and always quits it.
+// Runs `fn` with a started program, keeps a screenshot named `name` when it fails, and always
+// quits it; a program that ended by itself leaves the end of the driver's log in the failure.
 export async function withApp(name, options, fn) {
   const app = await App.start(options);
   try {
@@ -242,6 +247,7 @@ export async function withApp(name, options, fn) {
   } catch (error) {
     const shot = await app.screenshot(name).catch(() => null);
     if (shot) error.message += `\n(screenshot: ${shot})`;
+    if (!childProcesses(app.driver.pid).length) error.message += `\n(the program ended; the driver's log ends:\n${app.driverLog().split('\n').slice(-15).join('\n')})`;
     throw error;
   } finally {
     await app.quit();

@@ -124,7 +124,7 @@ test('a number typed into a Scene-table cell moves the fixture; deleting its lay
       title: 'Delete Layer',
       kind: 'warning'
     });
-    await sleep(300);
+    await app.waitFor(() => window.confirmAnswers.length === 1);
     assert.equal(await app.execute(() => document.querySelectorAll('[data-testid="layers-list"] li').length), 2);
     await openDrawer(app, 'hierarchy');
     await app.waitFor(() => ['spot-1', 'spot-2', 'spot-3', 'spot-4'].every((id) => document.querySelector(`tr[data-uuid="${id}"]`)));

@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, eventually, programOf, windowsOf, xcommand } from './harness.mjs';
+import { elementsAt, sendReceived } from './received-input.mjs';
 
 export const LEFT = 1;
 export const RIGHT = 3;
@@ -36,4 +37,17 @@ export const release = (button) => xcommand('xdotool', ['mouseup', String(button
 export async function clickAt(window, at, button = LEFT) {
   await moveTo(window, at);
   await xcommand('xdotool', ['click', String(button)]);
+}
+
+// The same click, checked to reach the element there, and sent once more when it did not (see
+// received-input.mjs): the X server's events arrive in order, so the page has all of the click
+// once it sees the pointer move one pixel on that follows it.
+export function clickOnPage(app, window, at, button = LEFT) {
+  const [x, y] = point(at).map(Number);
+  const after = { x: x + 1, y };
+  return sendReceived(app, `the X click at ${x},${y}`, () => clickAt(window, at, button), {
+    aim: elementsAt,
+    args: [[{ x, y }]],
+    sentinel: { at: after, move: () => moveTo(window, after) }
+  });
 }
