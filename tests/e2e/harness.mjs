@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
@@ -23,6 +23,10 @@ export const artifactsDir = join(buildDir, 'e2e-artifacts');
 export const APP_ORIGIN = 'kalverin://app';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A wait's bound is on work the machine does at the speed it has: on a loaded machine it is
+// stretched by the number of runnable tasks each processor shares (the load average per processor).
+export const stretched = (ms) => Math.round(ms * Math.max(1, loadavg()[0] / cpus().length));
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -109,12 +113,14 @@ export class App {
     driver.stderr.on('data', (chunk) => (driverLog += chunk));
     const app = new App(driver, `http://127.0.0.1:${port}`, home);
     app.driverLog = () => driverLog;
-    for (let i = 0; ; i++) {
+    // Until the driver answers; one that ended (its port taken meanwhile) never will.
+    for (const end = Date.now() + stretched(10000); ; ) {
+      if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${driverLog}`);
       try {
         await fetch(`${app.base}/status`);
         break;
       } catch (error) {
-        if (i > 100) throw error;
+        if (Date.now() > end) throw error;
         await sleep(100);
       }
     }
@@ -171,9 +177,10 @@ export class App {
   }
 
   // Waits until the page function gives a true value, and gives it; a wait that times out
-  // says what input the page received since the last input sent (see received-input.mjs).
+  // (after `timeout` ms, stretched on a loaded machine) says what input the page received since
+  // the last input sent (see received-input.mjs).
   async waitFor(fn, { timeout = 15000, args = [] } = {}) {
-    const end = Date.now() + timeout;
+    const end = Date.now() + stretched(timeout);
     let last;
     while (Date.now() < end) {
       try {
@@ -354,7 +361,7 @@ export const webProcessesOf = (pid) => childProcesses(pid).filter((child) => chi
 
 // Waits until `check` (sync or async) gives a true value, and gives it.
 export async function eventually(check, what, timeout = 20000) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + stretched(timeout);
   while (Date.now() < end) {
     const value = await check();
     if (value) return value;
