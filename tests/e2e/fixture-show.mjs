@@ -84,13 +84,16 @@ function pressPoints(actions) {
   return points;
 }
 
-// Real pointer input on the page, in viewport pixels; presses are checked to reach the
-// elements under them, and sent once more when none did (see received-input.mjs).
+// Real pointer input on the page, in viewport pixels, sent as it is.
+export const sendPointer = (app, ...actions) =>
+  app.request('POST', app.session('/actions'), {
+    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]
+  });
+
+// The same input with its presses checked to reach the elements under them, and sent once
+// more when none did (see received-input.mjs).
 export function pointer(app, ...actions) {
-  const send = () =>
-    app.request('POST', app.session('/actions'), {
-      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]
-    });
+  const send = () => sendPointer(app, ...actions);
   const points = pressPoints(actions);
   if (!points.length) return send();
   const where = points.map(({ x, y }) => `${x},${y}`).join(' and ');

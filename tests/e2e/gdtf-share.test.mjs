@@ -11,6 +11,7 @@ import { answerSaveDialog, openDrawer, openEditorOfNewShow, prepareDataFolder, s
 import { ACCOUNT, BAD_DESCRIPTION_RID, BROKEN_RID, HTML_PAGE_RID, REAL_TYPES, onlineAppOptions, startFakeGdtfShare } from './fake-gdtf-share.mjs';
 import { makeHome, sleep, startSecretService, withApp } from './harness.mjs';
 import { clickButton, fill } from './page-controls.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const REVISION_KEYS = ['rid', 'fixture', 'manufacturer', 'revision', 'creationDate', 'lastModified', 'uploader', 'rating', 'version', 'creator', 'uuid', 'filesize', 'modes'];
 
@@ -155,7 +156,7 @@ onlineTest(
     const documentPath = join(kalverinData, 'shows', 'json', 'online.json');
     await answerSaveDialog(app, documentPath);
     await saveKeys(app);
-    await waitForText(app, 'Show saved');
+    await toastSinceInput(app, 'Show saved');
     const saved = JSON.parse(readFileSync(documentPath, 'utf8'));
     const placed = saved.objects.filter((object) => object.type === 'MVRFixture');
     assert.deepEqual(

@@ -8,7 +8,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 
-import { receivedInputs } from './received-input.mjs';
+import { keepNoting, receivedInputs } from './received-input.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const projectRoot = join(here, '..', '..');
@@ -93,11 +93,12 @@ class WebDriverError extends Error {}
 // The program started by WebKitWebDriver; every call speaks the W3C protocol.
 // The arguments of a page function as the driver sends them: each function among them is
 // written into the script and stands as {"$function": its index} in the values, which the
-// script's `args` puts back.
+// script's `args` puts back. Each script first keeps the page's notes of input and toasts
+// (see received-input.mjs).
 function functionArguments(args) {
   const sources = [];
   const values = args.map((arg) => (typeof arg === 'function' ? { $function: sources.push(String(arg)) - 1 } : arg));
-  const prelude = `const functions = [${sources.map((source) => `(${source})`).join(', ')}];
+  const prelude = `(${keepNoting})(); const functions = [${sources.map((source) => `(${source})`).join(', ')}];
     const args = (values) => values.map((value) => (value && typeof value === 'object' && '$function' in value ? functions[value.$function] : value));`;
   return { prelude, values };
 }

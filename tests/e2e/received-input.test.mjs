@@ -50,7 +50,7 @@ appTest('an input the page did not receive is sent once more; one that never rea
 
     // Nothing at all, and a click beside the target, fail the second time, saying what came.
     await assert.rejects(sendReceived(app, 'a click that never comes', () => Promise.resolve(), aimed), {
-      message: 'the page did not receive a click that never comes a second time either (it received: no input event)'
+      message: 'the page did not receive a click that never comes a second time either (it received: no input event, meant for button#probe "probe")'
     });
     await assert.rejects(sendReceived(app, 'a click beside it', () => driverClick(app, { x: 5, y: 5 }), aimed), (error) =>
       error.message.startsWith('the page did not receive a click beside it a second time either (it received: pointerdown at 5,5 on dialog')
@@ -59,11 +59,7 @@ appTest('an input the page did not receive is sent once more; one that never rea
     console.log = log;
   }
   assert.equal(await clicks(), 2);
-  assert.deepEqual(logged, [
-    'the page did not receive the probe click (it received: no input event); sending it once more',
-    'the page did not receive the X probe click (it received: no input event); sending it once more',
-    'the page did not receive a click that never comes (it received: no input event); sending it once more',
-    logged[3]
-  ]);
-  assert.match(logged[3], /^the page did not receive a click beside it \(it received: pointerdown at 5,5 on dialog .*\); sending it once more$/);
+  const missed = (what) => `the page did not receive ${what} (it received: no input event, meant for button#probe "probe"); sending it once more`;
+  assert.deepEqual(logged, [missed('the probe click'), missed('the X probe click'), missed('a click that never comes'), logged[3]]);
+  assert.match(logged[3], /^the page did not receive a click beside it \(it received: pointerdown at 5,5 on dialog .*, meant for button#probe "probe"\); sending it once more$/);
 });

@@ -14,8 +14,9 @@ import {
   showDocumentWith,
   typeKeys
 } from './editor-steps.mjs';
-import { at, bluePixelsInTheMiddle, openFixtureShow, pointer } from './fixture-show.mjs';
+import { at, bluePixelsInTheMiddle, openFixtureShow, pointer, sendPointer } from './fixture-show.mjs';
 import { appTest, eventually, sleep } from './harness.mjs';
+import { sendReceived, toastSinceInput } from './received-input.mjs';
 
 const SHOW_ID = 'selection-show';
 const SHOW_NAME = 'Selection Show';
@@ -57,13 +58,18 @@ const centreOf = (app, selector) =>
   }, { args: [selector] });
 
 // Pointer clicks at the element's middle, with a key held down through them when one is given:
-// the key goes down before the clicks are sent and up after them.
+// the key goes down before the element is measured (holding it may change the page) and up
+// after the clicks. The clicks are checked to reach the element, and measured and sent once
+// more when they did not (see received-input.mjs).
 async function click(app, selector, { held = null, count = 1 } = {}) {
-  await app.execute(() => (window.lastSeenPlaces = []));
-  const { x, y } = await centreOf(app, selector);
   const presses = Array.from({ length: count }, () => [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]).flat();
   if (held) await keys(app, { type: 'keyDown', value: held });
-  await pointer(app, at(x, y), ...presses);
+  const send = async () => {
+    await app.execute(() => (window.lastSeenPlaces = []));
+    const { x, y } = await centreOf(app, selector);
+    await sendPointer(app, at(x, y), ...presses);
+  };
+  await sendReceived(app, `the click on ${selector}`, send, { aim: (wanted) => [document.querySelector(wanted)], args: [selector] });
   if (held) await keys(app, { type: 'keyUp', value: held });
 }
 
@@ -82,7 +88,7 @@ async function savedObjects(app, documentPath) {
   const before = statSync(documentPath).mtimeMs;
   await saveKeys(app);
   await eventually(() => statSync(documentPath).mtimeMs > before, 'the show file written');
-  await app.waitFor(() => document.body.innerText.includes('Show saved'));
+  await toastSinceInput(app, 'Show saved');
   return Object.fromEntries(JSON.parse(readFileSync(documentPath, 'utf8')).objects.map((object) => [object.id, object]));
 }
 
