@@ -234,7 +234,11 @@ export class App {
     return file;
   }
 
+  // Ends the session, the driver and the program. A program that outlives its session is
+  // ended too: left running, it would be the running instance that the next start on this
+  // display hands itself to, and that start would never show a window of its own.
   async quit() {
+    const [program] = programsOf(this.driver.pid);
     if (this.sessionId) {
       await this.request('DELETE', this.session('')).catch(() => {});
       this.sessionId = null;
@@ -243,6 +247,10 @@ export class App {
     // A driver already gone, by a signal too, has nothing left to wait for.
     const ended = this.driver.exitCode !== null || this.driver.signalCode !== null;
     await new Promise((resolve) => (ended ? resolve() : this.driver.once('exit', resolve)));
+    if (program && running(program.pid)) {
+      process.kill(program.pid, 'SIGTERM');
+      await eventually(() => !running(program.pid), 'the program to end', 10000).catch(() => process.kill(program.pid, 'SIGKILL'));
+    }
   }
 }
 
@@ -350,11 +358,23 @@ export function childProcesses(pid) {
   return children;
 }
 
-// The program that the driver of `app` started: the shipped one or its test build.
+// The programs a driver `pid` runs: the shipped one or its test build.
+const programsOf = (pid) => childProcesses(pid).filter((child) => child.name === 'kalverin' || child.name === 'kalverin-e2e');
+
+// The program that the driver of `app` started.
 export function programOf(app) {
-  const program = childProcesses(app.driver.pid).find((child) => child.name === 'kalverin' || child.name === 'kalverin-e2e');
+  const [program] = programsOf(app.driver.pid);
   if (!program) throw new Error('the driver runs no program');
   return program.pid;
+}
+
+// True while the process runs (an ended one its parent has not yet reaped counts as ended).
+export function running(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '')[0] !== 'Z';
+  } catch {
+    return false;
+  }
 }
 
 // The web processes of the program `pid`.

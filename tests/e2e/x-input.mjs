@@ -1,6 +1,5 @@
 // Real X input on the program's window: the window manager's close request, and the pointer
 // at page points (the web view fills the window; one CSS pixel is one screen pixel).
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, eventually, programOf, windowsOf, xcommand } from './harness.mjs';
@@ -18,14 +17,7 @@ export async function programWindow(app) {
 // The WM_DELETE_WINDOW message a window manager sends when the user closes a window.
 export const requestClose = (window) => xcommand(join(buildDir, 'tests', 'x-close-window'), [window]);
 
-// True while the process runs (an ended one its parent has not yet reaped counts as ended).
-export function running(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '')[0] !== 'Z';
-  } catch {
-    return false;
-  }
-}
+export { running } from './harness.mjs';
 
 const point = ({ x, y }) => [String(Math.round(x)), String(Math.round(y))];
 
