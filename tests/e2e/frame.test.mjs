@@ -70,6 +70,16 @@ test('a folder picked in the folder chooser becomes the data folder', async () =
   }
 });
 
+// Waits until the window's picture stays the same for three looks: GTK ends the program on the
+// X error that a window destroyed while it draws into it gives.
+async function drawn(window) {
+  const looks = [];
+  await eventually(async () => {
+    looks.push(await xcommand('import', ['-window', window, '-format', '%#', 'info:']));
+    return looks.length >= 3 && looks.slice(-3).every((look) => look === looks.at(-1));
+  }, 'the window to be drawn');
+}
+
 // A chooser that goes away without a response (its window destroyed from outside) chose no folder.
 appTest('a folder chooser closed without a response answers null', async (app) => {
   const program = programOf(app);
@@ -83,6 +93,7 @@ appTest('a folder chooser closed without a response answers null', async (app) =
     async () => (await windowsOf(program)).find((window) => !before.includes(window)),
     'the folder chooser'
   );
+  await drawn(chooser);
   await xcommand('xdotool', ['windowclose', chooser]);
   assert.deepEqual(await app.executeAsync(() => window.folderPick), { value: null });
 });
