@@ -4,6 +4,7 @@
 // refusal or trips a sanitizer is a finding.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -16,7 +17,14 @@ using Run = Outcome (*)(std::string_view input);
 struct Target {
   std::string_view name;  // of the fuzzer and of its folder of kept inputs
   Run run;
+  // The processor time an empty input may take under the sanitizers; see secondsAllowed.
+  double baseSeconds;
 };
+
+// The processor time an input of `size` bytes may take under the sanitizers: the target's base
+// and more for each MiB, so that an input is slow only when its size does not explain its time;
+// processor time, so that a loaded machine does not make it slow.
+double secondsAllowed(const Target& target, std::size_t size);
 
 // Every event of the XML pull reader, attributes and references decoded.
 Outcome readXml(std::string_view input);
@@ -35,5 +43,7 @@ Outcome readSceneDescription(std::string_view input);
 Outcome importArchive(std::string_view input);
 
 std::span<const Target> targets();
+// The target whose run is `run`.
+const Target& targetOf(Run run);
 
 }  // namespace kalverin::fuzz

@@ -188,10 +188,11 @@ void StrictReader::appendUtf8Sequence(std::string& out) {
   pos_ += sequence.length;
 }
 
-std::string StrictReader::readStringToken() {
+std::string StrictReader::readStringToken(bool keep) {
   ++pos_;  // the opening quote
   std::string out;
   while (true) {
+    if (!keep) out.clear();
     if (pos_ >= text_.size()) fail("EOF while parsing a string");
     const unsigned char c = static_cast<unsigned char>(text_[pos_]);
     if (c >= 0x80) {
@@ -204,7 +205,7 @@ std::string StrictReader::readStringToken() {
       appendEscape(out);
     } else if (c < 0x20) {
       fail("control character (\\u0000-\\u001F) found while parsing a string");
-    } else {
+    } else if (keep) {
       out += static_cast<char>(c);
     }
   }
@@ -307,21 +308,37 @@ std::optional<std::string> StrictReader::nextKey() {
   return key;
 }
 
+// One container after another rather than one call per level, so the depth the rules allow
+// costs no stack.
 void StrictReader::skipValue() {
-  switch (peek()) {
-    case Kind::Null: expectWord("null"); return;
-    case Kind::Bool: readBool(); return;
-    case Kind::Number: readNumber(); return;
-    case Kind::String: readStringToken(); return;
-    case Kind::Array:
-      beginArray("a sequence");
-      while (nextElement()) skipValue();
-      return;
-    case Kind::Object:
-      beginObject("a map");
-      while (nextKey()) skipValue();
-      return;
-  }
+  std::vector<bool> objects;  // the containers opened here, innermost last: true for an object
+  do {
+    if (!objects.empty() && !(objects.back() ? nextKey().has_value() : nextElement())) {
+      objects.pop_back();
+      continue;
+    }
+    switch (peek()) {
+      case Kind::Null: expectWord("null"); break;
+      case Kind::Bool: readBool(); break;
+      case Kind::Number: readNumber(); break;
+      case Kind::String: readStringToken(false); break;
+      case Kind::Array:
+        beginArray("a sequence");
+        objects.push_back(false);
+        break;
+      case Kind::Object:
+        beginObject("a map");
+        objects.push_back(true);
+        break;
+    }
+  } while (!objects.empty());
+}
+
+std::string_view StrictReader::skipValueText() {
+  skipWhitespace();
+  const std::size_t start = pos_;
+  skipValue();
+  return text_.substr(start, pos_ - start);
 }
 
 void StrictReader::finish() {

@@ -51,6 +51,8 @@ class StrictReader {
   // The next key (its colon consumed), or nullopt after the closing brace.
   std::optional<std::string> nextKey();
   void skipValue();
+  // Skips the next value and gives its text as written.
+  std::string_view skipValueText();
   // Refuses anything but whitespace after the value.
   void finish();
 
@@ -71,7 +73,8 @@ class StrictReader {
   bool nextMember(char close);
   Number readNumber();
   std::uint64_t readUnsigned(std::uint64_t max, std::string_view expected);
-  std::string readStringToken();
+  // With `keep` false the string is only checked; its text is not kept.
+  std::string readStringToken(bool keep = true);
   std::uint32_t readHex4();
   void appendEscape(std::string& out);
   void appendUtf8Sequence(std::string& out);

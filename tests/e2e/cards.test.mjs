@@ -3,8 +3,8 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { openDrawer, saveKeys } from './editor-steps.mjs';
-import { openFixtureShow } from './fixture-show.mjs';
-import { App, makeHome, sleep } from './harness.mjs';
+import { openFixtureShow, pointer } from './fixture-show.mjs';
+import { App, makeHome } from './harness.mjs';
 
 const clickButton = (app, text) =>
   app.execute((label) => {
@@ -14,12 +14,6 @@ const clickButton = (app, text) =>
     button.click();
     return true;
   }, text);
-
-function pointer(app, ...actions) {
-  return app.request('POST', app.session('/actions'), {
-    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]
-  });
-}
 
 test('the fixture types drawer lists the show type and a double-clicked fixture is renamed on its card', async () => {
   const app = await App.start({ home: makeHome() });
@@ -74,7 +68,6 @@ test('the fixture types drawer lists the show type and a double-clicked fixture 
     });
     await clickButton(app, 'Save Changes');
     await app.waitFor(() => !document.body.innerText.includes('Fixture Properties') && document.body.innerText.includes('Unsaved changes'));
-    await sleep(300);
     await saveKeys(app);
     await app.waitFor(() => !document.body.innerText.includes('Unsaved changes'));
     const saved = JSON.parse(readFileSync(documentPath, 'utf8'));

@@ -3,6 +3,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { answerInPage, makeHome, shellCall } from './harness.mjs';
+import { sendReceived } from './received-input.mjs';
 
 // The data folder as the set-up leaves it: the settings record and the folder tree.
 export async function prepareDataFolder(app, folder) {
@@ -11,14 +12,20 @@ export async function prepareDataFolder(app, folder) {
   await app.reload();
 }
 
-export function keys(app, ...actions) {
-  return app.request('POST', app.session('/actions'), {
-    actions: [{ type: 'key', id: 'keyboard', actions }]
-  });
-}
-
 export const CONTROL = '\uE009';
 export const ENTER = '\uE007';
+// The driver's codes of the keys the cases press, by the names the log gives them.
+const KEY_NAMES = { '\uE003': 'Backspace', '\uE007': 'Enter', '\uE008': 'Shift', '\uE009': 'Control', '\uE00C': 'Escape', '\uE017': 'Delete' };
+
+// Real key presses through the driver, to the focused element; checked to reach the page,
+// and sent once more when none did (see received-input.mjs).
+export function keys(app, ...actions) {
+  const send = () => app.request('POST', app.session('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  const named = (type) => actions.filter((action) => action.type === type).map(({ value }) => KEY_NAMES[value] ?? value);
+  const downs = named('keyDown');
+  return sendReceived(app, downs.length ? `the keys ${downs.join(' ')}` : `the release of ${named('keyUp').join(' ')}`, send);
+}
+
 export const press = (value) => [
   { type: 'keyDown', value },
   { type: 'keyUp', value }
@@ -35,11 +42,26 @@ export function answeringConfirm(confirm) {
   return { home, env: { KALVERIN_TEST_DIALOG_ANSWERS: answers } };
 }
 
-// From now on the page notes each confirmation it asks in window.confirmCalls; each still goes to the shell.
-export async function noteConfirms(app) {
-  await app.execute(() => (window.confirmCalls = []));
-  await answerInPage(app, (kind, name, args) => {
-    if (kind === 'plugin' && name === 'dialog.confirm') window.confirmCalls.push(args);
+// From now on the page notes each confirmation it asks in window.confirmCalls, and the answer
+// it got, once it has it, in window.confirmAnswers; each still goes to the shell.
+export function noteConfirms(app) {
+  return app.execute(() => {
+    window.confirmCalls = [];
+    window.confirmAnswers = [];
+    const bridge = window.__kalverinBridge;
+    const call = bridge.call.bind(bridge);
+    bridge.call = (kind, name, args, bytes) => {
+      const answer = call(kind, name, args, bytes);
+      if (kind === 'plugin' && name === 'dialog.confirm') {
+        window.confirmCalls.push(JSON.parse(args));
+        answer.then(
+          ({ text }) => window.confirmAnswers.push(JSON.parse(text)),
+          (error) => window.confirmAnswers.push({ error: String(error) })
+        );
+      }
+      return answer;
+    };
+    return true;
   });
 }
 

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 
 import { chooseToolbarAction, openDrawer, openEditorOfNewShow, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const SHOW_NAME = 'E2E Show';
 
@@ -38,7 +39,7 @@ test('a new show is saved with Ctrl+S, reopens after a restart and asks before l
     await first.screenshot('editor-new-show');
 
     await saveKeys(first);
-    await first.waitFor(() => document.body.innerText.includes('Show saved'));
+    await toastSinceInput(first, 'Show saved');
 
     assert.ok(existsSync(documentPath), 'the show document is on disk');
     assert.ok(!existsSync(`${documentPath}.tmp`), 'no temporary file is left');

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 
 import { prepareDataFolder } from './editor-steps.mjs';
 import { testDataDir } from './harness.mjs';
+import { elementsAt, sendReceived } from './received-input.mjs';
 
 export const SHOW_ID = 'fixture-show';
 export const SHOW_NAME = 'Fixture Show';
@@ -72,11 +73,31 @@ export async function openFixtureShow(app) {
   return documentPath;
 }
 
-// Real pointer input on the page, in viewport pixels.
-export function pointer(app, ...actions) {
-  return app.request('POST', app.session('/actions'), {
+// The viewport points where the actions press a button.
+function pressPoints(actions) {
+  const points = [];
+  let at = { x: 0, y: 0 };
+  for (const action of actions) {
+    if (action.type === 'pointerMove') at = action.origin === 'pointer' ? { x: at.x + action.x, y: at.y + action.y } : { x: action.x, y: action.y };
+    if (action.type === 'pointerDown') points.push(at);
+  }
+  return points;
+}
+
+// Real pointer input on the page, in viewport pixels, sent as it is.
+export const sendPointer = (app, ...actions) =>
+  app.request('POST', app.session('/actions'), {
     actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]
   });
+
+// The same input with its presses checked to reach the elements under them, and sent once
+// more when none did (see received-input.mjs).
+export function pointer(app, ...actions) {
+  const send = () => sendPointer(app, ...actions);
+  const points = pressPoints(actions);
+  if (!points.length) return send();
+  const where = points.map(({ x, y }) => `${x},${y}`).join(' and ');
+  return sendReceived(app, `the pointer's press at ${where}`, send, { aim: elementsAt, args: [points] });
 }
 
 export const at = (x, y, duration = 0) => ({ type: 'pointerMove', origin: 'viewport', x, y, duration });

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 
 import { saveKeys } from './editor-steps.mjs';
 import { at, bluePixelsInTheMiddle, openFixtureShow, pointer } from './fixture-show.mjs';
-import { App, makeHome, sleep } from './harness.mjs';
+import { App, makeHome } from './harness.mjs';
 
 test('a fixture built from a GDTF archive renders in its show', async () => {
   const app = await App.start({ home: makeHome() });
@@ -35,7 +35,7 @@ test('a fixture clicked in the view and dragged with the gizmo is saved at its n
     const cx = Math.round(box.x);
     const cy = Math.round(box.y);
     await pointer(app, at(cx, cy + 40), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
-    await sleep(500);
+    await app.waitFor(() => document.querySelector('tr[data-uuid="spot"][data-selected="true"]'));
     await pointer(
       app,
       at(cx, cy),

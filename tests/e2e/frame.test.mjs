@@ -3,8 +3,9 @@ import { mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'n
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { App, appTest, eventually, makeHome, programOf, secretTool, sleep, startSecretService, windowsOf, xcommand } from './harness.mjs';
+import { App, appTest, eventually, makeHome, programOf, secretTool, startSecretService, windowsOf, xcommand } from './harness.mjs';
 import { clickButton, fill } from './page-controls.mjs';
+import { inputArrived, noteInputs } from './received-input.mjs';
 
 const dialogTitle = () => document.querySelector('dialog[open] h3')?.innerText ?? '';
 
@@ -41,8 +42,9 @@ appTest('a fresh home opens the set-up dialog, which Escape does not close', asy
   assert.match(text, /First time use/);
   assert.match(text, /My Shows/);
   assert.equal(await app.execute(clickButton, 'Confirm and create structure'), false, 'disabled without a folder');
+  await noteInputs(app);
   await xcommand('xdotool', ['key', 'Escape']);
-  await sleep(500);
+  await inputArrived(app, 'keyup Escape');
   assert.equal(await app.execute(dialogTitle), 'Initial Setup');
 });
 
@@ -68,6 +70,16 @@ test('a folder picked in the folder chooser becomes the data folder', async () =
   }
 });
 
+// Waits until the window's picture stays the same for three looks: GTK ends the program on the
+// X error that a window destroyed while it draws into it gives.
+async function drawn(window) {
+  const looks = [];
+  await eventually(async () => {
+    looks.push(await xcommand('import', ['-window', window, '-format', '%#', 'info:']));
+    return looks.length >= 3 && looks.slice(-3).every((look) => look === looks.at(-1));
+  }, 'the window to be drawn');
+}
+
 // A chooser that goes away without a response (its window destroyed from outside) chose no folder.
 appTest('a folder chooser closed without a response answers null', async (app) => {
   const program = programOf(app);
@@ -81,6 +93,7 @@ appTest('a folder chooser closed without a response answers null', async (app) =
     async () => (await windowsOf(program)).find((window) => !before.includes(window)),
     'the folder chooser'
   );
+  await drawn(chooser);
   await xcommand('xdotool', ['windowclose', chooser]);
   assert.deepEqual(await app.executeAsync(() => window.folderPick), { value: null });
 });
@@ -148,8 +161,12 @@ appTest('shows are created, found, renamed and deleted, and the index on disk fo
   assert.ok(renamed.lastUpdate >= index.lastUpdate);
   index = renamed;
 
+  // The question is a window of its own: Return answers it once it has the focus.
+  const program = programOf(app);
+  const before = await windowsOf(program);
   await app.waitFor(clickButton, { args: ['Delete'] });
-  await sleep(1000);
+  const question = await eventually(async () => (await windowsOf(program)).find((window) => !before.includes(window)), 'the question');
+  await xcommand('xdotool', ['windowfocus', '--sync', question]);
   await xcommand('xdotool', ['key', 'Return']);
   await app.waitFor(() => document.body.innerText.includes('No shows yet.'));
   assert.deepEqual(readIndex(folder).shows, []);

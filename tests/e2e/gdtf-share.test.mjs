@@ -11,9 +11,9 @@ import { answerSaveDialog, openDrawer, openEditorOfNewShow, prepareDataFolder, s
 import { ACCOUNT, BAD_DESCRIPTION_RID, BROKEN_RID, HTML_PAGE_RID, REAL_TYPES, onlineAppOptions, startFakeGdtfShare } from './fake-gdtf-share.mjs';
 import { makeHome, sleep, startSecretService, withApp } from './harness.mjs';
 import { clickButton, fill } from './page-controls.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const REVISION_KEYS = ['rid', 'fixture', 'manufacturer', 'revision', 'creationDate', 'lastModified', 'uploader', 'rating', 'version', 'creator', 'uuid', 'filesize', 'modes'];
-const SEARCH_SETTLES = 600;
 
 const shows = (text) => document.body.innerText.includes(text);
 const buttonEnabled = (label) => {
@@ -31,9 +31,16 @@ const panelCount = () => {
 };
 const click = (app, label) => app.waitFor(clickButton, { args: [label] });
 const waitForText = (app, text, timeout = 15000) => app.waitFor(shows, { args: [text], timeout });
+// Types the search; it runs a moment later, and then every row shown holds the text.
 async function search(app, text) {
   await app.execute(fill, SEARCH, text);
-  await sleep(SEARCH_SETTLES);
+  await app.waitFor(
+    (term) => {
+      const rows = [...document.querySelectorAll('tbody tr')];
+      return rows.length > 0 && rows.every((row) => row.innerText.toLowerCase().includes(term.toLowerCase()));
+    },
+    { args: [text] }
+  );
 }
 
 // The program against a fresh fake service, with a data folder at `home/lighting`.
@@ -83,15 +90,14 @@ onlineTest(
     await click(app, 'Last');
     await waitForText(app, 'Affichage 11801 à 11811 sur 11811 fixture(s)');
     assert.deepEqual([await app.execute(buttonEnabled, 'Next'), await app.execute(buttonEnabled, 'Last')], [false, false]);
-    // The rating is drawn with icons, not with glyphs the fonts may lack.
-    assert.ok(await app.execute(() => document.querySelectorAll('tbody svg[role="img"] [data-star]').length === 5 * 11));
+    // The rating is drawn with icons, not with glyphs the fonts may lack; the rows come ten a frame.
+    await app.waitFor(() => document.querySelectorAll('tbody svg[role="img"] [data-star]').length === 5 * 11);
 
-    // The filter's choices come a few a frame; the maker is chosen once it is among them.
-    await app.waitFor(() => [...document.querySelectorAll('select[aria-label="Manufacturer"] option')].some((option) => option.value === 'Robe Lighting'));
-    await app.execute(fill, 'select[aria-label="Manufacturer"]', 'Robe Lighting');
+    // The manufacturers' choices come twenty a frame.
+    await app.waitFor(fill, { args: ['select[aria-label="Manufacturer"]', 'Robe Lighting'] });
     await waitForText(app, 'Affichage 1 à 2 sur 2 fixture(s)');
     assert.ok(await app.execute(shows, 'Page 1 of 1'));
-    await app.execute(fill, 'select[aria-label="Manufacturer"]', 'all');
+    await app.waitFor(fill, { args: ['select[aria-label="Manufacturer"]', 'all'] });
     await search(app, 'tetra2');
     await waitForText(app, 'Affichage 1 à 1 sur 1 fixture(s)');
     await click(app, 'Select Robin Tetra2');
@@ -150,7 +156,7 @@ onlineTest(
     const documentPath = join(kalverinData, 'shows', 'json', 'online.json');
     await answerSaveDialog(app, documentPath);
     await saveKeys(app);
-    await waitForText(app, 'Show saved');
+    await toastSinceInput(app, 'Show saved');
     const saved = JSON.parse(readFileSync(documentPath, 'utf8'));
     const placed = saved.objects.filter((object) => object.type === 'MVRFixture');
     assert.deepEqual(

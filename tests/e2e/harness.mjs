@@ -3,10 +3,12 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
+
+import { keepNoting, receivedInputs } from './received-input.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const projectRoot = join(here, '..', '..');
@@ -21,6 +23,10 @@ export const artifactsDir = join(buildDir, 'e2e-artifacts');
 export const APP_ORIGIN = 'kalverin://app';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A wait's bound is on work the machine does at the speed it has: on a loaded machine it is
+// stretched by the number of runnable tasks each processor shares (the load average per processor).
+export const stretched = (ms) => Math.round(ms * Math.max(1, loadavg()[0] / cpus().length));
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -87,11 +93,12 @@ class WebDriverError extends Error {}
 // The program started by WebKitWebDriver; every call speaks the W3C protocol.
 // The arguments of a page function as the driver sends them: each function among them is
 // written into the script and stands as {"$function": its index} in the values, which the
-// script's `args` puts back.
+// script's `args` puts back. Each script first keeps the page's notes of input and toasts
+// (see received-input.mjs).
 function functionArguments(args) {
   const sources = [];
   const values = args.map((arg) => (typeof arg === 'function' ? { $function: sources.push(String(arg)) - 1 } : arg));
-  const prelude = `const functions = [${sources.map((source) => `(${source})`).join(', ')}];
+  const prelude = `(${keepNoting})(); const functions = [${sources.map((source) => `(${source})`).join(', ')}];
     const args = (values) => values.map((value) => (value && typeof value === 'object' && '$function' in value ? functions[value.$function] : value));`;
   return { prelude, values };
 }
@@ -107,12 +114,14 @@ export class App {
     driver.stderr.on('data', (chunk) => (driverLog += chunk));
     const app = new App(driver, `http://127.0.0.1:${port}`, home);
     app.driverLog = () => driverLog;
-    for (let i = 0; ; i++) {
+    // Until the driver answers; one that ended (its port taken meanwhile) never will.
+    for (const end = Date.now() + stretched(10000); ; ) {
+      if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${driverLog}`);
       try {
         await fetch(`${app.base}/status`);
         break;
       } catch (error) {
-        if (i > 100) throw error;
+        if (Date.now() > end) throw error;
         await sleep(100);
       }
     }
@@ -168,8 +177,11 @@ export class App {
     });
   }
 
+  // Waits until the page function gives a true value, and gives it; a wait that times out
+  // (after `timeout` ms, stretched on a loaded machine) says what input the page received since
+  // the last input sent (see received-input.mjs).
   async waitFor(fn, { timeout = 15000, args = [] } = {}) {
-    const end = Date.now() + timeout;
+    const end = Date.now() + stretched(timeout);
     let last;
     while (Date.now() < end) {
       try {
@@ -180,7 +192,7 @@ export class App {
       }
       await sleep(100);
     }
-    throw new Error(`timed out waiting for ${fn} (last: ${last})`);
+    throw new Error(`timed out waiting for ${fn} (last: ${last}; input received since the last one sent: ${await receivedInputs(this)})`);
   }
 
   url() {
@@ -222,7 +234,11 @@ export class App {
     return file;
   }
 
+  // Ends the session, the driver and the program. A program that outlives its session is
+  // ended too: left running, it would be the running instance that the next start on this
+  // display hands itself to, and that start would never show a window of its own.
   async quit() {
+    const [program] = programsOf(this.driver.pid);
     if (this.sessionId) {
       await this.request('DELETE', this.session('')).catch(() => {});
       this.sessionId = null;
@@ -231,10 +247,15 @@ export class App {
     // A driver already gone, by a signal too, has nothing left to wait for.
     const ended = this.driver.exitCode !== null || this.driver.signalCode !== null;
     await new Promise((resolve) => (ended ? resolve() : this.driver.once('exit', resolve)));
+    if (program && running(program.pid)) {
+      process.kill(program.pid, 'SIGTERM');
+      await eventually(() => !running(program.pid), 'the program to end', 10000).catch(() => process.kill(program.pid, 'SIGKILL'));
+    }
   }
 }
 
-// Runs `fn` with a started program, keeps a screenshot named `name` when it fails, and always quits it.
+// Runs `fn` with a started program, keeps a screenshot named `name` when it fails, and always
+// quits it; a program that ended by itself leaves the end of the driver's log in the failure.
 export async function withApp(name, options, fn) {
   const app = await App.start(options);
   try {
@@ -242,6 +263,7 @@ export async function withApp(name, options, fn) {
   } catch (error) {
     const shot = await app.screenshot(name).catch(() => null);
     if (shot) error.message += `\n(screenshot: ${shot})`;
+    if (!childProcesses(app.driver.pid).length) error.message += `\n(the program ended; the driver's log ends:\n${app.driverLog().split('\n').slice(-15).join('\n')})`;
     throw error;
   } finally {
     await app.quit();
@@ -336,11 +358,23 @@ export function childProcesses(pid) {
   return children;
 }
 
-// The program that the driver of `app` started: the shipped one or its test build.
+// The programs a driver `pid` runs: the shipped one or its test build.
+const programsOf = (pid) => childProcesses(pid).filter((child) => child.name === 'kalverin' || child.name === 'kalverin-e2e');
+
+// The program that the driver of `app` started.
 export function programOf(app) {
-  const program = childProcesses(app.driver.pid).find((child) => child.name === 'kalverin' || child.name === 'kalverin-e2e');
+  const [program] = programsOf(app.driver.pid);
   if (!program) throw new Error('the driver runs no program');
   return program.pid;
+}
+
+// True while the process runs (an ended one its parent has not yet reaped counts as ended).
+export function running(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '')[0] !== 'Z';
+  } catch {
+    return false;
+  }
 }
 
 // The web processes of the program `pid`.
@@ -348,7 +382,7 @@ export const webProcessesOf = (pid) => childProcesses(pid).filter((child) => chi
 
 // Waits until `check` (sync or async) gives a true value, and gives it.
 export async function eventually(check, what, timeout = 20000) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + stretched(timeout);
   while (Date.now() < end) {
     const value = await check();
     if (value) return value;

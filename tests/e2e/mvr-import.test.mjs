@@ -9,6 +9,7 @@ import { App, makeHome, sleep, testDataDir } from './harness.mjs';
 import { boxGltf, sceneDescription, storedZip } from './mvr-builder.mjs';
 import { lostElements } from './mvr-compare.mjs';
 import { importOnHomePage, memberOf, membersOf, readByOtherReaders } from './mvr-steps.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const BLADE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf';
 const PROGRESS_TEXTS = /^(Importing MVR…|Preparing import…|Extracting resources…|Parsing scene|Building geometry)/;
@@ -95,7 +96,7 @@ test('an MVR archive picked on the home page is imported with progress, saved an
 
     await answerSaveDialog(first, documentPath);
     await saveKeys(first);
-    await first.waitFor(() => document.body.innerText.includes('Show saved'));
+    await toastSinceInput(first, 'Show saved');
     const saved = JSON.parse(readFileSync(documentPath, 'utf8'));
     const byType = (type) => saved.objects.filter((object) => object.type === type);
     assert.deepEqual(byType('MVRFixture').map((fixture) => fixture.name), ['Blade 1', 'Blade 2', 'Blade 3']);
@@ -116,7 +117,7 @@ test('an MVR archive picked on the home page is imported with progress, saved an
     // The reopened scene writes the document anew.
     rmSync(documentPath);
     await saveKeys(second);
-    await second.waitFor(() => document.body.innerText.includes('Show saved'));
+    await toastSinceInput(second, 'Show saved');
     assert.deepEqual(savedObjects(documentPath), firstSave);
   });
 });
@@ -347,7 +348,7 @@ test('an MVR of another program, imported, saved, reopened and exported, holds e
     await first.waitFor(() => document.body.innerText.includes('Kept for the MVR export, not shown: '));
     await answerSaveDialog(first, documentPath);
     await saveKeys(first);
-    await first.waitFor(() => document.body.innerText.includes('Show saved'));
+    await toastSinceInput(first, 'Show saved');
   } finally {
     await first.quit();
   }

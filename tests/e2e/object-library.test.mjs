@@ -5,6 +5,7 @@ import { test } from 'node:test';
 
 import { openDrawer, prepareDataFolder, saveKeys } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const SHOW_ID = 'library-show';
 const SHOW_NAME = 'Library Show';
@@ -96,7 +97,7 @@ test('objects placed from the library and a ruler are saved with the show; a tru
     await app.screenshot('library-scene-objects');
 
     await saveKeys(app);
-    await waitForText(app, 'Show saved');
+    await toastSinceInput(app, 'Show saved');
     const show = JSON.parse(readFileSync(documentPath, 'utf8'));
     const byType = (type) => show.objects.filter((object) => object.type === type);
     const [layer, measurement] = byType('MVRLayer');

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 
 import { keys, openDrawer, openEditorOfNewShow, prepareDataFolder, press, saveKeys, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome } from './harness.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const SHOW_NAME = 'Organised';
 
@@ -72,7 +73,7 @@ test('layers, classes and positions made in their drawers are saved with the sho
     await app.execute(() => document.querySelector('canvas').focus());
     await keys(app, ...press('l'));
     await saveKeys(app);
-    await app.waitFor(() => document.body.innerText.includes('Show saved'));
+    await toastSinceInput(app, 'Show saved');
 
     const document = JSON.parse(readFileSync(documentPath, 'utf8'));
     const layers = document.objects.filter((object) => object.type === 'MVRLayer');

@@ -13,10 +13,11 @@ export const clickButton = (label) => {
   return true;
 };
 
-// Types `text` into the field as a user's input and change would set it.
+// Types `text` into the field as a user's input and change would set it; false when there is
+// no such field, or the list has no such choice (yet).
 export const fill = (selector, text) => {
   const field = document.querySelector(selector);
-  if (!field) return false;
+  if (!field || (field instanceof HTMLSelectElement && ![...field.options].some((option) => option.value === text))) return false;
   field.value = text;
   field.dispatchEvent(new Event('input', { bubbles: true }));
   field.dispatchEvent(new Event('change', { bubbles: true }));

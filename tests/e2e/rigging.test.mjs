@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { openDrawer, prepareDataFolder, saveKeys } from './editor-steps.mjs';
+import { at, pointer } from './fixture-show.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
 
 const SHOW_ID = 'rig-show';
@@ -87,18 +88,7 @@ async function chooseFromMenu(app, ...labels) {
   await menuItem(app, labels.at(-1), true);
 }
 
-function pointerClick(app, { x, y }) {
-  return app.request('POST', app.session('/actions'), {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [{ type: 'pointerMove', origin: 'viewport', x, y, duration: 0 }, { type: 'pause', duration: 100 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]
-      }
-    ]
-  });
-}
+const pointerClick = (app, { x, y }) => pointer(app, at(x, y), { type: 'pause', duration: 100 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
 
 test('fixtures distributed over the full length of a truss are saved rigged on it', async () => {
   const app = await App.start({ home: makeHome() });
@@ -115,7 +105,8 @@ test('fixtures distributed over the full length of a truss are saved rigged on i
     await app.screenshot('rigging-context-menu');
     await chooseFromMenu(app, 'Distribute on Truss', 'Full Length');
     await app.waitFor(() => document.body.innerText.includes('Click a truss chord to distribute the selected fixtures'));
-    await sleep(300);
+    // The closing menu no longer stands over the view.
+    await app.waitFor(({ x, y }) => document.elementFromPoint(x, y)?.tagName === 'CANVAS', { args: [centre] });
     await pointerClick(app, centre);
     await app.waitFor(() => document.body.innerText.includes('Unsaved changes'));
     await app.screenshot('rigging-distributed');

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 
 import { answerSaveDialog, openDrawer, openEditorOfNewShow, prepareDataFolder, saveKeys, waitForCanvas } from './editor-steps.mjs';
 import { App, appTest, artifactsDir, eventually, makeHome, xcommand } from './harness.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const QUESTION = "The show's file changed on disk";
 
@@ -30,7 +31,7 @@ async function savedShow(app, data, name) {
   await waitForCanvas(app, name);
   await answerSaveDialog(app, path);
   await saveKeys(app);
-  await app.waitFor(() => document.body.innerText.includes('Show saved'));
+  await toastSinceInput(app, 'Show saved');
   return { id, path };
 }
 
@@ -47,7 +48,7 @@ const savedColourSource = (path) => JSON.parse(readFileSync(path, 'utf8')).setti
 // "Show saved" of the save before may still be on screen.
 async function savedWith(app, path, colourSource) {
   await eventually(() => savedColourSource(path) === colourSource, `the show file saved with the colour source ${colourSource}`);
-  await app.waitFor(() => document.body.innerText.includes('Show saved'));
+  await toastSinceInput(app, 'Show saved');
 }
 
 const clickInDialog = (app, label) =>

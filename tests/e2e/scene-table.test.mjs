@@ -4,6 +4,7 @@ import { test } from 'node:test';
 
 import { answeringConfirm, CONTROL, ENTER, keys, noteConfirms, openDrawer, openSavedShow, press, saveKeys, typeKeys } from './editor-steps.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
+import { toastSinceInput } from './received-input.mjs';
 
 const SHOW_ID = 'table-show';
 const SHOW_NAME = 'Table Show';
@@ -83,7 +84,7 @@ test('the scene table renames a fixture in place, numbers a Shift-click run and 
     await app.waitFor(() => [...document.querySelectorAll('tr[data-uuid]')].some((row) => row.innerText.includes('Truss Layer')));
 
     await saveKeys(app);
-    await app.waitFor(() => document.body.innerText.includes('Show saved'));
+    await toastSinceInput(app, 'Show saved');
     const objects = JSON.parse(readFileSync(documentPath, 'utf8')).objects;
     assert.deepEqual(objects.filter((o) => o.type === 'MVRLayer').map((o) => o.name), ['Rig', 'Floor', 'Truss Layer']);
     const saved = objects.filter((o) => o.type === 'MVRFixture');
@@ -124,13 +125,13 @@ test('a number typed into a Scene-table cell moves the fixture; deleting its lay
       title: 'Delete Layer',
       kind: 'warning'
     });
-    await sleep(300);
+    await app.waitFor(() => window.confirmAnswers.length === 1);
     assert.equal(await app.execute(() => document.querySelectorAll('[data-testid="layers-list"] li').length), 2);
     await openDrawer(app, 'hierarchy');
     await app.waitFor(() => ['spot-1', 'spot-2', 'spot-3', 'spot-4'].every((id) => document.querySelector(`tr[data-uuid="${id}"]`)));
 
     await saveKeys(app);
-    await app.waitFor(() => document.body.innerText.includes('Show saved'));
+    await toastSinceInput(app, 'Show saved');
     const objects = JSON.parse(readFileSync(documentPath, 'utf8')).objects;
     assert.deepEqual(objects.filter((o) => o.type === 'MVRLayer').map((o) => o.name), ['Rig', 'Floor']);
     const spot = objects.find((o) => o.id === 'spot-1' || o.name === 'Spot 1');

@@ -7,14 +7,14 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { prepareDataFolder } from './editor-steps.mjs';
-import { App, buildDir, eventually, makeHome, sleep, startPlain, startSessionBus, windowsOf, xcommand } from './harness.mjs';
+import { App, buildDir, eventually, makeHome, sleep, startPlain, startSessionBus, stretched, windowsOf, xcommand } from './harness.mjs';
 
 const visibleWindows = (pid) => windowsOf(pid, '^kalverin$');
 
 const closeWindow = (window) => xcommand(join(buildDir, 'tests', 'x-close-window'), [window]);
 
 // How the process ended, or null when it still runs after `ms`.
-const endsWithin = (started, ms) => Promise.race([started.exited, sleep(ms).then(() => null)]);
+const endsWithin = (started, ms) => Promise.race([started.exited, sleep(stretched(ms)).then(() => null)]);
 
 async function endPlain(started) {
   const [window] = await visibleWindows(started.child.pid);

@@ -14,8 +14,9 @@ import {
   showDocumentWith,
   typeKeys
 } from './editor-steps.mjs';
-import { at, bluePixelsInTheMiddle, openFixtureShow, pointer } from './fixture-show.mjs';
+import { at, bluePixelsInTheMiddle, openFixtureShow, pointer, sendPointer } from './fixture-show.mjs';
 import { appTest, eventually, sleep } from './harness.mjs';
+import { sendReceived, toastSinceInput } from './received-input.mjs';
 
 const SHOW_ID = 'selection-show';
 const SHOW_NAME = 'Selection Show';
@@ -42,51 +43,56 @@ function showDocument() {
 
 const openSelectionShow = (app) => openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'selection_show.json', document: showDocument });
 
-// The middle of the element the selector finds, in viewport pixels, once it has stood still
-// inside the window for three looks in a row with no animation running on it or around it
-// (drawers slide in; a table settles its column widths) and the middle hits the element.
-const centreOf = (app, selector) =>
-  app.waitFor((wanted) => {
-    const element = document.querySelector(wanted);
-    const moving = (node) => node && (node.getAnimations().some((animation) => animation.playState === 'running') || moving(node.parentElement));
-    const rect = element && !moving(element) && element.getBoundingClientRect();
-    const centre = rect && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
-    const seen = rect && rect.left >= 0 && rect.right <= innerWidth && rect.bottom <= innerHeight && element.contains(document.elementFromPoint(centre.x, centre.y)) && `${rect.left},${rect.top},${rect.width}`;
-    window.lastSeenPlaces = [...(window.lastSeenPlaces ?? []), seen].slice(-3);
-    return window.lastSeenPlaces.length === 3 && window.lastSeenPlaces.every((place) => place && place === seen) && centre;
-  }, { args: [selector] });
+// Page function: after two drawn frames, the element's middle and where it and its drawer and
+// table stand, or null while it is out of the window, under something else, or it or what holds
+// it is animated (drawers slide in; a table settles its column widths).
+const lookAt = (wanted) =>
+  new Promise((resolve) =>
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        const element = document.querySelector(wanted);
+        const moving = (node) => node && (node.getAnimations().some((animation) => animation.playState === 'running') || moving(node.parentElement));
+        const rect = element && !moving(element) && element.getBoundingClientRect();
+        const centre = rect && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+        const seen = rect && rect.left >= 0 && rect.right <= innerWidth && rect.bottom <= innerHeight && element.contains(document.elementFromPoint(centre.x, centre.y));
+        const box = (node) => (node ? [node.getBoundingClientRect().left, node.getBoundingClientRect().width].map(Math.round).join('+') : '');
+        resolve(seen ? { centre, place: `${rect.left},${rect.top},${rect.width} ${box(element.closest('[role="tabpanel"]'))} ${box(element.closest('table'))}` } : null);
+      })
+    )
+  );
+
+// The middle of the element the selector finds, in viewport pixels, once it has stood in one
+// place for three looks in a row (see lookAt).
+async function centreOf(app, selector) {
+  const places = [];
+  return eventually(async () => {
+    const look = await app.executeAsync(lookAt, selector);
+    places.push(look?.place ?? null);
+    return places.length >= 3 && places.slice(-3).every((place) => place && place === look.place) && look.centre;
+  }, `${selector} to stand still`);
+}
 
 // Pointer clicks at the element's middle, with a key held down through them when one is given:
-// the key goes down before the clicks are sent and up after them. The clicks the page received
-// are kept in `window.clicksSeen`, so a step that waits on them can say what arrived.
+// the key goes down before the element is measured (holding it may change the page) and up
+// after the clicks. The clicks are checked to reach the element, and measured and sent once
+// more when they did not (see received-input.mjs).
 async function click(app, selector, { held = null, count = 1 } = {}) {
-  await app.execute(() => (window.lastSeenPlaces = []));
-  const { x, y } = await centreOf(app, selector);
-  await app.execute((wanted) => {
-    window.clicksSeen = [];
-    window.noteClick ??= (event) => {
-      const target = document.querySelector(window.clickWanted)?.getBoundingClientRect();
-      const where = `at ${event.clientX},${event.clientY} (the target at ${target && [target.left, target.top, target.width, target.height].map(Math.round)})`;
-      const on = event.target.closest(window.clickWanted) ? 'the target' : event.target.outerHTML.slice(0, 160);
-      window.clicksSeen.push(`${event.shiftKey ? 'Shift+' : ''}${event.ctrlKey ? 'Ctrl+' : ''}click ${where} on ${on}`);
-    };
-    window.clickWanted = wanted;
-    document.removeEventListener('click', window.noteClick, true);
-    document.addEventListener('click', window.noteClick, true);
-  }, selector);
   const presses = Array.from({ length: count }, () => [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]).flat();
   if (held) await keys(app, { type: 'keyDown', value: held });
-  await pointer(app, at(x, y), ...presses);
+  const send = async () => {
+    const { x, y } = await centreOf(app, selector);
+    await sendPointer(app, at(x, y), ...presses);
+  };
+  await sendReceived(app, `the click on ${selector}`, send, { aim: (wanted) => [document.querySelector(wanted)], args: [selector] });
   if (held) await keys(app, { type: 'keyUp', value: held });
 }
 
-// Waits for the page to show `text` after a click, saying which clicks arrived when it does not.
-async function waitForTextAfterClick(app, text) {
-  await app.waitFor((wanted) => document.body.innerText.includes(wanted), { args: [text] }).catch(async (error) => {
-    error.message += `\n(clicks received: ${JSON.stringify(await app.execute(() => window.clicksSeen))})`;
-    throw error;
-  });
-}
+const showsText = (app, text) => app.waitFor((wanted) => document.body.innerText.includes(wanted), { args: [text] });
+// True once no drawer is open and none is sliding.
+const drawersClosed = () =>
+  [...document.querySelectorAll('[role="tabpanel"][aria-hidden]')].every(
+    (panel) => panel.getAttribute('aria-hidden') === 'true' && !panel.getAnimations().some((animation) => animation.playState === 'running')
+  );
 
 const withControl = (app, key) => keys(app, { type: 'keyDown', value: CONTROL }, ...press(key), { type: 'keyUp', value: CONTROL });
 const row = (uuid) => `tr[data-uuid="${uuid}"]`;
@@ -96,7 +102,7 @@ async function savedObjects(app, documentPath) {
   const before = statSync(documentPath).mtimeMs;
   await saveKeys(app);
   await eventually(() => statSync(documentPath).mtimeMs > before, 'the show file written');
-  await app.waitFor(() => document.body.innerText.includes('Show saved'));
+  await toastSinceInput(app, 'Show saved');
   return Object.fromEntries(JSON.parse(readFileSync(documentPath, 'utf8')).objects.map((object) => [object.id, object]));
 }
 
@@ -105,10 +111,9 @@ async function selectTwo(app, first, second) {
   await keys(app, ...press('1'));
   await click(app, `${row(first)} td:first-child`);
   await click(app, `${row(second)} td:first-child`, { held: CONTROL });
-  await waitForTextAfterClick(app, '2 objects');
-  // The drawer slides away in 200 ms.
+  await showsText(app, '2 objects');
   await keys(app, ...press('1'));
-  await sleep(400);
+  await app.waitFor(drawersClosed);
 }
 
 const overlayCell = (uuid, label) => `.fixed.bottom-2 ${row(uuid)} button[aria-label="Edit ${label}"]`;
@@ -166,9 +171,9 @@ appTest('a second Shift-click in the Scene table gives the bulk field the focus:
   await openDrawer(app, 'hierarchy');
   const idCell = (uuid) => `${row(uuid)} button[aria-label="Edit ID#"]`;
   await click(app, idCell('spot-a'), { held: SHIFT });
-  await waitForTextAfterClick(app, 'Edit 1 ID# value');
+  await showsText(app, 'Edit 1 ID# value');
   await click(app, idCell('spot-d'), { held: SHIFT });
-  await waitForTextAfterClick(app, 'Edit 3 ID# values');
+  await showsText(app, 'Edit 3 ID# values');
   await app.waitFor(() => document.activeElement?.placeholder === 'value / value+ / start/end');
   // Digits typed anywhere else would toggle drawers.
   await typeKeys(app, '101/103');
@@ -186,9 +191,8 @@ appTest('Delete on a layer row asks the drawers\' question; answered no, the lay
   await click(app, `${row('rig')} td:nth-child(2)`);
   await app.waitFor(() => document.querySelector('tr[data-uuid="rig"][data-selected="true"]'));
   await keys(app, ...press(DELETE));
-  await app.waitFor(() => window.confirmCalls.length === 1);
+  await app.waitFor(() => window.confirmAnswers.length === 1);
   assert.equal(await app.execute(() => window.confirmCalls[0].message), 'Delete the layer "Rig" and the 4 objects in it? This cannot be undone.');
-  await sleep(300);
   const saved = await savedObjects(app, documentPath);
   assert.deepEqual(['rig', 'spot-a', 'spot-c', 'spot-d', 'focus-p'].map((id) => Boolean(saved[id])), [true, true, true, true, true]);
 }, answeringConfirm(false));
@@ -223,9 +227,9 @@ appTest('after a mode change in the Fixtures drawer the fixture is drawn in its 
   });
   await app.waitFor(() => document.body.innerText.includes('Unsaved changes'));
   await openDrawer(app, 'fixture-types');
-  await sleep(1000);
+  // The new mode's model is drawn once it has loaded.
+  const blue = await app.waitFor(bluePixelsInTheMiddle, { args: [100], timeout: 30000 }).catch(() => app.execute(bluePixelsInTheMiddle));
   await app.screenshot('mode-change');
-  const blue = await app.execute(bluePixelsInTheMiddle);
   assert.ok(blue > 100, `${blue} blue pixels in the middle of the view`);
 });
 
@@ -249,16 +253,7 @@ appTest('a gizmo drag of two objects of two layers moves each under its own pare
     return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
   });
   await selectTwo(app, 'focus-l', 'focus-r');
-  await app.request('POST', app.session('/actions'), {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [at(x, y), { type: 'pause', duration: 200 }, { type: 'pointerDown', button: 0 }, at(x + 40, y - 20, 200), at(x + 120, y - 60, 300), { type: 'pointerUp', button: 0 }]
-      }
-    ]
-  });
+  await pointer(app, at(x, y), { type: 'pause', duration: 200 }, { type: 'pointerDown', button: 0 }, at(x + 40, y - 20, 200), at(x + 120, y - 60, 300), { type: 'pointerUp', button: 0 });
   await sleep(300);
   await app.screenshot('selection-gizmo-drag');
   await keys(app, ...press(ESCAPE));

@@ -10,7 +10,7 @@ import { basename, join } from 'node:path';
 import { test } from 'node:test';
 
 import { prepareDataFolder } from './editor-steps.mjs';
-import { App, appTest, makeHome, secretTool, shellCall, sleep, startSecretService } from './harness.mjs';
+import { App, appTest, eventually, makeHome, secretTool, shellCall, sleep, startSecretService } from './harness.mjs';
 
 // Calls a plug-in operation from the page: {value} or {error} with the rejection's text.
 const plugin = (app, op, args) => shellCall(app, 'plugin', op, args);
@@ -37,14 +37,6 @@ function openerStub() {
   writeFileSync(join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$*" >> '${log}'\n`);
   chmodSync(join(stubs, 'xdg-open'), 0o755);
   return { path: `${stubs}:${process.env.PATH}`, log };
-}
-
-async function until(check, what) {
-  for (let i = 0; i < 150; i++) {
-    if (check()) return;
-    await sleep(100);
-  }
-  assert.fail(`timed out waiting for ${what}`);
 }
 
 test('files under HOME are read through fs and the local-file scheme; outside ones are refused by both', async () => {
@@ -146,7 +138,7 @@ test('links asking for a new window go to the opener for web, mail and telephone
       }
     }, links.map(({ opened, ...link }) => link));
     const expected = links.filter((link) => link.opened).map((link) => link.href);
-    await until(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= expected.length, 'the opener');
+    await eventually(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= expected.length, 'the opener');
     await sleep(500);
     assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n').sort(), expected.sort());
     assert.match(await app.url(), /^kalverin:\/\/app\//);
@@ -175,7 +167,7 @@ test('the opener opens only the exports of the data folder in use', async () => 
     for (const path of [join(exports, 'run.desktop'), lookalike, join(lookalike, 'run.pdf'), join(data, 'KALVERIN_data')]) {
       assert.deepEqual(await plugin(app, 'opener.open_path', { path }), { error: `Path not allowed: ${path}` }, path);
     }
-    await until(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= opened.length, 'the opener');
+    await eventually(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= opened.length, 'the opener');
     await sleep(500);
     assert.deepEqual(readFileSync(log, 'utf8').trim().split('\n'), opened);
   } finally {

@@ -3,7 +3,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { openDrawer, openSavedShow } from './editor-steps.mjs';
-import { appTest, sleep } from './harness.mjs';
+import { appTest } from './harness.mjs';
 
 const SHOW_ID = 'plot-show';
 const transform = { position: [0, 0, 0], rotation: [0, 0, 0, 'XYZ'], scale: [1, 1, 1] };
@@ -70,11 +70,11 @@ appTest('the technical file shows the scene table and legend of the show and pri
     zoom.value = '1';
     zoom.dispatchEvent(new Event('input', { bubbles: true }));
   });
-  await sleep(500);
+  const texts = ['Spot 3', '1.033', '2.005', 'Rig (4)', '5 fixtures— 2 layers· By GDTF Spec: Maker@Beam Spot.gdtf × 4 · lib/Wash Spot.gdtf × 1', 'Beam Spot', 'Wash Spot', '2000 W *', 'Universe 1 — 1–49'];
+  // The page is laid out again at the new zoom; a text it lacks is named below.
+  await app.waitFor((wanted) => wanted.every((text) => document.querySelector('[data-page-id="page-1"]')?.innerText.includes(text)), { args: [texts] }).catch(() => null);
   const page = await app.execute(() => document.querySelector('[data-page-id="page-1"]').innerText);
-  for (const text of ['Spot 3', '1.033', '2.005', 'Rig (4)', '5 fixtures— 2 layers· By GDTF Spec: Maker@Beam Spot.gdtf × 4 · lib/Wash Spot.gdtf × 1', 'Beam Spot', 'Wash Spot', '2000 W *', 'Universe 1 — 1–49']) {
-    assert.ok(page.includes(text), `page shows ${text}:\n${page}`);
-  }
+  for (const text of texts) assert.ok(page.includes(text), `page shows ${text}:\n${page}`);
   await app.screenshot('technical-file-blocks');
 
   await app.execute(() => document.querySelector('button[title="Configure legend sections"]').click());

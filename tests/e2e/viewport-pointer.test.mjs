@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import { openFixtureShow } from './fixture-show.mjs';
 import { appTest } from './harness.mjs';
-import { clickAt, moveTo, press, programWindow, release, RIGHT } from './x-input.mjs';
+import { clickOnPage, moveTo, press, programWindow, release, RIGHT } from './x-input.mjs';
 
 const CONTEXT_MENU = 'div.fixed[role="menu"]';
 
@@ -41,8 +41,8 @@ appTest('a right press opens the context menu without capturing the pointer: hov
   assert.equal(await app.execute(() => window.pointerCaptures), 0, 'the right press took no pointer capture');
 
   // A click beside the menu closes it; the click after that selects the fixture.
-  await clickAt(xWindow, empty);
+  await clickOnPage(app, xWindow, empty);
   await app.waitFor((menu) => !document.querySelector(menu), { args: [CONTEXT_MENU] });
-  await clickAt(xWindow, fixture);
+  await clickOnPage(app, xWindow, fixture);
   await app.waitFor(() => document.querySelector('tr[data-uuid="spot"][data-selected="true"]'));
 });

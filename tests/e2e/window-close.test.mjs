@@ -6,7 +6,7 @@ import { join } from 'node:path';
 
 import { answerSaveDialog, keys, openEditorOfNewShow, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
 import { appTest, eventually, programOf, sleep, windowsOf, xcommand } from './harness.mjs';
-import { clickAt, moveTo, programWindow, requestClose, running } from './x-input.mjs';
+import { clickAt, clickOnPage, moveTo, programWindow, requestClose, running } from './x-input.mjs';
 
 const QUESTION = 'Unsaved changes — Save before leaving?';
 const SHOW = 'Close Test';
@@ -46,7 +46,7 @@ appTest('a window close with unsaved changes asks; dismissing keeps the window, 
   await questionShown(app);
   assert.ok(running(pid), 'the program runs while it asks');
 
-  await clickAt(xWindow, await app.waitFor(toastButton, { args: ['Remove toast'] }));
+  await clickOnPage(app, xWindow, await app.waitFor(toastButton, { args: ['Remove toast'] }));
   await app.waitFor((text) => !document.body.innerText.includes(text), { args: [QUESTION] });
   await sleep(1000);
   assert.ok(running(pid), 'a dismissed question keeps the window open');

@@ -1,18 +1,18 @@
 #include "invoke_driver.h"
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
+#include "answer_output.h"
 #include "commands/gdtf_session.h"
+#include "json/strict_reader.h"
 #include "lib/dispatcher.h"
 
 namespace kalverin {
@@ -20,8 +20,6 @@ namespace kalverin {
 namespace {
 
 constexpr int kUsageError = 2;
-
-std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // The driver's stand-in for the GUI main loop: posted functions run on the main thread.
 class MainQueue {
@@ -53,12 +51,11 @@ class MainQueue {
 };
 
 // Completed on the main thread only, inside the call or from a posted function. An answer is
-// kept as the text the page receives, written once by the command; only an answer with bytes,
-// which reach the page beside its text, becomes one tree with the bytes as numbers.
+// kept as the page receives it: its text, written once by the command, and its bytes.
 class DriverReply : public Reply {
  public:
   void complete(const Answer& answer) override {
-    if (!answer.ok() || answer.bytes()) {
+    if (!answer.ok()) {
       Reply::complete(answer);
       return;
     }
@@ -66,7 +63,7 @@ class DriverReply : public Reply {
     done_ = true;
   }
   void resolve(const Json& value) override {
-    answer_ = Answer::serialized(dumped(value));
+    answer_ = Answer::serialized(jsonText(value));
     done_ = true;
   }
   void reject(const std::string& text) override {
@@ -77,19 +74,7 @@ class DriverReply : public Reply {
   bool done() const { return done_; }
   bool ok() const { return answer_.has_value(); }
   const std::string& error() const { return error_; }
-
-  // The answer's text on standard output, a long one straight from its memory file, which
-  // the kernel copies as it would hand it to the page: the driver maps none of it.
-  void writeAnswer() const {
-    const auto& file = answer_->textFile();
-    if (!file) {
-      std::cout << answer_->text();
-      return;
-    }
-    std::cout.flush();
-    if (const auto error = file->writeTo(STDOUT_FILENO))
-      std::cerr << "kalverin-invoke: the answer could not be written: " << error.message() << std::endl;
-  }
+  const Answer& answer() const { return *answer_; }
 
  private:
   bool done_ = false;
@@ -103,7 +88,7 @@ class StderrChannel : public ProgressChannel {
   void send(const Json& message) override {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    std::cerr << dumped(message) << std::endl;
+    std::cerr << jsonText(message) << std::endl;
   }
 };
 
@@ -121,6 +106,7 @@ struct Options {
   bool session = false;
   std::optional<std::string> gdtfShareUrl;
   std::optional<std::string> pickFolder;
+  std::optional<std::string> bytesFolder;
   std::vector<std::string> positional;
 };
 
@@ -139,6 +125,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.gdtfShareUrl = url;
     } else if (auto folder = flagValue(arg, "--pick-folder=")) {
       options.pickFolder = folder;
+    } else if (auto bytes = flagValue(arg, "--bytes-folder=")) {
+      options.bytesFolder = bytes;
     } else if (arg.substr(0, 2) == "--") {
       return std::nullopt;
     } else {
@@ -161,20 +149,26 @@ class Driver {
                         .app = &app_,
                         .session = options.gdtfShareUrl ? std::make_shared<GdtfSession>(*options.gdtfShareUrl)
                                                         : std::make_shared<GdtfSession>(),
-                    }) {}
+                    }),
+        output_(options.bytesFolder) {}
 
-  // Dispatches one call and waits for its answer, however the command runs.
-  std::shared_ptr<DriverReply> call(const std::string& name, const Json& args) {
+  // Dispatches one call with its arguments' text, as the page sends it, and waits for its
+  // answer, however the command runs; the dispatcher reads the text as it reads the page's.
+  std::shared_ptr<DriverReply> call(const std::string& name, std::string_view argsText) {
     auto reply = std::make_shared<DriverReply>();
-    dispatcher_.dispatch(name, CallArgs(args), reply);
+    const bool blank = argsText.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    dispatcher_.dispatch(name, CallArgs::text(blank ? std::string("{}") : std::string(argsText), std::nullopt), reply);
     queue_.runUntil([&] { return reply->done(); });
     return reply;
   }
+
+  void write(const Answer& answer) { output_.write(answer); }
 
  private:
   MainQueue queue_;
   DriverAppHandle app_;
   Dispatcher dispatcher_;
+  AnswerOutput output_;
 };
 
 int runOne(Driver& driver, const Options& options) {
@@ -184,42 +178,57 @@ int runOne(Driver& driver, const Options& options) {
   } else {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
-  Json args = Json::object();
-  if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
-    try {
-      args = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-      std::cerr << "kalverin-invoke: the arguments are not JSON: " << error.what() << std::endl;
-      return kUsageError;
-    }
-  }
-  const auto reply = driver.call(options.positional[0], args);
+  const auto reply = driver.call(options.positional[0], text);
   if (!reply->ok()) {
     std::cerr << reply->error() << std::endl;
     return 1;
   }
-  reply->writeAnswer();
+  driver.write(reply->answer());
   std::cout << std::endl;
   return 0;
 }
 
-void writeError(const std::string& text) { std::cout << dumped({{"error", text}}) << std::endl; }
+void writeError(const std::string& text) { std::cout << jsonText({{"error", text}}) << std::endl; }
 
-// One request line answered by {"ok": the answer's text} or {"error": its text}.
+// A request line: {"cmd": NAME, "args": {...}}, the arguments' text left as written. Its own
+// object is read by the strict reader; the arguments by the dispatcher, as the page's are,
+// so their nesting is held to the program's limit and refused with the program's text.
+struct Request {
+  std::string cmd;
+  std::string_view args;
+};
+
+constexpr json::ReaderRules kRequestRules{std::numeric_limits<std::size_t>::max(), "lone leading surrogate in hex escape"};
+
+std::optional<Request> readRequest(std::string_view line) {
+  json::StrictReader in(line, kRequestRules);
+  std::optional<std::string> cmd;
+  Request request;
+  in.beginObject("a request");
+  while (const auto key = in.nextKey()) {
+    if (*key == "cmd") cmd = in.readString();
+    else if (*key == "args") request.args = in.skipValueText();
+    else in.skipValue();
+  }
+  in.finish();
+  if (!cmd) return std::nullopt;
+  request.cmd = std::move(*cmd);
+  return request;
+}
+
+// One request line answered by {"ok": the answer} or {"error": its text}.
 void answerLine(Driver& driver, const std::string& line) {
-  Json request;
+  std::optional<Request> request;
   try {
-    request = Json::parse(line);
-  } catch (const Json::parse_error& error) {
-    return writeError(std::string("Malformed request: ") + error.what());
+    request = readRequest(line);
+  } catch (const json::Refusal& refusal) {
+    return writeError(std::string("Malformed request: ") + refusal.what());
   }
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-    return writeError("Malformed request: expected {\"cmd\": NAME, \"args\": {...}}");
-  }
-  const auto reply = driver.call(request["cmd"].get<std::string>(), request.value("args", Json::object()));
+  if (!request) return writeError("Malformed request: expected {\"cmd\": NAME, \"args\": {...}}");
+  const auto reply = driver.call(request->cmd, request->args);
   if (!reply->ok()) return writeError(reply->error());
   std::cout << "{\"ok\":";
-  reply->writeAnswer();
+  driver.write(reply->answer());
   std::cout << "}" << std::endl;
 }
 
@@ -237,8 +246,8 @@ int runSession(Driver& driver) {
 int runInvoke(int argc, char** argv, CommandFamily commands) {
   const auto options = parseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: kalverin-invoke [--gdtf-share-url=URL] [--pick-folder=PATH] COMMAND [JSON]\n"
-                 "       kalverin-invoke [--gdtf-share-url=URL] [--pick-folder=PATH] --session"
+    std::cerr << "usage: kalverin-invoke [--gdtf-share-url=URL] [--pick-folder=PATH] [--bytes-folder=PATH] COMMAND [JSON]\n"
+                 "       kalverin-invoke [--gdtf-share-url=URL] [--pick-folder=PATH] [--bytes-folder=PATH] --session"
               << std::endl;
     return kUsageError;
   }

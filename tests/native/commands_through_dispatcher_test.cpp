@@ -52,7 +52,7 @@ TEST(CommandsThroughTheDispatcher, SetUpAFreshDataFolderAndUseItsDocuments) {
        ok},
       {"read_cached_mesh",
        {{"dataDir", root}, {"sourcePath", (home.path() / "truss.glb").string()}, {"cacheKey", "k"}},
-       {{"ok", {{"hit", true}, {"data", {1, 2}}}}}},
+       {{"ok", {{"hit", true}, {"data", {{"$base64", "AQI="}}}}}}},
       {"read_show_index",
        Json::object(),
        {{"error",
@@ -88,7 +88,7 @@ TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
           {"error", nullptr}}}}},
       {"read_gdtf_file",
        {{"gdtfPath", path}, {"filePath", "models/a.glb"}},
-       {{"ok", {{"success", true}, {"data", {65}}, {"error", nullptr}}}}},
+       {{"ok", {{"success", true}, {"data", {{"$base64", "QQ=="}}}, {"error", nullptr}}}}},
       {"parse_gdtf_file",
        {{"path", path}},
        {{"ok", {{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}}}},
@@ -98,10 +98,10 @@ TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
        {{"error", "Failed to read primitive model '1.0/missing.3ds': No such file or directory"}}},
   };
   expectAnswers(calls, session(calls));
-  // The shipped primitives are found through the resource folder.
+  // The shipped primitives are found through the resource folder: a 3DS file's first byte 0x4D.
   auto head = session({{"read_primitive_model", {{"name", "1.0/primitivetype_head.3ds"}}, nullptr}});
   ASSERT_EQ(head.size(), 1u);
-  EXPECT_EQ(head[0]["ok"]["data"][0], 0x4D);
+  EXPECT_EQ(head[0]["ok"]["data"]["$base64"].get<std::string>().substr(0, 2), "TU");
 }
 
 // The system reads a path only up to a NUL, so "{outside}\0/KALVERIN_data/settings/a.json" would pass

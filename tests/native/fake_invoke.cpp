@@ -1,5 +1,6 @@
 // kalverin-invoke's driver over a table of fake commands, for the driver's own tests.
 #include <atomic>
+#include <string>
 
 #include "commands/gdtf_session.h"
 #include "invoke_driver.h"
@@ -33,6 +34,13 @@ CommandFamily fakeCommands() {
        [](const Args&) { return Answer::serialized("{\"n\":1.50,\"s\":\"\\u00e9 \xff\"}"); }},
       {"bytes_answer", Runs::Gui, {},
        [](const Args&) { return Answer::withBytes({{"data", nullptr}}, "data", SealedBytes::copyOf("AB")); }},
+      // `length` bytes counting up from 0, modulo 251, as the whole answer.
+      {"counted_bytes", Runs::Worker, {{"length", ArgKind::U32}},
+       [](const Args& args) {
+         std::string bytes(args.u32("length"), '\0');
+         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+         return Answer::withBytes(nullptr, "", SealedBytes::copyOf(bytes));
+       }},
   };
 }
 

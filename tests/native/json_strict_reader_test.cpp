@@ -70,5 +70,23 @@ TEST(StrictJsonReader, ReadsTypedValuesAndPlacesEveryRefusal) {
   for (const auto& c : cases) EXPECT_EQ(readAs(c.read, c.text), c.expected) << c.text;
 }
 
+// A skip takes no stack per level: a million open arrays within a rule that allows them are
+// skipped, and one more than the rule allows is refused where it opens.
+TEST(StrictJsonReader, SkipsNestingAsDeepAsTheRulesAllowAndGivesItsText) {
+  const std::size_t depth = 1000000;
+  const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+  const std::string text = R"({"a": )" + deep + R"(, "b": {"c": "\u00e9x", "d": [1, true, null]} })";
+  StrictReader in(text, {depth + 1, "no low surrogate follows"});
+  in.beginObject("a map");
+  EXPECT_EQ(in.nextKey(), "a");
+  EXPECT_TRUE(in.skipValueText() == deep);
+  EXPECT_EQ(in.nextKey(), "b");
+  EXPECT_EQ(in.skipValueText(), R"({"c": "\u00e9x", "d": [1, true, null]})");
+  EXPECT_EQ(in.nextKey(), std::nullopt);
+  in.finish();
+  EXPECT_EQ(readAs(Read::Skip, deep, {depth - 1, "no low surrogate follows"}),
+            "refused: recursion limit exceeded at line 1 column " + std::to_string(depth));
+}
+
 }  // namespace
 }  // namespace kalverin::json
