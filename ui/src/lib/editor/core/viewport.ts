@@ -11,6 +11,7 @@ import {
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import type { PostEffect } from '../render-modes/post-effect';
+import { noteFrameDrawn } from '$lib/services/load-marks';
 import { EdgeSmoothing } from './edge-smoothing';
 
 // What may switch orbiting off; the controls work only while no reason holds.
@@ -172,6 +173,7 @@ export class Viewport {
     this.sceneChanged = false;
     this.options.onBeforeRender(cameraOnly);
     this.draw(this.options.getActiveCamera());
+    noteFrameDrawn();
   };
 
   // The scene as the camera sees it, edges smoothed; a post effect draws a frame of its own.

@@ -1,5 +1,7 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
+import { markLoadStep } from '$lib/services/load-marks';
+import { modelLoadsSettled } from '$lib/services/imported-model-cache';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { clearScaleReview } from '$lib/services/scale-review-items';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
@@ -131,6 +133,7 @@ export async function loadShowDocument(
   const keptObjectIds = new Set(textValuesOf(restored.kept, 'id'));
   // A link to a parent that is kept is kept too; one to a parent the file lacks is mended.
   sceneManager.keptRecords.keepParentLinks(moved.filter(({ parentId }) => keptObjectIds.has(parentId)));
+  markLoadStep('objects');
 
   let fixtureTypes: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   if (fixtureRecords.length > 0) {
@@ -147,8 +150,10 @@ export async function loadShowDocument(
   sceneManager.keptRecords.mvrElements = Array.isArray(document.mvrKept) ? [...document.mvrKept] : [];
   reportUnshown(restored.kept.length + fixtureTypes.unshown, moved.length);
   applySceneColors(sceneManager);
+  markLoadStep('colours');
   restorePositions(sceneManager, document.positions);
   sceneManager.riggingManager.rebuildIndex();
+  markLoadStep('rigging');
   if (document.activeLayerUuid) sceneManager.layerManager.setActiveLayer(document.activeLayerUuid);
 
   if (document.groups?.length) {
@@ -161,7 +166,7 @@ export async function loadShowDocument(
   restoreEditorState(sceneManager, document);
   sceneManager.markClean();
   sceneManager.requestRender();
-
-
+  markLoadStep('loaded');
+  void modelLoadsSettled().then(() => markLoadStep('models loaded'));
   return document.lastViewState ?? legacyCameraView(document.camera);
 }

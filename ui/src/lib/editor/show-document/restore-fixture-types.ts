@@ -2,6 +2,7 @@ import type { Object3D } from 'three';
 import { applyFixtureAnchor, loadFixtureAnchors } from '$lib/services/fixture-anchors';
 import { createFixturePlaceholder } from '$lib/services/fixture-placeholders';
 import { loadFixtureTemplate } from '$lib/services/fixture-type-templates';
+import { markLoadStep } from '$lib/services/load-marks';
 import type { GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { markSharedGeometry } from '$lib/services/model-templates';
@@ -132,6 +133,7 @@ export async function restoreFixtureTypes(
   const isModelRecord = (record: unknown): record is GDTFFixtureRecord => isRecord(record) && !withKeptFixture(record);
   const usable = records.filter(isModelRecord);
   const results = await loadUniqueFixtureTypes(usable);
+  markLoadStep('fixture types');
   const received = new Set<Object3D>();
   const restored: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   const keep = (record: unknown, fixture: Object3D | undefined) => {
@@ -170,5 +172,6 @@ export async function restoreFixtureTypes(
     const fixture = idMap.get(id);
     if (fixture && !received.has(fixture)) fixture.add(createFixturePlaceholder());
   }
+  markLoadStep('models placed');
   return restored;
 }

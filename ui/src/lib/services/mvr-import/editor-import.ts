@@ -2,6 +2,7 @@
 import type { SceneManager } from '$lib/editor/core';
 import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-model';
 import { getDataLayout } from '../data_layout';
+import { markLoadStep, markShowBuilt } from '../load-marks';
 import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
 import { clearScaleReview } from '../scale-review-items';
@@ -77,8 +78,10 @@ export async function runEditorImport({ read, folders }: StartedImport, context:
     const result = await importMvr(read, sceneManager, folders, showName);
     if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
     context.onImported();
+    markLoadStep('indexes');
     reportImport(result, context);
     sceneManager.files.markDirty();
+    markShowBuilt();
     return { built: true };
   } catch (error) {
     return failed(`Import failed: ${errorText(error)}`);
