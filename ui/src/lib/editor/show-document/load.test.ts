@@ -5,6 +5,8 @@ import { technicalFileStore } from '$lib/services/technical-file';
 import { markSharedGeometry } from '$lib/services/model-templates';
 import { tintObject, type MVRFixture, type MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
+import { SceneManager } from '../core';
+import { installFakeDom } from '../testing/fake-dom';
 import { loadShowDocument, UNREADABLE_TECHNICAL_FILE } from './load';
 import { serializeShow } from './serialize';
 import {
@@ -189,6 +191,27 @@ describe('show loader', () => {
     expect(warnings()).toEqual(['Failed to load GDTF fixture: broken.gdtf', 'Failed to load GDTF fixture: throws.gdtf']);
     expect(errors()).toContain('GDTF restore: unique spec load failed');
     expect(toasts).toEqual(['2 fixtures loaded with placeholder geometry — GDTF model not found']);
+  });
+
+  it('draws nothing of the show until it is built, even while its fixture types load, and then one frame', async () => {
+    const dom = installFakeDom();
+    const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+    for (let i = 0; i < 3; i++) dom.nextFrame();
+    dom.renderer.render.mockClear();
+    let typeLoaded = (_: unknown) => {};
+    bridge.loadFixture.mockClear();
+    bridge.loadFixture.mockImplementation(() => new Promise((resolve) => (typeLoaded = resolve)));
+    const loaded = loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), record('MVRFixture', 'Spot', 'a', 'layer')], {
+      gdtfFixtures: [fixtureType('m-a', 'spot.gdtf', { mvrParentId: 'a' })]
+    }));
+    await vi.waitFor(() => expect(bridge.loadFixture).toHaveBeenCalled());
+    sceneManager.requestRender();
+    for (let i = 0; i < 3; i++) dom.nextFrame();
+    expect(dom.renderer.render).not.toHaveBeenCalled();
+    typeLoaded(spotLoadResult());
+    await loaded;
+    for (let i = 0; i < 3; i++) dom.nextFrame();
+    expect(dom.renderer.render).toHaveBeenCalledTimes(1);
   });
 
   it('tinting, hiding or deleting one copy of a fixture type leaves every other copy as it was', async () => {

@@ -1,9 +1,9 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { markLoadStep } from '$lib/services/load-marks';
-import { modelLoadsSettled } from '$lib/services/imported-model-cache';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { clearScaleReview } from '$lib/services/scale-review-items';
+import { modelLoadsSettled } from '$lib/services/imported-model-cache';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
 import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
 import type { TechnicalFileState } from './records/technical-file';
@@ -113,13 +113,23 @@ function restorePositions(sceneManager: SceneManager, positions: ShowDocument['p
   for (const { name, uuid } of positions) sceneManager.positionManager.createPosition(name, uuid);
 }
 
-// Turns a show document into the editor's scene; resolves to the view to recall, if any.
-// Models of scene objects and trusses keep arriving after it has resolved.
+// Turns a show document into the editor's scene, drawing none of it until it is built;
+// resolves to the view to recall, if any. Models of scene objects and trusses keep arriving
+// after it has resolved.
 export async function loadShowDocument(
   sceneManager: SceneManager,
   document: ShowDocument,
   onProgress?: ProgressCallback
 ): Promise<SavedView | undefined> {
+  const release = sceneManager.holdFrames();
+  try {
+    return await buildShow(sceneManager, document, onProgress);
+  } finally {
+    release();
+  }
+}
+
+async function buildShow(sceneManager: SceneManager, document: ShowDocument, onProgress?: ProgressCallback): Promise<SavedView | undefined> {
   const generation = nextLoadGeneration();
   clearShow(sceneManager);
   await clearCaches();

@@ -14,6 +14,8 @@ import type { ElementCount, ImportMvrResult } from './records';
 export interface EditorImportContext {
   sceneManager: SceneManager;
   showName: string;
+  // The show is built: what covered the view while it was built goes.
+  onBuilt(): void;
   // Re-reads the page's lists (layers, classes, positions, groups, cameras, patch, views).
   onImported(): void;
   openLibrary(): void;
@@ -72,18 +74,26 @@ function failed(failure: string): EditorImportOutcome {
   return { built: false, failure };
 }
 
+// The built show is drawn first, once (its change told before the frame); the lists and the
+// messages follow it.
 export async function runEditorImport({ read, folders }: StartedImport, context: EditorImportContext): Promise<EditorImportOutcome> {
   const { sceneManager, showName } = context;
+  const releaseFrames = sceneManager.holdFrames();
   try {
     const result = await importMvr(read, sceneManager, folders, showName);
     if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
+    sceneManager.files.markDirty();
+    context.onBuilt();
+    markShowBuilt();
+    releaseFrames();
+    await sceneManager.afterNextFrame();
     context.onImported();
     markLoadStep('indexes');
     reportImport(result, context);
-    sceneManager.files.markDirty();
-    markShowBuilt();
     return { built: true };
   } catch (error) {
     return failed(`Import failed: ${errorText(error)}`);
+  } finally {
+    releaseFrames();
   }
 }
