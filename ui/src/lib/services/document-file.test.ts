@@ -20,7 +20,7 @@ function changeAfterReads(times: number, meanwhile: (read: number) => void) {
   let reads = 0;
   vi.spyOn(shell.fs, 'run').mockImplementation((name, args) => {
     const answer = run(name, args);
-    if (name === 'read_text_file' && reads < times) meanwhile((reads += 1));
+    if (name === 'read_file' && reads < times) meanwhile((reads += 1));
     return answer;
   });
 }
@@ -56,5 +56,14 @@ describe('versioned document files', () => {
       return;
     }
     expect(await readVersioned(PATH)).toEqual({ text: expected, version: shell.fs.files.get(PATH)!.version });
+  });
+
+  it.each([
+    ['text of every script', new TextEncoder().encode('{"name": "日本 é 🎭"}'), { text: '{"name": "日本 é 🎭"}' }],
+    ['bytes that are not UTF-8', new Uint8Array([0x7b, 0xff, 0xfe, 0x7d]), `Failed to read file ${PATH}: the file is not valid UTF-8`]
+  ])('reads %s from the file\'s bytes', async (_, bytes, expected) => {
+    shell.fs.write(PATH, bytes);
+    if (typeof expected === 'string') await expect(readVersioned(PATH)).rejects.toThrow(expected);
+    else expect(await readVersioned(PATH)).toMatchObject(expected);
   });
 });

@@ -32,10 +32,23 @@ export async function versionOf(path: string): Promise<string | null> {
   }
 }
 
+// The file's bytes as text: they cross as bytes and are decoded once, where a text answer
+// would be parsed as JSON first.
+const utf8 = new TextDecoder('utf-8', { fatal: true });
+
+async function readText(path: string): Promise<string> {
+  const bytes = await fs.readFile(path);
+  try {
+    return utf8.decode(bytes);
+  } catch {
+    throw new Error(`Failed to read file ${path}: the file is not valid UTF-8`);
+  }
+}
+
 export async function readVersioned(path: string): Promise<VersionedText> {
   for (let attempt = 1; ; attempt += 1) {
     const before = await versionOf(path);
-    const text = await fs.readTextFile(path);
+    const text = await readText(path);
     const after = await versionOf(path);
     if (after !== null && after === before) return { text, version: after };
     if (attempt === READ_ATTEMPTS) throw new Error(`${path} kept changing while it was read`);
