@@ -244,18 +244,22 @@ async function waitUntilReady(app, start, what) {
     );
     const untilReady = frames.filter((frame) => frame.at <= ready);
     const after = ticks.filter((tick) => tick >= ready);
+    const gaps = after.slice(1).map((tick, i) => ({ at: after[i], ms: tick - after[i] }));
+    const longestGap = gaps.reduce((longest, gap) => (gap.ms > longest.ms ? gap : longest), { at: ready, ms: 0 });
     return {
       ready: ready - start,
       selectedFrame: drawn.at - start,
       steps,
       frames: untilReady.length,
       drawingMs: untilReady.reduce((sum, frame) => sum + frame.at - frame.start, 0),
-      longestGapMs: Math.max(0, ...after.slice(1).map((tick, i) => tick - after[i])),
-      // What happened until ready, in milliseconds from `start`.
+      longestGapMs: longestGap.ms,
+      // What happened until the end of the wait, in milliseconds from `start`.
       trace: [
         ...steps.map(({ step, ms }) => ({ ms, what: step })),
-        ...untilReady.map((frame) => ({ ms: frame.start - start, what: `frame of ${frame.calls} draws, ${Math.round(frame.at - frame.start)} ms${frame.selected ? ', selection shown' : ''}` })),
-        ...clicks.map((click) => ({ ms: click.sent - start, what: click.shown ? `click, its selection shown after ${click.shown - click.sent} ms` : `click, missed after ${click.missed - click.sent} ms` }))
+        ...frames.map((frame) => ({ ms: frame.start - start, what: `frame of ${frame.calls} draws, ${Math.round(frame.at - frame.start)} ms${frame.selected ? ', selection shown' : ''}` })),
+        ...clicks.map((click) => ({ ms: click.sent - start, what: click.shown ? `click, its selection shown after ${click.shown - click.sent} ms` : `click, missed after ${click.missed - click.sent} ms` })),
+        { ms: ready - start, what: 'ready' },
+        { ms: longestGap.at - start, what: `the longest time without a frame from ready on begins: ${Math.round(longestGap.ms)} ms` }
       ].sort((a, b) => a.ms - b.ms)
     };
   }
@@ -301,26 +305,34 @@ export async function openListedShow(app, name) {
   return { ...figures, clicked: start, ready: figures.ready / 1000 };
 }
 
-// A show of `objects` objects made from a saved arena show: its fixtures copied (each copy
-// with its own uuid and fixture ID, its patch shared, in the rig's rows further back) until the show
-// holds that many objects. The copies carry no fixture-type model, so they show the
+// A show of `objects` objects made from a saved arena show: its rig copied again and again
+// further back (trusses and fixtures, each copy with a uuid and fixture ID of its own, its
+// patch shared) until the show holds that many objects, every copied fixture rigged on the
+// copy of its truss where it hangs. The copies carry no fixture-type model, so they show the
 // fixture placeholder.
 export function largeShowFrom(document, objects) {
+  const trusses = document.objects.filter((record) => record.type === 'MVRTruss');
   const fixtures = document.objects.filter((record) => record.type === 'MVRFixture');
   const copies = [];
-  for (let copy = 1; document.objects.length + copies.length < objects; copy++) {
-    for (const record of fixtures) {
-      if (document.objects.length + copies.length >= objects) break;
+  const full = () => document.objects.length + copies.length >= objects;
+  const moved = ([x, y, z], copy) => [x, y, z - copy * 45];
+  for (let copy = 1; !full(); copy++) {
+    const trussCopies = trusses.map((record) => ({ ...record, id: randomUUID(), position: moved(record.position, copy) }));
+    copies.push(...trussCopies.slice(0, objects - document.objects.length - copies.length));
+    fixtures.forEach((record, i) => {
+      if (full()) return;
       const number = record.fixtureIDNumeric + copy * fixtures.length;
-      const [x, y, z] = record.position;
+      const truss = trussCopies[i % trussCopies.length];
+      const position = moved(record.position, copy);
       copies.push({
         ...record,
         id: randomUUID(),
-        position: [x, y, z - copy * 45],
+        position,
         fixtureIDNumeric: number,
-        fixtureID: String(number)
+        fixtureID: String(number),
+        rigging: { trussUuid: truss.id, localPosition: position.map((value, axis) => value - truss.position[axis]), localRotation: record.rotation.slice(0, 3) }
       });
-    }
+    });
   }
   return { ...document, objects: [...document.objects, ...copies] };
 }

@@ -340,7 +340,7 @@ printTable(
 );
 if (process.env.ARENA_TRACE) {
   for (const opening of openings) {
-    console.log(`${opening.what}: what happened until ready (ms from the click)`);
+    console.log(`${opening.what}: what happened until the end of the wait for ready (ms from the click)`);
     for (const { ms: at, what } of opening.trace) console.log(`${ms(at).padStart(8)}  ${what}`);
   }
 }
