@@ -83,6 +83,8 @@ export class RiggingManager extends Manager {
     this.detach(object);
     object.rigging = { trussUuid: truss.uuid, localPosition: position, localRotation: rotation };
     this.addToIndex(object);
+    // The truss in hand is the one its uuid finds; no search of the show for it.
+    this.trusses.set(truss.uuid, truss);
     this.place(object);
   }
 

@@ -289,6 +289,27 @@ describe('show loader', () => {
     expect(warnings()).toEqual(trussUuid ? [] : [`Parent truss not found: ${attachment.parentObjectName}`]);
   });
 
+  it('rigs many models without a fixture, each on its own truss, walking the show once for them all', async () => {
+    const sceneManager = newSceneManager();
+    const trusses = Array.from({ length: 20 }, (_, k) => record('MVRTruss', `Truss ${k}`, `truss-${k}`, 'layer', { position: [0, 5, k] }));
+    const walk = vi.spyOn(sceneManager.transform, 'getDisplayChildren');
+    const searches = vi.spyOn(sceneManager, 'getObjectByProperty');
+    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...trusses], {
+      gdtfFixtures: trusses.map((_, k) =>
+        fixtureType(`m-${k}`, 'spot.gdtf', {
+          transform: { position: [1, 5, k], rotation: [0, 0, 0], scale: [1, 1, 1] },
+          attachment: k % 2 ? { type: 'truss', parentObjectId: `truss-${k}` } : { type: 'truss', parentObjectName: `Truss ${k}` }
+        })
+      )
+    }));
+    const nodes = [] as unknown[];
+    sceneManager.traverse((node) => void nodes.push(node));
+    expect(walk.mock.calls.length).toBeLessThan(nodes.length + 20);
+    expect(searches).not.toHaveBeenCalled();
+    const rigged = sceneManager.children.flatMap((child) => child.children).filter((node) => node.type === 'MVRFixture') as MVRFixture[];
+    expect(rigged.map((fixture) => fixture.rigging?.trussUuid)).toEqual(trusses.map(({ id }) => id));
+  });
+
   it('keeps the model records that give no model and writes back those whose fixture is still without one', async () => {
     bridge.loadFixture.mockImplementation(async (path: string) => (path === 'missing.gdtf' ? null : spotLoadResult()));
     const shown = captureErrorToasts();
