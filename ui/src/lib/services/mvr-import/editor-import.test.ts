@@ -107,16 +107,16 @@ describe('the editor import step', () => {
     expect(markDirty).toHaveBeenCalled();
   });
 
-  it('uncovers the built show, marked changed, and lets it be drawn before the lists and the messages', async () => {
+  it('lists the built show, marked changed, and lets it be drawn before it is uncovered and the messages told', async () => {
     let drawn = () => {};
     const frameDrawn = new Promise<void>((resolve) => (drawn = resolve));
     const { context, framesHeld, afterNextFrame, done } = run(importResult([], { fixtureCount: 2, layerCount: 1 }), importedScene(2, 0), frameDrawn);
     await vi.waitFor(() => expect(afterNextFrame).toHaveBeenCalled());
-    expect([context.onBuilt.mock.calls.length, framesHeld]).toEqual([1, [true]]);
-    expect([context.onImported.mock.calls.length, toasts.length]).toEqual([0, 0]);
+    expect([context.onImported.mock.calls.length, framesHeld]).toEqual([1, [true]]);
+    expect([context.onBuilt.mock.calls.length, toasts]).toEqual([0, []]);
     drawn();
     expect(await done).toEqual({ built: true });
-    expect(context.onImported).toHaveBeenCalled();
+    expect(context.onBuilt).toHaveBeenCalled();
     expect(toasts.map(([, message]) => message)).toEqual(['MVR imported — 2 fixtures, 1 layers']);
   });
 

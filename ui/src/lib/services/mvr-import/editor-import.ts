@@ -14,9 +14,10 @@ import type { ElementCount, ImportMvrResult } from './records';
 export interface EditorImportContext {
   sceneManager: SceneManager;
   showName: string;
-  // The show is built: what covered the view while it was built goes.
+  // The show is built and drawn: what covered the view while it was built goes.
   onBuilt(): void;
-  // Re-reads the page's lists (layers, classes, positions, groups, cameras, patch, views).
+  // Re-reads the page's lists (layers, classes, positions, groups, cameras, patch, views),
+  // before the built show is drawn.
   onImported(): void;
   openLibrary(): void;
 }
@@ -74,8 +75,8 @@ function failed(failure: string): EditorImportOutcome {
   return { built: false, failure };
 }
 
-// The built show is drawn first, once (its change told before the frame); the lists and the
-// messages follow it.
+// The built show is listed and drawn once (its change told before the frame); it is uncovered
+// and the messages told once its first frame is drawn.
 export async function runEditorImport({ read, folders }: StartedImport, context: EditorImportContext): Promise<EditorImportOutcome> {
   const { sceneManager, showName } = context;
   const releaseFrames = sceneManager.holdFrames();
@@ -83,12 +84,12 @@ export async function runEditorImport({ read, folders }: StartedImport, context:
     const result = await importMvr(read, sceneManager, folders, showName);
     if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
     sceneManager.files.markDirty();
-    context.onBuilt();
+    context.onImported();
+    markLoadStep('indexes');
     markShowBuilt();
     releaseFrames();
     await sceneManager.afterNextFrame();
-    context.onImported();
-    markLoadStep('indexes');
+    context.onBuilt();
     reportImport(result, context);
     return { built: true };
   } catch (error) {
