@@ -198,7 +198,8 @@ function loadSteps(prefix, start) {
 
 // After the page was asked to open a show at `start` (the page's clock): waits until it is
 // ready, drawn (the frames that follow no longer change) and answering input (a real click on
-// a truss shows its selection). Answers the milliseconds from `start` to ready, to the first
+// a truss shows its selection): ready is the end of the first of those frames that draws the
+// selection of a click. Answers the milliseconds from `start` to ready, to the first
 // frame with the selection and to each step the page marked; the frames drawn until ready
 // (their count and the milliseconds spent drawing them); and once the work after ready has
 // settled, the longest time from ready on that the page drew no frame.
@@ -232,7 +233,9 @@ async function waitUntilReady(app, start, what) {
       await clearSelection(app);
       continue;
     }
-    const ready = answers.find((candidate) => candidate.shown >= drawn.at).shown;
+    // Ready once that frame, which draws a selection the page has shown, is drawn.
+    const shown = answers.findLast((candidate) => candidate.shown <= drawn.at) ?? answers.find((candidate) => candidate.shown >= drawn.at);
+    const ready = Math.max(drawn.at, shown.shown);
     const { steps, ticks } = await app.execute(
       (steps, prefix, start) => {
         window.kalverinBench.stopTicks = true;

@@ -16,6 +16,7 @@ const REVISION_KEYS = ['rid', 'fixture', 'manufacturer', 'revision', 'creationDa
 const SEARCH_SETTLES = 600;
 
 const shows = (text) => document.body.innerText.includes(text);
+const listsChoice = (selector, value) => [...(document.querySelector(selector)?.options ?? [])].some((option) => option.value === value);
 const buttonEnabled = (label) => {
   const button = [...document.querySelectorAll('button')].find((element) => element.innerText.trim() === label);
   return button ? !button.disabled : null;
@@ -86,6 +87,8 @@ onlineTest(
     // The rating is drawn with icons, not with glyphs the fonts may lack.
     assert.ok(await app.execute(() => document.querySelectorAll('tbody svg[role="img"] [data-star]').length === 5 * 11));
 
+    // The filter lists its manufacturers a few at a time: chosen once it lists this one.
+    await app.waitFor(listsChoice, { args: ['select[aria-label="Manufacturer"]', 'Robe Lighting'] });
     await app.execute(fill, 'select[aria-label="Manufacturer"]', 'Robe Lighting');
     await waitForText(app, 'Affichage 1 à 2 sur 2 fixture(s)');
     assert.ok(await app.execute(shows, 'Page 1 of 1'));
