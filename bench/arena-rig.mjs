@@ -2,6 +2,7 @@
 // program started as a user starts it, its web process, and the wait until an imported rig is
 // drawn and the page answers a click.
 import { execFileSync } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -10,12 +11,21 @@ import { at, pointer } from '../tests/e2e/fixture-show.mjs';
 import { App, sleep, testDataDir } from '../tests/e2e/harness.mjs';
 import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
 
+// The prefix of the page's marks of the steps of opening a show.
+export const LOAD_MARK_PREFIX = 'show load: ';
+
 // The real fixture types of the test data.
 export const SOURCE_TYPES = [
   { file: 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revision.gdtf', mode: 'Mode 1 - Standard' },
   { file: 'Robe_Lighting@Robin_Tetra2@04062021.gdtf', mode: 'Mode 1-Wash' }
 ];
 export const TRUSSES = 100;
+export const TYPE_COUNT = 25;
+// The real fixture types copied under 25 names.
+export const ARENA_TYPES = Array.from({ length: TYPE_COUNT }, (_, k) => ({
+  ...SOURCE_TYPES[k % SOURCE_TYPES.length],
+  spec: `Bench@Type_${String(k + 1).padStart(2, '0')}.gdtf`
+}));
 const IMPORT_TIMEOUT_MS = 600000;
 const SETTLE_MS = 60000;
 // The rig is taken as drawn once its picture has not changed for this long.
@@ -73,13 +83,17 @@ export async function settledMemory(driverPid) {
   return Math.round(samples.at(-1));
 }
 
-// In the editor page: counts draw calls on the renderer's own context and notes every drawn
-// frame (its end, its draw calls, whether something was selected then). `kalverinBench.drawn()`
-// resolves with the moment the next frame was drawn and finished by the GL.
+// In the editor page, once its renderer has its context (false before): counts draw calls on
+// that context and notes every frame drawn: its start and end (the GL made to finish it), its
+// draw calls, whether something was selected then. `kalverinBench.drawn()` resolves with the
+// moment (`performance.now()`) the next frame was drawn. A steady tick of animation frames
+// shows how long the page could draw none.
 export function installFrameCounters() {
-  const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
+  if (window.kalverinBench) return true;
+  const canvas = document.querySelector('canvas[aria-label^="3D scene"][data-engine]');
+  if (!canvas) return false;
   const gl = canvas.getContext('webgl2');
-  const bench = { calls: 0, frames: [], waiting: [], pixel: new Uint8Array(4) };
+  const bench = { calls: 0, frames: [], ticks: [], waiting: [], pixel: new Uint8Array(4) };
   for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
     const original = gl[name].bind(gl);
     gl[name] = (...args) => {
@@ -87,20 +101,26 @@ export function installFrameCounters() {
       return original(...args);
     };
   }
+  const now = () => performance.timeOrigin + performance.now();
   bench.selected = () => Boolean(document.querySelector('.fixed.bottom-2.left-2'));
   bench.drawn = () => new Promise((resolve) => bench.waiting.push(resolve));
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) =>
     request((time) => {
       const before = bench.calls;
+      const start = now();
       callback(time);
       if (bench.calls === before) return;
-      bench.frames.push({ at: Date.now(), calls: bench.calls - before, selected: bench.selected() });
-      if (bench.waiting.length === 0) return;
       gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, bench.pixel);
-      const now = performance.now();
-      for (const resolve of bench.waiting.splice(0)) resolve(now);
+      bench.frames.push({ start, at: now(), calls: bench.calls - before, selected: bench.selected() });
+      const drawn = performance.now();
+      for (const resolve of bench.waiting.splice(0)) resolve(drawn);
     });
+  const tick = () => {
+    if (bench.ticks.length < 100000) bench.ticks.push(now());
+    if (!bench.stopTicks) request(tick);
+  };
+  request(tick);
   window.kalverinBench = bench;
   return true;
 }
@@ -141,11 +161,9 @@ const selectionText = () => document.querySelector('.fixed.bottom-2.left-2 > div
 // the click found nothing to select.
 const MISSED_MS = 3000;
 
-// One real click on a truss at one end of the rig, and the moment its selection is shown;
-// null when there is no truss to click yet or the click found none.
-async function clickTruss(app, rightmost, before) {
-  const point = await app.execute(trussPoint, rightmost);
-  if (!point) return null;
+// One real click at a point of the view, and the moment a selection is shown, or the moment the
+// click was given up as missed.
+async function clickToSelect(app, point) {
   const sent = Date.now();
   await pointer(app, at(point.x, point.y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
   // The page reads the selection only once it has handled the click.
@@ -153,43 +171,171 @@ async function clickTruss(app, rightmost, before) {
   for (;;) {
     const text = await app.execute(selectionText);
     const now = Date.now();
-    if (text && text !== before) return { sent, shown: now, text };
+    if (text) return { sent, shown: now, text };
     firstAnswer ??= now;
-    if (now - firstAnswer > MISSED_MS) return null;
+    if (now - firstAnswer > MISSED_MS) return { sent, missed: now };
     await sleep(50);
   }
 }
 
-// Imports the rig from the home page of a prepared data folder as a user does and waits until
-// it is ready: drawn (the frames that follow no longer change) and answering input (a real
-// click on a truss shows its selection). Answers the seconds from the click on "Import MVR"
-// to the toast and to ready.
-export async function importRig(app, { name, fixtures }) {
-  await clickButton(app, 'Create or import');
-  const start = Date.now();
-  await clickButton(app, 'Import MVR');
-  await waitForCanvas(app, name).catch(() => app.waitFor(() => document.querySelector('canvas[aria-label^="3D scene"]'), { timeout: IMPORT_TIMEOUT_MS }));
-  await app.waitFor((count) => document.body.innerText.includes(`MVR imported — ${count} fixtures`), { args: [fixtures], timeout: IMPORT_TIMEOUT_MS });
-  const toast = Date.now();
-  await app.execute(installFrameCounters);
-  await app.execute(() => window.dispatchEvent(new Event('resize')));
+// A click on the view's empty corner lets go of the selection.
+export async function clearSelection(app) {
+  const corner = await app.execute(() => {
+    const rect = document.querySelector('canvas[aria-label^="3D scene"]').getBoundingClientRect();
+    return { x: Math.round(rect.left + 8), y: Math.round(rect.bottom - 8) };
+  });
+  await pointer(app, at(corner.x, corner.y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
+  await app.waitFor(() => !window.kalverinBench.selected(), { timeout: 120000 });
+}
+
+// The steps the page marked while it opened the show, each as milliseconds since `start`.
+function loadSteps(prefix, start) {
+  return performance
+    .getEntriesByType('mark')
+    .filter((mark) => mark.name.startsWith(prefix))
+    .map((mark) => ({ step: mark.name.slice(prefix.length), ms: performance.timeOrigin + mark.startTime - start }));
+}
+
+// After the page was asked to open a show at `start` (the page's clock): waits until it is
+// ready, drawn (the frames that follow no longer change) and answering input (a real click on
+// a truss shows its selection): ready is the end of the first of those frames that draws the
+// selection of a click. Answers the milliseconds from `start` to ready, to the first
+// frame with the selection and to each step the page marked; the frames drawn until ready
+// (their count and the milliseconds spent drawing them); and once the work after ready has
+// settled, the longest time from ready on that the page drew no frame.
+async function waitUntilReady(app, start, what) {
+  await app.waitFor(installFrameCounters, { timeout: IMPORT_TIMEOUT_MS });
+  // The rig is looked for once the page has drawn the built show.
+  await app.waitFor((mark) => performance.getEntriesByName(mark).length > 0, { args: [`${LOAD_MARK_PREFIX}first frame`], timeout: IMPORT_TIMEOUT_MS });
   const answers = [];
-  let before = null;
-  for (let rightmost = false; ; rightmost = !rightmost) {
-    if (Date.now() - start > IMPORT_TIMEOUT_MS) throw new Error(`the rig of ${fixtures} fixtures was not ready after ${IMPORT_TIMEOUT_MS / 1000} s`);
-    const answer = await clickTruss(app, rightmost, before);
-    if (!answer) {
+  const clicks = [];
+  // The same truss is clicked each time, found once in the picture, its selection let go of
+  // in between, so that every frame showing the selection draws alike once the rig is
+  // complete; a missed click looks for a truss at the other end of the rig next.
+  let point = null;
+  for (let rightmost = false; ; ) {
+    if (Date.now() - start > IMPORT_TIMEOUT_MS) throw new Error(`${what} was not ready after ${IMPORT_TIMEOUT_MS / 1000} s`);
+    point ??= await app.execute(trussPoint, rightmost);
+    const answer = point && (await clickToSelect(app, point));
+    if (answer) clicks.push(answer);
+    if (!answer?.shown) {
+      point = null;
+      rightmost = !rightmost;
       await sleep(250);
       continue;
     }
     answers.push(answer);
-    before = answer.text;
-    const frames = await app.execute(() => window.kalverinBench.frames.filter((frame) => frame.selected));
-    const last = frames.at(-1);
-    if (!last) continue;
-    const drawn = frames.find((frame) => frame.calls === last.calls && frames.slice(frames.indexOf(frame)).every((later) => later.calls === last.calls));
-    if (Date.now() - drawn.at < DRAWN_QUIET_MS) continue;
-    const ready = answers.find((candidate) => candidate.shown >= drawn.at);
-    return { toast: (toast - start) / 1000, ready: (ready.shown - start) / 1000 };
+    const frames = await app.execute(() => window.kalverinBench.frames);
+    const selected = frames.filter((frame) => frame.selected);
+    const last = selected.at(-1);
+    const drawn = last && selected.find((frame) => frame.calls === last.calls && selected.slice(selected.indexOf(frame)).every((later) => later.calls === last.calls));
+    if (!drawn || Date.now() - drawn.at < DRAWN_QUIET_MS) {
+      await clearSelection(app);
+      continue;
+    }
+    // Ready once that frame, which draws a selection the page has shown, is drawn.
+    const shown = answers.findLast((candidate) => candidate.shown <= drawn.at) ?? answers.find((candidate) => candidate.shown >= drawn.at);
+    const ready = Math.max(drawn.at, shown.shown);
+    const { steps, ticks } = await app.execute(
+      (steps, prefix, start) => {
+        window.kalverinBench.stopTicks = true;
+        return { steps: steps(prefix, start), ticks: window.kalverinBench.ticks };
+      },
+      loadSteps,
+      LOAD_MARK_PREFIX,
+      start
+    );
+    const untilReady = frames.filter((frame) => frame.at <= ready);
+    const after = ticks.filter((tick) => tick >= ready);
+    const gaps = after.slice(1).map((tick, i) => ({ at: after[i], ms: tick - after[i] }));
+    const longestGap = gaps.reduce((longest, gap) => (gap.ms > longest.ms ? gap : longest), { at: ready, ms: 0 });
+    return {
+      ready: ready - start,
+      selectedFrame: drawn.at - start,
+      steps,
+      frames: untilReady.length,
+      drawingMs: untilReady.reduce((sum, frame) => sum + frame.at - frame.start, 0),
+      longestGapMs: longestGap.ms,
+      // What happened until the end of the wait, in milliseconds from `start`.
+      trace: [
+        ...steps.map(({ step, ms }) => ({ ms, what: step })),
+        ...frames.map((frame) => ({ ms: frame.start - start, what: `frame of ${frame.calls} draws, ${Math.round(frame.at - frame.start)} ms${frame.selected ? ', selection shown' : ''}` })),
+        ...clicks.map((click) => ({ ms: click.sent - start, what: click.shown ? `click, its selection shown after ${click.shown - click.sent} ms` : `click, missed after ${click.missed - click.sent} ms` })),
+        { ms: ready - start, what: 'ready' },
+        { ms: longestGap.at - start, what: `the longest time without a frame from ready on begins: ${Math.round(longestGap.ms)} ms` }
+      ].sort((a, b) => a.ms - b.ms)
+    };
   }
+}
+
+// Imports the rig from the home page of a prepared data folder as a user does and waits until
+// it is ready (see waitUntilReady). Answers the seconds from the click on "Import MVR" to the
+// toast and to ready, with the figures of waitUntilReady.
+export async function importRig(app, { name, fixtures }) {
+  await clickButton(app, 'Create or import');
+  await app.waitFor(() => [...document.querySelectorAll('button')].some((b) => b.innerText.trim() === 'Import MVR'));
+  const start = await app.execute(() => {
+    [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Import MVR').click();
+    return performance.timeOrigin + performance.now();
+  });
+  await waitForCanvas(app, name).catch(() => app.waitFor(() => document.querySelector('canvas[aria-label^="3D scene"]'), { timeout: IMPORT_TIMEOUT_MS }));
+  await app.waitFor(installFrameCounters, { timeout: IMPORT_TIMEOUT_MS });
+  await app.waitFor((count) => document.body.innerText.includes(`MVR imported — ${count} fixtures`), { args: [fixtures], timeout: IMPORT_TIMEOUT_MS });
+  const toast = Date.now();
+  const figures = await waitUntilReady(app, start, `the rig of ${fixtures} fixtures`);
+  return { ...figures, clicked: start, toast: (toast - start) / 1000, ready: figures.ready / 1000 };
+}
+
+// Opens the named show from the home page's list as a user does and waits until it is ready
+// (see waitUntilReady); answers the seconds from the click on its "Open" to ready, with the
+// figures of waitUntilReady.
+export async function openListedShow(app, name) {
+  await app.navigate('/');
+  const open = (title) => {
+    const row = [...document.querySelectorAll('tr')].find((candidate) => candidate.innerText.includes(title));
+    return row?.querySelector('a[aria-label="Open"]') ?? null;
+  };
+  await app.waitFor(open, { args: [name], timeout: 60000 });
+  const start = await app.execute(
+    (title, find) => {
+      find(title).click();
+      return performance.timeOrigin + performance.now();
+    },
+    name,
+    open
+  );
+  const figures = await waitUntilReady(app, start, `the show ${name}`);
+  return { ...figures, clicked: start, ready: figures.ready / 1000 };
+}
+
+// A show of `objects` objects made from a saved arena show: its rig copied again and again
+// further back (trusses and fixtures, each copy with a uuid and fixture ID of its own, its
+// patch shared) until the show holds that many objects, every copied fixture rigged on the
+// copy of its truss where it hangs. The copies carry no fixture-type model, so they show the
+// fixture placeholder.
+export function largeShowFrom(document, objects) {
+  const trusses = document.objects.filter((record) => record.type === 'MVRTruss');
+  const fixtures = document.objects.filter((record) => record.type === 'MVRFixture');
+  const copies = [];
+  const full = () => document.objects.length + copies.length >= objects;
+  const moved = ([x, y, z], copy) => [x, y, z - copy * 45];
+  for (let copy = 1; !full(); copy++) {
+    const trussCopies = trusses.map((record) => ({ ...record, id: randomUUID(), position: moved(record.position, copy) }));
+    copies.push(...trussCopies.slice(0, objects - document.objects.length - copies.length));
+    fixtures.forEach((record, i) => {
+      if (full()) return;
+      const number = record.fixtureIDNumeric + copy * fixtures.length;
+      const truss = trussCopies[i % trussCopies.length];
+      const position = moved(record.position, copy);
+      copies.push({
+        ...record,
+        id: randomUUID(),
+        position,
+        fixtureIDNumeric: number,
+        fixtureID: String(number),
+        rigging: { trussUuid: truss.id, localPosition: position.map((value, axis) => value - truss.position[axis]), localRotation: record.rotation.slice(0, 3) }
+      });
+    });
+  }
+  return { ...document, objects: [...document.objects, ...copies] };
 }

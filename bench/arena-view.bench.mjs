@@ -1,22 +1,38 @@
 // The 3D view at arena scale, measured in the real web view with the program started as a user
 // starts it: MVR archives of 500, 2,500 and 5,000 fixtures over 25 fixture types and 100
-// trusses are imported from the home page as a user would, then labels are set up as a user
-// sets them (View drawer → Save View → Show Labels, ID# on top and Name below). Prints, with
-// labels off and on: draw calls and time of a full redraw, the web process's memory after ten
-// redraws; the time from each label input to its frame drawn; the wait until the imported rig
-// is ready (drawn, and a click's selection shown) next to the toast and the native work on the
-// same file (`import_mvr` plus `parse_gdtf_file` of each type).
+// trusses are imported from the home page as a user would and saved; labels are set up as a
+// user sets them (View drawer → Save View → Show Labels, ID# on top and Name below); the
+// program is started again and the saved show opened from the home page's list, and then a
+// show of 50,000 objects made from the largest one. Prints, for the import and each opening:
+// the wait from the click until the show is ready (drawn, and a click's selection shown) with
+// the steps the page marked on its way, next to the native work on the same files and one full
+// redraw; how much of the wait was drawing; the longest time from ready on without a frame.
+// Each home has seen the program import a small rig first, as a user's has.
+// With labels off and on: draw calls and time of a full redraw, the web process's memory after
+// ten redraws; the time from each label input to its frame drawn.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
 
-import { clickButton, openDrawer, prepareDataFolder } from '../tests/e2e/editor-steps.mjs';
-import { at, pointer } from '../tests/e2e/fixture-show.mjs';
+import { clickButton, openDrawer, prepareDataFolder, saveKeys } from '../tests/e2e/editor-steps.mjs';
 import { makeHome, sleep } from '../tests/e2e/harness.mjs';
-import { SOURCE_TYPES, TRUSSES, importRig, settledMemory, startAsUser, webProcess, writeArenaRig } from './arena-rig.mjs';
+import {
+  ARENA_TYPES,
+  TRUSSES,
+  clearSelection,
+  TYPE_COUNT,
+  importRig,
+  largeShowFrom,
+  openListedShow,
+  settledMemory,
+  startAsUser,
+  webProcess,
+  writeArenaRig
+} from './arena-rig.mjs';
 import { invokeBinary, startInvokeSession } from './invoke-session.mjs';
 
 const SIZES = (process.env.ARENA_SIZES ?? '500,2500,5000').split(',').map(Number);
-const TYPE_COUNT = 25;
+const LARGE_SHOW_OBJECTS = Number(process.env.ARENA_LARGE_SHOW ?? 50000);
 const IDLE_MS = 5000;
 // Orbiting or editing draws frame after frame: memory and frame time are read over this many full redraws.
 const REDRAWS = 10;
@@ -24,14 +40,17 @@ const ROUNDS = 2;
 // Goals: labels at most this much memory above the same view without, and each label input drawn within this.
 const LABEL_MEMORY_GOAL_MIB = 200;
 const LABEL_INPUT_GOAL_MS = 1000;
+// Goals: ready within this many times (native work + one full redraw), the large show within this
+// many times (JSON.parse of its text + one full redraw), and from ready on no time without a
+// frame longer than one full redraw and this.
+const READY_GOAL = 2;
+const LARGE_SHOW_GOAL = 10;
+const GAP_ALLOWANCE_MS = 100;
 
-// The real fixture types of the test data, copied under 25 names.
-const types = Array.from({ length: TYPE_COUNT }, (_, k) => ({
-  ...SOURCE_TYPES[k % SOURCE_TYPES.length],
-  spec: `Bench@Type_${String(k + 1).padStart(2, '0')}.gdtf`
-}));
+const types = ARENA_TYPES;
 
-// The native work on the same file, through the real dispatcher, in one process.
+// The native work on the same file, through the real dispatcher, in one process: the import
+// and the reading of each fixture type, in seconds.
 async function nativeSeconds(mvrPath, home) {
   const out = (name) => {
     const dir = join(home, 'native', name);
@@ -41,15 +60,16 @@ async function nativeSeconds(mvrPath, home) {
   const gdtfDir = out('gdtf');
   const session = startInvokeSession();
   try {
-    let seconds = await session.call('import_mvr', {
+    const importMvr = await session.call('import_mvr', {
       filePath: mvrPath,
       gdtfOutputDir: gdtfDir,
       mvrOutputDir: out('mvr'),
       modelsOutputDir: out('models'),
       onProgress: { __channel: 1 }
     });
-    for (const { spec } of types) seconds += await session.call('parse_gdtf_file', { path: join(gdtfDir, spec) });
-    return seconds;
+    let fixtureTypes = 0;
+    for (const { spec } of types) fixtureTypes += await session.call('parse_gdtf_file', { path: join(gdtfDir, spec) });
+    return { importMvr, fixtureTypes };
   } finally {
     await session.end();
   }
@@ -102,16 +122,6 @@ function addField(position, id) {
   select.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
-// A click on the view's empty corner lets go of the selection.
-async function clearSelection(app) {
-  const corner = await app.execute(() => {
-    const rect = document.querySelector('canvas[aria-label^="3D scene"]').getBoundingClientRect();
-    return { x: Math.round(rect.left + 8), y: Math.round(rect.bottom - 8) };
-  });
-  await pointer(app, at(corner.x, corner.y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
-  await app.waitFor(() => !window.kalverinBench.selected(), { timeout: 120000 });
-}
-
 // Draw calls, frame time and memory of the view as it is now: the memory is read once it has
 // settled after ten redraws, in each of some rounds, and the lowest reading kept, as the web
 // process's memory rises and falls by some 100 MiB with its collections.
@@ -151,21 +161,70 @@ async function setUpLabels(app) {
   return { on, idField, nameField };
 }
 
-async function measure(fixtures) {
+// Ctrl+S until "Show saved" (a first save answered through the save dialog).
+async function saveShow(app) {
+  const before = await app.execute(() => document.body.innerText.split('Show saved').length);
+  await saveKeys(app);
+  await app.waitFor((count) => document.body.innerText.split('Show saved').length > count, { args: [before], timeout: 120000 });
+}
+
+// In the page: the milliseconds the page's own read of the file takes (the native read and the
+// bridge), and then the page's JSON.parse of its text.
+function readAndParse(path) {
+  const start = performance.now();
+  return window.__kalverinBridge.call('plugin', 'fs.read_text_file', JSON.stringify({ path }), null).then(({ text }) => {
+    const read = performance.now();
+    const content = JSON.parse(typeof text === 'string' ? text : new TextDecoder().decode(text));
+    const parseStart = performance.now();
+    JSON.parse(content);
+    return { readMs: read - start, parseMs: performance.now() - parseStart };
+  });
+}
+
+// The figures of one opening once it is ready: one full redraw (the mean of a few) and the
+// page's own read and parse of the show's file.
+async function afterReady(app, opened, documentPath) {
+  const redrawMs = (await redraws(app, 3)).frameMs;
+  return { ...opened, redrawMs, ...(documentPath ? await app.executeAsync(readAndParse, documentPath) : {}) };
+}
+
+// The program as a user has used it before: it has imported and drawn a small rig of the same
+// fixture types once, so the renderer's compiled shaders are in the user's cache.
+const WARM_UP_FIXTURES = 25;
+
+async function warmUp(home, data) {
+  const name = 'warm-up';
+  const answers = join(home, 'warm-up-answers.json');
+  writeFileSync(answers, JSON.stringify({ open: writeArenaRig(join(home, 'rigs'), name, WARM_UP_FIXTURES, types) }));
+  const app = await startAsUser(home, { KALVERIN_TEST_DIALOG_ANSWERS: answers });
+  try {
+    await prepareDataFolder(app, data);
+    await importRig(app, { name, fixtures: WARM_UP_FIXTURES });
+  } finally {
+    await app.quit();
+  }
+}
+
+async function measure(fixtures, largest) {
   const home = makeHome();
   const data = join(home, 'lighting');
+  await warmUp(home, data);
   const name = `arena-${fixtures}`;
   const mvrPath = writeArenaRig(join(home, 'rigs'), name, fixtures, types);
+  const showsFolder = join(data, 'KALVERIN_data', 'shows');
+  const documentPath = join(showsFolder, 'json', `${name}.json`);
   const answers = join(home, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify({ open: mvrPath }));
+  writeFileSync(answers, JSON.stringify({ open: mvrPath, save: documentPath }));
   const native = await nativeSeconds(mvrPath, home);
+  const env = { KALVERIN_TEST_DIALOG_ANSWERS: answers };
 
-  const app = await startAsUser(home, { KALVERIN_TEST_DIALOG_ANSWERS: answers });
+  const app = await startAsUser(home, env);
+  let row;
   try {
     await prepareDataFolder(app, data);
     // What the web process holds before the import, for comparison.
     const startMemoryMiB = await settledMemory(app.driver.pid);
-    const { toast, ready } = await importRig(app, { name, fixtures });
+    const imported = await importRig(app, { name, fixtures });
     const importedMemoryMiB = await settledMemory(app.driver.pid);
     await clearSelection(app);
     // Idle once the frame of the cleared selection is drawn and the work after it has settled.
@@ -177,6 +236,8 @@ async function measure(fixtures) {
     await sleep(IDLE_MS);
     const idleCpu = (cpuSeconds(web.pid) - cpuBefore) / (IDLE_MS / 1000);
     const idleFrames = (await app.execute(() => window.kalverinBench.frames.length)) - framesBefore;
+    const importFigures = await afterReady(app, imported, null);
+    await saveShow(app);
 
     // The same view with and without labels: the drawer open on the saved view.
     await openViewLabels(app);
@@ -191,10 +252,32 @@ async function measure(fixtures) {
     // The process drifts by some 100 MiB over the rounds whatever it draws: labels on and off
     // in turn, each compared with the mean of the other.
     const labelsMiB = (on.memoryMiB + onAgain.memoryMiB - off.memoryMiB - offAgain.memoryMiB) / 2;
-    return { fixtures, native, toast, ready, startMemoryMiB, importedMemoryMiB, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
+    row = { fixtures, native, imported: importFigures, startMemoryMiB, importedMemoryMiB, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
   } finally {
     await app.quit();
   }
+
+  const largePath = join(showsFolder, 'json', `large-${LARGE_SHOW_OBJECTS}.json`);
+  const largeName = `${LARGE_SHOW_OBJECTS.toLocaleString('en')} objects`;
+  if (largest) addLargeShow(showsFolder, documentPath, largePath, largeName);
+  const again = await startAsUser(home, env);
+  try {
+    row.opened = await afterReady(again, await openListedShow(again, name), documentPath);
+    if (largest) row.large = await afterReady(again, await openListedShow(again, largeName), largePath);
+  } finally {
+    await again.quit();
+  }
+  return row;
+}
+
+// A show of many objects beside the saved one, made from it, in the show list.
+function addLargeShow(showsFolder, documentPath, largePath, name) {
+  const document = largeShowFrom(JSON.parse(readFileSync(documentPath, 'utf8')), LARGE_SHOW_OBJECTS);
+  writeFileSync(largePath, JSON.stringify({ ...document, name }, null, 2));
+  const indexPath = join(showsFolder, 'shows-index.json');
+  const index = JSON.parse(readFileSync(indexPath, 'utf8'));
+  index.shows.push({ id: `large-${LARGE_SHOW_OBJECTS}`, name, description: '', created: new Date().toISOString(), jsonUrl: largePath });
+  writeFileSync(indexPath, JSON.stringify(index, null, 2));
 }
 
 function printTable(title, columns, rows) {
@@ -205,18 +288,68 @@ function printTable(title, columns, rows) {
 
 if (!existsSync(invokeBinary)) throw new Error(`${invokeBinary} is missing: build first`);
 const rows = [];
-for (const fixtures of SIZES) rows.push(await measure(fixtures));
+for (const fixtures of SIZES) rows.push(await measure(fixtures, fixtures === Math.max(...SIZES)));
 const ms = (value) => value.toFixed(0);
+const seconds = (value) => (value / 1000).toFixed(2);
 const meets = (ok) => (ok ? 'yes' : 'NO');
 console.log(`${TYPE_COUNT} fixture types, ${TRUSSES} trusses, imported from the home page; the program started as a user starts it (software GL under Xvfb)`);
+
+// Each opening of a show as one row: the import, the saved show opened, the large show.
+const openings = rows.flatMap((row) => [
+  { ...row.imported, what: `import ${row.fixtures}`, nativeMs: (row.native.importMvr + row.native.fixtureTypes) * 1000 },
+  { ...row.opened, what: `open ${row.fixtures}`, nativeMs: row.opened.readMs + row.native.fixtureTypes * 1000 },
+  ...(row.large ? [{ ...row.large, what: `open ${LARGE_SHOW_OBJECTS}`, nativeMs: row.large.readMs, large: true }] : [])
+]);
+const STEPS = ['editor mounted', 'scene manager', 'import answer', 'file read', 'file parsed', 'show document', 'objects', 'fixture types', 'models placed', 'colours', 'rigging', 'loaded', 'built', 'first frame', 'indexes', 'models loaded'];
+const stepAt = (opening, step) => {
+  const found = opening.steps.filter((mark) => mark.step === step).at(-1);
+  return found ? ms(found.ms) : '-';
+};
 printTable(
-  'Import: seconds from the click on "Import MVR" to the toast, and to ready (rig drawn, a click on a truss shows its selection)',
+  'Steps of each opening: ms from the click ("Import MVR", or "Open" in the home page\'s list) to each step the page marked, to the first frame showing the selection, and to ready',
+  [
+    ['opening', (opening) => opening.what],
+    ...STEPS.map((step) => [step, (opening) => stepAt(opening, step)]),
+    ['selection frame', (opening) => ms(opening.selectedFrame)],
+    ['ready', (opening) => ms(opening.ready * 1000)]
+  ],
+  openings
+);
+// The budget of each opening: (native work + one full redraw), or for the large show
+// (JSON.parse of its text + one full redraw).
+const budget = (opening) => (opening.large ? opening.parseMs + opening.redrawMs : opening.nativeMs + opening.redrawMs);
+const goal = (opening) => (opening.large ? LARGE_SHOW_GOAL : READY_GOAL);
+printTable(
+  `Ready against the goals: ready ≤ ${READY_GOAL} × (native work + one full redraw); the ${LARGE_SHOW_OBJECTS}-object show ≤ ${LARGE_SHOW_GOAL} × (JSON.parse of its text + one full redraw); from ready on no time without a frame longer than a full redraw + ${GAP_ALLOWANCE_MS} ms. Native work: import_mvr and parse_gdtf_file of each type, or the file read and parse_gdtf_file of each type. Seconds.`,
+  [
+    ['opening', (opening) => opening.what],
+    ['ready', (opening) => (opening.ready).toFixed(2)],
+    ['native', (opening) => seconds(opening.nativeMs)],
+    ['JSON.parse', (opening) => (opening.parseMs === undefined ? '-' : seconds(opening.parseMs))],
+    ['full redraw', (opening) => seconds(opening.redrawMs)],
+    ['ratio', (opening) => ((opening.ready * 1000) / budget(opening)).toFixed(2)],
+    ['goal', (opening) => `${goal(opening)}×`],
+    ['met', (opening) => meets(opening.ready * 1000 <= goal(opening) * budget(opening))],
+    ['frames until ready', (opening) => opening.frames],
+    ['drawing', (opening) => seconds(opening.drawingMs)],
+    ['other work', (opening) => seconds(opening.ready * 1000 - opening.drawingMs)],
+    ['longest gap after ready', (opening) => seconds(opening.longestGapMs)],
+    ['gap met', (opening) => meets(opening.longestGapMs <= opening.redrawMs + GAP_ALLOWANCE_MS)]
+  ],
+  openings
+);
+if (process.env.ARENA_TRACE) {
+  for (const opening of openings) {
+    console.log(`${opening.what}: what happened until the end of the wait for ready (ms from the click)`);
+    for (const { ms: at, what } of opening.trace) console.log(`${ms(at).padStart(8)}  ${what}`);
+  }
+}
+printTable(
+  'Import: seconds from the click on "Import MVR" to the toast; the web process before and after it; idle after it',
   [
     ['fixtures', (row) => row.fixtures],
-    ['toast s', (row) => row.toast.toFixed(1)],
-    ['ready s', (row) => row.ready.toFixed(1)],
-    ['native s', (row) => row.native.toFixed(2)],
-    ['ready/native', (row) => (row.ready / row.native).toFixed(1)],
+    ['toast s', (row) => row.imported.toast.toFixed(1)],
+    ['ready s', (row) => row.imported.ready.toFixed(1)],
     ['web MiB before import', (row) => row.startMemoryMiB],
     ['after import', (row) => row.importedMemoryMiB],
     ['idle frames in 5 s', (row) => row.idleFrames],

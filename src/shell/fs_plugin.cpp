@@ -97,13 +97,11 @@ Json statFile(const Place& file, bool withVersion) {
   return answer;
 }
 
-// The text with the version of exactly the bytes read.
-Json readTextWithVersion(const Place& file) {
-  const std::string phrase = "Failed to read file " + file.given;
-  std::string text, version;
-  if (auto error = readVersioned(file.real, text, version); !error.empty()) fail(phrase, error);
-  if (!isValidUtf8(text)) fail(phrase, "the file is not valid UTF-8");
-  return Json{{"text", std::move(text)}, {"version", std::move(version)}};
+// The bytes with the version of exactly those bytes.
+Answer readBytesWithVersion(const Place& file) {
+  std::string bytes, version;
+  if (auto error = readVersioned(file.real, bytes, version); !error.empty()) fail("Failed to read file " + file.given, error);
+  return Answer::withBytes(Json{{"data", nullptr}, {"version", std::move(version)}}, "data", SealedBytes::copyOf(bytes));
 }
 
 void makeDir(const Place& folder, bool recursive) {
@@ -150,7 +148,6 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
   };
   valueOp("fs.read_text_file", [](const ScopeSet& scope, const OpArgs& args) -> Json {
     const Place file = place(scope, args, "path");
-    if (args.flag("version", false)) return readTextWithVersion(file);
     std::string text = readFile(file);
     if (!isValidUtf8(text)) fail("Failed to read file " + file.given, "the file is not valid UTF-8");
     return text;
@@ -164,6 +161,7 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
   });
   op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) {
     const Place file = place(scope, args, "path");
+    if (args.flag("version", false)) return readBytesWithVersion(file);
     std::optional<SealedBytes> bytes;
     if (auto error = readFileSealed(file.real, bytes)) fail("Failed to read file " + file.given, error.message());
     return Answer::withBytes(nullptr, "", std::move(*bytes));

@@ -44,5 +44,5 @@ appTest('a right press opens the context menu without capturing the pointer: hov
   await clickOnPage(app, xWindow, empty);
   await app.waitFor((menu) => !document.querySelector(menu), { args: [CONTEXT_MENU] });
   await clickOnPage(app, xWindow, fixture);
-  await app.waitFor(() => document.querySelector('tr[data-uuid="spot"][data-selected="true"]'));
+  await app.waitFor((name) => document.querySelector('.fixed.bottom-2.left-2')?.innerText.includes(name), { args: ['Robe MMX Blade'] });
 });

@@ -175,10 +175,10 @@ TEST_F(FsPluginTest, RenamesOverATargetOnlyAtTheVersionItsWriterSaw) {
     const auto reply = answered("fs.stat", CallArgs(Json{{"path", file.string()}, {"version", true}}));
     return reply->value ? (*reply->value)["version"].get<std::string>() : "<none>";
   };
-  // The version the editor keeps is that of the text it read.
+  // The version the editor keeps is that of the bytes it read.
   const auto readVersion = [&](const std::filesystem::path& file) {
-    const auto reply = answered("fs.read_text_file", CallArgs(Json{{"path", file.string()}, {"version", true}}));
-    EXPECT_EQ((*reply->value)["text"], "loaded");
+    const auto reply = answered("fs.read_file", CallArgs(Json{{"path", file.string()}, {"version", true}}));
+    EXPECT_TRUE(reply->bytes && reply->bytes->view() == "loaded");
     return reply->value ? (*reply->value)["version"].get<std::string>() : "<none>";
   };
   const auto piece = [&](const std::filesystem::path& file, const std::string& text, bool append) {

@@ -38,7 +38,7 @@ describe('versioned document files', () => {
     shell.fs.write(PATH, 'first');
     expect(await readVersioned(PATH)).toEqual({ text: 'first', version: shell.fs.files.get(PATH)!.version });
     expect(shell.messages.map((message) => (message.kind === 'plugin' ? [message.op, message.args.version] : []))).toEqual([
-      ['fs.read_text_file', true]
+      ['fs.read_file', true]
     ]);
   });
 
@@ -53,5 +53,14 @@ describe('versioned document files', () => {
     await expect(writeVersioned(PATH, ['other'])).rejects.toThrow('Input/output error');
     expect([...shell.fs.files.keys()]).toEqual([PATH]);
     expect(shell.fs.files.get(PATH)!.data.length).toBe(9);
+  });
+
+  it.each([
+    ['text of every script', new TextEncoder().encode('{"name": "日本 é 🎭"}'), { text: '{"name": "日本 é 🎭"}' }],
+    ['bytes that are not UTF-8', new Uint8Array([0x7b, 0xff, 0xfe, 0x7d]), `Failed to read file ${PATH}: the file is not valid UTF-8`]
+  ])('reads %s from the file\'s bytes', async (_, bytes, expected) => {
+    shell.fs.write(PATH, bytes);
+    if (typeof expected === 'string') await expect(readVersioned(PATH)).rejects.toThrow(expected);
+    else expect(await readVersioned(PATH)).toMatchObject(expected);
   });
 });

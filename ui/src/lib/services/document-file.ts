@@ -3,7 +3,7 @@
 // target (then flushes the folder), only while the target is still at the version its writer
 // expects: a file another window or program changed meanwhile is never written over. A
 // document is read with the version of the bytes read (their digest included).
-import { fs, type VersionedText } from '$lib/shell';
+import { fs } from '$lib/shell';
 import { errorText } from './errors';
 import { temporaryPathFor } from './temporary-files';
 
@@ -27,8 +27,24 @@ export async function versionOf(path: string): Promise<string | null> {
   }
 }
 
-// The file is read once; its version is that of the bytes read.
-export const readVersioned = (path: string): Promise<VersionedText> => fs.readVersionedText(path);
+export interface VersionedText {
+  text: string;
+  // The version of exactly the bytes read.
+  version: string;
+}
+
+// The file is read once, its bytes crossing as bytes and decoded once (a text answer would be
+// parsed as JSON first); its version is that of the bytes read.
+const utf8 = new TextDecoder('utf-8', { fatal: true });
+
+export async function readVersioned(path: string): Promise<VersionedText> {
+  const { data, version } = await fs.readVersionedFile(path);
+  try {
+    return { text: utf8.decode(data), version };
+  } catch {
+    throw new Error(`Failed to read file ${path}: the file is not valid UTF-8`);
+  }
+}
 
 export interface VersionedWrite {
   // The version the file must still be at (or there must be no file); absent: written over

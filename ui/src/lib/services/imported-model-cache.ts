@@ -38,6 +38,11 @@ export function loadModelTemplate(path: string, format: string): Promise<Group> 
   return load;
 }
 
+// Once every model file asked for so far has loaded or failed.
+export async function modelLoadsSettled(): Promise<void> {
+  await Promise.allSettled(templates.values());
+}
+
 export function clearModelTemplateCache(): void {
   for (const load of templates.values()) {
     load.then(disposeObject3D).catch(() => undefined);

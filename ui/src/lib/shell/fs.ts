@@ -19,23 +19,22 @@ export interface FileInfo {
   version?: string;
 }
 
-export interface VersionedText {
-  text: string;
+export interface VersionedBytes {
+  data: Uint8Array;
   // The version of exactly the bytes read.
   version: string;
 }
 
 export const readTextFile = (path: string) => pluginCall<string>('fs.read_text_file', { path });
 
-// The text with its version, in one read of the file.
-export const readVersionedText = (path: string) =>
-  pluginCall<VersionedText>('fs.read_text_file', { path, version: true });
-
 export const writeTextFile = (path: string, contents: string) =>
   pluginCall<null>('fs.write_text_file', { path, contents });
 
 // Bytes cross as bytes both ways, never as a list of numbers.
 export const readFile = (path: string) => pluginCall<Uint8Array>('fs.read_file', { path });
+
+// The bytes with their version, in one read of the file.
+export const readVersionedFile = (path: string) => pluginCall<VersionedBytes>('fs.read_file', { path, version: true });
 
 // With `append`, the bytes go after what the file holds.
 export const writeFile = (path: string, data: Uint8Array, options: { append?: boolean } = {}) =>

@@ -2,7 +2,7 @@
 export { invoke, invokeText, Channel } from './core';
 export { setTransport, type AnswerText, type Transport, type ShellMessage } from './transport';
 export * as fs from './fs';
-export type { FileInfo, VersionedText } from './fs';
+export type { FileInfo } from './fs';
 export * as path from './path';
 export * as dialog from './dialog';
 export * as opener from './opener';

@@ -92,10 +92,12 @@ export class MemoryFs {
         } catch {
           return fail(`Failed to read file ${path().given}`, 'the file is not valid UTF-8');
         }
-        return args.version === true ? { text, version: this.files.get(path().real)!.version } : text;
+        return text;
       }
-      case 'read_file':
-        return this.readData(path()).slice();
+      case 'read_file': {
+        const data = this.readData(path()).slice();
+        return args.version === true ? { data, version: this.files.get(path().real)!.version } : data;
+      }
       case 'write_text_file':
         return this.writeData(path(), new TextEncoder().encode(String(args.contents)));
       case 'write_file': {

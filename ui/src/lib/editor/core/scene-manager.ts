@@ -240,6 +240,14 @@ export class SceneManager extends Scene {
     this.viewport.requestRender();
   }
 
+  holdFrames(): () => void {
+    return this.viewport.holdFrames();
+  }
+
+  afterNextFrame(): Promise<void> {
+    return this.viewport.afterNextFrame();
+  }
+
   // Puts the show's settings on the helpers and the background (a new show included).
   applySettings(): void {
     this.helpers.setGridSize(this.settings.get('gridSize'));

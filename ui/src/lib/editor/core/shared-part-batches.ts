@@ -145,8 +145,11 @@ export class SharedPartBatches {
     return batch;
   }
 
+  // Made empty and given its room after: three.js would write an identity into every slot,
+  // which each drawing overwrites anyway.
   private instanced(geometry: BufferGeometry, material: Material | Material[], capacity: number, like: Mesh): InstancedMesh {
-    const mesh = new InstancedMesh(geometry, material, capacity);
+    const mesh = new InstancedMesh(geometry, material, 0);
+    mesh.instanceMatrix = new InstancedBufferAttribute(new Float32Array(capacity * 16), 16);
     mesh.name = BATCH_NAME;
     mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(capacity * 3), 3);
     mesh.renderOrder = like.renderOrder;

@@ -93,6 +93,64 @@ describe('viewport', () => {
     expect(dom.pendingFrames()).toBe(1);
   });
 
+  it('draws nothing while frames are held, and one frame once the last hold is let go', () => {
+    const { dom, view } = viewport();
+    view.start();
+    while (dom.pendingFrames() > 0) dom.nextFrame();
+    dom.renderer.render.mockClear();
+    view.requestRender();
+    const first = view.holdFrames();
+    const second = view.holdFrames();
+    view.requestRender();
+    dom.resizeContainer(400, 400);
+    while (dom.pendingFrames() > 0) dom.nextFrame();
+    first();
+    first();
+    dom.nextFrame();
+    expect(dom.renderer.render).not.toHaveBeenCalled();
+    second();
+    expect(dom.pendingFrames()).toBe(1);
+    dom.nextFrame();
+    dom.nextFrame();
+    expect(dom.renderer.render).toHaveBeenCalledTimes(1);
+  });
+
+  it('tells, in a task of its own, when the next frame is drawn; at once while the page is hidden; never once disposed', async () => {
+    vi.useFakeTimers();
+    try {
+      const { dom, view } = viewport();
+      view.start();
+      while (dom.pendingFrames() > 0) dom.nextFrame();
+      const told = vi.fn();
+      void view.afterNextFrame().then(told);
+      await vi.runAllTimersAsync();
+      expect(told).not.toHaveBeenCalled();
+      dom.nextFrame();
+      expect(dom.renderer.render).toHaveBeenCalled();
+      await Promise.resolve();
+      expect(told).not.toHaveBeenCalled();
+      await vi.runAllTimersAsync();
+      expect(told).toHaveBeenCalledTimes(1);
+
+      void view.afterNextFrame().then(told);
+      Object.assign(document, { visibilityState: 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await vi.runAllTimersAsync();
+      expect(told).toHaveBeenCalledTimes(2);
+
+      Object.assign(document, { visibilityState: 'visible' });
+      void view.afterNextFrame().then(told);
+      view.dispose();
+      dom.nextFrame();
+      Object.assign(document, { visibilityState: 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await vi.runAllTimersAsync();
+      expect(told).toHaveBeenCalledTimes(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('a collapsed container keeps the last size; the next real size applies', () => {
     const { dom, view, onAspectChange } = viewport();
     view.start();

@@ -11,6 +11,7 @@ import {
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import type { PostEffect } from '../render-modes/post-effect';
+import { noteFrameDrawn } from '$lib/services/load-marks';
 import { EdgeSmoothing } from './edge-smoothing';
 
 // What may switch orbiting off; the controls work only while no reason holds.
@@ -61,6 +62,13 @@ export class Viewport {
   private readonly smoothing: EdgeSmoothing | null;
   private running = false;
   private sceneChanged = true;
+  // While something holds the frames (a show being built), a frame asked for waits until the
+  // last hold is let go.
+  private holds = 0;
+  private frameHeld = false;
+  // Who waits for the next frame drawn, and how each stops waiting.
+  private readonly drawnWaiters = new Set<() => void>();
+  private readonly waitingStops = new Set<() => void>();
 
   constructor(options: ViewportOptions) {
     this.options = options;
@@ -110,9 +118,51 @@ export class Viewport {
 
   // A frame for a camera move alone.
   private readonly requestFrame = (): void => {
-    if (!this.running || this.animationFrameId !== null) return;
-    this.animationFrameId = requestAnimationFrame(this.frame);
+    if (!this.running) return;
+    if (this.holds > 0) this.frameHeld = true;
+    else if (this.animationFrameId === null) this.animationFrameId = requestAnimationFrame(this.frame);
   };
+
+  // No frame is drawn until the returned function is called, so that nothing half built is
+  // drawn; a frame asked for meanwhile is drawn then.
+  holdFrames(): () => void {
+    this.holds += 1;
+    let held = true;
+    return () => {
+      if (!held) return;
+      held = false;
+      this.holds -= 1;
+      if (this.holds > 0 || !this.frameHeld) return;
+      this.frameHeld = false;
+      this.requestFrame();
+    };
+  }
+
+  // Settles once the next frame has been drawn, in a task of its own, so that work begun
+  // then does not hold up the frame's display; at once while the page is hidden, which draws
+  // no frames.
+  // A viewport that is disposed never settles it.
+  afterNextFrame(): Promise<void> {
+    this.requestRender();
+    return new Promise((resolve) => {
+      const settle = () => {
+        stopWaiting();
+        setTimeout(resolve, 0);
+      };
+      const onVisibilityChange = () => {
+        if (document.visibilityState === 'hidden') settle();
+      };
+      const stopWaiting = () => {
+        this.drawnWaiters.delete(settle);
+        this.waitingStops.delete(stopWaiting);
+        document.removeEventListener('visibilitychange', onVisibilityChange);
+      };
+      if (document.visibilityState === 'hidden') return settle();
+      document.addEventListener('visibilitychange', onVisibilityChange);
+      this.drawnWaiters.add(settle);
+      this.waitingStops.add(stopWaiting);
+    });
+  }
 
   setControlsEnabled(enabled: boolean, reason: ControlsLock): void {
     if (enabled) this.controlsLocks.delete(reason);
@@ -137,6 +187,7 @@ export class Viewport {
 
   dispose(): void {
     this.running = false;
+    for (const stop of [...this.waitingStops]) stop();
     if (this.animationFrameId !== null) cancelAnimationFrame(this.animationFrameId);
     if (this.resizeSyncFrameId !== null) cancelAnimationFrame(this.resizeSyncFrameId);
     this.animationFrameId = null;
@@ -168,10 +219,16 @@ export class Viewport {
   // The damping step in `onBeforeRender` asks for the next frame while the camera still moves.
   private readonly frame = (): void => {
     this.animationFrameId = null;
+    if (this.holds > 0) {
+      this.frameHeld = true;
+      return;
+    }
     const cameraOnly = !this.sceneChanged;
     this.sceneChanged = false;
     this.options.onBeforeRender(cameraOnly);
     this.draw(this.options.getActiveCamera());
+    noteFrameDrawn();
+    for (const drawn of [...this.drawnWaiters]) drawn();
   };
 
   // The scene as the camera sees it, edges smoothed; a post effect draws a frame of its own.

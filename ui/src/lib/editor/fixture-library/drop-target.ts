@@ -45,14 +45,12 @@ function trussHit(raycaster: Raycaster, scene: Object3D): DropTarget | null {
   return { position: truss.worldToLocal(hit.point.clone()), parentTruss: truss, attachmentType: 'truss' };
 }
 
+// On the floor, which is at height 0 exactly, whatever rounding the ray's hit carries.
 function floorPoint(raycaster: Raycaster): Vector3 {
   const { ray } = raycaster;
   const point = ray.intersectPlane(FLOOR, new Vector3()) ?? new Vector3();
-  if (![point.x, point.y, point.z].every(Number.isFinite)) {
-    ray.at(FALLBACK_DISTANCE, point);
-    point.y = 0;
-  }
-  point.y = Math.max(point.y, 0);
+  if (![point.x, point.y, point.z].every(Number.isFinite)) ray.at(FALLBACK_DISTANCE, point);
+  point.y = 0;
   return point;
 }
 

@@ -83,13 +83,14 @@ describe('drop target', () => {
     expect(target.position.z).toBeCloseTo(0, 4);
   });
 
-  it('a pointer beside every truss lands on the floor at the pointed spot', () => {
+  it('a pointer beside every truss lands on the floor at the pointed spot, at height 0 exactly', () => {
     const scene = new Group();
     scene.add(turnedTruss());
     const target = computeDropTarget(...screenPoint(new Vector3(-3, 0, 2), camera), RECT, scene, camera);
     expect(target.attachmentType).toBe('ground');
     expect(target.parentTruss).toBeNull();
     expect(target.position.toArray().map((v) => Number(v.toFixed(4)))).toEqual([-3, 0, 2]);
+    expect(target.position.y).toBe(0);
   });
 
   it.each([

@@ -4,6 +4,7 @@ import { getDataLayout } from '$lib/services/data_layout';
 import { getDataDirectory } from '$lib/services/settings';
 import type { ShowChange } from './show-change';
 import { jsonTextPieces } from '$lib/services/json-text-pieces';
+import { markLoadStep } from '$lib/services/load-marks';
 import { noteShowWriting } from '$lib/services/page-recovery';
 import { Manager } from './manager';
 
@@ -138,7 +139,9 @@ export class FileManager extends Manager {
     return this.attempt('loadFromJSON', null, async () => {
       if (!path) throw new Error('No file path given');
       const { text, version } = await readVersioned(path);
+      markLoadStep('file read');
       const document: unknown = JSON.parse(text);
+      markLoadStep('file parsed');
       this.currentFilePath = path;
       this.currentVersion = version;
       this.isDirty = false;

@@ -126,6 +126,38 @@ describe('rigging manager', () => {
     expectClose(world(fixture), [1, 6, 0]);
   });
 
+  it('rebuilds the index of many trusses in two walks of the scene, each object on its own truss', () => {
+    const scene = new Scene();
+    const layer = new MVRLayer('Rig');
+    scene.add(layer);
+    const trusses = Array.from({ length: 30 }, (_, k) => {
+      const truss = new MVRTruss(`Truss ${k}`);
+      truss.position.set(0, 6, k);
+      layer.add(truss);
+      return truss;
+    });
+    const fixtures = trusses.flatMap((truss, k) =>
+      [0, 1].map((slot) => {
+        const fixture = new MVRFixture(`Spot ${k}.${slot}`);
+        fixture.rigging = { trussUuid: truss.uuid, localPosition: [slot, -0.5, 0], localRotation: [0, 0, 0] };
+        layer.add(fixture);
+        return fixture;
+      })
+    );
+    const stray = new MVRFixture('Stray');
+    stray.rigging = { trussUuid: 'no-such-truss', localPosition: [0, 0, 0], localRotation: [0, 0, 0] };
+    stray.position.set(4, 1, 2);
+    layer.add(stray);
+    const walks = vi.spyOn(scene, 'traverse');
+    const searches = vi.spyOn(scene, 'getObjectByProperty');
+    const rigging = new RiggingManager(scene);
+    rigging.rebuildIndex();
+    expect([walks.mock.calls.length, searches.mock.calls.length]).toEqual([2, 0]);
+    fixtures.forEach((fixture, n) => expectClose(world(fixture), [n % 2, 5.5, Math.floor(n / 2)]));
+    expect(rigging.getRiggedFixtures(trusses[3].uuid)).toEqual(fixtures.slice(6, 8));
+    expectClose(world(stray), [4, 1, 2]);
+  });
+
   it('an attached object stands at its truss position', () => {
     const { truss, fixture, rigging } = rig();
     truss.mvrPosition = 'pos-truss';

@@ -115,6 +115,8 @@ export class RiggingManager extends Manager implements PlaceKeeper {
     this.detach(object);
     object.rigging = { trussUuid: truss.uuid, localPosition: position, localRotation: rotation };
     this.addToIndex(object);
+    // The truss in hand is the one its uuid finds; no search of the show for it.
+    this.trusses.set(truss.uuid, truss);
     this.place(object);
   }
 
@@ -243,12 +245,26 @@ export class RiggingManager extends Manager implements PlaceKeeper {
     }
   }
 
+  // One walk finds the rigged objects and one more the trusses they name, however many.
   rebuildIndex(): void {
     this.index.clear();
+    this.trusses.clear();
     this.scene.traverse((node) => {
       if ((node as Rigged).rigging) this.addToIndex(node as Rigged);
     });
-    this.syncAll();
+    this.findTrusses(new Set(this.index.keys()));
+    for (const uuid of this.index.keys()) {
+      const truss = this.trusses.get(uuid);
+      if (truss) this.syncFromTruss(truss);
+    }
+  }
+
+  // Each the first object of its uuid, as a search by uuid finds it.
+  private findTrusses(uuids: Set<string>): void {
+    if (uuids.size === 0) return;
+    this.scene.traverse((node) => {
+      if (uuids.delete(node.uuid)) this.trusses.set(node.uuid, node);
+    });
   }
 
   private relativeRotation(object: Object3D, truss: Object3D): Vector3Tuple {

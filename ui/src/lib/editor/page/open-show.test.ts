@@ -24,14 +24,14 @@ describe('reading a show file', () => {
     ['views that are text', '{"objects": [], "views": "wide"}', 'The show file is damaged: its "views" entry is not a list.'],
     ['settings that are a list', '{"objects": [], "settings": [10]}', 'The show file is damaged: its "settings" entry is not a record.']
   ])('refuses %s with a sentence', async (_, text, error) => {
-    fakeShell({ 'fs.read_text_file': () => ({ text, version: 'v1' }) });
+    fakeShell({ 'fs.read_file': () => ({ data: new TextEncoder().encode(text), version: 'v1' }) });
     const sceneManager = newSceneManager();
     expect(await readShowFile(sceneManager, PATH)).toEqual({ error });
   });
 
   it('answers a show document', async () => {
     const document = { name: 'Rig', objects: [], views: null, settings: { gridSize: 20 } };
-    fakeShell({ 'fs.read_text_file': () => ({ text: JSON.stringify(document), version: 'v1' }) });
+    fakeShell({ 'fs.read_file': () => ({ data: new TextEncoder().encode(JSON.stringify(document)), version: 'v1' }) });
     expect(await readShowFile(newSceneManager(), PATH)).toEqual({ document });
   });
 });

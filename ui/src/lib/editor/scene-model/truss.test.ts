@@ -1,5 +1,5 @@
-import { Box3, BoxGeometry, Group, Mesh, MeshStandardMaterial, Vector3, type CylinderGeometry, type Object3D } from 'three';
-import { describe, expect, it } from 'vitest';
+import { Box3, BoxGeometry, BufferGeometry, Group, Mesh, MeshStandardMaterial, Vector3, type CylinderGeometry, type Object3D } from 'three';
+import { describe, expect, it, vi } from 'vitest';
 import { MVRTruss, TRUSS_SECTIONS } from './index';
 
 const flagged = (node: Object3D, flag: string) => node.children.find((child) => child.userData[flag]);
@@ -132,6 +132,17 @@ describe('truss', () => {
     expect(copy.userData.kalverin).toEqual(truss.userData.kalverin);
     expect(flagged(copy, 'isTrussMesh')).toBeUndefined();
     expect(copy.frameCorrection).not.toBe(truss.frameCorrection);
+  });
+
+  it.each([
+    ['a parametric truss', { length: 4 }, 8],
+    ['a model truss', { trussSource: 'mvr-geometry', length: 4 }, 0]
+  ])('%s made from its fields builds its look once, from those fields', (_, fields, built) => {
+    const disposed = vi.spyOn(BufferGeometry.prototype, 'dispose');
+    const truss = MVRTruss.build(fields);
+    expect(disposed).not.toHaveBeenCalled();
+    expect(truss.children.filter((child) => child.userData.isTrussMesh).flatMap((mesh) => mesh.children)).toHaveLength(built);
+    disposed.mockRestore();
   });
 
   it('a parametric clone builds a mesh of its own, once', () => {

@@ -70,13 +70,23 @@ export class MVRTruss extends MVRPositionedDevice {
   chordSpan: ChordSpan | undefined = undefined;
   geometrySourceName: string | undefined = undefined;
 
+  // Set while `build` makes a truss, whose look it builds once its fields are in.
+  private static building = false;
+
   constructor(name = '', uuid?: string) {
     super(name, uuid);
-    this.rebuildMesh();
+    if (!MVRTruss.building) this.rebuildMesh();
   }
 
   static override build<T extends MVRObject>(this: new () => T, props: Props = {}): T {
-    const truss = MVRObject._hydrate(new this(), props);
+    MVRTruss.building = true;
+    let truss: T;
+    try {
+      truss = new this();
+    } finally {
+      MVRTruss.building = false;
+    }
+    MVRObject._hydrate(truss, props);
     (truss as unknown as MVRTruss).rebuildMesh();
     return truss;
   }

@@ -5,6 +5,8 @@ import { technicalFileStore } from '$lib/services/technical-file';
 import { markSharedGeometry } from '$lib/services/model-templates';
 import { tintObject, type MVRFixture, type MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
+import { SceneManager } from '../core';
+import { installFakeDom } from '../testing/fake-dom';
 import { loadShowDocument, UNREADABLE_TECHNICAL_FILE } from './load';
 import { serializeShow } from './serialize';
 import {
@@ -191,6 +193,27 @@ describe('show loader', () => {
     expect(toasts).toEqual(['2 fixtures loaded with placeholder geometry — GDTF model not found']);
   });
 
+  it('draws nothing of the show until it is built, even while its fixture types load, and then one frame', async () => {
+    const dom = installFakeDom();
+    const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+    for (let i = 0; i < 3; i++) dom.nextFrame();
+    dom.renderer.render.mockClear();
+    let typeLoaded = (_: unknown) => {};
+    bridge.loadFixture.mockClear();
+    bridge.loadFixture.mockImplementation(() => new Promise((resolve) => (typeLoaded = resolve)));
+    const loaded = loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), record('MVRFixture', 'Spot', 'a', 'layer')], {
+      gdtfFixtures: [fixtureType('m-a', 'spot.gdtf', { mvrParentId: 'a' })]
+    }));
+    await vi.waitFor(() => expect(bridge.loadFixture).toHaveBeenCalled());
+    sceneManager.requestRender();
+    for (let i = 0; i < 3; i++) dom.nextFrame();
+    expect(dom.renderer.render).not.toHaveBeenCalled();
+    typeLoaded(spotLoadResult());
+    await loaded;
+    for (let i = 0; i < 3; i++) dom.nextFrame();
+    expect(dom.renderer.render).toHaveBeenCalledTimes(1);
+  });
+
   it('tinting, hiding or deleting one copy of a fixture type leaves every other copy as it was', async () => {
     // The built type: a procedural part of its own and a part cloned from a model file.
     const built = spotLoadResult();
@@ -264,6 +287,27 @@ describe('show loader', () => {
     const built = sceneManager.getObjectByName('Maker Spot') as MVRFixture;
     expect(built.rigging?.trussUuid ?? null).toBe(trussUuid);
     expect(warnings()).toEqual(trussUuid ? [] : [`Parent truss not found: ${attachment.parentObjectName}`]);
+  });
+
+  it('rigs many models without a fixture, each on its own truss, walking the show once for them all', async () => {
+    const sceneManager = newSceneManager();
+    const trusses = Array.from({ length: 20 }, (_, k) => record('MVRTruss', `Truss ${k}`, `truss-${k}`, 'layer', { position: [0, 5, k] }));
+    const walk = vi.spyOn(sceneManager.transform, 'getDisplayChildren');
+    const searches = vi.spyOn(sceneManager, 'getObjectByProperty');
+    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...trusses], {
+      gdtfFixtures: trusses.map((_, k) =>
+        fixtureType(`m-${k}`, 'spot.gdtf', {
+          transform: { position: [1, 5, k], rotation: [0, 0, 0], scale: [1, 1, 1] },
+          attachment: k % 2 ? { type: 'truss', parentObjectId: `truss-${k}` } : { type: 'truss', parentObjectName: `Truss ${k}` }
+        })
+      )
+    }));
+    const nodes = [] as unknown[];
+    sceneManager.traverse((node) => void nodes.push(node));
+    expect(walk.mock.calls.length).toBeLessThan(nodes.length + 20);
+    expect(searches).not.toHaveBeenCalled();
+    const rigged = sceneManager.children.flatMap((child) => child.children).filter((node) => node.type === 'MVRFixture') as MVRFixture[];
+    expect(rigged.map((fixture) => fixture.rigging?.trussUuid)).toEqual(trusses.map(({ id }) => id));
   });
 
   it('keeps the model records that give no model and writes back those whose fixture is still without one', async () => {

@@ -1,7 +1,9 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import { nextLoadGeneration } from '$lib/services/load-generation';
+import { markLoadStep } from '$lib/services/load-marks';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { clearScaleReview } from '$lib/services/scale-review-items';
+import { modelLoadsSettled } from '$lib/services/imported-model-cache';
 import { clearModelLoadFailures, clearModelTemplateCache } from '$lib/services/scene-object-meshes';
 import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
 import type { TechnicalFileState } from './records/technical-file';
@@ -111,13 +113,23 @@ function restorePositions(sceneManager: SceneManager, positions: ShowDocument['p
   for (const { name, uuid } of positions) sceneManager.positionManager.createPosition(name, uuid);
 }
 
-// Turns a show document into the editor's scene; resolves to the view to recall, if any.
-// Models of scene objects and trusses keep arriving after it has resolved.
+// Turns a show document into the editor's scene, drawing none of it until it is built;
+// resolves to the view to recall, if any. Models of scene objects and trusses keep arriving
+// after it has resolved.
 export async function loadShowDocument(
   sceneManager: SceneManager,
   document: ShowDocument,
   onProgress?: ProgressCallback
 ): Promise<SavedView | undefined> {
+  const release = sceneManager.holdFrames();
+  try {
+    return await buildShow(sceneManager, document, onProgress);
+  } finally {
+    release();
+  }
+}
+
+async function buildShow(sceneManager: SceneManager, document: ShowDocument, onProgress?: ProgressCallback): Promise<SavedView | undefined> {
   const generation = nextLoadGeneration();
   clearShow(sceneManager);
   await clearCaches();
@@ -131,6 +143,7 @@ export async function loadShowDocument(
   const keptObjectIds = new Set(textValuesOf(restored.kept, 'id'));
   // A link to a parent that is kept is kept too; one to a parent the file lacks is mended.
   sceneManager.keptRecords.keepParentLinks(moved.filter(({ parentId }) => keptObjectIds.has(parentId)));
+  markLoadStep('objects');
 
   let fixtureTypes: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   if (fixtureRecords.length > 0) {
@@ -147,8 +160,10 @@ export async function loadShowDocument(
   sceneManager.keptRecords.mvrElements = Array.isArray(document.mvrKept) ? [...document.mvrKept] : [];
   reportUnshown(restored.kept.length + fixtureTypes.unshown, moved.length);
   applySceneColors(sceneManager);
+  markLoadStep('colours');
   restorePositions(sceneManager, document.positions);
   sceneManager.riggingManager.rebuildIndex();
+  markLoadStep('rigging');
   if (document.activeLayerUuid) sceneManager.layerManager.setActiveLayer(document.activeLayerUuid);
 
   if (document.groups?.length) {
@@ -161,7 +176,7 @@ export async function loadShowDocument(
   restoreEditorState(sceneManager, document);
   sceneManager.markClean();
   sceneManager.requestRender();
-
-
+  markLoadStep('loaded');
+  void modelLoadsSettled().then(() => markLoadStep('models loaded'));
   return document.lastViewState ?? legacyCameraView(document.camera);
 }

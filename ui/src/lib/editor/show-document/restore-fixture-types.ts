@@ -2,6 +2,7 @@ import type { Object3D } from 'three';
 import { applyFixtureAnchor, loadFixtureAnchors } from '$lib/services/fixture-anchors';
 import { createFixturePlaceholder } from '$lib/services/fixture-placeholders';
 import { loadFixtureTemplate } from '$lib/services/fixture-type-templates';
+import { markLoadStep } from '$lib/services/load-marks';
 import type { GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { markSharedGeometry } from '$lib/services/model-templates';
@@ -59,25 +60,30 @@ export function cloneGDTFFixture(loadResult: GDTFFixtureLoadResult, record: GDTF
   return model;
 }
 
-function findNode(root: Object3D, view: TreeView, matches: (node: Object3D) => boolean): Object3D | undefined {
-  if (matches(root)) return root;
-  for (const child of view.getDisplayChildren(root)) {
-    const found = findNode(child, view, matches);
-    if (found) return found;
-  }
-  return undefined;
+type Attachment = GDTFFixtureRecord['attachment'];
+
+// The trusses a model may be placed on: by stored uuid, else (older files) the first truss of
+// that name, depth first; the show is walked once, when first asked.
+function trussFinder(scene: FixtureTypeScene): (attachment: Attachment) => Object3D | undefined {
+  let byId: Map<string, Object3D> | null = null;
+  const byName = new Map<string, Object3D>();
+  const visit = (node: Object3D) => {
+    if (node.type === 'MVRTruss') {
+      if (!byId!.has(node.uuid)) byId!.set(node.uuid, node);
+      if (!byName.has(node.name)) byName.set(node.name, node);
+    }
+    for (const child of scene.transform.getDisplayChildren(node)) visit(child);
+  };
+  return ({ parentObjectId, parentObjectName }) => {
+    if (!byId) {
+      byId = new Map();
+      visit(scene);
+    }
+    return parentObjectId ? byId.get(parentObjectId) : byName.get(parentObjectName ?? '');
+  };
 }
 
-// The truss the model was placed on: by its stored uuid, else (older files) the first truss of that name.
-function attachmentTruss(scene: FixtureTypeScene, attachment: GDTFFixtureRecord['attachment']): Object3D | undefined {
-  const { parentObjectId, parentObjectName } = attachment;
-  const matches = parentObjectId
-    ? (node: Object3D) => node.uuid === parentObjectId
-    : (node: Object3D) => node.name === parentObjectName;
-  return findNode(scene, scene.transform, (node) => node.type === 'MVRTruss' && matches(node));
-}
-
-function placeInOwnFixture(scene: FixtureTypeScene, model: Object3D, record: GDTFFixtureRecord): void {
+function placeInOwnFixture(scene: FixtureTypeScene, model: Object3D, record: GDTFFixtureRecord, trussOf: ReturnType<typeof trussFinder>): void {
   applyFixtureAnchor(model, record.gdtfSpec ?? '');
   const { manufacturer, name } = record.fixtureData ?? {};
   const fixture = new MVRFixture(name ? `${manufacturer ?? ''} ${name}`.trim() : 'Fixture');
@@ -90,7 +96,7 @@ function placeInOwnFixture(scene: FixtureTypeScene, model: Object3D, record: GDT
   (layer ?? scene).add(fixture);
   const { attachment } = record;
   if (attachment?.type !== 'truss' || !(attachment.parentObjectId || attachment.parentObjectName)) return;
-  const truss = attachmentTruss(scene, attachment);
+  const truss = trussOf(attachment);
   if (truss) scene.riggingManager.attach(fixture, truss);
   else console.warn(`Parent truss not found: ${attachment.parentObjectName ?? attachment.parentObjectId}`);
 }
@@ -132,7 +138,9 @@ export async function restoreFixtureTypes(
   const isModelRecord = (record: unknown): record is GDTFFixtureRecord => isRecord(record) && !withKeptFixture(record);
   const usable = records.filter(isModelRecord);
   const results = await loadUniqueFixtureTypes(usable);
+  markLoadStep('fixture types');
   const received = new Set<Object3D>();
+  const trussOf = trussFinder(scene);
   const restored: RestoredFixtureTypes = { placeholders: 0, kept: [], unshown: 0 };
   const keep = (record: unknown, fixture: Object3D | undefined) => {
     restored.kept.push(fixture ? { record, fixtureId: fixture.uuid } : { record });
@@ -152,7 +160,7 @@ export async function restoreFixtureTypes(
       if (fixture) {
         received.add(fixture);
         placeInFixture(fixture as MVRFixture, model, result);
-      } else placeInOwnFixture(scene, model, record);
+      } else placeInOwnFixture(scene, model, record, trussOf);
       bridge.GDTFBridgeService.configureLighting(model);
     } catch (error) {
       console.error(`Error restoring GDTF fixture ${record.filePath}:`, error);
@@ -170,5 +178,6 @@ export async function restoreFixtureTypes(
     const fixture = idMap.get(id);
     if (fixture && !received.has(fixture)) fixture.add(createFixturePlaceholder());
   }
+  markLoadStep('models placed');
   return restored;
 }

@@ -69,7 +69,10 @@ export function installFakeDom(width = 800, height = 600): FakeDom {
 
   const body = new FakeElement();
   vi.stubGlobal('window', window);
-  vi.stubGlobal('document', { body, pointerLockElement: null, createElement: () => new FakeElement() });
+  vi.stubGlobal(
+    'document',
+    Object.assign(new EventTarget(), { body, pointerLockElement: null, visibilityState: 'visible', createElement: () => new FakeElement() })
+  );
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
     frames.set(++frameId, callback);
     return frameId;

@@ -27,20 +27,34 @@ function importedScene(loaded: number, missing: number): Object3D {
   return layer;
 }
 
-function run(result: ImportMvrResult | Error, scene: Object3D = new Group()) {
+// `frameDrawn` settles the wait for the first frame of the built show (at once without it).
+function run(result: ImportMvrResult | Error, scene: Object3D = new Group(), frameDrawn = Promise.resolve()) {
   importer.readMvrArchive.mockImplementation(async () => {
     if (result instanceof Error) throw result;
     return result;
   });
   importer.importMvr.mockImplementation((read: Promise<ImportMvrResult>) => read);
-  const markDirty = vi.fn();
+  // Whether frames were held at each change told, which would otherwise ask for a frame of its own.
+  let holds = 0;
+  const framesHeld: boolean[] = [];
+  const markDirty = vi.fn(() => framesHeld.push(holds > 0));
+  const afterNextFrame = vi.fn(() => frameDrawn);
+  const holdFrames = vi.fn(() => {
+    holds += 1;
+    let held = true;
+    return () => {
+      if (held) holds -= 1;
+      held = false;
+    };
+  });
   const context = {
-    sceneManager: Object.assign(new Group().add(scene), { files: { markDirty } }) as unknown as SceneManager,
+    sceneManager: Object.assign(new Group().add(scene), { files: { markDirty }, afterNextFrame, holdFrames }) as unknown as SceneManager,
     showName: 'Festival',
+    onBuilt: vi.fn(),
     onImported: vi.fn(),
     openLibrary: vi.fn()
   };
-  return { context, markDirty, done: runEditorImport(startEditorImport('/home/u/rig.mvr'), context) };
+  return { context, markDirty, framesHeld, afterNextFrame, done: runEditorImport(startEditorImport('/home/u/rig.mvr'), context) };
 }
 
 function placeholderToasts() {
@@ -93,6 +107,19 @@ describe('the editor import step', () => {
     expect(markDirty).toHaveBeenCalled();
   });
 
+  it('lists the built show, marked changed, and lets it be drawn before it is uncovered and the messages told', async () => {
+    let drawn = () => {};
+    const frameDrawn = new Promise<void>((resolve) => (drawn = resolve));
+    const { context, framesHeld, afterNextFrame, done } = run(importResult([], { fixtureCount: 2, layerCount: 1 }), importedScene(2, 0), frameDrawn);
+    await vi.waitFor(() => expect(afterNextFrame).toHaveBeenCalled());
+    expect([context.onImported.mock.calls.length, framesHeld]).toEqual([1, [true]]);
+    expect([context.onBuilt.mock.calls.length, toasts]).toEqual([0, []]);
+    drawn();
+    expect(await done).toEqual({ built: true });
+    expect(context.onBuilt).toHaveBeenCalled();
+    expect(toasts.map(([, message]) => message)).toEqual(['MVR imported — 2 fixtures, 1 layers']);
+  });
+
   it.each([
     ['every fixture has its model', 30, 0, []],
     ['one fixture lacks its model', 29, 1, ['1 fixture loaded with placeholder geometry — open Library to load GDTF models']],
@@ -108,8 +135,9 @@ describe('the editor import step', () => {
     ['a failure answer without a text', importResult([], { success: false }), 'Import failed: unknown error'],
     ['a rejection', new Error('scene gone'), 'Import failed: scene gone']
   ])('reports %s and leaves the show as it was', async (_, result, message) => {
-    const { markDirty, done } = run(result);
+    const { context, markDirty, done } = run(result);
     expect(await done).toEqual({ built: false, failure: message });
+    expect(context.onBuilt).not.toHaveBeenCalled();
     expect(toasts.map(([variant, text]) => [variant, text])).toEqual([['error', message]]);
     expect(markDirty).not.toHaveBeenCalled();
   });

@@ -2,6 +2,7 @@
 import type { SceneManager } from '$lib/editor/core';
 import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-model';
 import { getDataLayout } from '../data_layout';
+import { markLoadStep, markShowBuilt } from '../load-marks';
 import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
 import { clearScaleReview } from '../scale-review-items';
@@ -13,7 +14,10 @@ import type { ElementCount, ImportMvrResult } from './records';
 export interface EditorImportContext {
   sceneManager: SceneManager;
   showName: string;
-  // Re-reads the page's lists (layers, classes, positions, groups, cameras, patch, views).
+  // The show is built and drawn: what covered the view while it was built goes.
+  onBuilt(): void;
+  // Re-reads the page's lists (layers, classes, positions, groups, cameras, patch, views),
+  // before the built show is drawn.
   onImported(): void;
   openLibrary(): void;
 }
@@ -71,16 +75,26 @@ function failed(failure: string): EditorImportOutcome {
   return { built: false, failure };
 }
 
+// The built show is listed and drawn once (its change told before the frame); it is uncovered
+// and the messages told once its first frame is drawn.
 export async function runEditorImport({ read, folders }: StartedImport, context: EditorImportContext): Promise<EditorImportOutcome> {
   const { sceneManager, showName } = context;
+  const releaseFrames = sceneManager.holdFrames();
   try {
     const result = await importMvr(read, sceneManager, folders, showName);
     if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
-    context.onImported();
-    reportImport(result, context);
     sceneManager.files.markDirty();
+    context.onImported();
+    markLoadStep('indexes');
+    markShowBuilt();
+    releaseFrames();
+    await sceneManager.afterNextFrame();
+    context.onBuilt();
+    reportImport(result, context);
     return { built: true };
   } catch (error) {
     return failed(`Import failed: ${errorText(error)}`);
+  } finally {
+    releaseFrames();
   }
 }

@@ -3,6 +3,7 @@
 import type { SceneManager } from '$lib/editor/core';
 import { loadShowDocument } from '$lib/editor/show-document/load';
 import { Channel, invoke } from '$lib/shell';
+import { markLoadStep } from '../load-marks';
 import { mvrImportProgress } from './progress.svelte';
 import type { ImportMvrResult, MvrImportProgress } from './records';
 import { buildShowDocument, distinctFixtureSpecs, type ImportFolders, type SpecTable } from './show-document';
@@ -44,9 +45,11 @@ export async function importMvr(
 ): Promise<ImportMvrResult> {
   try {
     const result = await read;
+    markLoadStep('import answer');
     if (!result.success) return result;
     const table = await resolveSpecs(distinctFixtureSpecs(result.objects ?? []), folders.gdtfOutputDir);
     const document = buildShowDocument(result, showName, folders, table);
+    markLoadStep('show document');
     await loadShowDocument(sceneManager, document, (completed, total) =>
       mvrImportProgress.set({ stage: 'building', completed, total })
     );
