@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { CONTROL, chooseToolbarAction, keys, press, saveKeys } from './editor-steps.mjs';
-import { at, openFixtureShow, pointer } from './fixture-show.mjs';
+import { at, openFixtureShow, pointer, waitForSelected } from './fixture-show.mjs';
 import { App, makeHome } from './harness.mjs';
 
 const clickButton = (text) => {
@@ -30,7 +30,7 @@ test('a linear array from the toolbar is saved with the show; an undone mirror i
       return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
     });
     await pointer(app, at(centre.x, centre.y + 40), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
-    await app.waitFor(() => document.querySelector('tr[data-uuid="spot"][data-selected="true"]'));
+    await waitForSelected(app, 'Robe MMX Blade');
 
     await chooseToolbarAction(app, 'Array', 'Linear Array');
     await app.waitFor(() => document.body.innerText.includes('Total copies (incl. original)'));

@@ -102,6 +102,10 @@ export function pointer(app, ...actions) {
 
 export const at = (x, y, duration = 0) => ({ type: 'pointerMove', origin: 'viewport', x, y, duration });
 
+// Waits until the view's selection box names `name`: a click's selection is shown.
+export const waitForSelected = (app, name) =>
+  app.waitFor((name) => document.querySelector('.fixed.bottom-2.left-2')?.innerText.includes(name), { args: [name] });
+
 // A page function: the number of pixels of the fixture's blue body (its layer's colour) in the
 // middle of the drawn frame of the 3D view when there are more than `enough`, else 0.
 export function bluePixelsInTheMiddle(enough = 0) {

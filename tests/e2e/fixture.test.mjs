@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { saveKeys } from './editor-steps.mjs';
-import { at, bluePixelsInTheMiddle, openFixtureShow, pointer } from './fixture-show.mjs';
+import { at, bluePixelsInTheMiddle, openFixtureShow, pointer, waitForSelected } from './fixture-show.mjs';
 import { App, makeHome } from './harness.mjs';
 
 test('a fixture built from a GDTF archive renders in its show', async () => {
@@ -35,7 +35,7 @@ test('a fixture clicked in the view and dragged with the gizmo is saved at its n
     const cx = Math.round(box.x);
     const cy = Math.round(box.y);
     await pointer(app, at(cx, cy + 40), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
-    await app.waitFor(() => document.querySelector('tr[data-uuid="spot"][data-selected="true"]'));
+    await waitForSelected(app, 'Robe MMX Blade');
     await pointer(
       app,
       at(cx, cy),

@@ -2,7 +2,7 @@
 // leaves the pointer free, so the menu answers hover and the next click counts.
 import assert from 'node:assert/strict';
 
-import { openFixtureShow } from './fixture-show.mjs';
+import { openFixtureShow, waitForSelected } from './fixture-show.mjs';
 import { appTest } from './harness.mjs';
 import { clickOnPage, moveTo, press, programWindow, release, RIGHT } from './x-input.mjs';
 
@@ -44,5 +44,5 @@ appTest('a right press opens the context menu without capturing the pointer: hov
   await clickOnPage(app, xWindow, empty);
   await app.waitFor((menu) => !document.querySelector(menu), { args: [CONTEXT_MENU] });
   await clickOnPage(app, xWindow, fixture);
-  await app.waitFor((name) => document.querySelector('.fixed.bottom-2.left-2')?.innerText.includes(name), { args: ['Robe MMX Blade'] });
+  await waitForSelected(app, 'Robe MMX Blade');
 });

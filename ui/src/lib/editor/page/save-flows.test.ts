@@ -225,10 +225,11 @@ function importedShow() {
 describe('the first save of a show made for an import', () => {
   const folder = '/data/KALVERIN_data/shows/json';
 
-  it('writes its file without asking, under a free name, and only then adds it to the index', async () => {
+  it('writes its file without asking, under a free name, and only then adds it to the index, quietly', async () => {
     const { world, flows, record, listed, other } = importedShow();
     world.disk.set(`${folder}/main_rig.json`, '{"name": "another show"}');
-    expect(await flows.handleSave({ askForFile: false })).toBe(true);
+    notifications.success('MVR imported — 3 fixtures, 1 layers');
+    expect(await flows.handleSave({ askForFile: false, announce: false })).toBe(true);
     expect(world.dialogs).toBe(0);
     expect(world.disk.get(`${folder}/main_rig.json`)).toBe('{"name": "another show"}');
     expect(JSON.parse(world.disk.get(`${folder}/main_rig-2.json`)!).name).toBe('Main Rig');
@@ -237,7 +238,8 @@ describe('the first save of a show made for an import', () => {
       [record.id, `${folder}/main_rig-2.json`]
     ]);
     expect(listed()).toBe(true);
-    expect(lastToast().message).toBe('Show saved');
+    // The import's message is not pushed aside by one about its save.
+    expect(lastToast().message).toBe('MVR imported — 3 fixtures, 1 layers');
   });
 
   it('leaves the index as it was while its file cannot be written, and joins it at the save after', async () => {

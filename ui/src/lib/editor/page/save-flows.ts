@@ -56,7 +56,7 @@ export function createSaveFlows(page: EditorPageState) {
   // The index gets the file's path when it is new to it; the rest of the record stays as the
   // index holds it, with what other windows wrote there. A record it does not hold yet joins it
   // now that its file is written.
-  async function recordSave(sceneManager: SceneManager, record: ShowRecord): Promise<boolean> {
+  async function recordSave(sceneManager: SceneManager, record: ShowRecord, announce: boolean): Promise<boolean> {
     const path = sceneManager.getCurrentFilePath();
     const changes: Partial<ShowRecord> = path && path !== record.jsonUrl ? { jsonUrl: path } : {};
     const modified = new Date().toISOString();
@@ -66,7 +66,7 @@ export function createSaveFlows(page: EditorPageState) {
       if (!listed) page.markListed();
       // A change made while the file was written is not in it.
       page.setUnsaved(sceneManager.hasUnsavedChanges());
-      notifications.success('Show saved');
+      if (announce) notifications.success('Show saved');
       return true;
     }
     // Until the index holds the file's path, reopening the show would not find its file.
@@ -79,13 +79,14 @@ export function createSaveFlows(page: EditorPageState) {
   }
 
   // `askForFile` false: a show without a file gets one in the shows folder without the dialog.
-  async function handleSave({ askForFile = true }: { askForFile?: boolean } = {}): Promise<boolean> {
+  // `announce` false: a save that another message already reports says nothing unless it fails.
+  async function handleSave({ askForFile = true, announce = true }: { askForFile?: boolean; announce?: boolean } = {}): Promise<boolean> {
     const sceneManager = page.sceneManager();
     const record = page.record();
     if (!sceneManager || !record || refusedAfterFailedLoad() || saving) return false;
     saving = true;
     try {
-      return (await writeShowFile(sceneManager, record, askForFile)) && (await recordSave(sceneManager, record));
+      return (await writeShowFile(sceneManager, record, askForFile)) && (await recordSave(sceneManager, record, announce));
     } catch (error) {
       console.error('[handleSave] Save failed:', error);
       notifications.error(`Save failed: ${errorText(error)}`, { action: { label: 'Retry', fn: () => handleSave() } });
