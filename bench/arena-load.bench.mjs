@@ -15,10 +15,16 @@ import { startModuleServer } from './ui-modules.mjs';
 const SIZES = (process.env.ARENA_SIZES ?? '500,5000').split(',').map(Number);
 const LARGE_SHOW_OBJECTS = Number(process.env.ARENA_LARGE_SHOW ?? 50000);
 
-// Answers with bytes come from the driver as lists of numbers.
+// The driver writes an answer's bytes as {"$base64": "..."} where the page gets a Uint8Array:
+// the whole answer or one member of it.
+const isBase64 = (value) => value !== null && typeof value === 'object' && typeof value.$base64 === 'string';
+const bytesOf = (value) => new Uint8Array(Buffer.from(value.$base64, 'base64'));
+
 function withBytes(answer) {
-  if (answer && Array.isArray(answer.data)) return { ...answer, data: Uint8Array.from(answer.data) };
-  return answer;
+  if (isBase64(answer)) return bytesOf(answer);
+  if (answer === null || typeof answer !== 'object') return answer;
+  const key = Object.keys(answer).find((name) => isBase64(answer[name]));
+  return key === undefined ? answer : { ...answer, [key]: bytesOf(answer[key]) };
 }
 
 function plugin(op, args) {
