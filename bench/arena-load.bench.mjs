@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
 import { makeHome } from '../tests/e2e/harness.mjs';
-import { ARENA_TYPES, writeArenaRig } from './arena-rig.mjs';
+import { ARENA_TYPES, largeShowFrom, writeArenaRig } from './arena-rig.mjs';
 import { startInvokeSession } from './invoke-session.mjs';
 import { startModuleServer } from './ui-modules.mjs';
 
@@ -86,7 +86,6 @@ try {
   const { collectFixtureTypeRows } = await load('/src/lib/editor/drawers/fixture-types/fixture-types.ts');
   const { groupEntries, layerEntries } = await load('/src/lib/editor/organise/entries.ts');
   const { countFixturesWithoutModel } = await load('/src/lib/editor/scene-model/fixture-type-model.ts');
-  const { largeShowFrom } = await import('./arena-rig.mjs');
 
   setTransport(async (message) => {
     if (message.kind === 'plugin') return plugin(message.op, message.args);

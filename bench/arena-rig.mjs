@@ -11,8 +11,8 @@ import { at, pointer } from '../tests/e2e/fixture-show.mjs';
 import { App, sleep, testDataDir } from '../tests/e2e/harness.mjs';
 import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
 
-// The prefix of the page's marks of the steps of opening a show.
-export const LOAD_MARK_PREFIX = 'show load: ';
+// The prefix of the page's marks of the steps of opening a show (ui/src/lib/services/load-marks.ts).
+const LOAD_MARK_PREFIX = 'show load: ';
 
 // The real fixture types of the test data.
 export const SOURCE_TYPES = [

@@ -12,7 +12,6 @@
 // ten redraws; the time from each label input to its frame drawn.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { performance } from 'node:perf_hooks';
 
 import { clickButton, openDrawer, prepareDataFolder, saveKeys } from '../tests/e2e/editor-steps.mjs';
 import { makeHome, sleep } from '../tests/e2e/harness.mjs';

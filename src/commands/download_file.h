@@ -20,7 +20,6 @@ class DownloadFile : public BodySink {
   // Creates the temporary file; a failure is kept in `error`, and writing then stops the transfer.
   void open();
   bool write(std::string_view bytes) override;
-  bool opened() const { return fd_ >= 0; }
   // The system's fault in creating or writing the temporary file, if any.
   const std::error_code& error() const { return error_; }
   const std::filesystem::path& temporaryPath() const { return temporary_; }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <memory>
 
@@ -53,12 +52,6 @@ std::string replaceInvalidUtf8(std::string_view text) {
       out += "\xEF\xBF\xBD";
     pos += sequence.length;
   }
-  return out;
-}
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii_lower.h"
 #include "text/utf8_sequence.h"
 
 namespace kalverin {
 
+using text::asciiLower;
 using text::isValidUtf8;
 
 // Each invalid sequence becomes U+FFFD.
 std::string replaceInvalidUtf8(std::string_view text);
-
-std::string asciiLower(std::string_view text);
 
 // Full Unicode lower-casing of valid UTF-8.
 std::string unicodeLower(std::string_view text);

@@ -1,11 +1,13 @@
 #include "mvr/model_references.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
+
+#include "text/ascii_lower.h"
+#include "text/percent_decode.h"
 
 namespace kalverin::mvr {
 namespace {
@@ -14,10 +16,7 @@ using Json = nlohmann::json;
 
 std::string lowerExtension(std::string_view name) {
   const auto dot = name.find_last_of('.');
-  std::string extension(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  return text::asciiLower(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
 }
 
 std::uint32_t le32(std::string_view bytes, std::size_t at) {
@@ -107,26 +106,6 @@ std::vector<std::string> tdsReferences(std::string_view bytes) {
   return out;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // The folder part of a member's name, with its last separator.
 std::string folderOf(const std::string& member) {
   const auto slash = member.find_last_of("/\\");
@@ -155,10 +134,7 @@ std::optional<std::string> joined(const std::string& folder, const std::string& 
 }
 
 bool startsWithAnyCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](unsigned char a, unsigned char b) {
-           return std::tolower(a) == std::tolower(b);
-         });
+  return text.size() >= prefix.size() && text::asciiLower(std::string_view(text).substr(0, prefix.size())) == text::asciiLower(prefix);
 }
 
 }  // namespace
@@ -180,7 +156,7 @@ std::optional<ReferencedMember> referencedMember(const std::string& modelMember,
                                                  const FindMember& find) {
   const std::string folder = folderOf(modelMember);
   std::vector<std::string> names;
-  for (const std::string& written : {reference, percentDecoded(reference)}) {
+  for (const std::string& written : {reference, text::percentDecode(reference).value_or(reference)}) {
     names.push_back(folder + written);
     if (auto path = joined(folder, written)) names.push_back(*path);
   }

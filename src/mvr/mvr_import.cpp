@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -15,6 +13,7 @@
 #include "mvr/own_records.h"
 #include "mvr/shared_folder.h"
 #include "mvr/staged_files.h"
+#include "text/ascii_lower.h"
 #include "text/utf8_sequence.h"
 #include "zip/zip_reader.h"
 
@@ -105,13 +104,8 @@ class Unpacker {
   bool overTotal_ = false;
 };
 
-std::string asciiLower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 bool endsWithGdtf(const std::string& name) {
-  const std::string lower = asciiLower(name);
+  const std::string lower = text::asciiLower(name);
   return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".gdtf") == 0;
 }
 
@@ -245,7 +239,7 @@ std::optional<std::string> unpackFixtureTypes(Unpacker& unpacker, const ZipReade
 std::string specKey(const std::string& spec) {
   std::string name = plainFileName(spec).value_or(spec);
   if (endsWithGdtf(name)) name.resize(name.size() - 5);
-  return asciiLower(name);
+  return text::asciiLower(name);
 }
 
 void renameFixtureTypes(std::vector<ImportedObject>& objects, const std::map<std::string, std::string>& renamed) {

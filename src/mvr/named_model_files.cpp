@@ -1,20 +1,11 @@
 #include "mvr/named_model_files.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "mvr/archive_names.h"
+#include "text/ascii_lower.h"
 
 namespace kalverin::mvr {
-namespace {
-
-std::string asciiLower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-}  // namespace
 
 void NamedModelFiles::inspect(const std::string& model, const zip::Bytes& bytes, std::vector<std::string>& warnings) {
   const auto find = [this](const std::string& name, bool anyCase) { return this->find(name, anyCase); };
@@ -51,9 +42,9 @@ std::optional<std::string> NamedModelFiles::find(const std::string& name, bool a
   if (byLowerName_.empty())
     for (std::uint64_t i = 0; i < archive_.memberCount(); ++i) {
       std::string member = archive_.memberName(i);
-      byLowerName_.emplace(asciiLower(member), std::move(member));
+      byLowerName_.emplace(text::asciiLower(member), std::move(member));
     }
-  const auto found = byLowerName_.find(asciiLower(name));
+  const auto found = byLowerName_.find(text::asciiLower(name));
   return found == byLowerName_.end() ? std::nullopt : std::optional(found->second);
 }
 

@@ -21,9 +21,8 @@ std::string ownRecordsMember() { return std::string(kProvider) + ".json"; }
 std::optional<std::string> ownRecordsText(const std::vector<OwnRecord>& records) {
   Json objects = Json::array();
   for (const auto& record : records) {
-    if (!record.drawnRecord && !record.layerColor) continue;
     Json entry = {{"uuid", record.uuid}};
-    if (record.drawnRecord) entry["drawn"] = Json::parse(*record.drawnRecord);
+    if (record.drawnRecord) entry["drawn"] = *record.drawnRecord;
     if (record.layerColor) entry["layerColor"] = *record.layerColor;
     objects.push_back(std::move(entry));
   }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "mvr/scene_reader.h"
 
 namespace kalverin::mvr {
@@ -18,7 +20,7 @@ std::string ownRecordsMember();
 // The records of one object of the scene description.
 struct OwnRecord {
   std::string uuid;  // as the scene description writes it
-  std::optional<std::string> drawnRecord;  // JSON text of an object
+  std::optional<nlohmann::ordered_json> drawnRecord;  // an object
   std::optional<std::string> layerColor;
 };
 

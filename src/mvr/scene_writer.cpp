@@ -195,11 +195,12 @@ class SceneWriter {
   }
 
   void drawnRecord(const MvrData& object) {
-    if (!nlohmann::ordered_json::parse(*object.drawnRecord, nullptr, false).is_object()) {
+    auto record = nlohmann::ordered_json::parse(*object.drawnRecord, nullptr, false);
+    if (!record.is_object()) {
       note(object, "its drawn record not written: it is not a JSON object");
       return;
     }
-    own_.push_back({fileUuid(object.uuid), object.drawnRecord, std::nullopt});
+    own_.push_back({fileUuid(object.uuid), std::move(record), std::nullopt});
   }
 
   // Our own records travel in an archive member of ours; the schema gives our Data no

@@ -159,16 +159,16 @@ std::string HttpResponse::decodeError(const std::string& cause) const {
 }
 
 HttpClient::HttpClient(HttpLimits limits, std::shared_ptr<CookieStore> cookies)
-    : limits_(limits), cookies_(std::move(cookies)), handle_(nullptr, curl_easy_cleanup) {
+    : cookies_(std::move(cookies)), handle_(nullptr, curl_easy_cleanup) {
   if (ensureCurlGlobal()) handle_.reset(curl_easy_init());
   if (!handle_) throw HttpError("builder error: libcurl could not create a transfer");
   CURL* curl = handle_.get();
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
   if (!cookies_) return;

@@ -101,7 +101,6 @@ class HttpClient {
  private:
   HttpResponse perform(const std::string& url, const std::string* jsonBody, const RequestBounds& bounds);
 
-  HttpLimits limits_;
   std::shared_ptr<CookieStore> cookies_;  // outlives the handle that uses it
   std::unique_ptr<CURL, void (*)(CURL*)> handle_;
 };

@@ -108,6 +108,12 @@ export function openDrawer(app, id) {
   return app.execute((tab) => document.getElementById(`drawer-tab-${tab}`).click(), id);
 }
 
+// Opens a drawer unless it is open already (the editor opens a show with the drawer it was saved with).
+export async function showDrawer(app, id) {
+  const open = await app.execute((tab) => document.getElementById(`drawer-tab-${tab}`).getAttribute('aria-selected') === 'true', id);
+  if (!open) await openDrawer(app, id);
+}
+
 export const saveKeys = (app) => keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
 
 // The save dialog cannot be clicked under Xvfb: it answers with `path` and records what it was asked.

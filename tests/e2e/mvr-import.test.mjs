@@ -152,7 +152,7 @@ test('an imported show exports an archive the published schema accepts, naming w
   } finally {
     await app.quit();
   }
-  const xml = spawnSync('unzip', ['-p', exported, 'GeneralSceneDescription.xml'], { encoding: 'utf8' }).stdout;
+  const xml = memberOf(exported, 'GeneralSceneDescription.xml').toString('utf8');
   const xmlPath = join(home, 'scene.xml');
   writeFileSync(xmlPath, xml);
   const lint = spawnSync('xmllint', ['--noout', '--schema', join(testDataDir, 'schemas', 'mvr.xsd'), xmlPath], { encoding: 'utf8' });

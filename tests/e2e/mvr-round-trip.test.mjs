@@ -5,7 +5,7 @@ import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { answerSaveDialog, chooseToolbarAction, openDrawer, openSavedShow, showDocumentWith, waitForCanvas } from './editor-steps.mjs';
+import { answerSaveDialog, chooseToolbarAction, openSavedShow, showDocumentWith, showDrawer, waitForCanvas } from './editor-steps.mjs';
 import { App, makeHome, sleep, testDataDir } from './harness.mjs';
 import { importOnHomePage, memberOf, membersOf, readByOtherReaders } from './mvr-steps.mjs';
 import { clickAt, programWindow } from './x-input.mjs';
@@ -69,13 +69,6 @@ function colouredShow() {
   ]);
 }
 
-// Opens the Layers drawer unless the editor opened it again as it was left.
-async function showLayersDrawer(app) {
-  if ((await app.execute(() => document.getElementById('drawer-tab-layers').getAttribute('aria-selected'))) !== 'true') {
-    await openDrawer(app, 'layers');
-  }
-}
-
 // The Layers drawer's rows: name, the colour its field shows, and whether it says it has none.
 const layerRows = (app) =>
   app.waitFor(() => {
@@ -135,7 +128,7 @@ test('a show of two coloured layers, exported and imported with the pointer, sho
   try {
     await openSavedShow(app, { id: 'colours', name: 'Colours', document: colouredShow() });
     const window = await programWindow(app);
-    await showLayersDrawer(app);
+    await showDrawer(app, 'layers');
     assert.deepEqual(await layerRows(app), shown);
     await app.waitFor(bothLayerColoursDrawn, { timeout: 30000 });
     await app.screenshot('layer-colours-before-export');
@@ -156,7 +149,7 @@ test('a show of two coloured layers, exported and imported with the pointer, sho
     await clickWithPointer(app, window, 'button', 'Import MVR');
     await app.waitFor(() => document.body.innerText.includes('MVR imported — 0 fixtures, 2 layers'), { timeout: 60000 });
     await waitForCanvas(app, 'colours');
-    await showLayersDrawer(app);
+    await showDrawer(app, 'layers');
     assert.deepEqual(await layerRows(app), shown);
     const drawn = await app.waitFor(bothLayerColoursDrawn, { timeout: 30000 });
     await app.screenshot('layer-colours-after-import');

@@ -2,7 +2,7 @@
 // more and said in the log; one that never arrives fails, naming what did.
 import assert from 'node:assert/strict';
 
-import { at } from './fixture-show.mjs';
+import { at, sendPointer } from './fixture-show.mjs';
 import { appTest } from './harness.mjs';
 import { elementsAt, sendReceived } from './received-input.mjs';
 import { clickAt, moveTo, programWindow } from './x-input.mjs';
@@ -16,10 +16,8 @@ const addProbe = () => {
   return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
 };
 
-const driverClick = (app, { x, y }) =>
-  app.request('POST', app.session('/actions'), {
-    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [at(x, y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]
-  });
+// Unchecked: the case itself tells what arrived.
+const driverClick = (app, { x, y }) => sendPointer(app, at(x, y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
 
 // An input whose first sending is lost: `send` runs the real one from the second time on.
 function losingFirst(send) {

@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { openDrawer, prepareDataFolder, showDocumentWith } from './editor-steps.mjs';
+import { prepareDataFolder, showDocumentWith, showDrawer } from './editor-steps.mjs';
 import { App, makeHome, sleep, xcommand } from './harness.mjs';
 import { clickAt, moveTo, programWindow } from './x-input.mjs';
 
@@ -42,9 +42,7 @@ async function openShow(app) {
     return canvas && !canvas.classList.contains('invisible') && !document.body.innerText.includes('Loading show');
   }, { timeout: 60000 });
   // A show saved with the drawer open opens with it open.
-  if (!(await app.execute(() => document.getElementById('drawer-tab-hierarchy').getAttribute('aria-selected') === 'true'))) {
-    await openDrawer(app, 'hierarchy');
-  }
+  await showDrawer(app, 'hierarchy');
   await app.waitFor(() => document.querySelector('tr[data-uuid="spot-3"]'));
   return programWindow(app);
 }

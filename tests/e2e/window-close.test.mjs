@@ -5,8 +5,8 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { answerSaveDialog, keys, openEditorOfNewShow, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
-import { appTest, eventually, programOf, sleep, windowsOf, xcommand } from './harness.mjs';
-import { clickAt, clickOnPage, moveTo, programWindow, requestClose, running } from './x-input.mjs';
+import { appTest, eventually, programOf, running, sleep, windowsOf, xcommand } from './harness.mjs';
+import { clickAt, clickOnPage, moveTo, programWindow, requestClose } from './x-input.mjs';
 
 const QUESTION = 'Unsaved changes — Save before leaving?';
 const SHOW = 'Close Test';

@@ -17,7 +17,6 @@ export async function programWindow(app) {
 // The WM_DELETE_WINDOW message a window manager sends when the user closes a window.
 export const requestClose = (window) => xcommand(join(buildDir, 'tests', 'x-close-window'), [window]);
 
-export { running } from './harness.mjs';
 
 const point = ({ x, y }) => [String(Math.round(x)), String(Math.round(y))];
 

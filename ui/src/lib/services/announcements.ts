@@ -1,6 +1,6 @@
 // The announcement feed of the home page. A feed that fails in any way shows nothing.
+import { opener } from '$lib/shell';
 import { DEFAULT_ANNOUNCEMENTS_URL } from './announcements-address.js';
-import { isOpenableUrl } from './external_link';
 
 export interface AnnouncementEntry {
   id: string;
@@ -19,7 +19,7 @@ function toEntry(value: unknown): AnnouncementEntry | null {
   const { id, type, message, url } = value as Record<string, unknown>;
   if (typeof id !== 'string' || typeof type !== 'string' || typeof message !== 'string') return null;
   const entry: AnnouncementEntry = { id, type, message };
-  if (typeof url === 'string' && isOpenableUrl(url)) entry.url = url;
+  if (typeof url === 'string' && opener.isOpenableUrl(url)) entry.url = url;
   return entry;
 }
 

@@ -9,10 +9,14 @@ export function markLoadStep(step: string): void {
   performance.mark(`${LOAD_MARK_PREFIX}${step}`);
 }
 
-// The show is built: the next frame drawn is its first.
-export function markShowBuilt(): void {
+// The show is built and its lists read: the frames held meanwhile are let go; settles once
+// its first frame is drawn.
+export async function drawBuiltShow(releaseFrames: () => void, scene: { afterNextFrame(): Promise<void> }): Promise<void> {
+  markLoadStep('indexes');
   markLoadStep('built');
   frameAwaited = true;
+  releaseFrames();
+  await scene.afterNextFrame();
 }
 
 export function noteFrameDrawn(): void {

@@ -66,9 +66,8 @@ export class Viewport {
   // last hold is let go.
   private holds = 0;
   private frameHeld = false;
-  // Who waits for the next frame drawn, and how each stops waiting.
-  private readonly drawnWaiters = new Set<() => void>();
-  private readonly waitingStops = new Set<() => void>();
+  // Who waits for the next frame drawn (how each settles), and how each stops waiting.
+  private readonly drawnWaiters = new Map<() => void, () => void>();
 
   constructor(options: ViewportOptions) {
     this.options = options;
@@ -154,13 +153,11 @@ export class Viewport {
       };
       const stopWaiting = () => {
         this.drawnWaiters.delete(settle);
-        this.waitingStops.delete(stopWaiting);
         document.removeEventListener('visibilitychange', onVisibilityChange);
       };
       if (document.visibilityState === 'hidden') return settle();
       document.addEventListener('visibilitychange', onVisibilityChange);
-      this.drawnWaiters.add(settle);
-      this.waitingStops.add(stopWaiting);
+      this.drawnWaiters.set(settle, stopWaiting);
     });
   }
 
@@ -187,7 +184,7 @@ export class Viewport {
 
   dispose(): void {
     this.running = false;
-    for (const stop of [...this.waitingStops]) stop();
+    for (const stop of [...this.drawnWaiters.values()]) stop();
     if (this.animationFrameId !== null) cancelAnimationFrame(this.animationFrameId);
     if (this.resizeSyncFrameId !== null) cancelAnimationFrame(this.resizeSyncFrameId);
     this.animationFrameId = null;
@@ -228,7 +225,7 @@ export class Viewport {
     this.options.onBeforeRender(cameraOnly);
     this.draw(this.options.getActiveCamera());
     noteFrameDrawn();
-    for (const drawn of [...this.drawnWaiters]) drawn();
+    for (const drawn of [...this.drawnWaiters.keys()]) drawn();
   };
 
   // The scene as the camera sees it, edges smoothed; a post effect draws a frame of its own.

@@ -8,10 +8,13 @@ export function paletteColor(index: number): string {
   return layerColorPalette[index % layerColorPalette.length];
 }
 
+// "#rrggbb", the one form of colour a colour field holds and a show writes for a layer.
+export const isFullHexColor = (colour: string): boolean => /^#[0-9a-f]{6}$/i.test(colour);
+
 // What a colour field shows for a colour: it holds only "#rrggbb" and shows any other text
 // as black, so "#rgb" is written out and anything else shows as the no-colour grey.
 export function colorFieldValue(colour: string | undefined): string {
-  if (colour && /^#[0-9a-f]{6}$/i.test(colour)) return colour;
+  if (colour && isFullHexColor(colour)) return colour;
   const short = colour && /^#([0-9a-f])([0-9a-f])([0-9a-f])$/i.exec(colour);
   const [r, g, b] = short ? short.slice(1) : NO_COLOR.slice(1);
   return `#${r}${r}${g}${g}${b}${b}`;

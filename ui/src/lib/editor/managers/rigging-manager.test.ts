@@ -82,7 +82,7 @@ describe('rigging manager', () => {
     expectClose(world(fixture), [-1, 6, 0]);
     truss.removeFromParent();
     fixture.position.set(3, 3, 3);
-    rigging.syncAll();
+    rigging.rebuildIndex();
     expect(rigging.slideFromWorld(fixture)).toBe(false);
     expectClose(world(fixture), [3, 3, 3]);
     expect(fixture.rigging?.trussUuid).toBe(truss.uuid);

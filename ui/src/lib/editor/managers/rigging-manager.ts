@@ -112,12 +112,9 @@ export class RiggingManager extends Manager implements PlaceKeeper {
       ? [...localPosition]
       : truss.worldToLocal(new Vector3().setFromMatrixPosition(object.matrixWorld)).toArray();
     const rotation: Vector3Tuple = localRotation ? [...localRotation] : this.relativeRotation(object, truss);
-    this.detach(object);
-    object.rigging = { trussUuid: truss.uuid, localPosition: position, localRotation: rotation };
-    this.addToIndex(object);
     // The truss in hand is the one its uuid finds; no search of the show for it.
     this.trusses.set(truss.uuid, truss);
-    this.place(object);
+    this.rehang(object, { trussUuid: truss.uuid, localPosition: position, localRotation: rotation });
   }
 
   // The object stays where it is.
@@ -236,13 +233,6 @@ export class RiggingManager extends Manager implements PlaceKeeper {
   getInheritedPositionUuid(object: Rigged): string | undefined {
     if (!object.rigging) return object.mvrPosition;
     return (this.findTruss(object.rigging.trussUuid) as Rigged | undefined)?.mvrPosition;
-  }
-
-  syncAll(): void {
-    for (const uuid of this.index.keys()) {
-      const truss = this.findTruss(uuid);
-      if (truss) this.syncFromTruss(truss);
-    }
   }
 
   // One walk finds the rigged objects and one more the trusses they name, however many.

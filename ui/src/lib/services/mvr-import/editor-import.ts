@@ -2,7 +2,7 @@
 import type { SceneManager } from '$lib/editor/core';
 import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-model';
 import { getDataLayout } from '../data_layout';
-import { markLoadStep, markShowBuilt } from '../load-marks';
+import { drawBuiltShow } from '../load-marks';
 import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
 import { clearScaleReview } from '../scale-review-items';
@@ -85,10 +85,7 @@ export async function runEditorImport({ read, folders }: StartedImport, context:
     if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
     sceneManager.files.markDirty();
     context.onImported();
-    markLoadStep('indexes');
-    markShowBuilt();
-    releaseFrames();
-    await sceneManager.afterNextFrame();
+    await drawBuiltShow(releaseFrames, sceneManager);
     context.onBuilt();
     reportImport(result, context);
     return { built: true };

@@ -1,5 +1,6 @@
 // The answer of `import_mvr`: flat scene records with MVR matrices as text.
 import type { KeptMvrElement } from '$lib/editor/show-document/format';
+import type { NamedFile } from '../geometry-records';
 
 export interface ImportedAddress {
   universe: number;
@@ -20,7 +21,7 @@ export interface ImportedGeometryInstance {
   sourceSymbolUuid?: string;
   sourceSymdefUuid?: string;
   // The files its model names, where the import put them.
-  namedFiles?: { name: string; file: string }[];
+  namedFiles?: NamedFile[];
 }
 
 export interface ImportedObject {

@@ -1,6 +1,7 @@
 // The show document of an imported MVR scene, in metres with Y up.
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from '$lib/editor/show-document/format';
 import { isPlainAssetName } from '../asset-paths';
+import { isFullHexColor } from '$lib/editor/managers/palette';
 import { videoSourceCopy } from '$lib/editor/scene-model/records';
 import { applyDrawnShapeRecord } from '../drawn-shape-record';
 import { MVR_MODEL_KINDS } from '../geometry-records';
@@ -24,7 +25,7 @@ const MM_PER_M = 1000;
 // A layer's colour as this program writes it, "#" and six hexadecimal digits; a layer of
 // another program's file has none and keeps none.
 function applyLayerColor(colour: string, userData: Record<string, unknown>, owner: string): void {
-  if (/^#[0-9a-f]{6}$/i.test(colour)) userData.layerColor = colour;
+  if (isFullHexColor(colour)) userData.layerColor = colour;
   else console.warn(`[mvrImport] the colour of layer "${owner}" is not a colour — not used: ${colour}`);
 }
 
