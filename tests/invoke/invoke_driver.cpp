@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -252,7 +253,14 @@ int runInvoke(int argc, char** argv, CommandFamily commands) {
     return kUsageError;
   }
   Driver driver(std::move(commands), *options);
-  return options->session ? runSession(driver) : runOne(driver, *options);
+  try {
+    return options->session ? runSession(driver) : runOne(driver, *options);
+  } catch (const std::exception& e) {
+    // An answer that cannot be written out, such as bytes into a folder that is not there.
+    std::cout.flush();
+    std::cerr << "kalverin-invoke: " << e.what() << std::endl;
+    return 1;
+  }
 }
 
 }  // namespace kalverin

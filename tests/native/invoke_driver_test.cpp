@@ -161,6 +161,10 @@ TEST(KalverinInvoke, WritesAnAnswersBytesInBase64OrIntoAFileOfTheirOwn) {
   EXPECT_TRUE(slurp(folder / "bytes-1") == counted(300000));
   EXPECT_EQ(slurp(folder / "bytes-2"), "AB");
   fs::remove_all(folder);
+
+  const auto missing = run(KALVERIN_INVOKE_FAKES, {"--bytes-folder=" + folder.string(), "bytes_answer"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "kalverin-invoke: " + (folder / "bytes-1").string() + ": No such file or directory\n");
 }
 
 // Arguments nesting deeper than the program reads are refused as the program refuses them,
