@@ -1,7 +1,9 @@
 // Time and peak memory of import_mvr on a large show, end to end as a caller sees it
 // (progress sent, answer text made, and through the command-line driver the answer's text
 // read as the page receives it), next to the time of only unzipping the archive and reading
-// its XML; and of refusing a small archive whose symbols multiply out.
+// its XML; and of refusing a small archive whose symbols multiply out. Every timed import
+// goes into folders of its own, so each writes and flushes all its files as a show's first
+// import does.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -128,13 +130,13 @@ class TextChannel : public kalverin::ProgressChannel {
 };
 
 // import_mvr through its command, as the dispatcher runs it: the answer's text and its length.
-std::size_t runCommand(const std::string& path, const fs::path& dir) {
+std::size_t runCommand(const std::string& path, const fs::path& into) {
   static const kalverin::CommandFamily family = kalverin::mvrImportCommands();
   kalverin::Args args;
   args.set("filePath", path);
-  args.set("gdtfOutputDir", (dir / "gdtf").string());
-  args.set("mvrOutputDir", (dir / "shows").string());
-  args.set("modelsOutputDir", (dir / "3d").string());
+  args.set("gdtfOutputDir", (into / "gdtf").string());
+  args.set("mvrOutputDir", (into / "shows").string());
+  args.set("modelsOutputDir", (into / "3d").string());
   args.set("onProgress", std::static_pointer_cast<kalverin::ProgressChannel>(std::make_shared<TextChannel>()));
   const kalverin::Answer answer = family.at(0).run(args);
   return answer.text().size();
@@ -238,23 +240,29 @@ int main() {
   const std::string path = buildArchive(dir);
   std::size_t events = 0;
   const double floor = seconds([&] { events = unzipAndReadXml(path); });
+  int runs = 0;
+  const auto freshFolder = [&] { return dir / ("run " + std::to_string(++runs)); };
   kalverin::mvr::ImportMvrResult result;
   const double import = seconds([&] {
-    result = kalverin::mvr::importMvr(path, {(dir / "gdtf").string(), (dir / "shows").string(), (dir / "3d").string()},
+    const fs::path into = freshFolder();
+    result = kalverin::mvr::importMvr(path, {(into / "gdtf").string(), (into / "shows").string(), (into / "3d").string()},
                                       [](const char*, auto, auto) {});
   });
   std::size_t answerBytes = 0;
-  const double command = seconds([&] { answerBytes = runCommand(path, dir); });
+  const double command = seconds([&] { answerBytes = runCommand(path, freshFolder()); });
   DriverSession driver(driverPath());
-  const kalverin::Json request = {{"cmd", "import_mvr"},
-                                  {"args",
-                                   {{"filePath", path},
-                                    {"gdtfOutputDir", (dir / "gdtf").string()},
-                                    {"mvrOutputDir", (dir / "shows").string()},
-                                    {"modelsOutputDir", (dir / "3d").string()},
-                                    {"onProgress", {{"__channel", 1}}}}}};
+  const auto request = [&](const fs::path& into) {
+    return kalverin::Json{{"cmd", "import_mvr"},
+                          {"args",
+                           {{"filePath", path},
+                            {"gdtfOutputDir", (into / "gdtf").string()},
+                            {"mvrOutputDir", (into / "shows").string()},
+                            {"modelsOutputDir", (into / "3d").string()},
+                            {"onProgress", {{"__channel", 1}}}}}}
+        .dump();
+  };
   std::size_t driverBytes = 0;
-  const double throughDriver = seconds([&] { driverBytes = driver.call(request.dump()).size(); });
+  const double throughDriver = seconds([&] { driverBytes = driver.call(request(freshFolder())).size(); });
   std::size_t instances = 0;
   for (const auto& object : result.objects) instances += object.geometries.size();
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <set>
 
 namespace kalverin {
 namespace {
@@ -40,19 +41,53 @@ std::error_code flushOpened(const char* path, int flags, const std::function<int
   return flushed == 0 || error == EINVAL ? std::error_code{} : std::error_code{error, std::generic_category()};
 }
 
+// Hands the file's bytes to the disk without waiting, so that the flushes that follow wait
+// for writes already under way and share the file system's journal commits. Only a hint:
+// the flush is what holds.
+void startWriting(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+}
+
+// A link is moved as a link: its entry is all there is of it, and the folder's flush covers it.
+std::error_code flushTemporary(const std::filesystem::path& temporary, const PlacementCalls& calls) {
+  const auto flushed = flushOpened(temporary.c_str(), O_NOFOLLOW, calls.flushFile);
+  return flushed == std::errc::too_many_symbolic_link_levels ? std::error_code{} : flushed;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.parent_path();
+  return folder.empty() ? "." : folder;
+}
+
 }  // namespace
 
 PlacementCalls systemPlacementCalls() { return {::fsync, systemRename, ::fsync}; }
 
 std::error_code placeFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
                           Placement placement) {
+  return placeFiles({{temporary, target, placement}}).error;
+}
+
+PlacedFiles placeFiles(const std::vector<FileToPlace>& files) {
   const PlacementCalls& calls = *current.load();
-  // A link is moved as a link: its entry is all there is of it, and the folder's flush covers it.
-  const auto flushed = flushOpened(temporary.c_str(), O_NOFOLLOW, calls.flushFile);
-  if (flushed && flushed != std::errc::too_many_symbolic_link_levels) return flushed;
-  if (calls.rename(temporary.c_str(), target.c_str(), placement) != 0) return lastError();
-  const std::filesystem::path folder = target.parent_path();
-  return flushOpened(folder.empty() ? "." : folder.c_str(), O_DIRECTORY, calls.flushFolder);
+  if (files.size() > 1)
+    for (const auto& file : files) startWriting(file.temporary);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (const auto error = flushTemporary(files[i].temporary, calls)) return {error, i, 0};
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (calls.rename(files[i].temporary.c_str(), files[i].target.c_str(), files[i].placement) != 0)
+      return {lastError(), i, i};
+  std::set<std::filesystem::path> flushed;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path folder = folderOf(files[i].target);
+    if (!flushed.insert(folder).second) continue;
+    if (const auto error = flushOpened(folder.c_str(), O_DIRECTORY, calls.flushFolder))
+      return {error, i, files.size()};
+  }
+  return {{}, 0, files.size()};
 }
 
 PlacementCallsForTest::PlacementCallsForTest(PlacementCalls calls) : calls_(std::move(calls)) { current = &calls_; }

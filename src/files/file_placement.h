@@ -1,12 +1,14 @@
 // The one road by which a finished temporary file takes its target's place, so that what is
 // told as saved survives a power cut: the file's bytes flushed to the disk, the file renamed
 // onto its target, then the folder's new entry flushed. Every file written for the user goes
-// this way.
+// this way, alone or in a batch of files placed together.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <vector>
 
 namespace kalverin {
 
@@ -20,6 +22,25 @@ enum class Placement {
 // `temporary` and `target` as they were; the caller removes `temporary`.
 std::error_code placeFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
                           Placement placement = Placement::Replace);
+
+struct FileToPlace {
+  std::filesystem::path temporary;
+  std::filesystem::path target;
+  Placement placement = Placement::Replace;
+};
+
+// How far a batch came. On failure, `failed` is the file whose flush or rename failed, or
+// the first file renamed into the folder whose flush failed.
+struct PlacedFiles {
+  std::error_code error;
+  std::size_t failed = 0;
+  std::size_t renamed = 0;  // the first `renamed` files lie at their targets
+};
+
+// Places the files together: every temporary file flushed, then each renamed onto its target
+// in turn, then each of their folders flushed once. Stops at the first failure; a failure
+// before the renames leaves every file as it was.
+PlacedFiles placeFiles(const std::vector<FileToPlace>& files);
 
 // The system calls of a placement, each answering 0 or -1 with errno set; tests put in their
 // own to see them in order or to make one of them fail.

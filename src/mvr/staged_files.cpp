@@ -56,17 +56,18 @@ std::optional<std::string> StagedFiles::write(const fs::path& target, const Cont
 }
 
 std::optional<std::string> StagedFiles::commit() {
-  for (auto& file : staged_) {
-    // A name that another writer took meanwhile is not written over.
-    const Placement placement = file.replace ? Placement::Replace : Placement::KeepExisting;
-    const auto error = placeFile(file.temporary, file.target, placement);
-    // Renamed, though its folder could not be flushed: it is there to be removed again.
-    file.placed = !error || !fs::exists(file.temporary);
-    if (error) {
-      const std::string text = failed(file.target, "could not be put in place", error.value());
-      rollBack();
-      return text;
-    }
+  std::vector<FileToPlace> files;
+  files.reserve(staged_.size());
+  // A name that another writer took meanwhile is not written over.
+  for (const auto& file : staged_)
+    files.push_back({file.temporary, file.target, file.replace ? Placement::Replace : Placement::KeepExisting});
+  const PlacedFiles placed = placeFiles(files);
+  // Renamed, though a folder could not be flushed: there to be removed again.
+  for (std::size_t i = 0; i < placed.renamed; ++i) staged_[i].placed = true;
+  if (placed.error) {
+    const std::string text = failed(staged_[placed.failed].target, "could not be put in place", placed.error.value());
+    rollBack();
+    return text;
   }
   committed_ = true;
   return std::nullopt;

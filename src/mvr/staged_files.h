@@ -26,7 +26,8 @@ class StagedFiles {
   // the file at `target`, which otherwise must still be free when committed. The error
   // text, naming the target and the system's answer, when it cannot be written.
   std::optional<std::string> write(const std::filesystem::path& target, const Content& content, bool replace);
-  // Renames every file onto its target; on failure removes all of them and gives the error text.
+  // Puts every file in place as one batch (`placeFiles`); on failure removes all of them and
+  // gives the error text.
   std::optional<std::string> commit();
 
  private:

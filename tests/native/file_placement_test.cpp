@@ -51,31 +51,49 @@ class RecordedCalls {
                  return note("flush folder " + pathOf(fd), "flush folder", [fd] { return ::fsync(fd); });
                }}) {}
 
-  // The call of this kind fails with EIO from now on.
-  void failing(const std::string& kind) { failing_ = kind; }
+  // The calls of this kind fail with EIO from now on, or once `made` of them were made.
+  void failing(const std::string& kind, int made = 0) {
+    failing_ = kind;
+    failingAfter_ = made;
+  }
   const std::vector<std::string>& calls() const { return calls_; }
 
-  // The targets placed, each after its own temporary file was flushed and before its folder
-  // was; a call out of that order fails the test.
+  // The targets placed, batch after batch (a lone file is a batch of one): a batch flushes
+  // every temporary file, then renames each onto its target beside it in the same order,
+  // then flushes each of their folders once; a call out of that order fails the test.
   std::vector<std::string> placedInOrder() const {
     std::vector<std::string> targets;
-    for (std::size_t at = 0; at < calls_.size(); at += 3) {
-      if (at + 3 > calls_.size()) {
-        ADD_FAILURE() << "an unfinished placement: " << ::testing::PrintToString(calls_);
+    std::size_t at = 0;
+    const auto run = [&](const std::string& kind) {
+      std::vector<std::string> made;
+      for (; at < calls_.size() && calls_[at].rfind(kind + " ", 0) == 0; ++at) made.push_back(calls_[at].substr(kind.size() + 1));
+      return made;
+    };
+    while (at < calls_.size()) {
+      const auto files = run("flush file");
+      const auto renames = run("rename");
+      const auto folders = run("flush folder");
+      if (files.empty() || renames.empty() || folders.empty()) {
+        ADD_FAILURE() << "not file flushes, renames, then folder flushes: " << ::testing::PrintToString(calls_);
         break;
       }
-      const std::string& rename = calls_[at + 1];
-      const auto arrow = rename.find(" -> ");
-      if (rename.rfind("rename ", 0) != 0 || arrow == std::string::npos) {
-        ADD_FAILURE() << "no rename second: " << ::testing::PrintToString(calls_);
-        break;
+      std::vector<std::string> renamed, renamedInto;
+      for (const auto& rename : renames) {
+        const auto arrow = rename.find(" -> ");
+        if (arrow == std::string::npos) {
+          ADD_FAILURE() << "a rename without its target: " << rename;
+          return targets;
+        }
+        const std::string from = rename.substr(0, arrow), to = rename.substr(arrow + 4);
+        EXPECT_NE(from, to);
+        EXPECT_EQ(fs::path(from).parent_path(), fs::path(to).parent_path()) << "written beside its target";
+        renamed.push_back(from);
+        targets.push_back(to);
+        const std::string folder = fs::path(to).parent_path().string();
+        if (std::find(renamedInto.begin(), renamedInto.end(), folder) == renamedInto.end()) renamedInto.push_back(folder);
       }
-      const std::string from = rename.substr(7, arrow - 7), to = rename.substr(arrow + 4);
-      EXPECT_EQ(calls_[at], "flush file " + from);
-      EXPECT_EQ(calls_[at + 2], "flush folder " + fs::path(to).parent_path().string());
-      EXPECT_NE(from, to);
-      EXPECT_EQ(fs::path(from).parent_path(), fs::path(to).parent_path()) << "written beside its target";
-      targets.push_back(to);
+      EXPECT_EQ(files, renamed) << "every file flushed before any rename";
+      EXPECT_EQ(folders, renamedInto) << "each folder flushed once, after the renames";
     }
     return targets;
   }
@@ -83,13 +101,15 @@ class RecordedCalls {
  private:
   int note(const std::string& call, const std::string& kind, const std::function<int()>& real) {
     calls_.push_back(call);
-    if (kind != failing_) return real();
+    if (kind != failing_ || made_[kind]++ < failingAfter_) return real();
     errno = EIO;
     return -1;
   }
 
   std::vector<std::string> calls_;
   std::string failing_;
+  int failingAfter_ = 0;
+  std::map<std::string, int> made_;
   PlacementCallsForTest seam_;
 };
 
@@ -279,6 +299,81 @@ TEST_F(FilePlacement, AFailedFlushIsReportedAndBeforeTheRenameChangesNothing) {
       EXPECT_EQ(temporaryFilesIn(index.parent_path()), std::vector<std::string>{}) << c.failing;
     }
     fs::remove(temporary);
+  }
+}
+
+// An import with files for three folders: the archive's copy, two fixture types, two models.
+class BatchPlacement : public FilePlacement {
+ protected:
+  void SetUp() override {
+    FilePlacement::SetUp();
+    rig_ = (home_ / "rigs" / "rig.mvr").string();
+    const auto type = [](const std::string& name) {
+      return archiveOf({{"description.xml", "<GDTF DataVersion=\"1.2\" Name=\"" + name + "\"/>"}});
+    };
+    writeAll(rig_, archiveOf({{"GeneralSceneDescription.xml",
+                               "<GeneralSceneDescription><Scene><Layers><Layer uuid=\"L\" name=\"Layer\"><ChildList>"
+                               "<SceneObject uuid=\"S\"><Geometries><Geometry3D fileName=\"box.3ds\"/>"
+                               "<Geometry3D fileName=\"cone.3ds\"/></Geometries></SceneObject>"
+                               "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>"},
+                              {"Spot.gdtf", type("Spot")},
+                              {"Wash.gdtf", type("Wash")},
+                              {"box.3ds", "box bytes"},
+                              {"cone.3ds", "cone bytes"}}));
+    writeAll(gdtf() / "Old.gdtf", "old");
+  }
+
+  fs::path gdtf() const { return data_ / "gdtf"; }
+  fs::path shows() const { return data_ / "shows" / "MVR"; }
+  fs::path models() const { return data_ / "3d files"; }
+
+  std::string import() const {
+    const mvr::ImportFolders folders{gdtf().string(), shows().string(), models().string()};
+    return mvr::importMvr(rig_, folders, [](const char*, auto, auto) {}).error.value_or("imported");
+  }
+
+  // Every file and folder under the data folder, with the bytes of each file.
+  std::map<std::string, std::string> dataFolder() const {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(data_))
+      found[entry.path().lexically_relative(data_).string()] = entry.is_regular_file() ? readAll(entry.path()) : "/";
+    return found;
+  }
+
+  std::string rig_;
+};
+
+// The files are flushed all before the first rename, and each folder once after the last.
+TEST_F(BatchPlacement, AnImportFlushesAllItsFilesThenRenamesThemThenFlushesEachFolderOnce) {
+  RecordedCalls recorded;
+  EXPECT_EQ(import(), "imported");
+  EXPECT_EQ(recorded.placedInOrder(),
+            (std::vector<std::string>{shows() / "rig.mvr", gdtf() / "Spot.gdtf", gdtf() / "Wash.gdtf",
+                                      models() / "box.3ds", models() / "cone.3ds"}));
+  EXPECT_EQ(recorded.calls().size(), 5u + 5u + 3u) << "one batch";
+  EXPECT_EQ(readAll(models() / "cone.3ds"), "cone bytes");
+}
+
+// A failure at any call of the batch fails the import with the file it concerns, and the data
+// folder is as it was: no file placed, no temporary file, no folder made, the old file whole.
+TEST_F(BatchPlacement, AFailureAtAnyStepLeavesNothingBehind) {
+  const struct {
+    const char* failing;
+    int after;
+    const char* file;  // the one the failure names
+  } cases[] = {
+      {"flush file", 0, "rig.mvr"},  {"flush file", 4, "cone.3ds"}, {"rename", 0, "rig.mvr"},
+      {"rename", 2, "Wash.gdtf"},    {"rename", 4, "cone.3ds"},     {"flush folder", 0, "rig.mvr"},
+      {"flush folder", 1, "Spot.gdtf"}, {"flush folder", 2, "box.3ds"},
+  };
+  const auto before = dataFolder();
+  for (const auto& c : cases) {
+    const std::string label = c.failing + std::string(" after ") + std::to_string(c.after);
+    RecordedCalls recorded;
+    recorded.failing(c.failing, c.after);
+    EXPECT_EQ(import(), "Cannot import: " + std::string(c.file) + " could not be put in place: Input/output error")
+        << label;
+    EXPECT_EQ(dataFolder(), before) << label;
   }
 }
 
