@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { saveKeys } from './editor-steps.mjs';
+import { saveKeys, showDrawer } from './editor-steps.mjs';
 import { TYPE_FILE, openFixtureShow } from './fixture-show.mjs';
 import { App, makeHome, sleep } from './harness.mjs';
 
@@ -21,7 +21,20 @@ function dropLibraryMode(file) {
   return dimmed;
 }
 
-test('a library mode dropped on the floor of the 3D view becomes a saved fixture', async () => {
+// The Weight and Power cells of the scene table's fixture rows, by row name.
+function physicalCells() {
+  const table = [...document.querySelectorAll('table')].find((t) => [...t.querySelectorAll('th')].some((th) => th.innerText.trim() === 'Weight (kg)'));
+  if (!table) return null;
+  const labels = [...table.querySelectorAll('thead th')].map((th) => th.innerText.trim());
+  const cells = {};
+  for (const row of table.querySelectorAll('tr[data-uuid]')) {
+    const texts = [...row.children].map((cell) => cell.innerText.trim());
+    cells[texts[labels.indexOf('Name')]] = [texts[labels.indexOf('Weight (kg)')], texts[labels.indexOf('Power (W)')]];
+  }
+  return cells;
+}
+
+test('a library mode dropped on the floor of the 3D view becomes a fixture with its type\'s weight and power at once, and a saved fixture', async () => {
   const app = await App.start({ home: makeHome() });
   try {
     const documentPath = await openFixtureShow(app);
@@ -32,6 +45,15 @@ test('a library mode dropped on the floor of the 3D view becomes a saved fixture
     // Lets the view draw the new fixture before the picture is taken.
     await sleep(1500);
     await app.screenshot('fixture-dropped');
+    // Before any save, the dropped fixture's row reads the weight and power of its type, as the
+    // loaded fixture of the same type does.
+    await showDrawer(app, 'hierarchy');
+    await app.waitFor(() => document.body.innerText.includes('Robe Lighting Robin MMX Blade') && document.querySelector('th'), { timeout: 30000 });
+    const cells = await app.execute(physicalCells);
+    await app.screenshot('fixture-dropped-table');
+    assert.deepEqual(cells['Robe Lighting Robin MMX Blade'], cells['Robe MMX Blade']);
+    assert.equal(cells['Robe MMX Blade'][0], '26.70');
+    assert.match(cells['Robe MMX Blade'][1], /^[1-9]\d*(\.\d+)?$/);
     await saveKeys(app);
     await app.waitFor(() => !document.body.innerText.includes('Unsaved changes'));
     const saved = JSON.parse(readFileSync(documentPath, 'utf8'));
@@ -43,6 +65,7 @@ test('a library mode dropped on the floor of the 3D view becomes a saved fixture
     // The library named a mode the file lacks; the fixture keeps the mode it was built with.
     assert.equal(dropped.gdtfMode, 'Mode 1 - Standard');
     assert.equal(dropped.position[1], 0);
+    assert.equal(dropped.fixturePhysical.weight.toFixed(2), '26.70');
     const model = saved.gdtfFixtures.find((record) => record.mvrParentId === dropped.id);
     assert.equal(model.filePath, typePath);
     assert.equal(model.attachment.type, 'ground');

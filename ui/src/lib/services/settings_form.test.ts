@@ -58,14 +58,23 @@ describe('saveSettingsForm', () => {
     });
   });
 
+  const REFUSED = 'Failed to store secret: Object does not exist at path “/org/freedesktop/secrets/collection/login”';
+  const NOT_STORED =
+    "The user name and settings were saved, but the password was not stored: the desktop's keyring refused it or its prompt was cancelled.";
+  const NOT_REMOVED =
+    "The user name and settings were saved, but the stored password was not removed: the desktop's keyring refused it or its prompt was cancelled.";
   it.each([
-    ['no password kept anywhere else', null, '{"gdtfName":"me"}'],
-    ['the older password left in the record stays there', '{"gdtfName":"old","gdtfPassword":"old-pw"}', '{"gdtfName":"me","gdtfPassword":"old-pw"}']
-  ])('still writes the record when the secret store fails, and tells why: %s', async (_name, before, after) => {
+    ['no password kept anywhere else', null, 'new-pw', '{"gdtfName":"me"}', NOT_STORED],
+    ['the older password left in the record stays there', '{"gdtfName":"old","gdtfPassword":"old-pw"}', 'new-pw',
+      '{"gdtfName":"me","gdtfPassword":"old-pw"}', NOT_STORED],
+    ['an emptied password field that the store cannot clear', null, '', '{"gdtfName":"me"}', NOT_REMOVED]
+  ])('still writes the record when the secret store refuses, says so plainly and logs the store\'s text: %s', async (_name, before, password, after, said) => {
     setUp(before);
-    fakeShell({ 'secret.get': () => null, 'secret.set': () => Promise.reject('No secret service') });
-    expect(await saveSettingsForm({ record: { gdtfName: 'me' }, password: 'new-pw' })).toBe('No secret service');
+    const refuse = () => Promise.reject(REFUSED);
+    fakeShell({ 'secret.get': () => null, 'secret.set': refuse, 'secret.delete': refuse });
+    expect(await saveSettingsForm({ record: { gdtfName: 'me' }, password })).toBe(said);
     expect(storage.getItem(SETTINGS_KEY)).toBe(after);
+    expect(console.error).toHaveBeenCalledWith('[settings] The secret store did not take the password:', REFUSED);
   });
 });
 

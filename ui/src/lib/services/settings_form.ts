@@ -26,7 +26,12 @@ export async function loadSettingsForm(): Promise<SettingsForm> {
   }
 }
 
-// Writes the record without any password; gives the secret store's failure text, or null.
+// What the panel says when the secret store does not take the password.
+const keyringRefused = (what: string) =>
+  `The user name and settings were saved, but ${what}: the desktop's keyring refused it or its prompt was cancelled.`;
+
+// Writes the record without any password; gives the sentence saying that the secret store did
+// not take the password (its own text goes to the console), or null.
 // While the store cannot take the password, a password the stored record still holds from
 // older versions stays there: it is the only copy.
 export async function saveSettingsForm({ record, password }: SettingsForm): Promise<string | null> {
@@ -37,7 +42,8 @@ export async function saveSettingsForm({ record, password }: SettingsForm): Prom
     const stored = readStoredSettings();
     const legacy = stored.state === 'missing' ? undefined : stored.record.gdtfPassword;
     writeSettings(legacy === undefined ? clean : { ...clean, gdtfPassword: legacy });
-    return errorText(error);
+    console.error('[settings] The secret store did not take the password:', errorText(error));
+    return keyringRefused(password === '' ? 'the stored password was not removed' : 'the password was not stored');
   }
   writeSettings(clean);
   return null;

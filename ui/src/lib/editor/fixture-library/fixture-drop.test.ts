@@ -12,6 +12,8 @@ import { collectFixtureTypes } from '../drawers/fixture-types/fixture-types';
 import { makeFixture } from '../testing/fixtures';
 import { dragPayload, libraryFixtures, type LibraryFixture } from './library-tree';
 import { switchFixtureType } from './switch-fixture-type';
+import { getObjectColumn } from '../columns/columns';
+import { collectLegendData, powerTotal } from '../technical-file/legend-data';
 
 const bridge = vi.hoisted(() => ({ loadFixture: vi.fn(), configureLighting: vi.fn() }));
 vi.mock('$lib/services/gdtf-bridge', () => ({ GDTFBridgeService: bridge }));
@@ -216,6 +218,21 @@ describe('dropping a library mode on the 3D view', () => {
     expect([switched.gdtfSpec, switched.gdtfMode]).toEqual([dropped.gdtfSpec, dropped.gdtfMode]);
     expect(fixturesOf(manager).map((fixture) => manager.patchManager.getFootprint(fixture))).toEqual([16, 16]);
     expect(collectFixtureTypes(manager).map((type) => [type.gdtfSpec, type.count])).toEqual([['Maker@Spot 700.gdtf', 2]]);
+  });
+
+  // The table, the legend and the printed file read the fixture's physical data.
+  it.each([
+    ['with physical data', { weight: 26.7, legHeight: null, power: 1020, powerFactor: 0.95, connectors: ['PowerCon'] }, [26.7, 1020, 0.95, 'PowerCon']],
+    ['without physical data', null, [null, null, null, null]]
+  ])('a dropped fixture takes its type\'s physical data at once, %s', async (_case, physical, shown) => {
+    bridge.loadFixture.mockImplementation(async () => ({ fixture: { ...SPOT_TYPE, physical }, sceneObject: new Group() }));
+    const { manager, drop } = editor();
+    await drop(JSON.stringify(dragPayload(LIBRARY_SPOT, LIBRARY_SPOT.modes[0])), new Vector3(-3, 0, 2));
+    const [fixture] = fixturesOf(manager);
+    expect(fixture.fixturePhysical).toEqual(physical);
+    const columns = ['gdtfWeight', 'gdtfPower', 'gdtfPowerFactor', 'gdtfConnectors'].map((id) => getObjectColumn(id)!);
+    expect(columns.map((column) => column.get(fixture))).toEqual(shown);
+    expect(powerTotal(collectLegendData(manager).fixtureTypes)).toEqual(physical ? { watts: 1020, partial: false } : { watts: 0, partial: true });
   });
 
   it('a mode the library names but the file lacks is stored as the mode the fixture was built with', async () => {

@@ -5,6 +5,7 @@ import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
 import { describesFixtureType } from '$lib/services/gdtf/fixture-model';
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { notifications } from '$lib/services/notifications.svelte';
+import type { FixtureTypeDetails } from '../scene-model';
 import { computeDropTarget, type DropTarget } from './drop-target';
 import { baseName } from './fixture-spec';
 import { DRAG_DATA_TYPE, type FixtureDragPayload } from './library-tree';
@@ -13,7 +14,8 @@ export interface PlacedFixture {
   fixture: FixtureDragPayload['fixture'];
   mode: FixtureDragPayload['mode'];
   filePath: string;
-  shortName: string | undefined;
+  // The loaded fixture type's own details.
+  type: FixtureTypeDetails;
 }
 
 export type FixturePlacedCallback = (model: Object3D, placed: PlacedFixture) => void;
@@ -64,7 +66,7 @@ async function dropFixture(
   });
   // The fixture is patched in the mode it was built with, one its type has.
   const { fixture, filePath } = payload;
-  onPlaced(model, { fixture, mode: modes[modeIndex] ?? payload.mode, filePath, shortName: loaded.fixture.shortName });
+  onPlaced(model, { fixture, mode: modes[modeIndex] ?? payload.mode, filePath, type: loaded.fixture });
   notifications.success(`${loaded.fixture.name} placed (${spot.attachmentType})`);
 }
 

@@ -23,7 +23,7 @@ function placeFixture(scene: PlacementScene, model: Object3D, placed: PlacedFixt
   const fixture = new MVRFixture(`${cleanName(manufacturer)} ${cleanName(name)}`);
   fixture.gdtfSpec = spec;
   fixture.gdtfMode = placed.mode?.name ?? '';
-  if (placed.shortName) fixture.shortName = placed.shortName;
+  fixture.takeTypeDetails(placed.type);
   fixture.position.copy(model.position);
   fixture.rotation.copy(model.rotation);
   (holder ?? scene).add(fixture);

@@ -116,11 +116,9 @@ export class SwitchFixtureTypeCommand implements UndoableCommand {
     newModel.rotation.set(0, 0, 0);
     newModel.scale.set(1, 1, 1);
     fixture.add(newModel);
-    const { physical, shortName } = this.plan.template.fixture;
     fixture.gdtfSpec = this.plan.targetSpec;
     fixture.gdtfMode = this.plan.targetModeName;
-    fixture.fixturePhysical = physical ?? null;
-    if (shortName) fixture.shortName = shortName;
+    fixture.takeTypeDetails(this.plan.template.fixture);
   }
 
   private revert(snapshot: Snapshot): void {

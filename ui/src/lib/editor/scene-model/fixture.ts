@@ -3,6 +3,12 @@ import { MVRPositionedDevice } from './positioned-device';
 import type { DmxAddress, FixturePhysical, NodeRecord, XyY } from './records';
 import { reportFieldChange } from './tree-watch';
 
+// What a fixture takes from its loaded fixture type.
+export interface FixtureTypeDetails {
+  physical?: FixturePhysical | null;
+  shortName?: string;
+}
+
 export class MVRFixture extends MVRPositionedDevice {
   override readonly type: string = 'MVRFixture';
   override readonly mvrType: string = 'Fixture';
@@ -32,6 +38,12 @@ export class MVRFixture extends MVRPositionedDevice {
   setDMXInversion(pan: boolean, tilt: boolean): void {
     this.dmxInvertPan = pan;
     this.dmxInvertTilt = tilt;
+  }
+
+  // The type's physical data (none when the type has none) and its short name, when it has one.
+  takeTypeDetails({ physical, shortName }: FixtureTypeDetails): void {
+    this.fixturePhysical = physical ?? null;
+    if (shortName) this.shortName = shortName;
   }
 
   setColor(x: number, y: number, Y: number): void {

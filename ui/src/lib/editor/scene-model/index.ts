@@ -7,7 +7,7 @@ export { MVRPosition } from './position';
 export { MVRGroupObject } from './group-object';
 export { MVRSceneObject } from './scene-object';
 export { MVRFocusPoint } from './focus-point';
-export { MVRFixture } from './fixture';
+export { MVRFixture, type FixtureTypeDetails } from './fixture';
 export { MVRTruss, DEFAULT_TRUSS_LENGTH, TRUSS_SECTIONS, type RigRails, type TrussRecord, type TrussSource } from './truss';
 export { TRUSS_COLOR, TRUSS_PANEL_OPACITY, type Chord, type ChordSpan, type TrussSection } from './truss-geometry';
 export { MVRSupport } from './support';

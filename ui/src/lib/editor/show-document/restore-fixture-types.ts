@@ -106,9 +106,7 @@ function placeInFixture(fixture: MVRFixture, model: Object3D, loadResult: GDTFFi
   model.rotation.set(0, 0, 0);
   model.scale.set(1, 1, 1);
   fixture.add(model);
-  const { physical, shortName } = loadResult.fixture;
-  if (physical !== undefined) fixture.fixturePhysical = physical;
-  if (shortName) fixture.shortName = shortName;
+  fixture.takeTypeDetails(loadResult.fixture);
 }
 
 export interface RestoredFixtureTypes {

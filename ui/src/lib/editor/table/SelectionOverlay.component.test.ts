@@ -6,6 +6,8 @@ import { MVRFocusPoint, MVRGroupObject, MVRTruss } from '../scene-model';
 import { domSceneManager, domShow } from '../testing/dom-scene';
 import { makeFixture } from '../testing/fixtures';
 import SelectionOverlay from './SelectionOverlay.svelte';
+import { applyCellCommit } from './cell-commit';
+import { getObjectColumn } from '../columns/columns';
 
 describe('selection overlay bulk bar', () => {
   it('a kind section header opens the bulk bar over its objects, and the entry numbers them', async () => {
@@ -60,6 +62,25 @@ describe('selection overlay bulk bar', () => {
     expect(screen.getByText('Edit 1 ID# value')).toBeTruthy();
     await user.click(screen.getByRole('table'));
     expect(screen.queryByText('Edit 1 ID# value')).toBeNull();
+  });
+});
+
+describe('selection overlay bulk Layer choice', () => {
+  it('moves the selection as one undo step, and an undo then takes back that step and not an older one', async () => {
+    const [a, b, other] = ['A', 'B', 'Other'].map((name) => makeFixture({ name }));
+    const { sceneManager, layer } = domShow(a, b, other);
+    const floor = sceneManager.createLayer('Floor');
+    const user = userEvent.setup();
+    const { container } = render(SelectionOverlay, { selection: [a, b], sceneManager });
+    const rig = sceneManager.createLayer('Rig');
+    applyCellCommit(sceneManager, getObjectColumn('layer')!, other, rig.uuid, true);
+    await user.click(screen.getByRole('button', { name: 'Layer' }));
+    expect(screen.getByText('Set 2 Layer values')).toBeTruthy();
+    await user.selectOptions(container.querySelector('select')!, floor.uuid);
+    expect([a.parent, b.parent, other.parent]).toEqual([floor, floor, rig]);
+    expect(sceneManager.history.undoStack.at(-1)?.label).toBe('Batch set Layer (2)');
+    sceneManager.history.undo();
+    expect([a.parent, b.parent, other.parent]).toEqual([layer, layer, rig]);
   });
 });
 

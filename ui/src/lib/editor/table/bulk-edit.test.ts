@@ -139,18 +139,70 @@ describe('bulk edit controller', () => {
     expect(toasts()).toContain('error: No fixture in the range has a "Mode 2" mode');
   });
 
-  it('moves a run to another layer without undo', () => {
+  it('refuses a layer that is gone and leaves the show and its history as they were', () => {
     const objects = [makeFixture(), makeFixture()];
     const { bulk, manager, layer, toasts } = bulkRig(objects);
-    const other = manager.createLayer('Other');
-    bulk.selectColumn('layer');
-    bulk.commitSelect(other.uuid);
-    expect(objects.map((o) => o.parent)).toEqual([other, other]);
-    expect(manager.history.canUndo()).toBe(false);
     bulk.selectColumn('layer');
     bulk.commitSelect('missing');
     expect(toasts()).toContain('error: Layer not found');
-    expect(layer.children).toHaveLength(0);
+    expect([objects.map((o) => o.parent), manager.history.canUndo(), bulk.selection]).toEqual([[layer, layer], false, null]);
+  });
+});
+
+// Two objects of a run with references of their own, and one outside the run whose Layer
+// change, made before the bulk edit, must outlive the bulk edit's undo.
+describe('bulk reference edits', () => {
+  const makers: Record<string, () => Object3D> = { fixtures: () => makeFixture(), trusses: () => new MVRTruss() };
+  it.each<[string, string, (string | undefined)[], string | undefined]>([
+    ['layer', 'fixtures', ['Rig', 'Floor'], 'Truss'],
+    ['layer', 'trusses', ['Truss', 'Floor'], 'Truss'],
+    ['class', 'fixtures', ['Spots', undefined], 'Washes'],
+    ['class', 'trusses', ['Spots', 'Washes'], undefined],
+    ['positionName', 'fixtures', ['FOH', 'LX1'], 'LX2'],
+    ['position', 'trusses', ['FOH', undefined], 'LX2'],
+    ['focusPoint', 'fixtures', ['Centre', undefined], 'Stage left']
+  ])('%s over a run of %s is one undo step that puts every old reference back', (columnId, kind, olds, chosen) => {
+    const { manager } = tableScene();
+    const layers = Object.fromEntries(['Rig', 'Floor', 'Truss'].map((name) => [name, manager.createLayer(name)]));
+    const isLayer = columnId === 'layer';
+    const uuidOf = (name: string | undefined) => (isLayer && name ? layers[name].uuid : name);
+    const edited = column(columnId);
+    const run = olds.map((old) => {
+      const object = makers[kind]();
+      layers[isLayer ? old! : 'Rig'].add(object);
+      if (!isLayer) edited.set!(object, old);
+      return object;
+    });
+    const outside = makeFixture({ name: 'Outside' });
+    layers.Rig.add(outside);
+    applyCellCommit(manager, column('layer'), outside, layers.Floor.uuid, true);
+    const references = () => run.map((object) => edited.get(object));
+    const before = olds.map(uuidOf);
+    const after = run.map(() => uuidOf(chosen));
+    expect(references()).toEqual(before);
+
+    const bulk = new BulkEditController({ rows: () => run, sceneManager: () => manager, onUpdate: () => {} });
+    bulk.selectColumn(columnId);
+    bulk.commitSelect(uuidOf(chosen));
+    const moved = run.filter((_, k) => before[k] !== after[k]).length;
+    expect(references()).toEqual(after);
+    expect(manager.history.undoStack.map((command) => command.label)).toEqual(['Move Outside to Floor', `Batch set ${edited.label} (${moved})`]);
+
+    manager.history.undo();
+    expect([references(), outside.parent, manager.history.undoStack.length]).toEqual([before, layers.Floor, 1]);
+    manager.history.redo();
+    expect([references(), outside.parent]).toEqual([after, layers.Floor]);
+    manager.history.undo();
+    manager.history.undo();
+    expect([references(), outside.parent]).toEqual([before, layers.Rig]);
+  });
+
+  it('a Layer choice that moves nothing stacks nothing', () => {
+    const objects = [makeFixture(), makeFixture()];
+    const { bulk, manager, layer } = bulkRig(objects);
+    bulk.selectColumn('layer');
+    bulk.commitSelect(layer.uuid);
+    expect(manager.history.canUndo()).toBe(false);
   });
 });
 

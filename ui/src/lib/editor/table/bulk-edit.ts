@@ -1,8 +1,7 @@
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
-import { notifications } from '$lib/services/notifications.svelte';
-import { commitCellsThroughHistory, findLayer } from './cell-commit';
+import { chosenLayer, commitCellsThroughHistory, commitLayerMovesThroughHistory } from './cell-commit';
 import { columnAppliesTo, getObjectColumn, isColumnEditable, referenceColumnIds, typeOf, type ObjectColumn } from '../columns/columns';
 import { clamp, roundTo } from '../columns/numbers';
 
@@ -97,7 +96,7 @@ export function applyBulkEdit(
   onUpdate?.();
 }
 
-// Reference values are written straight into the objects, without undo.
+// A reference value chosen for a run is one undo step, as every bulk edit.
 export function applyBulkReference(
   sceneManager: SceneManager,
   column: ObjectColumn,
@@ -108,21 +107,11 @@ export function applyBulkReference(
   const targets = targetsOf(column, objects);
   if (targets.length === 0) return;
   if (column.id === 'layer') {
-    if (!value) return;
-    const layer = findLayer(sceneManager, value);
-    if (!layer) {
-      notifications.error('Layer not found');
-      return;
-    }
-    for (const object of targets) {
-      if (sceneManager.transform.getTrueParent(object) === layer) continue;
-      layer.attach(object);
-      delete object.userData.pendingLayerUuid;
-    }
+    const layer = chosenLayer(sceneManager, value);
+    if (!layer) return;
+    commitLayerMovesThroughHistory(sceneManager, column, targets, layer);
   } else {
-    for (const object of targets) column.set?.(object, value || undefined);
+    commitCellsThroughHistory(sceneManager, column, targets.map((obj) => ({ obj, value: value || undefined })));
   }
-  if (column.id === 'layer' || (column.id === 'class' && sceneManager.getColorSource() === 'class')) sceneManager.applyColors();
-  sceneManager.files.markDirty();
   onUpdate?.();
 }

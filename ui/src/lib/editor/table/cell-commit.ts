@@ -51,9 +51,10 @@ export function commitCellThroughHistory(sceneManager: SceneManager, column: Obj
 export function commitCellsThroughHistory(sceneManager: SceneManager, column: ObjectColumn, entries: readonly BatchEntry[]): boolean {
   const changed = writtenEntries(column, entries);
   if (changed.length === 0) return false;
-  // The edit and its undo and redo bring the labels of the edited objects up to date.
+  // The edit and its undo and redo bring the labels and colours of the edited objects up to date.
   const objects = changed.map(({ obj }) => obj);
   const onChange = () => {
+    if (column.id === 'class') recolourByClass(sceneManager);
     sceneManager.files.markDirty();
     sceneManager.refreshLabels(objects);
   };
@@ -76,8 +77,35 @@ export function checkPatchConflict(sceneManager: SceneManager, fixture: Object3D
   return `Patch conflict — ${universe}.${address} already in use`;
 }
 
-export function findLayer(sceneManager: SceneManager, uuid: unknown): Object3D | undefined {
-  return sceneManager.layerManager.getLayers().find((layer) => layer.uuid === uuid);
+// Colours follow the classes while the scene is coloured by class.
+function recolourByClass(sceneManager: SceneManager): void {
+  if (sceneManager.getColorSource() === 'class') sceneManager.applyColors();
+}
+
+// The layer a cell names: undefined when none was chosen; null, after a toast, when it is gone.
+export function chosenLayer(sceneManager: SceneManager, uuid: unknown): Object3D | null | undefined {
+  if (uuid === undefined || uuid === null || uuid === '') return undefined;
+  const layer = sceneManager.layerManager.getLayers().find((candidate) => candidate.uuid === uuid);
+  if (!layer) notifications.error('Layer not found');
+  return layer ?? null;
+}
+
+const layerRecolour = (sceneManager: SceneManager) => () => {
+  sceneManager.applyColors();
+  sceneManager.files.markDirty();
+};
+
+const moveToLayer = (sceneManager: SceneManager, object: Object3D, layer: Object3D, onDirty: () => void) =>
+  new ReparentCommand(object, layer, onDirty, () => sceneManager.layerManager.getActiveLayer());
+
+// Moves the objects not yet directly under the layer as one undo step, labelled as every bulk
+// edit; an undo puts each back under its own former parent.
+export function commitLayerMovesThroughHistory(sceneManager: SceneManager, column: ObjectColumn, objects: readonly Object3D[], layer: Object3D): boolean {
+  const moved = objects.filter((object) => sceneManager.transform.getTrueParent(object) !== layer);
+  if (moved.length === 0) return false;
+  const parts = moved.map((object) => moveToLayer(sceneManager, object, layer, () => {}));
+  sceneManager.history.do(new CompoundCommand(`Batch set ${column.label} (${moved.length})`, parts, layerRecolour(sceneManager)));
+  return true;
 }
 
 const emptyToAbsent = (value: unknown): unknown => (value === '' || value === null ? undefined : value);
@@ -102,7 +130,7 @@ export function applyCellCommit(
     case 'class': {
       const recolour = () => {
         markDirty();
-        if (sceneManager.getColorSource() === 'class') sceneManager.applyColors();
+        recolourByClass(sceneManager);
       };
       const next = emptyToAbsent(value);
       if (next === fields.classing) return true;
@@ -137,19 +165,12 @@ function setReference(fields: Fields, field: string, value: unknown, markDirty: 
 }
 
 function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknown, useHistory: boolean): boolean {
-  if (value === undefined || value === null || value === '') return true;
-  const layer = findLayer(sceneManager, value);
-  if (!layer) {
-    notifications.error('Layer not found');
-    return false;
-  }
+  const layer = chosenLayer(sceneManager, value);
+  if (!layer) return layer === undefined;
   if (sceneManager.transform.getTrueParent(object) === layer) return true;
-  const recolour = () => {
-    sceneManager.applyColors();
-    sceneManager.files.markDirty();
-  };
+  const recolour = layerRecolour(sceneManager);
   if (useHistory) {
-    sceneManager.history.do(new ReparentCommand(object, layer, recolour, () => sceneManager.layerManager.getActiveLayer()));
+    sceneManager.history.do(moveToLayer(sceneManager, object, layer, recolour));
   } else {
     layer.attach(object);
     delete object.userData.pendingLayerUuid;
