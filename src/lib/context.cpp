@@ -1,5 +1,7 @@
 #include "lib/context.h"
 
+#include "lib/identity.h"
+
 namespace kalverin {
 
 namespace {
@@ -54,18 +56,18 @@ AccessList applicationAccess() {
 ShellContext generateContext() {
   ShellContext context;
   context.identity = Identity{
-      .productName = "kalverin",
-      .version = "0.0.12",
-      .identifier = "com.tavel.kalve",
-      .executable = "kalverin",
-      .authors = "Ostrane",
-      .description = "An app for lighting plans",
+      .productName = identity::kProductName,
+      .version = identity::kVersion,
+      .identifier = identity::kIdentifier,
+      .executable = identity::kExecutable,
+      .authors = identity::kAuthors,
+      .description = identity::kDescription,
   };
   // The window takes no drags over of its own: the web view hands them to the page.
   context.windows.push_back(WindowConfig{
       .label = "main",
       .url = "/",
-      .title = "kalverin",
+      .title = identity::kProductName,
       .width = 1200,
       .height = 800,
       .minWidth = 480,

@@ -11,6 +11,7 @@
 #include "commands/gdtf_session.h"
 #include "commands/registry.h"
 #include "lib/context.h"
+#include "lib/identity.h"
 #include "lib/startup_hook.h"
 #include "shell/app_handle.h"
 #include "shell/main_loop.h"
@@ -62,7 +63,7 @@ ShellContext buildContextOnThread() {
 }  // namespace
 
 void run(int argc, char** argv, std::shared_ptr<GdtfSession> session) {
-  Shell shell(argc, argv);
+  Shell shell(argc, argv, identity::kIdentifier);
   shell.manage(session);
   shell.setStartupHook(startupHook);
   ShellAppHandle app([&shell] { return shell.window(kMainWindow); }, shell.scriptedDialogAnswers(),

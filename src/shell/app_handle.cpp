@@ -50,7 +50,7 @@ ShellAppHandle::ShellAppHandle(std::function<GtkWindow*()> parent, std::optional
     : parent_(std::move(parent)),
       dataFolderUse_(std::move(dataFolderUse)),
       scriptedAnswers_(std::move(scriptedAnswers)),
-      resourceDir_(folderBesideProgram("resources", KALVERIN_SOURCE_RESOURCES_DIR)) {}
+      resourceDir_(folderFromProgram(KALVERIN_RESOURCES_FROM_PROGRAM)) {}
 
 std::filesystem::path ShellAppHandle::resourceDir() const { return resourceDir_; }
 

@@ -1,11 +1,11 @@
-// Folders installed with the program, found beside its executable.
+// Folders installed with the program, found from its own folder.
 #pragma once
 
 #include <filesystem>
 
 namespace kalverin {
 
-// The folder `name` beside the executable; `buildFallback` (the build tree's) when there is none.
-std::filesystem::path folderBesideProgram(const char* name, const std::filesystem::path& buildFallback);
+// The folder at `relative` from the executable's folder (the same in the build tree as installed).
+std::filesystem::path folderFromProgram(const std::filesystem::path& relative);
 
 }  // namespace kalverin

@@ -37,7 +37,12 @@ bool Shell::automationRequested(int argc, char** argv) {
   return false;
 }
 
-Shell::Shell(int argc, char** argv) : automation_(automationRequested(argc, argv)) { gtk_init(nullptr, nullptr); }
+Shell::Shell(int argc, char** argv, const char* windowClass) : automation_(automationRequested(argc, argv)) {
+  g_set_prgname(windowClass);
+  gtk_init(nullptr, nullptr);
+  // Both halves of WM_CLASS alike: GDK would capitalise the class.
+  gdk_set_program_class(windowClass);
+}
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);
@@ -83,7 +88,7 @@ void Shell::buildWebContext() {
   g_object_unref(data);
   // The page's end of the command channel, a module of the web process.
   webkit_web_context_set_web_extensions_directory(
-      webContext_, folderBesideProgram("web-extensions", KALVERIN_WEB_EXTENSIONS_DIR).c_str());
+      webContext_, folderFromProgram(KALVERIN_WEB_EXTENSIONS_FROM_PROGRAM).c_str());
 
   webkit_web_context_register_uri_scheme(
       webContext_, kScheme,

@@ -26,7 +26,9 @@ class Shell {
  public:
   using StartupHook = std::function<void(Shell&)>;
 
-  Shell(int argc, char** argv);
+  // `windowClass` names the program's windows to the desktop (WM_CLASS, the Wayland app id),
+  // which matches them to its desktop entry.
+  Shell(int argc, char** argv, const char* windowClass);
   // True when the WebDriver started us (the one flag, "--automation").
   static bool automationRequested(int argc, char** argv);
   Shell(const Shell&) = delete;
