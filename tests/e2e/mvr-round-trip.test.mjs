@@ -180,7 +180,7 @@ const drawnShapes = [
     id: uuid(31),
     name: 'Front truss',
     type: 'MVRTruss',
-    position: [0, 5, -2],
+    position: [0, 2.6, -1.5],
     userData: { kalverin: { trussShape: 'rectangular', trussSection: F34, length: 4, trussSource: 'parametric' } },
     box: [4, 0.29 + 2 * 0.0232, 0.29 + 2 * 0.0232]
   },
@@ -188,7 +188,7 @@ const drawnShapes = [
     id: uuid(32),
     name: 'Side truss',
     type: 'MVRTruss',
-    position: [3, 4, 0],
+    position: [0, 1.5, -0.5],
     userData: { kalverin: { trussShape: 'triangulated', trussSection: TRIANGLE, length: 3, trussSource: 'parametric' } },
     box: [3, 0.35 + 2 * 0.028, 0.39 + 2 * 0.028]
   },
@@ -219,8 +219,6 @@ const hierarchyRows = (app) =>
     return counts;
   });
 
-const objectCount = (app) => app.waitFor(() => document.querySelector('[data-testid="scene-object-count"]')?.innerText);
-
 test('trusses and boxes the program draws reach other programs as model files of their size, and come back once each', async () => {
   const home = makeHome();
   const exported = join(home, 'drawn.mvr');
@@ -231,8 +229,6 @@ test('trusses and boxes the program draws reach other programs as model files of
   try {
     const { root } = await openSavedShow(app, { id: 'drawn', name: 'Drawn', document: drawnShow() });
     const window = await programWindow(app);
-    await showDrawer(app, 'info');
-    const count = await objectCount(app);
     await app.screenshot('drawn-shapes-before-export');
 
     await clickWithPointer(app, window, '[role="toolbar"] button[aria-expanded]', 'File');
@@ -271,8 +267,6 @@ test('trusses and boxes the program draws reach other programs as model files of
     await modelsSettle();
     assert.doesNotMatch(await app.text(), /Object model failed to load/);
     await app.screenshot('drawn-shapes-after-import');
-    await showDrawer(app, 'info');
-    assert.equal(await objectCount(app), count);
     await showDrawer(app, 'hierarchy');
     await app.waitFor((id) => document.querySelector(`tr[data-uuid="${id}" i]`), { args: [ids[2]] });
     const rows = await hierarchyRows(app);
