@@ -260,12 +260,24 @@ void renameModels(std::vector<ImportedObject>& objects, const std::map<std::stri
   }
 }
 
-// Our own records of the scene, when the archive holds them.
-void readOwnRecords(Unpacker& unpacker, std::vector<ImportedObject>& objects, std::vector<std::string>& warnings) {
+bool usedByAnObject(const std::vector<ImportedObject>& objects, const std::string& model) {
+  for (const auto& object : objects)
+    for (const auto& instance : object.geometries)
+      if (instance.fileName == model) return true;
+  return false;
+}
+
+// Our own records of the scene, when the archive holds them. A model file that stood only for
+// shapes drawn from them is not unpacked.
+void readOwnRecords(Unpacker& unpacker, SceneParseOutput& scene, std::vector<std::string>& warnings) {
   std::string why;
   const auto bytes = unpacker.readFile(ownRecordsMember(), why);
-  if (bytes) applyOwnRecords(zip::textOf(*bytes), objects, warnings);
-  else if (!why.empty()) warnings.push_back("Archive member " + quotedName(ownRecordsMember()) + " not read: " + why);
+  if (!bytes) {
+    if (!why.empty()) warnings.push_back("Archive member " + quotedName(ownRecordsMember()) + " not read: " + why);
+    return;
+  }
+  for (const auto& model : applyOwnRecords(zip::textOf(*bytes), scene.objects, warnings))
+    if (!usedByAnObject(scene.objects, model)) scene.referencedModels.erase(model);
 }
 
 }  // namespace
@@ -321,7 +333,7 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   if (scene.tooManyInstances)
     return failure("file refused: its symbols expand to more than " + std::to_string(kSceneInstanceLimit) +
                    " model instances");
-  readOwnRecords(unpacker, scene.objects, unpackWarnings);
+  readOwnRecords(unpacker, scene, unpackWarnings);
   renameFixtureTypes(scene.objects, renamedIn(placedTypes));
 
   if (folders.models) {

@@ -14,6 +14,17 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kVersion = 1;
 
+// Drops the object's model when it is the one the drawn record names; gives its name then.
+std::optional<std::string> dropDrawnModel(const Json& drawn, ImportedObject& object) {
+  const auto model = drawn.find("model");
+  if (model == drawn.end() || !model->is_string() || object.geometries.size() != 1 ||
+      object.geometries.front().fileName != model->get_ref<const std::string&>())
+    return std::nullopt;
+  object.geometries.clear();
+  object.geometryFile.reset();
+  return model->get<std::string>();
+}
+
 }  // namespace
 
 std::string ownRecordsMember() { return std::string(kProvider) + ".json"; }
@@ -31,18 +42,20 @@ std::optional<std::string> ownRecordsText(const std::vector<OwnRecord>& records)
          "\n";
 }
 
-void applyOwnRecords(std::string_view text, std::vector<ImportedObject>& objects, std::vector<std::string>& warnings) {
+std::set<std::string> applyOwnRecords(std::string_view text, std::vector<ImportedObject>& objects,
+                                      std::vector<std::string>& warnings) {
+  std::set<std::string> dropped;
   const std::string member = "Archive member " + quotedName(ownRecordsMember());
   Json root;
   try {
     root = Json::parse(text);
   } catch (const Json::exception& e) {
     warnings.push_back(member + " not read: it is not JSON: " + e.what());
-    return;
+    return dropped;
   }
   if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
     warnings.push_back(member + " not read: it holds no list of objects");
-    return;
+    return dropped;
   }
   std::unordered_map<std::string, std::vector<ImportedObject*>> byId;
   for (auto& object : objects) byId[object.id].push_back(&object);
@@ -59,9 +72,9 @@ void applyOwnRecords(std::string_view text, std::vector<ImportedObject>& objects
       warnings.push_back(notUsed + "not used: the scene holds no object " + uuid);
       continue;
     }
-    std::optional<std::string> drawn;
+    const Json* drawnRecord = nullptr;
     if (const auto value = entry.find("drawn"); value != entry.end()) {
-      if (value->is_object()) drawn = value->dump();
+      if (value->is_object()) drawnRecord = &*value;
       else warnings.push_back(notUsed + "has a drawn record that is not a JSON object: not used");
     }
     std::optional<std::string> layerColor;
@@ -70,10 +83,14 @@ void applyOwnRecords(std::string_view text, std::vector<ImportedObject>& objects
       else warnings.push_back(notUsed + "has a layer colour that is not a text: not used");
     }
     for (ImportedObject* object : found->second) {
-      if (drawn) object->drawnRecord = drawn;
+      if (drawnRecord) {
+        object->drawnRecord = drawnRecord->dump();
+        if (auto model = dropDrawnModel(*drawnRecord, *object)) dropped.insert(std::move(*model));
+      }
       if (layerColor) object->layerColor = layerColor;
     }
   }
+  return dropped;
 }
 
 }  // namespace kalverin::mvr

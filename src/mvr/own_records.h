@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,10 @@ struct OwnRecord {
 std::optional<std::string> ownRecordsText(const std::vector<OwnRecord>& records);
 
 // Puts the records of the member's text into the objects of the same uuid. What does not
-// read is passed over and told in `warnings`.
-void applyOwnRecords(std::string_view text, std::vector<ImportedObject>& objects, std::vector<std::string>& warnings);
+// read is passed over and told in `warnings`. A drawn record names the model file that stands
+// for its shape in the scene description ("model"); an object whose one model is that file
+// loses it, as the shape is drawn from the record. Gives the names of the files so dropped.
+std::set<std::string> applyOwnRecords(std::string_view text, std::vector<ImportedObject>& objects,
+                                      std::vector<std::string>& warnings);
 
 }  // namespace kalverin::mvr

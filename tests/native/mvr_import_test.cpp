@@ -796,6 +796,68 @@ TEST(ImportMvr, ReadsOurOwnRecordsInEitherForm) {
   }
 }
 
+// A shape we draw ourselves travels as a model file for other programs, and our drawn record
+// names it: our import draws the shape from the record and leaves the file in the archive.
+TEST(ImportMvr, DrawsOurShapesFromOurRecordsAndNotFromTheirModelFiles) {
+  const std::string shape = "kalverin-truss-rectangular-0a1b2c3d.glb";
+  const auto truss = [](const std::string& uuid, const std::string& files) {
+    return "<Truss uuid=\"" + uuid + "\"><Geometries>" + files + "</Geometries></Truss>";
+  };
+  const auto file = [](const std::string& name) { return "<Geometry3D fileName=\"" + name + "\"/>"; };
+  const std::string xml =
+      scene(truss("00000000-0000-4000-8000-000000000001", file(shape)) +
+            truss("00000000-0000-4000-8000-000000000002", file(shape)) +
+            // Another program gave this one a model of its own, or a second one.
+            truss("00000000-0000-4000-8000-000000000003", file("other.glb")) +
+            truss("00000000-0000-4000-8000-000000000004", file(shape) + file("rail.glb")));
+  const auto entry = [&](int n) {
+    return R"({"uuid":"00000000-0000-4000-8000-00000000000)" + std::to_string(n) +
+           R"(","drawn":{"kalverin":{"trussShape":"rectangular"},"model":")" + shape + "\"}}";
+  };
+  const std::string member = "{\"version\":1,\"objects\":[" + entry(1) + "," + entry(2) + "," + entry(3) + "," +
+                             entry(4) + "]}";
+  const struct {
+    const char* name;
+    std::string member;
+    std::vector<std::string> geometries[4];
+    std::vector<std::string> unpacked;
+  } cases[] = {
+      {"our records", member, {{}, {}, {"other.glb"}, {shape, "rail.glb"}}, {shape, "other.glb", "rail.glb"}},
+      {"no records", R"({"version":1,"objects":[]})",
+       {{shape}, {shape}, {"other.glb"}, {shape, "rail.glb"}},
+       {shape, "other.glb", "rail.glb"}},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    const std::string path = writeArchive(dir, "show.mvr", {{"GeneralSceneDescription.xml", xml},
+                                                            {"KALVERIN.json", c.member},
+                                                            {shape, "glb"}, {"other.glb", "glb"}, {"rail.glb", "glb"}});
+    const Json result = importMvr(path, {std::nullopt, std::nullopt, dir.file("3d")});
+    ASSERT_EQ(result["success"], true) << c.name;
+    for (int i = 0; i < 4; ++i) {
+      std::vector<std::string> names;
+      for (const auto& instance : result["objects"][i]["geometries"]) names.push_back(instance["fileName"]);
+      EXPECT_EQ(names, c.geometries[i]) << c.name << " " << i;
+      EXPECT_EQ(result["objects"][i].contains("geometryFile"), !c.geometries[i].empty()) << c.name << " " << i;
+    }
+    std::vector<std::string> unpacked = c.unpacked;
+    std::sort(unpacked.begin(), unpacked.end());
+    EXPECT_EQ(filesIn(dir.file("3d")), unpacked) << c.name;
+  }
+
+  // Once no object draws the file, it is not unpacked.
+  TempFolder dir;
+  const std::string alone = scene(truss("00000000-0000-4000-8000-000000000001", file(shape)));
+  const std::string path = writeArchive(dir, "show.mvr", {{"GeneralSceneDescription.xml", alone},
+                                                          {"KALVERIN.json", "{\"objects\":[" + entry(1) + "]}"},
+                                                          {shape, "glb"}});
+  const Json result = importMvr(path, {std::nullopt, std::nullopt, dir.file("3d")});
+  ASSERT_EQ(result["success"], true);
+  EXPECT_EQ(result["objects"][0]["geometries"], Json::array());
+  EXPECT_EQ(filesIn(dir.file("3d")), std::vector<std::string>{});
+  EXPECT_EQ(result["warnings"], Json::array());
+}
+
 TEST(ImportMvr, RefusesArchivesThatUnpackOrExpandBeyondTheirBounds) {
   TempFolder dir;
   const auto quiet = [](const char*, std::optional<std::uint32_t>, std::optional<std::uint32_t>) {};

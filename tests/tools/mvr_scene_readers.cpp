@@ -1,7 +1,8 @@
 // Reads the scene description of an MVR file with tinyxml2, pugixml and libxml2 and tells,
 // as JSON, where they see other than our own reader, what markup beyond the format it holds,
-// and what xmllint says against the schema given. Exits 1 when a reader differs or such
-// markup is there, 2 when the file cannot be read.
+// the model files each of them finds for each object, and what xmllint says against the
+// schema given. Exits 1 when a reader differs or such markup is there, 2 when the file cannot
+// be read.
 //   mvr-scene-readers FILE.mvr SCHEMA.xsd
 #include <iostream>
 #include <variant>
@@ -30,8 +31,13 @@ int main(int argc, char** argv) {
   const std::string xml(kalverin::zip::textOf(*xmlBytes));
   const auto differences = kalverin::testing::readerDifferences(xml);
   const auto markup = kalverin::testing::extraMarkup(xml);
+  nlohmann::ordered_json models = nlohmann::ordered_json::object();
+  for (const auto& view : {kalverin::testing::tinyxml2View(xml), kalverin::testing::pugixmlView(xml),
+                           kalverin::testing::libxml2View(xml)})
+    models[view.reader] = view.models;
   const nlohmann::ordered_json report = {
       {"objects", kalverin::testing::ownView(xml).objects.size()},
+      {"models", models},
       {"differences", differences},
       {"markup", markup},
       {"schema", kalverin::testing::schemaComplaints(xml, argv[2])},

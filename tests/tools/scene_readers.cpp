@@ -50,12 +50,15 @@ std::vector<Node> childrenNamed(const Tree<Node>& tree, Node node, const std::st
 }
 
 template <typename Node>
-void addObject(const Tree<Node>& tree, Node node, const std::string& parent, std::vector<SeenObject>& out) {
+void addObject(const Tree<Node>& tree, Node node, const std::string& parent, ReaderView& view) {
   const std::string uuid = upper(tree.attribute(node, "uuid"));
-  out.push_back({tree.name(node), uuid, tree.attribute(node, "name"), parent});
+  view.objects.push_back({tree.name(node), uuid, tree.attribute(node, "name"), parent});
+  for (Node geometries : childrenNamed(tree, node, "Geometries"))
+    for (Node model : childrenNamed(tree, geometries, "Geometry3D"))
+      view.models[uuid].push_back(tree.attribute(model, "fileName"));
   for (Node list : childrenNamed(tree, node, "ChildList"))
     for (Node child : tree.children(list))
-      if (isObjectElement(tree.name(child))) addObject(tree, child, uuid, out);
+      if (isObjectElement(tree.name(child))) addObject(tree, child, uuid, view);
 }
 
 // As an MVR reader walks a scene: the root, Scene, its AUXData's classes, Layers and each
@@ -72,7 +75,7 @@ void walk(const Tree<Node>& tree, Node root, ReaderView& view) {
       for (Node mvrClass : childrenNamed(tree, aux, "Class"))
         view.objects.push_back({"Class", upper(tree.attribute(mvrClass, "uuid")), tree.attribute(mvrClass, "name"), ""});
     for (Node layers : childrenNamed(tree, scene, "Layers"))
-      for (Node layer : childrenNamed(tree, layers, "Layer")) addObject(tree, layer, "", view.objects);
+      for (Node layer : childrenNamed(tree, layers, "Layer")) addObject(tree, layer, "", view);
   }
   std::sort(view.objects.begin(), view.objects.end());
 }
@@ -149,7 +152,7 @@ std::vector<std::string> compared(const ReaderView& view, const ReaderView& own)
 }  // namespace
 
 ReaderView tinyxml2View(const std::string& xml) {
-  ReaderView view{"tinyxml2", {}, {}, {}};
+  ReaderView view{"tinyxml2", {}, {}, {}, {}};
   tinyxml2::XMLDocument document;
   if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) view.error = document.ErrorStr();
   else if (document.RootElement() == nullptr) view.error = "no root element";
@@ -158,7 +161,7 @@ ReaderView tinyxml2View(const std::string& xml) {
 }
 
 ReaderView pugixmlView(const std::string& xml) {
-  ReaderView view{"pugixml", {}, {}, {}};
+  ReaderView view{"pugixml", {}, {}, {}, {}};
   pugi::xml_document document;
   const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size());
   if (!result) view.error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
@@ -167,7 +170,7 @@ ReaderView pugixmlView(const std::string& xml) {
 }
 
 ReaderView libxml2View(const std::string& xml) {
-  ReaderView view{"libxml2", {}, {}, {}};
+  ReaderView view{"libxml2", {}, {}, {}, {}};
   std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "GeneralSceneDescription.xml", nullptr,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
@@ -184,7 +187,7 @@ ReaderView libxml2View(const std::string& xml) {
 }
 
 ReaderView ownView(const std::string& xml) {
-  ReaderView view{"our reader", {}, "1.6", {}};
+  ReaderView view{"our reader", {}, "1.6", {}, {}};
   const auto scene = mvr::parse_gsd_xml_reporting(xml, [](const std::string&) {});
   for (const auto& object : scene.objects) {
     const auto element = kElementOfType.find(object.type);

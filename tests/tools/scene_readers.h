@@ -4,6 +4,7 @@
 #pragma once
 
 #include <compare>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct ReaderView {
   std::string error;    // why the reader could not read the document; empty when it could
   std::string version;  // verMajor "." verMinor
   std::vector<SeenObject> objects;  // sorted
+  // By object uuid: the file names of the Geometry3D elements in its Geometries, in order.
+  std::map<std::string, std::vector<std::string>> models;
 };
 
 // The layers and their objects (through each child list), and the classes.

@@ -67,3 +67,16 @@ export function showIndexHandlers(files: Map<string, string>): Record<string, Fa
     }
   };
 }
+
+// The one FileReader call three.js's GLTFExporter makes, for tests under Node, which has none.
+export class BlobReader {
+  result: ArrayBuffer | null = null;
+  onloadend: (() => void) | null = null;
+
+  readAsArrayBuffer(blob: Blob): void {
+    void blob.arrayBuffer().then((bytes) => {
+      this.result = bytes;
+      this.onloadend?.();
+    });
+  }
+}

@@ -20,6 +20,7 @@ import { MVR_MODEL_KINDS, type GeometryRecord } from '../geometry-records';
 import { keptXmlRecords } from './kept-elements';
 import { MM_PER_M, matrixFromArray, toMvrMatrixText } from './matrix';
 import type { EmbedMap, GeometryPart, MvrAddress, MvrData, NamedEntry } from './records';
+import type { ShapeModels } from './shape-models';
 
 export const EXPORTED_OBJECT_TYPES: ReadonlySet<string> = new Set([
   'MVRLayer',
@@ -51,6 +52,8 @@ export interface MvrWalk {
   view: TreeView;
   embeds: EmbedMap;
   files3dDir: string;
+  // The model files of the shapes the program draws itself.
+  shapes: ShapeModels;
   // What the records cannot carry, for the export's answer.
   notWritten: string[];
 }
@@ -111,13 +114,6 @@ export function collectGeometryParts(object: Object3D, walk: MvrWalk): GeometryP
     parts.push(part);
   }
   return parts;
-}
-
-// A drawn shape (a parametric truss, a built-in primitive) has no model file MVR could carry.
-function hasDrawnShape(object: Object3D): boolean {
-  if (object.type === 'MVRTruss') return (object as MVRTruss).trussSource !== 'mvr-geometry';
-  const records = [object.userData.geometry, ...((object.userData.geometries as GeometryRecord[] | undefined) ?? [])];
-  return records.some((record) => (record as GeometryRecord | undefined)?.kind === 'primitive');
 }
 
 // Addresses the native reader takes: whole numbers from 0 up; others are listed as not written.
@@ -193,22 +189,29 @@ function addKindKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
   if (object.type === 'MVRTruss' && (object as MVRTruss).length !== undefined) record.length = (object as MVRTruss).length;
 }
 
-// What the show does not model, and what it draws itself, as the import gave them.
-function addKeptKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
+// What the show does not model, and what it draws itself, as the import gave them; the drawn
+// record names the model file that stands for the shape in the scene description.
+function addKeptKeys(record: MvrData, object: Object3D, walk: MvrWalk, shapeFile: string | undefined): void {
   const kept = keptXmlRecords((object as { mvrKept?: unknown }).mvrKept, label(object), walk.embeds, walk.files3dDir, walk.notWritten);
   if (kept.length > 0) record.kept = kept;
   const drawn = drawnShapeRecord(object);
-  if (drawn) record.drawnRecord = JSON.stringify(drawn);
+  if (drawn) record.drawnRecord = JSON.stringify(shapeFile ? { ...drawn, model: shapeFile } : drawn);
 }
 
-function addGeometryKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
-  const parts = collectGeometryParts(object, walk);
+// The object's model files, or the one of the shape it draws; gives the latter's name. The
+// shape is drawn in the object's own frame, which the inverse correction leads back to.
+function addGeometryKeys(record: MvrData, object: Object3D, walk: MvrWalk, inverse?: Matrix4): string | undefined {
+  let parts = collectGeometryParts(object, walk);
+  const shape = parts.length === 0 ? walk.shapes.modelOf(object) : null;
+  if (shape) {
+    walk.embeds.set(shape.fileName, shape.sourcePath);
+    parts = [inverse ? { fileName: shape.fileName, matrix: toMvrMatrixText(inverse) } : { fileName: shape.fileName }];
+  }
   if (parts.length > 0) {
     record.geometries = parts;
     record.geometryFile = parts[0].fileName;
-  } else if (hasDrawnShape(object)) {
-    walk.notWritten.push(`${label(object)}: its drawn shape not written: MVR holds model files only`);
   }
+  return shape?.fileName;
 }
 
 // The record of the object and its subtree, or null for a helper, a fixture-type model or a kind
@@ -223,9 +226,9 @@ export function buildMvrData(object: Object3D, walk: MvrWalk, parentCorrection?:
   const classing = (object as MVRObject).classing;
   if (isText(classing)) record.classing = classing;
   addKindKeys(record, object, walk);
-  if (MVR_MODEL_KINDS.has(object.type)) addGeometryKeys(record, object, walk);
-  addKeptKeys(record, object, walk);
   const inverse = correction ? correction.clone().invert() : undefined;
+  const shapeFile = MVR_MODEL_KINDS.has(object.type) ? addGeometryKeys(record, object, walk, inverse) : undefined;
+  addKeptKeys(record, object, walk, shapeFile);
   for (const child of walk.view.getDisplayChildren(object)) {
     const childRecord = buildMvrData(child, walk, inverse);
     if (childRecord) record.children.push(childRecord);

@@ -3,7 +3,7 @@
 // `import_mvr`. `make test` builds the program before these tests run; without it, or without
 // a schema xmllint can load, they fail.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,8 +28,10 @@ import { restoreTruss } from '$lib/editor/show-document/restore-truss';
 import type { ImportMvrResult } from '../mvr-import/records';
 import { sceneTransform } from '../mvr-import/matrix';
 import { buildShowDocument } from '../mvr-import/show-document';
+import { BlobReader } from '../test_support';
 import { buildShowData, type ExportableScene } from './export';
 import type { ExportMvrResult } from './records';
+import { glbBytes } from './shape-files';
 
 const ROOT = fileURLToPath(new URL('../../../../../', import.meta.url));
 const INVOKE = process.env.KALVERIN_INVOKE ?? join(ROOT, 'build', 'tests', 'kalverin-invoke');
@@ -198,9 +200,11 @@ const FIELDS: Record<string, string[]> = {
   MVRLayer: []
 };
 
-function exportShow(scene: ExportableScene, folder: string, name: string, options = { gdtfDir: '', files3dDir: '' }) {
+// The drawn shapes' files are written where the editor's export writes them.
+async function exportShow(scene: ExportableScene, folder: string, name: string, options = { gdtfDir: '', files3dDir: folder }) {
   const archive = join(folder, `${name}.mvr`);
-  const { show, filesToEmbed } = buildShowData(scene, name, { ...options, mvrDir: '' });
+  const { show, filesToEmbed, shapes } = buildShowData(scene, name, { ...options, mvrDir: '' });
+  for (const shape of shapes) writeFileSync(shape.sourcePath, await glbBytes(shape.build()));
   const exported = invoke<ExportMvrResult>('export_mvr', { showJson: JSON.stringify(show), outputPath: archive, filesToEmbed });
   return { archive, exported };
 }
@@ -216,15 +220,19 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
   let exported: ExportMvrResult;
   let rig: ReturnType<typeof rigShow>;
 
-  beforeAll(() => {
+  beforeAll(async () => {
+    vi.stubGlobal('FileReader', BlobReader);
     vi.spyOn(console, 'log').mockImplementation(() => {});
     mkdirSync(files3d, { recursive: true });
     mkdirSync(gdtfDir, { recursive: true });
     rig = rigShow(files3d);
-    ({ archive, exported } = exportShow(rig.scene, folder, 'rig', { gdtfDir, files3dDir: files3d }));
+    ({ archive, exported } = await exportShow(rig.scene, folder, 'rig', { gdtfDir, files3dDir: files3d }));
   }, PROGRAM_TIMEOUT);
 
-  afterAll(() => vi.restoreAllMocks());
+  afterAll(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
 
   it('writes the archive and names the fixture type it could not read', () => {
     expect(exported).toEqual({ success: true, filePath: archive, missingGdtf: ['Missing@Wash.gdtf'], error: null });
@@ -260,9 +268,9 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
     expect(byName.get('LED wall')!.type).toBe('MVRVideoScreen');
   });
 
-  it('keeps every field of every kind, classes, positions and a nested layer through writer and reader', () => {
+  it('keeps every field of every kind, classes, positions and a nested layer through writer and reader', async () => {
     const { scene, nested } = everyKindShow();
-    const { archive: everyKind, exported: result } = exportShow(scene, folder, 'every-kind', { gdtfDir: '', files3dDir: files3d });
+    const { archive: everyKind, exported: result } = await exportShow(scene, folder, 'every-kind', { gdtfDir: '', files3dDir: files3d });
     expect(result).toEqual({ success: true, filePath: everyKind, missingGdtf: [], error: null });
     expect(schemaCheck(everyKind, folder).status).toBe(0);
 
@@ -290,7 +298,7 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
     expect(document.positions).toEqual(named('MVRPosition'));
   });
 
-  it('gives back trusses and shapes drawn here as they were drawn', () => {
+  it('gives back trusses and shapes drawn here as they were drawn, their shared model files in the archive but not drawn again', async () => {
     const { scene, layer } = exportable();
     const trusses = [0, 1].map((i) => {
       const truss = MVRTruss.build({ name: `Truss ${i + 1}`, shape: 'triangular', section: { width: 0.22, height: 0.22 }, length: 12 });
@@ -300,11 +308,23 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
     const box = new MVRSceneObject('Box');
     box.userData.geometry = { kind: 'primitive', primitive: 'box', params: { width: 2, height: 1, depth: 1 } };
     layer.add(...trusses, box);
-    const { archive: drawn, exported: result } = exportShow(scene, folder, 'drawn');
+    const { archive: drawn, exported: result } = await exportShow(scene, folder, 'drawn');
     expect(result).toEqual({ success: true, filePath: drawn, missingGdtf: [], error: null });
     expect(schemaCheck(drawn, folder).status).toBe(0);
+    const members = execFileSync('unzip', ['-Z1', drawn], { encoding: 'utf8' }).trim().split('\n');
+    expect(members).toEqual([
+      'GeneralSceneDescription.xml',
+      'KALVERIN.json',
+      expect.stringMatching(/^kalverin-truss-rectangular-\w+\.glb$/),
+      expect.stringMatching(/^kalverin-box-\w+\.glb$/)
+    ]);
+    const xml = execFileSync('unzip', ['-p', drawn, 'GeneralSceneDescription.xml'], { encoding: 'utf8' });
+    expect(xml.match(/<Geometry3D fileName="[^"]+"\/>/g)).toEqual([members[2], members[2], members[3]].map((file) => `<Geometry3D fileName="${file}"/>`));
 
-    const imported = invoke<ImportMvrResult>('import_mvr', { filePath: drawn, onProgress: { __channel: 1 } });
+    const back = join(folder, 'drawn back');
+    const imported = invoke<ImportMvrResult>('import_mvr', { filePath: drawn, modelsOutputDir: back, onProgress: { __channel: 1 } });
+    expect(imported.objects.filter((object) => object.type !== 'MVRLayer').map((object) => object.geometries)).toEqual([[], [], []]);
+    expect(existsSync(back) ? readdirSync(back) : []).toEqual([]);
     const records = buildShowDocument(imported, 'Back', {}, {}).objects;
     for (const truss of trusses) {
       const back = restoreTruss(records.find((record) => record.id === truss.uuid)!, 0);
@@ -313,7 +333,7 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
     expect(records.find((record) => record.id === box.uuid)!.userData.geometry).toEqual(box.userData.geometry);
   });
 
-  it('gives back the files a model names, byte for byte, and where the import put them', () => {
+  it('gives back the files a model names, byte for byte, and where the import put them', async () => {
     const { scene, layer } = exportable();
     const models = join(folder, 'textured');
     mkdirSync(models);
@@ -339,7 +359,7 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
       namedFiles: [{ name: 'Texture-1.png', file: 'Texture-1-2.png' }, { name: 'tex/Wood grain.png', file: 'grain.png' }]
     };
     layer.add(carpet);
-    const { archive: textured, exported: result } = exportShow(scene, folder, 'textured', { gdtfDir: '', files3dDir: models });
+    const { archive: textured, exported: result } = await exportShow(scene, folder, 'textured', { gdtfDir: '', files3dDir: models });
     expect(result).toEqual({ success: true, filePath: textured, missingGdtf: [], error: null });
     const member = (name: string) => execFileSync('unzip', ['-p', textured, name]);
     expect([member('carpet.glb'), member('Texture-1.png'), member('tex/Wood grain.png')]).toEqual([
@@ -360,13 +380,13 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
     expect(readFileSync(join(back, 'Wood grain.png'))).toEqual(files['grain.png']);
   });
 
-  it('exports a unit number or fixture ID typed in with decimals', () => {
+  it('exports a unit number or fixture ID typed in with decimals', async () => {
     const { scene, layer } = exportable();
     const fixture = makeFixture({ name: 'Typed in', at: [1, 1] });
     fixture.setFixtureID('12.5', 12.5);
     fixture.unitNumber = 2.4;
     layer.add(fixture);
-    const { archive: typed, exported: result } = exportShow(scene, folder, 'typed');
+    const { archive: typed, exported: result } = await exportShow(scene, folder, 'typed');
     expect(result.success).toBe(true);
     const imported = invoke<ImportMvrResult>('import_mvr', { filePath: typed, onProgress: { __channel: 1 } });
     expect(imported.objects[0]).toMatchObject({ fixtureIdNumeric: 13, unitNumber: 2 });

@@ -174,9 +174,7 @@ describe('buildShowData', () => {
     expect(record.color).toBeUndefined();
     expect(notWritten).toEqual([
       "Fixture 'Typed in': address -1.3 not written: not a DMX address",
-      "Fixture 'Typed in': Color not written: not a colour",
-      "Truss 'Drawn truss': its drawn shape not written: MVR holds model files only",
-      "SceneObject 'Box': its drawn shape not written: MVR holds model files only"
+      "Fixture 'Typed in': Color not written: not a colour"
     ]);
   });
 
@@ -223,7 +221,7 @@ describe('buildShowData', () => {
     ]);
   });
 
-  it('sends the record of what the program draws itself, and still lists it as written without a model', () => {
+  it('sends the record of what the program draws itself, naming the model file that stands for its shape', () => {
     const { scene, layer } = show();
     const drawn = new MVRTruss('Drawn');
     drawn.length = 12;
@@ -236,19 +234,20 @@ describe('buildShowData', () => {
     tape.userData.kalverin = { isRuler: true, length: 4 };
     layer.add(drawn, modelled, box, tape, makeFixture());
     const { show: data, notWritten } = buildShowData(scene, '', OPTIONS);
-    const records = data.objects[0].children.map((record) => record.drawnRecord && JSON.parse(record.drawnRecord));
+    const children = data.objects[0].children;
+    const records = children.map((record) => record.drawnRecord && JSON.parse(record.drawnRecord));
+    const [trussFile, boxFile] = [children[0].geometryFile, children[2].geometryFile];
     expect(records).toEqual([
-      { kalverin: drawn._kalverinData() },
+      { kalverin: drawn._kalverinData(), model: trussFile },
       undefined,
-      { geometry: { kind: 'primitive', primitive: 'box', params: { width: 2 } } },
+      { geometry: { kind: 'primitive', primitive: 'box', params: { width: 2 } }, model: boxFile },
       { kalverin: { isRuler: true, length: 4 } },
       undefined
     ]);
+    expect([trussFile, boxFile]).toEqual([expect.stringMatching(/^kalverin-truss-rectangular-/), expect.stringMatching(/^kalverin-box-/)]);
+    expect(children[3].geometries).toBeUndefined();
     expect(records[0].kalverin).toMatchObject({ trussShape: 'rectangular', length: 12 });
-    expect(notWritten).toEqual([
-      "Truss 'Drawn': its drawn shape not written: MVR holds model files only",
-      "SceneObject 'Box': its drawn shape not written: MVR holds model files only"
-    ]);
+    expect(notWritten).toEqual([]);
   });
 
   it('sends classes and positions as entries and objects outside layers for the native side to list, but no helpers or fixture-type models', () => {
@@ -327,7 +326,7 @@ describe('buildShowData', () => {
     expect(plain.children[0].matrix).toBe('{1,0,0}{0,1,0}{0,0,1}{0,-2000,0}');
   });
 
-  it('lists imported model parts with their matrices and skips primitives', () => {
+  it('lists imported model parts with their matrices, skipping primitive parts, which nothing draws', () => {
     const { scene, layer } = show();
     const object = new MVRSceneObject('Set');
     object.userData.geometries = [
@@ -346,10 +345,12 @@ describe('buildShowData', () => {
     expect(set.geometries).toEqual([{ fileName: 'a.3ds' }, { fileName: 'b.glb', matrix: '{1,0,0}{0,1,0}{0,0,1}{0,0,1000}' }]);
     expect(set.geometryFile).toBe('a.3ds');
     expect(one.geometries).toEqual([{ fileName: 'a.3ds' }]);
-    expect(box.geometries).toBeUndefined();
+    // The object's own primitive is drawn, and goes as a model file of its shape.
+    expect(box.geometries).toEqual([{ fileName: expect.stringMatching(/^kalverin-box-[0-9a-f]{8}\.glb$/) }]);
     expect(filesToEmbed).toEqual([
       { archiveName: 'a.3ds', sourcePath: '/d/3d/a.3ds' },
-      { archiveName: 'b.glb', sourcePath: '/d/3d/b.glb' }
+      { archiveName: 'b.glb', sourcePath: '/d/3d/b.glb' },
+      { archiveName: box.geometryFile, sourcePath: expect.stringMatching(/^\/d\/3d\/kalverin-box-.*\.tmp$/) }
     ]);
   });
 
@@ -444,11 +445,13 @@ describe('exportSceneToMvr and onExportMVR', () => {
 
   it('lists what was not written, the records\' own first, after the success toast', async () => {
     const { scene, layer } = show();
-    layer.add(new MVRTruss('Drawn'));
+    const fixture = makeFixture({ name: 'Drawn' });
+    fixture.color = { x: Number.NaN, y: 0.3, Y: 100 };
+    layer.add(fixture);
     const native = ["Fixture 'Spot': Classing not written: it points to no class of the show"];
     const { toasts, warn } = installExport(() => success('/x.mvr', [], native), '/x.mvr');
     const result = await exportSceneToMvr(scene, { name: 's' }, OPTIONS);
-    const all = ["Truss 'Drawn': its drawn shape not written: MVR holds model files only", ...native];
+    const all = ["Fixture 'Drawn': Color not written: not a colour", ...native];
     expect(result?.notWritten).toEqual(all);
     await onExportMVR(scene, { name: 's' });
     expect(toasts.success).toHaveBeenCalledWith('MVR exported: x.mvr');

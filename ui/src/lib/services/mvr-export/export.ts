@@ -6,6 +6,8 @@ import type { TreeView } from '$lib/editor/show-document/tree-view';
 import { buildMvrData, collectFixtureTypeFiles, namedEntries, type MvrWalk } from './build';
 import { keptXmlRecords } from './kept-elements';
 import type { EmbedEntry, EmbedMap, ExportMvrResult, MvrData, ShowData } from './records';
+import { removeShapeFiles, writeShapeFiles } from './shape-files';
+import { ShapeModels, type ShapeModel } from './shape-models';
 
 export interface MvrExportOptions {
   gdtfDir: string;
@@ -34,14 +36,16 @@ function logEmbeds(embeds: EmbedMap): void {
 }
 
 // The records of the show: every object under the scene (the native side writes the layers and
-// lists what stands outside them), its classes and positions, and the files to embed.
+// lists what stands outside them), its classes and positions, the files to embed and the drawn
+// shapes' models, which the export writes to their source paths.
 export function buildShowData(
   scene: ExportableScene,
   showName: string,
   options: MvrExportOptions
-): { show: ShowData; filesToEmbed: EmbedEntry[]; notWritten: string[] } {
+): { show: ShowData; filesToEmbed: EmbedEntry[]; notWritten: string[]; shapes: ShapeModel[] } {
   const embeds: EmbedMap = new Map();
-  const walk: MvrWalk = { view: scene.transform, embeds, files3dDir: options.files3dDir ?? '', notWritten: [] };
+  const files3dDir = options.files3dDir ?? '';
+  const walk: MvrWalk = { view: scene.transform, embeds, files3dDir, shapes: new ShapeModels(files3dDir), notWritten: [] };
   const objects = scene.transform
     .getDisplayChildren(scene)
     .map((child) => buildMvrData(child, walk))
@@ -57,7 +61,7 @@ export function buildShowData(
     classes: namedEntries(scene, 'MVRClass'),
     kept
   };
-  return { show, filesToEmbed, notWritten: walk.notWritten };
+  return { show, filesToEmbed, notWritten: walk.notWritten, shapes: walk.shapes.all() };
 }
 
 // What neither the records nor the archive hold, the records' own list first.
@@ -78,7 +82,12 @@ export async function exportSceneToMvr(
     filters: [{ name: 'MVR Files', extensions: ['mvr'] }]
   });
   if (!outputPath) return null;
-  const { show, filesToEmbed, notWritten } = buildShowData(scene, showRecord.name ?? '', options);
-  const result = await invoke<ExportMvrResult>('export_mvr', { showJson: JSON.stringify(show), outputPath, filesToEmbed });
-  return withNotWritten(result, notWritten);
+  const { show, filesToEmbed, notWritten, shapes } = buildShowData(scene, showRecord.name ?? '', options);
+  try {
+    await writeShapeFiles(shapes, options.files3dDir ?? '');
+    const result = await invoke<ExportMvrResult>('export_mvr', { showJson: JSON.stringify(show), outputPath, filesToEmbed });
+    return withNotWritten(result, notWritten);
+  } finally {
+    await removeShapeFiles(shapes);
+  }
 }
