@@ -1,5 +1,9 @@
 #include "commands/mvr_import.h"
 
+#include <type_traits>
+#include <utility>
+#include <variant>
+
 #include "commands/library_indexes.h"
 #include "commands/optional_json.h"
 #include "json/text_writer.h"
@@ -14,12 +18,27 @@ void textIfSet(TextWriter& out, const json::Key& key, const std::optional<std::s
   if (value) out.key(key).text(*value);
 }
 
-void integerIfSet(TextWriter& out, const json::Key& key, const std::optional<std::int64_t>& value) {
-  if (value) out.key(key).integer(*value);
+template <std::size_t I>
+void writeListedProperty(TextWriter& out, const mvr::ObjectProperties& o) {
+  static constexpr json::Key key{mvr::kObjectProperties[I].answerKey.data()};
+  std::visit(
+      [&](auto member) {
+        const auto& value = o.*member;
+        if (!value) return;
+        out.key(key);
+        using Value = std::remove_cvref_t<decltype(*value)>;
+        if constexpr (std::is_same_v<Value, std::string>) out.text(*value);
+        else if constexpr (std::is_same_v<Value, std::int64_t>) out.integer(*value);
+        else if constexpr (std::is_same_v<Value, bool>) out.boolean(*value);
+        else out.number(*value);
+      },
+      mvr::kObjectProperties[I].member);
 }
 
-void booleanIfSet(TextWriter& out, const json::Key& key, const std::optional<bool>& value) {
-  if (value) out.key(key).boolean(*value);
+// The properties of the table that the object holds, under their answer keys.
+template <std::size_t... I>
+void writeListedProperties(TextWriter& out, const mvr::ObjectProperties& o, std::index_sequence<I...>) {
+  (writeListedProperty<I>(out, o), ...);
 }
 
 void textList(TextWriter& out, const json::Key& key, const std::vector<std::string>& texts) {
@@ -71,10 +90,6 @@ void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
   out.key("name").text(o.name);
   out.key("type").text(o.type);
   out.key("matrix").text(o.matrix);
-  textIfSet(out, "gdtfSpec", o.gdtfSpec);
-  textIfSet(out, "gdtfMode", o.gdtfMode);
-  textIfSet(out, "fixtureId", o.fixtureId);
-  out.key("fixtureIdNumeric").integer(o.fixtureIdNumeric);
   out.key("addresses").beginArray();
   for (const auto& a : o.addresses) {
     out.beginObject();
@@ -84,15 +99,11 @@ void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
     out.endObject();
   }
   out.endArray();
-  textIfSet(out, "classing", o.classing);
   textIfSet(out, "geometryFile", o.geometryFile);
   out.key("geometries").beginArray();
   for (const auto& instance : o.geometries) writeInstance(out, instance);
   out.endArray();
   textIfSet(out, "geometrySourceName", o.geometrySourceName);
-  integerIfSet(out, "unitNumber", o.unitNumber);
-  textIfSet(out, "focusUuid", o.focusUuid);
-  textIfSet(out, "positionUuid", o.positionUuid);
   if (o.color) {
     out.key("color").beginObject();
     out.key("x").number(o.color->x);
@@ -100,15 +111,7 @@ void writeObject(TextWriter& out, const mvr::ImportedObject& o) {
     out.key("Y").number(o.color->Y);
     out.endObject();
   }
-  booleanIfSet(out, "dmxInvertPan", o.dmxInvertPan);
-  booleanIfSet(out, "dmxInvertTilt", o.dmxInvertTilt);
-  textIfSet(out, "function", o.function);
-  integerIfSet(out, "customId", o.customId);
-  textIfSet(out, "multipatch", o.multipatch);
-  booleanIfSet(out, "castShadow", o.castShadow);
-  integerIfSet(out, "customIdType", o.customIdType);
-  textIfSet(out, "childPosition", o.childPosition);
-  if (o.chainLength) out.key("chainLength").number(*o.chainLength);
+  writeListedProperties(out, o, std::make_index_sequence<mvr::kObjectProperties.size()>());
   if (!o.sources.empty()) {
     out.key("sources").beginArray();
     for (const auto& source : o.sources) {

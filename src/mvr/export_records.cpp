@@ -1,6 +1,12 @@
 #include "mvr/export_records.h"
 
+#include <algorithm>
+#include <array>
 #include <bitset>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <stdexcept>
 
 #include "json/descriptions.h"
@@ -57,9 +63,9 @@ void setList(StrictReader& in, RecordOf<Member>& record) {
 }
 
 // A record is an object of its keys or an array of its values in key order.
-template <class T, std::size_t N>
-T readRecord(StrictReader& in, const Field<T> (&fields)[N], std::string_view name) {
-  static_assert(N <= 64);
+template <class T>
+T readFields(StrictReader& in, std::span<const Field<T>> fields, std::string_view name) {
+  const std::size_t N = fields.size();
   const std::string expected = "struct " + std::string(name);
   T record{};
   if (in.peek() == StrictReader::Kind::Array) {
@@ -91,11 +97,42 @@ T readRecord(StrictReader& in, const Field<T> (&fields)[N], std::string_view nam
   return record;
 }
 
+template <class T, std::size_t N>
+T readRecord(StrictReader& in, const Field<T> (&fields)[N], std::string_view name) {
+  static_assert(N <= 64);
+  return readFields(in, std::span<const Field<T>>(fields), name);
+}
+
 std::string readText(StrictReader& in) { return in.readString(); }
 std::int64_t readI64(StrictReader& in) { return in.readI64(); }
 std::uint32_t readU32(StrictReader& in) { return in.readU32(); }
 double readF64(StrictReader& in) { return in.readF64(); }
 bool readBool(StrictReader& in) { return in.readBool(); }
+
+template <std::size_t I>
+void readListedProperty(StrictReader& in, MvrData& record) {
+  std::visit(
+      [&](auto member) {
+        using Value = typename std::remove_reference_t<decltype(record.*member)>::value_type;
+        if (in.skipNull()) return;
+        if constexpr (std::is_same_v<Value, std::string>) record.*member = readText(in);
+        else if constexpr (std::is_same_v<Value, std::int64_t>) record.*member = readI64(in);
+        else if constexpr (std::is_same_v<Value, bool>) record.*member = readBool(in);
+        else record.*member = readF64(in);
+      },
+      kObjectProperties[I].member);
+}
+
+// The record keys of the listed properties, after the record's own.
+template <std::size_t N, std::size_t... I>
+constexpr std::array<Field<MvrData>, N + sizeof...(I)> withListedProperties(const Field<MvrData> (&own)[N],
+                                                                              std::index_sequence<I...>) {
+  std::array<Field<MvrData>, N + sizeof...(I)> fields{};
+  std::copy(std::begin(own), std::end(own), fields.begin());
+  const Field<MvrData> listed[] = {{kObjectProperties[I].recordKey.data(), false, readListedProperty<I>}...};
+  std::copy(std::begin(listed), std::end(listed), fields.begin() + N);
+  return fields;
+}
 
 MvrColor readMvrColor(StrictReader& in) {
   static constexpr Field<MvrColor> fields[] = {
@@ -159,44 +196,33 @@ Projection readProjection(StrictReader& in) {
   return readRecord(in, fields, "Projection");
 }
 
+MvrData readMvrData(StrictReader& in);
+
+constexpr Field<MvrData> kOwnMvrDataFields[] = {
+    {"type", true, setValue<&MvrData::type, readText>},
+    {"uuid", true, setValue<&MvrData::uuid, readText>},
+    {"name", true, setValue<&MvrData::name, readText>},
+    {"matrix", true, setValue<&MvrData::matrix, readText>},
+    {"children", false, setList<&MvrData::children, readMvrData>},
+    {"addresses", false, setList<&MvrData::addresses, readMvrAddress>},
+    {"layerColor", false, setOptional<&MvrData::layerColor, readText>},
+    {"length", false, setOptional<&MvrData::length, readF64>},
+    {"classColor", false, setOptional<&MvrData::classColor, readText>},
+    {"classVisible", false, setOptional<&MvrData::classVisible, readBool>},
+    {"geometryFile", false, setOptional<&MvrData::geometryFile, readText>},
+    {"geometries", false, setList<&MvrData::geometries, readGeometryPart>},
+    {"color", false, setOptional<&MvrData::color, readMvrColor>},
+    {"sources", false, setList<&MvrData::sources, readVideoSource>},
+    {"projections", false, setList<&MvrData::projections, readProjection>},
+    {"kept", false, setList<&MvrData::kept, readKeptXml>},
+    {"drawnRecord", false, setOptional<&MvrData::drawnRecord, readText>},
+};
+
 MvrData readMvrData(StrictReader& in) {
-  static constexpr Field<MvrData> fields[] = {
-      {"type", true, setValue<&MvrData::type, readText>},
-      {"uuid", true, setValue<&MvrData::uuid, readText>},
-      {"name", true, setValue<&MvrData::name, readText>},
-      {"matrix", true, setValue<&MvrData::matrix, readText>},
-      {"classing", false, setOptional<&MvrData::classing, readText>},
-      {"children", false, setList<&MvrData::children, readMvrData>},
-      {"gdtfSpec", false, setOptional<&MvrData::gdtfSpec, readText>},
-      {"gdtfMode", false, setOptional<&MvrData::gdtfMode, readText>},
-      {"fixtureID", false, setOptional<&MvrData::fixtureID, readText>},
-      {"fixtureIDNumeric", false, setOptional<&MvrData::fixtureIDNumeric, readI64>},
-      {"addresses", false, setList<&MvrData::addresses, readMvrAddress>},
-      {"layerColor", false, setOptional<&MvrData::layerColor, readText>},
-      {"length", false, setOptional<&MvrData::length, readF64>},
-      {"classColor", false, setOptional<&MvrData::classColor, readText>},
-      {"classVisible", false, setOptional<&MvrData::classVisible, readBool>},
-      {"geometryFile", false, setOptional<&MvrData::geometryFile, readText>},
-      {"geometries", false, setList<&MvrData::geometries, readGeometryPart>},
-      {"unitNumber", false, setOptional<&MvrData::unitNumber, readI64>},
-      {"focus", false, setOptional<&MvrData::focus, readText>},
-      {"mvrPosition", false, setOptional<&MvrData::mvrPosition, readText>},
-      {"color", false, setOptional<&MvrData::color, readMvrColor>},
-      {"dmxInvertPan", false, setOptional<&MvrData::dmxInvertPan, readBool>},
-      {"dmxInvertTilt", false, setOptional<&MvrData::dmxInvertTilt, readBool>},
-      {"function", false, setOptional<&MvrData::function, readText>},
-      {"customId", false, setOptional<&MvrData::customId, readI64>},
-      {"multipatch", false, setOptional<&MvrData::multipatch, readText>},
-      {"castShadow", false, setOptional<&MvrData::castShadow, readBool>},
-      {"customIdType", false, setOptional<&MvrData::customIdType, readI64>},
-      {"childPosition", false, setOptional<&MvrData::childPosition, readText>},
-      {"chainLength", false, setOptional<&MvrData::chainLength, readF64>},
-      {"sources", false, setList<&MvrData::sources, readVideoSource>},
-      {"projections", false, setList<&MvrData::projections, readProjection>},
-      {"kept", false, setList<&MvrData::kept, readKeptXml>},
-      {"drawnRecord", false, setOptional<&MvrData::drawnRecord, readText>},
-  };
-  return readRecord(in, fields, "MvrData");
+  static constexpr auto fields =
+      withListedProperties(kOwnMvrDataFields, std::make_index_sequence<kObjectProperties.size()>());
+  static_assert(fields.size() <= 64);
+  return readFields(in, std::span<const Field<MvrData>>(fields), "MvrData");
 }
 
 ShowData readShow(StrictReader& in) {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mvr/object_properties.h"
+
 namespace kalverin::mvr {
 
 struct MvrColor {
@@ -53,17 +55,12 @@ struct Projection {
   std::optional<std::string> scaleHandling;
 };
 
-struct MvrData {
+struct MvrData : ObjectProperties {
   std::string type;
   std::string uuid;
   std::string name;
   std::string matrix;
-  std::optional<std::string> classing;
   std::vector<MvrData> children;
-  std::optional<std::string> gdtfSpec;
-  std::optional<std::string> gdtfMode;
-  std::optional<std::string> fixtureID;
-  std::optional<std::int64_t> fixtureIDNumeric;
   std::vector<MvrAddress> addresses;
   std::optional<std::string> layerColor;
   std::optional<double> length;
@@ -71,20 +68,7 @@ struct MvrData {
   std::optional<bool> classVisible;
   std::optional<std::string> geometryFile;
   std::vector<GeometryPart> geometries;
-  std::optional<std::int64_t> unitNumber;
-  std::optional<std::string> focus;
-  std::optional<std::string> mvrPosition;
   std::optional<MvrColor> color;
-  std::optional<bool> dmxInvertPan;
-  std::optional<bool> dmxInvertTilt;
-  std::optional<std::string> function;
-  std::optional<std::int64_t> customId;
-  std::optional<std::string> multipatch;
-  std::optional<bool> castShadow;
-  std::optional<std::int64_t> customIdType;
-  std::optional<std::string> childPosition;
-  // Millimetres.
-  std::optional<double> chainLength;
   std::vector<VideoSource> sources;
   std::vector<Projection> projections;
   std::vector<KeptXml> kept;

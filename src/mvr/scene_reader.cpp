@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <random>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -37,38 +38,18 @@ constexpr std::array<std::string_view, 34> kSilentContainers{
     "Geometries",     "Geometry3D",     "Connections",    "CustomCommand", "OverwriteList",  "CustomCommands",
     "OverwriteValue", "MappingDefinition", "MappingDefinitions", "GeneralSceneDescription"};
 
-// The property elements whose text goes to the innermost open object, and a video source's text.
-enum class Property {
-  Matrix, GDTFSpec, GDTFMode, FixtureID, FixtureIDNumeric, UnitNumber, CustomId, CustomIdType, FixtureTypeId, Classing,
-  Position, Focus, Function, Multipatch, DMXInvertPan, DMXInvertTilt, CastShadow, ChildPosition, ChainLength, Color,
-  Address, Source,
-};
+// What an awaited text is for: a property of the table (kObjectProperties) or one read apart.
+enum class Property { Listed, Matrix, FixtureTypeId, Color, Address, Source };
 
-constexpr std::array<std::pair<std::string_view, Property>, 21> kProperties{{
+constexpr std::array<std::pair<std::string_view, Property>, 4> kProperties{{
     {"Matrix", Property::Matrix},
-    {"GDTFSpec", Property::GDTFSpec},
-    {"GDTFMode", Property::GDTFMode},
-    {"FixtureID", Property::FixtureID},
-    {"FixtureIDNumeric", Property::FixtureIDNumeric},
-    {"UnitNumber", Property::UnitNumber},
-    {"CustomId", Property::CustomId},
-    {"CustomIdType", Property::CustomIdType},
     {"FixtureTypeId", Property::FixtureTypeId},
-    {"Classing", Property::Classing},
-    {"Position", Property::Position},
-    {"Focus", Property::Focus},
-    {"Function", Property::Function},
-    {"Multipatch", Property::Multipatch},
-    {"DMXInvertPan", Property::DMXInvertPan},
-    {"DMXInvertTilt", Property::DMXInvertTilt},
-    {"CastShadow", Property::CastShadow},
-    {"ChildPosition", Property::ChildPosition},
-    {"ChainLength", Property::ChainLength},
     {"Color", Property::Color},
     {"Address", Property::Address},
 }};
 
 std::optional<Property> propertyOf(std::string_view name) {
+  if (objectPropertyOf(name)) return Property::Listed;
   for (const auto& [element, property] : kProperties)
     if (element == name) return property;
   return std::nullopt;
@@ -147,6 +128,7 @@ struct PendingObject {
   // Fills what the end tag settles, in place.
   void finish() {
     if (object.matrix.empty()) object.matrix = kIdentityObjectMatrixText;
+    if (!object.fixtureIdNumeric) object.fixtureIdNumeric = 0;
     if (!object.customIdType) object.customIdType = fixtureTypeId;
     if (!object.geometries.empty()) object.geometryFile = object.geometries.front().fileName;
   }
@@ -340,6 +322,7 @@ class SceneWalker {
       awaited_ = Property::Source;
     } else if (const auto property = propertyOf(name)) {
       awaited_ = property;
+      listed_ = objectPropertyOf(name);
       if (property == Property::Address && !open_.empty())
         open_.back().breakValue = readU32Text(read_attr(reader_, "break").value_or("")).value_or(0);
     } else if (name == "Geometry3D") {
@@ -412,31 +395,28 @@ class SceneWalker {
   void setField(PendingObject& pending, Property property, std::string text) {
     ImportedObject& o = pending.object;
     switch (property) {
+      case Property::Listed: setListed(o, *listed_, std::move(text)); break;
       case Property::Matrix: o.matrix = std::move(text); break;
-      case Property::GDTFSpec: o.gdtfSpec = std::move(text); break;
-      case Property::GDTFMode: o.gdtfMode = std::move(text); break;
-      case Property::FixtureID: o.fixtureId = std::move(text); break;
-      case Property::FixtureIDNumeric: o.fixtureIdNumeric = readI64Text(text).value_or(0); break;
-      case Property::UnitNumber: o.unitNumber = readI64Text(text); break;
-      case Property::CustomId: o.customId = readI64Text(text); break;
-      case Property::CustomIdType: o.customIdType = readI64Text(text); break;
       case Property::FixtureTypeId: pending.fixtureTypeId = readI64Text(text); break;
-      case Property::Classing: o.classing = showUuid(text); break;
-      case Property::Position: o.positionUuid = showUuid(text); break;
-      case Property::Focus: o.focusUuid = showUuid(text); break;
-      case Property::Function: o.function = std::move(text); break;
-      case Property::Multipatch: o.multipatch = showUuid(text); break;
-      case Property::DMXInvertPan: o.dmxInvertPan = readBoolean(text); break;
-      case Property::DMXInvertTilt: o.dmxInvertTilt = readBoolean(text); break;
-      case Property::CastShadow: o.castShadow = readBoolean(text); break;
-      case Property::ChildPosition: o.childPosition = std::move(text); break;
-      case Property::ChainLength: o.chainLength = readNumber(text); break;
       case Property::Source: o.sources.back().value = std::move(text); break;
       case Property::Color:
         if (auto color = readColor(text)) o.color = color;
         break;
       case Property::Address: addAddress(pending, text); break;
     }
+  }
+
+  static void setListed(ObjectProperties& o, const ObjectProperty& property, std::string text) {
+    std::visit(
+        [&](auto member) {
+          using Value = typename std::remove_reference_t<decltype(o.*member)>::value_type;
+          if constexpr (std::is_same_v<Value, std::string>)
+            o.*member = property.uuid ? showUuid(text) : std::move(text);
+          else if constexpr (std::is_same_v<Value, std::int64_t>) o.*member = readI64Text(text);
+          else if constexpr (std::is_same_v<Value, bool>) o.*member = readBoolean(text);
+          else o.*member = readNumber(text);
+        },
+        property.member);
   }
 
   void addAddress(PendingObject& pending, const std::string& text) {
@@ -537,6 +517,7 @@ class SceneWalker {
   std::optional<CurrentGeometry> geometry_;
   std::optional<CurrentSymbol> symbol_;
   std::optional<Property> awaited_;
+  const ObjectProperty* listed_ = nullptr;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mvr/kept_elements.h"
+#include "mvr/object_properties.h"
 
 namespace kalverin::mvr {
 
@@ -54,35 +55,17 @@ struct ImportedPositionGroup {
   std::string name;
 };
 
-struct ImportedObject {
+struct ImportedObject : ObjectProperties {
   std::string id;
   std::optional<std::string> parentId;
   std::string name;
   std::string type;
   std::string matrix;
-  std::optional<std::string> gdtfSpec;
-  std::optional<std::string> gdtfMode;
-  std::optional<std::string> fixtureId;
-  std::int64_t fixtureIdNumeric = 0;
   std::vector<ImportedAddress> addresses;
-  std::optional<std::string> classing;
   std::optional<std::string> geometryFile;
   std::vector<ImportedGeometryInstance> geometries;
   std::optional<std::string> geometrySourceName;
-  std::optional<std::int64_t> unitNumber;
-  std::optional<std::string> focusUuid;
-  std::optional<std::string> positionUuid;
   std::optional<ImportedColor> color;
-  std::optional<bool> dmxInvertPan;
-  std::optional<bool> dmxInvertTilt;
-  std::optional<std::string> function;
-  std::optional<std::int64_t> customId;
-  std::optional<std::string> multipatch;
-  std::optional<bool> castShadow;
-  std::optional<std::int64_t> customIdType;
-  std::optional<std::string> childPosition;
-  // Millimetres, as the file writes it.
-  std::optional<double> chainLength;
   std::vector<ImportedVideoSource> sources;
   // What the show does not model, in document order.
   std::vector<KeptElement> kept;

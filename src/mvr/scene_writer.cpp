@@ -112,8 +112,8 @@ std::vector<GeometryPart> geometryParts(const MvrData& object) {
 unsigned heldFields(const MvrData& o) {
   const std::pair<bool, Field> held[] = {
       {hasText(o.classing), kClassing},
-      {hasText(o.mvrPosition), kPosition},
-      {hasText(o.focus), kFocus},
+      {hasText(o.positionUuid), kPosition},
+      {hasText(o.focusUuid), kFocus},
       {o.color.has_value(), kColor},
       {o.dmxInvertPan || o.dmxInvertTilt, kInvert},
       {hasText(o.function), kFunction},
@@ -122,7 +122,7 @@ unsigned heldFields(const MvrData& o) {
       {!o.sources.empty(), kSources},
       {!o.projections.empty(), kProjections},
       {hasText(o.gdtfSpec) || hasText(o.gdtfMode), kGdtf},
-      {hasText(o.fixtureID) || o.fixtureIDNumeric.value_or(0) != 0 || o.unitNumber.value_or(0) != 0 ||
+      {hasText(o.fixtureId) || o.fixtureIdNumeric.value_or(0) != 0 || o.unitNumber.value_or(0) != 0 ||
            o.customId || o.customIdType,
        kIds},
       {!o.addresses.empty(), kAddresses},
@@ -388,7 +388,7 @@ class SceneWriter {
     escapedElement(inner, "GDTFSpec", o.gdtfSpec.value_or(""));
     escapedElement(inner, "GDTFMode", o.gdtfMode.value_or(""));
     ids(o, inner, true);
-    link(o, inner, "Focus", o.focus, focusPoints_, "focus point written");
+    link(o, inner, "Focus", o.focusUuid, focusPoints_, "focus point written");
     position(o, inner);
     if (o.color) textElement(inner, "Color", decimalText(o.color->x) + "," + decimalText(o.color->y) + "," +
                                                  decimalText(o.color->Y));
@@ -491,7 +491,7 @@ class SceneWriter {
   void classing(const MvrData& o, int indent) { link(o, indent, "Classing", o.classing, classes_, "class of the show"); }
 
   void position(const MvrData& o, int indent) {
-    link(o, indent, "Position", o.mvrPosition, positions_, "position of the show");
+    link(o, indent, "Position", o.positionUuid, positions_, "position of the show");
   }
 
   void castShadow(const MvrData& o, int indent) {
@@ -506,9 +506,9 @@ class SceneWriter {
   // A fixture writes every ID the schema asks of it, with its defaults; other kinds only
   // the FixtureID the schema asks for and what they hold. MVR's numbers are not negative.
   void ids(const MvrData& o, int indent, bool fixture) {
-    if (fixture || o.type != "MVRSceneObject" || hasText(o.fixtureID))
-      escapedElement(indent, "FixtureID", o.fixtureID.value_or(""));
-    const std::optional<std::int64_t> numeric = fixture ? o.fixtureIDNumeric.value_or(0) : o.fixtureIDNumeric;
+    if (fixture || o.type != "MVRSceneObject" || hasText(o.fixtureId))
+      escapedElement(indent, "FixtureID", o.fixtureId.value_or(""));
+    const std::optional<std::int64_t> numeric = fixture ? o.fixtureIdNumeric.value_or(0) : o.fixtureIdNumeric;
     if (numeric && *numeric < 0) note(o, "FixtureIDNumeric not written: " + std::to_string(*numeric) + " is negative");
     else if (numeric) textElement(indent, "FixtureIDNumeric", std::to_string(*numeric));
     const std::optional<std::int64_t> unit = fixture ? o.unitNumber.value_or(0) : o.unitNumber;

@@ -115,7 +115,7 @@ TEST(ExportRecords, ReadsEveryKeyOfAFixture) {
   const MvrData& f = show.objects[0];
   EXPECT_EQ(f.name, "\xC3\xA9");
   EXPECT_EQ(f.classing, "c");
-  EXPECT_EQ(f.fixtureIDNumeric, 7);
+  EXPECT_EQ(f.fixtureIdNumeric, 7);
   ASSERT_EQ(f.addresses.size(), 2u);
   EXPECT_EQ(f.addresses[0].breakId, std::nullopt);
   EXPECT_EQ(f.addresses[1].breakId, 5u);

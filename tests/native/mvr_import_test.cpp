@@ -106,8 +106,8 @@ TEST(ImportMvr, SendsProgressAndUnpacksWhatTheSceneNames) {
   EXPECT_FALSE(result.contains("error"));
   const Json& layer = result["objects"].back();
   EXPECT_EQ(layer.dump(), R"({"id":"L","parentId":null,"name":"Layer","type":"MVRLayer",)"
-                          R"("matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","fixtureIdNumeric":0,"addresses":[],)"
-                          R"("geometries":[]})");
+                          R"("matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","addresses":[],"geometries":[],)"
+                          R"("fixtureIdNumeric":0})");
   const Json& sceneObject = result["objects"][60];
   EXPECT_EQ(sceneObject["geometryFile"], "models/truss.3ds");
   EXPECT_EQ(sceneObject["geometries"][0].dump(),
@@ -476,15 +476,15 @@ void expectReadBack(const mvr::MvrData& record, const std::optional<std::string>
   text("classing", record.classing);
   text("gdtfSpec", record.gdtfSpec);
   text("gdtfMode", record.gdtfMode);
-  text("fixtureId", record.fixtureID);
-  text("focusUuid", record.focus);
-  text("positionUuid", record.mvrPosition);
+  text("fixtureId", record.fixtureId);
+  text("focusUuid", record.focusUuid);
+  text("positionUuid", record.positionUuid);
   text("function", record.function);
   text("multipatch", record.multipatch);
   text("childPosition", record.childPosition);
   // The layers at the top stay layers, and their colours come back with them.
   text("layerColor", record.type == "MVRLayer" && !parent ? record.layerColor : std::nullopt);
-  EXPECT_EQ(o["fixtureIdNumeric"], record.fixtureIDNumeric.value_or(0)) << name;
+  EXPECT_EQ(o["fixtureIdNumeric"], record.fixtureIdNumeric.value_or(0)) << name;
   const bool fixture = record.type == "MVRFixture";
   optional("unitNumber", fixture ? std::optional<std::int64_t>(record.unitNumber.value_or(0)) : record.unitNumber);
   optional("customId", record.customId);

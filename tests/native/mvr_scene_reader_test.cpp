@@ -32,7 +32,7 @@ std::string dump(const SceneParseOutput& out) {
     if (o.gdtfSpec) s << " spec=" << *o.gdtfSpec;
     if (o.gdtfMode) s << " mode=" << *o.gdtfMode;
     if (o.fixtureId) s << " fid=" << *o.fixtureId;
-    if (o.fixtureIdNumeric != 0) s << " fidn=" << o.fixtureIdNumeric;
+    if (o.fixtureIdNumeric.value_or(0) != 0) s << " fidn=" << *o.fixtureIdNumeric;
     for (const auto& a : o.addresses) s << " addr=" << a.universe << "." << a.address << "/" << a.breakId;
     if (o.classing) s << " class=" << *o.classing;
     if (o.unitNumber) s << " unit=" << *o.unitNumber;

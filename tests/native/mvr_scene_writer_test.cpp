@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <type_traits>
+#include <variant>
 #include <set>
 
 #include "mvr/kept_elements.h"
+#include "mvr/object_properties.h"
+#include "mvr/scene_reader.h"
 #include "mvr/xml_text.h"
 #include "xml/xml_reader.h"
 #include "mvr_test_support.h"
@@ -68,6 +73,28 @@ TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
                 "Fixture 'Lost links': Classing not written: it points to no class of the show",
                 "Ruler 'Tape' not written: MVR has no such object",
             }));
+}
+
+// Whether any object of the tree holds the property.
+template <class Object>
+bool anyHolds(const std::vector<Object>& objects, const ObjectProperty& property) {
+  return std::any_of(objects.begin(), objects.end(), [&](const Object& object) {
+    const bool held = std::visit([&](auto member) { return (object.*member).has_value(); }, property.member);
+    if constexpr (std::is_same_v<Object, MvrData>) return held || anyHolds(object.children, property);
+    else return held;
+  });
+}
+
+// A property of the table that the writer does not write, or the reader does not read, is held
+// by no object read back from the every-kind show, which holds every one of them.
+TEST(SceneWriter, WritesEveryListedPropertyThatTheReaderReads) {
+  const std::string show = readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/every_kind_show.json");
+  const ShowData records = readShowData(show);
+  const SceneParseOutput read = parse_gsd_xml_reporting(describeScene(show).xml, [](const std::string&) {});
+  for (const auto& property : kObjectProperties) {
+    EXPECT_TRUE(anyHolds(records.objects, property)) << property.recordKey << " is in no record of the show";
+    EXPECT_TRUE(anyHolds(read.objects, property)) << property.element << " does not come back";
+  }
 }
 
 TEST(SceneWriter, WritesDocumentsLineByLine) {

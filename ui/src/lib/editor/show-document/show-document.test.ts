@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '$lib/services/test_support';
 import { loadShowDocument } from './load';
 import { serializeShow } from './serialize';
+import { PERSISTED_OBJECT_FIELDS } from './format';
+import { MVR_FIELDS } from '../scene-model/mvr-fields';
 import {
   SHOW_RECORD,
   SPOT_FILE,
@@ -53,6 +55,10 @@ describe('show document round trip', () => {
     expect(bridge.loadFixture.mock.calls).toEqual([[SPOT_FILE, 'Standard']]);
     expect(helperNames()).toEqual(helpers);
     expect(sceneManager.hasUnsavedChanges()).toBe(false);
+  });
+
+  it('saves and restores every MVR property an object carries', () => {
+    expect(MVR_FIELDS.map((row) => row.field).filter((field) => !(PERSISTED_OBJECT_FIELDS as readonly string[]).includes(field))).toEqual([]);
   });
 
   it('writes records in pre-order with their fields in the format order', () => {

@@ -1,16 +1,7 @@
 // The editor's scene objects as `MvrData` records, read through the true-parent view.
 import { Matrix4, type Object3D } from 'three';
-import type {
-  MVRDeviceObject,
-  MVRFixture,
-  MVRLayer,
-  MVRObject,
-  MVRProjector,
-  MVRSupport,
-  MVRTruss,
-  MVRVideoScreen
-} from '$lib/editor/scene-model';
-import type { MVRPositionedDevice } from '$lib/editor/scene-model/positioned-device';
+import type { MVRFixture, MVRLayer, MVRProjector, MVRTruss, MVRVideoScreen } from '$lib/editor/scene-model';
+import { MVR_FIELDS, fieldCarriedBy, type MvrField } from '$lib/editor/scene-model/mvr-fields';
 import { videoSourceCopy } from '$lib/editor/scene-model/records';
 import { isHelper } from '$lib/editor/core/scene-helpers';
 import { localMatrixInParent, type TreeView } from '$lib/editor/show-document/tree-view';
@@ -33,20 +24,6 @@ export const EXPORTED_OBJECT_TYPES: ReadonlySet<string> = new Set([
   'MVRVideoScreen',
   'MVRProjector'
 ]);
-
-
-// The kinds that carry a fixture type, the fixture-ID pair, custom IDs, a multipatch parent and a shadow flag.
-const DEVICE_TYPES: ReadonlySet<string> = new Set([
-  'MVRFixture',
-  'MVRTruss',
-  'MVRSupport',
-  'MVRSceneObject',
-  'MVRVideoScreen',
-  'MVRProjector'
-]);
-
-// The kinds that name a position, a function and a child position.
-const POSITIONED_TYPES: ReadonlySet<string> = new Set(['MVRFixture', 'MVRTruss', 'MVRSupport']);
 
 export interface MvrWalk {
   view: TreeView;
@@ -73,15 +50,6 @@ export function wholeNumber(value: unknown): number | undefined {
 }
 
 const label = (object: Object3D) => `${object.type.replace(/^MVR/, '')} '${object.name}'`;
-
-function setText(record: MvrData, key: 'function' | 'multipatch' | 'childPosition' | 'mvrPosition' | 'focus', value: unknown): void {
-  if (isText(value)) record[key] = value;
-}
-
-function setWhole(record: MvrData, key: 'fixtureIDNumeric' | 'unitNumber' | 'customId' | 'customIdType', value: unknown): void {
-  const whole = wholeNumber(value);
-  if (whole !== undefined) record[key] = whole;
-}
 
 // The files a model names go beside it under their own names, so that it comes back whole; a
 // name that another file of the archive has taken is listed as not written.
@@ -141,45 +109,36 @@ function addFixtureKeys(record: MvrData, fixture: MVRFixture, walk: MvrWalk): vo
   record.fixtureID = fixture.fixtureID ?? null;
   record.fixtureIDNumeric = wholeNumber(fixture.fixtureIDNumeric) ?? 0;
   record.addresses = addressRecords(fixture, walk);
-  setText(record, 'focus', fixture.focus);
   const color = fixture.color;
   if (color && [color.x, color.y, color.Y].every(Number.isFinite)) record.color = { x: color.x, y: color.y, Y: color.Y };
   else if (color) walk.notWritten.push(`${label(fixture)}: Color not written: not a colour`);
-  if (fixture.dmxInvertPan !== undefined) record.dmxInvertPan = fixture.dmxInvertPan;
-  if (fixture.dmxInvertTilt !== undefined) record.dmxInvertTilt = fixture.dmxInvertTilt;
 }
 
-// The fixture type, IDs, multipatch parent and shadow flag every device kind carries.
-function addDeviceKeys(record: MvrData, device: MVRDeviceObject): void {
-  if (device.type !== 'MVRFixture') {
-    if (isText(device.gdtfSpec)) record.gdtfSpec = device.gdtfSpec;
-    if (isText(device.gdtfMode)) record.gdtfMode = device.gdtfMode;
-    if (device.fixtureID !== undefined) record.fixtureID = device.fixtureID;
-    setWhole(record, 'fixtureIDNumeric', device.fixtureIDNumeric);
+// What the table's properties read on the object, by the rule of each value.
+function exportedValue(value: unknown, rule: MvrField['value']): unknown {
+  switch (rule) {
+    case 'text': return isText(value) ? value : undefined;
+    case 'name': return value;
+    case 'whole': return wholeNumber(value);
+    case 'flag': return value;
+    case 'millimetres': return Number.isFinite(value) ? (value as number) * MM_PER_M : undefined;
   }
-  setWhole(record, 'unitNumber', device.unitNumber);
-  setWhole(record, 'customId', device.customId);
-  setWhole(record, 'customIdType', device.customIdType);
-  setText(record, 'multipatch', device.multipatch);
-  record.castShadow = device.castShadow;
+}
+
+function addTableKeys(record: MvrData, object: Object3D): void {
+  const fields = record as unknown as Record<string, unknown>;
+  const from = object as unknown as Record<string, unknown>;
+  for (const row of MVR_FIELDS) {
+    if (!fieldCarriedBy(row, object.type)) continue;
+    const value = exportedValue(from[row.field], row.value);
+    if (value !== undefined) fields[row.exported] = value;
+  }
 }
 
 function addKindKeys(record: MvrData, object: Object3D, walk: MvrWalk): void {
+  addTableKeys(record, object);
   if (object.type === 'MVRFixture') addFixtureKeys(record, object as MVRFixture, walk);
-  if (DEVICE_TYPES.has(object.type)) addDeviceKeys(record, object as MVRDeviceObject);
-  if (POSITIONED_TYPES.has(object.type)) {
-    const positioned = object as MVRPositionedDevice;
-    setText(record, 'mvrPosition', positioned.mvrPosition);
-    setText(record, 'function', positioned.function);
-    setText(record, 'childPosition', positioned.childPosition);
-  }
-  if (object.type === 'MVRVideoScreen') {
-    const screen = object as MVRVideoScreen;
-    setText(record, 'function', screen.function);
-    record.sources = screen.sources.map(videoSourceCopy);
-  }
-  if (object.type === 'MVRSupport' && Number.isFinite((object as MVRSupport).chainLength))
-    record.chainLength = (object as MVRSupport).chainLength * MM_PER_M;
+  if (object.type === 'MVRVideoScreen') record.sources = (object as MVRVideoScreen).sources.map(videoSourceCopy);
   if (object.type === 'MVRProjector')
     record.projections = (object as MVRProjector).projections.map(({ source, scaleHandling }) =>
       isText(scaleHandling) ? { source, scaleHandling } : { source }
@@ -223,8 +182,6 @@ export function buildMvrData(object: Object3D, walk: MvrWalk, parentCorrection?:
   if (parentCorrection) matrix.premultiply(parentCorrection);
   if (correction) matrix.multiply(correction);
   const record: MvrData = { type: object.type, uuid: object.uuid, name: object.name, matrix: toMvrMatrixText(matrix), children: [] };
-  const classing = (object as MVRObject).classing;
-  if (isText(classing)) record.classing = classing;
   addKindKeys(record, object, walk);
   const inverse = correction ? correction.clone().invert() : undefined;
   const shapeFile = MVR_MODEL_KINDS.has(object.type) ? addGeometryKeys(record, object, walk, inverse) : undefined;

@@ -23,6 +23,7 @@ import {
   showTree
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
+import { MVR_FIELDS } from '$lib/editor/scene-model/mvr-fields';
 import type { ShowObjectRecord } from '$lib/editor/show-document/format';
 import { restoreTruss } from '$lib/editor/show-document/restore-truss';
 import type { ImportMvrResult } from '../mvr-import/records';
@@ -277,6 +278,7 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
     const imported = invoke<ImportMvrResult>('import_mvr', { filePath: everyKind, onProgress: { __channel: 1 } });
     const document = buildShowDocument(imported, 'Back', {}, {});
     const records = new Map(document.objects.map((record) => [record.id, record]));
+    const carried = new Set<string>();
     const compare = (object: Object3D, parentId: string | null) => {
       const record = records.get(object.uuid) as ShowObjectRecord;
       expect(record, object.name).toBeDefined();
@@ -288,11 +290,16 @@ describe('MVR export through the native writer', { timeout: PROGRAM_TIMEOUT }, (
       ]);
       record.position.forEach((value, axis) => expect(value, object.name).toBeCloseTo(object.position.getComponent(axis), 6));
       if (object.type === 'MVRLayer') expect(record.userData.layerColor).toBe(object === nested ? undefined : object.userData.layerColor);
-      for (const key of FIELDS[object.type])
-        expect([key, record[key]]).toEqual([key, (object as unknown as Record<string, unknown>)[key]]);
+      for (const key of FIELDS[object.type]) {
+        const value = (object as unknown as Record<string, unknown>)[key];
+        expect([key, record[key]]).toEqual([key, value]);
+        if (value !== undefined) carried.add(key);
+      }
       for (const child of object.children) if (FIELDS[child.type]) compare(child, object.uuid);
     };
     for (const layer of scene.children) if (layer.type === 'MVRLayer') compare(layer, null);
+    // A property of the table that no object of this show carries there and back is read or written on one side only.
+    expect(MVR_FIELDS.map((row) => row.field).filter((field) => !carried.has(field))).toEqual([]);
     const named = (type: string) => scene.children.filter((child) => child.type === type).map(({ uuid, name }) => ({ uuid, name }));
     expect(document.objects.filter((record) => record.type === 'MVRClass').map(({ id: uuid, name }) => ({ uuid, name }))).toEqual(named('MVRClass'));
     expect(document.positions).toEqual(named('MVRPosition'));

@@ -1,4 +1,6 @@
 // The records that `export_mvr` reads: the show as a tree of plain objects and the files to embed.
+import type { ExportedMvrFields } from '$lib/editor/scene-model/mvr-fields';
+
 export interface MvrColor {
   x: number;
   y: number;
@@ -33,36 +35,24 @@ export interface ProjectionRecord {
   scaleHandling?: string;
 }
 
-export interface MvrData {
+// A fixture always names its type, mode and ID, with null for none.
+type FixtureNamed = 'gdtfSpec' | 'gdtfMode' | 'fixtureID';
+
+export interface MvrData extends Omit<ExportedMvrFields, FixtureNamed> {
   type: string;
   uuid: string;
   name: string;
   matrix: string;
   children: MvrData[];
-  classing?: string;
-  layerColor?: string;
-  length?: number;
   gdtfSpec?: string | null;
   gdtfMode?: string | null;
   fixtureID?: string | null;
-  fixtureIDNumeric?: number;
+  layerColor?: string;
+  length?: number;
   addresses?: MvrAddress[];
-  unitNumber?: number;
-  focus?: string;
-  mvrPosition?: string;
   color?: MvrColor;
-  dmxInvertPan?: boolean;
-  dmxInvertTilt?: boolean;
   geometries?: GeometryPart[];
   geometryFile?: string;
-  function?: string;
-  customId?: number;
-  customIdType?: number;
-  multipatch?: string;
-  castShadow?: boolean;
-  childPosition?: string;
-  // Millimetres, as MVR writes lengths.
-  chainLength?: number;
   sources?: VideoSourceRecord[];
   projections?: ProjectionRecord[];
   kept?: KeptXmlRecord[];

@@ -1,5 +1,6 @@
 // The answer of `import_mvr`: flat scene records with MVR matrices as text.
 import type { KeptMvrElement } from '$lib/editor/show-document/format';
+import type { ImportedMvrFields } from '$lib/editor/scene-model/mvr-fields';
 import type { NamedFile } from '../geometry-records';
 
 export interface ImportedAddress {
@@ -24,35 +25,18 @@ export interface ImportedGeometryInstance {
   namedFiles?: NamedFile[];
 }
 
-export interface ImportedObject {
+export interface ImportedObject extends ImportedMvrFields {
   id: string;
   parentId: string | null;
   name: string;
   type: string;
   matrix: string;
-  gdtfSpec?: string;
-  gdtfMode?: string;
-  fixtureId?: string;
   fixtureIdNumeric: number;
   addresses: ImportedAddress[];
-  classing?: string;
   geometryFile?: string;
   geometries: ImportedGeometryInstance[];
   geometrySourceName?: string;
-  unitNumber?: number;
-  focusUuid?: string;
-  positionUuid?: string;
   color?: ImportedColor;
-  dmxInvertPan?: boolean;
-  dmxInvertTilt?: boolean;
-  function?: string;
-  customId?: number;
-  multipatch?: string;
-  castShadow?: boolean;
-  customIdType?: number;
-  childPosition?: string;
-  // Millimetres.
-  chainLength?: number;
   sources?: { value: string; linkedGeometry: string; type?: string }[];
   // What the show does not model, as the file wrote it.
   kept?: KeptMvrElement[];

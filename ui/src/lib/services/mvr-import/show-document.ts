@@ -3,6 +3,7 @@ import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from '$lib/edi
 import { isPlainAssetName } from '../asset-paths';
 import { isFullHexColor } from '$lib/editor/managers/palette';
 import { videoSourceCopy } from '$lib/editor/scene-model/records';
+import { MVR_FIELDS } from '$lib/editor/scene-model/mvr-fields';
 import { applyDrawnShapeRecord } from '../drawn-shape-record';
 import { MVR_MODEL_KINDS } from '../geometry-records';
 import { modelUserData, type TransformOf } from './geometry';
@@ -50,6 +51,16 @@ function setIfPresent(record: Record<string, unknown>, key: string, value: unkno
   if (value !== undefined) record[key] = value;
 }
 
+// The table's properties of the imported object, with the table's defaults where the file is silent.
+function addTableFields(record: ShowObjectRecord, object: ImportedObject): void {
+  const from = object as unknown as Record<string, unknown>;
+  for (const row of MVR_FIELDS) {
+    const value = from[row.imported] ?? ('importDefault' in row ? row.importDefault : undefined);
+    if (value === undefined) continue;
+    record[row.field] = row.value === 'millimetres' ? (value as number) / MM_PER_M : value;
+  }
+}
+
 export function objectRecord(object: ImportedObject, folders: ImportFolders): ShowObjectRecord {
   const { position, rotation, scale } = transformOf(object.matrix, object.name);
   const userData = MVR_MODEL_KINDS.has(object.type) ? modelUserData(object, folders.modelsOutputDir, transformOf) : {};
@@ -66,25 +77,9 @@ export function objectRecord(object: ImportedObject, folders: ImportFolders): Sh
     scale,
     userData
   };
-  setIfPresent(record, 'classing', object.classing);
-  record.castShadow = object.castShadow ?? true;
-  setIfPresent(record, 'gdtfSpec', object.gdtfSpec);
-  setIfPresent(record, 'gdtfMode', object.gdtfMode);
-  setIfPresent(record, 'fixtureID', object.fixtureId);
-  setIfPresent(record, 'fixtureIDNumeric', object.fixtureIdNumeric);
-  record.addresses = (object.addresses ?? []).map(({ universe, address, breakId }) => ({ universe, address, break: breakId }));
-  setIfPresent(record, 'unitNumber', object.unitNumber);
-  setIfPresent(record, 'focus', object.focusUuid);
-  setIfPresent(record, 'mvrPosition', object.positionUuid);
+  addTableFields(record, object);
   setIfPresent(record, 'color', object.color);
-  record.dmxInvertPan = object.dmxInvertPan ?? false;
-  record.dmxInvertTilt = object.dmxInvertTilt ?? false;
-  setIfPresent(record, 'function', object.function);
-  setIfPresent(record, 'multipatch', object.multipatch);
-  setIfPresent(record, 'customId', object.customId);
-  setIfPresent(record, 'customIdType', object.customIdType);
-  setIfPresent(record, 'childPosition', object.childPosition);
-  if (object.chainLength !== undefined) record.chainLength = object.chainLength / MM_PER_M;
+  record.addresses = (object.addresses ?? []).map(({ universe, address, breakId }) => ({ universe, address, break: breakId }));
   if (object.sources?.length) record.sources = object.sources.map(videoSourceCopy);
   if (object.kept?.length) record.mvrKept = object.kept;
   return record;
