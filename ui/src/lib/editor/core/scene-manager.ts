@@ -3,6 +3,7 @@ import { AlignManager } from '../managers/align-manager';
 import { ClassManager } from '../managers/class-manager';
 import { CloneManager } from '../managers/clone-manager';
 import { CommandHistory } from '../managers/command-history';
+import { EditorAids } from '../managers/editor-aids';
 import { EventManager } from '../managers/event-manager';
 import { FileManager, type SaveOptions, type SaveOutcome } from '../managers/file-manager';
 import { GroupManager } from '../managers/group-manager';
@@ -102,6 +103,8 @@ export class SceneManager extends Scene {
   readonly alignManager = new AlignManager(this, this.history);
   readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
   readonly tableSetupManager = new TableSetupManager();
+  // What pictures of the show leave out: the gizmo, the selection box, hover highlights.
+  readonly editorAids = new EditorAids();
   readonly groupManager = new GroupManager({
     scene: this,
     parentOf: (object) => this.transform.getTrueParent(object),
@@ -186,6 +189,7 @@ export class SceneManager extends Scene {
       onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging),
       onGizmoChange: () => this.requestRender()
     });
+    this.editorAids.add(() => this.transform.hideAids());
     // Edits of every kind (commands, cards, cells, undo) move the gizmo and the box with the
     // selected objects; the gizmo's own drag steps move them itself.
     this.stopFollowingSelection = onChangesPerFrame(this, () => this.transform.followSelection(), { skipMoves: true });

@@ -107,6 +107,14 @@ export class TransformManager extends Manager {
     this.selectionBox.update(selected);
   }
 
+  // The gizmo and the selection box out of the picture; the answer shows them as they were.
+  hideAids(): () => void {
+    const drawn = [this.transformHelper, this.selectionBox.getHelper()].filter((aid) => aid !== null);
+    const shown = drawn.map((aid) => aid.visible);
+    for (const aid of drawn) aid.visible = false;
+    return () => drawn.forEach((aid, index) => (aid.visible = shown[index]));
+  }
+
   override dispose(): void {
     this.detach();
     this.options.scene.remove(this.transformHelper);

@@ -28,7 +28,7 @@ export class ChordHoverHighlighter {
     this.clear();
     if (!mesh) return;
     const material = materialOf(mesh);
-    this.current = { mesh, emissive: material.emissive?.getHex() ?? null, opacity: material.opacity };
+    this.current = lookOf(mesh);
     material.emissive?.setHex(HIGHLIGHT_COLOR);
     if (material.transparent && material.opacity < INVISIBLE_BELOW) material.opacity = SHOWN_RAIL_OPACITY;
     this.onChange();
@@ -36,11 +36,27 @@ export class ChordHoverHighlighter {
 
   clear(): void {
     if (!this.current) return;
-    const { mesh, emissive, opacity } = this.current;
-    const material = materialOf(mesh);
-    if (emissive !== null) material.emissive?.setHex(emissive);
-    material.opacity = opacity;
+    putBack(this.current);
     this.current = null;
     this.onChange();
   }
+
+  // The lit chord shown unlit for a moment; the answer lights it again.
+  hide(): () => void {
+    if (!this.current) return () => {};
+    const lit = lookOf(this.current.mesh);
+    putBack(this.current);
+    return () => putBack(lit);
+  }
+}
+
+function lookOf(mesh: Mesh): Remembered {
+  const material = materialOf(mesh);
+  return { mesh, emissive: material.emissive?.getHex() ?? null, opacity: material.opacity };
+}
+
+function putBack({ mesh, emissive, opacity }: Remembered): void {
+  const material = materialOf(mesh);
+  if (emissive !== null) material.emissive?.setHex(emissive);
+  material.opacity = opacity;
 }

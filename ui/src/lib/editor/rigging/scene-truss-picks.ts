@@ -21,7 +21,8 @@ export function createSceneTrussPicks(scene: SceneManager, onDistributed: () => 
     error: (message) => notifications.error(message),
     onDistributed,
     requestFrame: (callback) => requestAnimationFrame(callback),
-    redraw: () => scene.requestRender()
+    redraw: () => scene.requestRender(),
+    aids: scene.editorAids
   });
 }
 

@@ -1,5 +1,6 @@
 import { Raycaster, Vector3, type Mesh, type MeshStandardMaterial, type Object3D } from 'three';
 import { describe, expect, it, vi } from 'vitest';
+import { EditorAids } from '../managers/editor-aids';
 import { MVRTruss } from '../scene-model';
 import { NO_CHORD_MESSAGE } from './chord-pick';
 import { TrussPickModes, type TrussPickTargets } from './truss-pick-modes';
@@ -21,7 +22,8 @@ function editor(between = { distributed: 2, overflow: false, attempted: 2 }) {
     error: vi.fn(),
     onDistributed: vi.fn(),
     requestFrame: (callback: () => void) => frames.push(callback),
-    redraw: vi.fn()
+    redraw: vi.fn(),
+    aids: new EditorAids()
   } satisfies TrussPickTargets;
   const modes = new TrussPickModes(targets);
   const click = (x: number, z: number) => {
@@ -106,5 +108,19 @@ describe('truss pick modes', () => {
     modes.cancel();
     move(1, 0.145);
     expect(frames).toHaveLength(0);
+  });
+
+  it('a picture of the show leaves the lit chord out and lights it again after', () => {
+    const { front, targets, modes, move, frames } = editor();
+    modes.armBetween();
+    move(1, 0.145);
+    frames.shift()!();
+    const lit = () => front.children[0].children.filter((mesh) => emissiveOf(mesh) === 0x4488ff).length;
+    expect(lit()).toBe(1);
+    const showAgain = targets.aids.hideAll();
+    expect(lit()).toBe(0);
+    showAgain();
+    expect(lit()).toBe(1);
+    expect(targets.redraw).toHaveBeenCalledTimes(1);
   });
 });

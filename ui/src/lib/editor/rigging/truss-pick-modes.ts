@@ -1,5 +1,6 @@
 import type { Intersection, Object3D } from 'three';
 import type { BetweenResult } from '../managers/clone-manager';
+import type { EditorAids } from '../managers/editor-aids';
 import { ChordHoverHighlighter } from './chord-highlighter';
 import {
   LOCKED_TRUSS_MESSAGE,
@@ -25,6 +26,8 @@ export interface TrussPickTargets {
   requestFrame(callback: () => void): unknown;
   // The lit chord changed: the view needs a frame.
   redraw(): void;
+  // Where the lit chord is hidden from pictures of the show.
+  aids: Pick<EditorAids, 'add'>;
 }
 
 type Mode = { kind: 'idle' } | { kind: 'full' } | { kind: 'between'; first: ChordStart | null };
@@ -43,7 +46,11 @@ export class TrussPickModes {
   private pendingMove: { clientX: number; clientY: number } | null = null;
   private frameRequested = false;
 
-  constructor(private readonly targets: TrussPickTargets) {}
+  private readonly releaseAid: () => void;
+
+  constructor(private readonly targets: TrussPickTargets) {
+    this.releaseAid = targets.aids.add(() => this.highlighter.hide());
+  }
 
   isArmed(): boolean {
     return this.mode.kind !== 'idle';
@@ -93,6 +100,7 @@ export class TrussPickModes {
   dispose(): void {
     this.cancel();
     this.pendingMove = null;
+    this.releaseAid();
   }
 
   private isHovering(): boolean {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MVRSceneObject } from '../scene-model';
+import { MVRGroupObject, MVRSceneObject } from '../scene-model';
 import { tableScene } from '../table/table.testing';
 import type { TableSetup } from '../show-document/records/table-setups';
 import { makeFixture } from '../testing/fixtures';
@@ -29,7 +29,7 @@ describe('scene table block view', () => {
     const view = sceneTableView(manager, setupOf({}));
     expect(view.columns.map((column) => column.label)).toEqual(['Name', 'Patch', 'Mode']);
     expect(view.groupedByLayer).toBe(true);
-    expect(view.groups.map((group) => [group.layerName, group.layerColor, group.items.map((item) => item.name)])).toEqual([
+    expect(view.groups.map((group) => [group.layerName, group.layerColor, group.rows.map((row) => row.object.name)])).toEqual([
       ['Front', '#123456', ['A', 'B']],
       ['Back', '#654321', ['C']]
     ]);
@@ -64,5 +64,20 @@ describe('scene table block view', () => {
     expect(filtered.groups).toHaveLength(1);
     expect(filtered.summary).toBe('3 fixtures');
     expect(sceneTableView(manager, setupOf({})).summary).toBe('4 objects— 2 layers');
+  });
+
+  it("prints a group's fixtures under its row and counts them with the rest", () => {
+    const { manager, back } = rig();
+    const group = new MVRGroupObject('Group 1');
+    group.add(makeFixture({ name: 'D', mode: 'Spot', at: [2, 21] }), makeFixture({ name: 'E', mode: 'Wash', at: [2, 37] }));
+    back.add(group);
+    const view = sceneTableView(manager, setupOf({ aggregates: { groupByColumnId: 'gdtfMode' } }));
+    expect(view.groups[1].rows.map(({ object, level }) => [object.name, level])).toEqual([
+      ['C', 0],
+      ['Group 1', 0],
+      ['D', 1],
+      ['E', 1]
+    ]);
+    expect(view.summary).toBe('6 objects— 2 layers· By Mode: Spot × 3 · Wash × 2 · (none) × 1');
   });
 });

@@ -1,6 +1,7 @@
-import { Vector2 } from 'three';
+import { BoxGeometry, Mesh, MeshBasicMaterial, Vector2 } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../../core/scene-manager';
+import { MVRSceneObject } from '../../scene-model';
 import type { SavedView } from '../../show-document/records/views';
 import { installFakeDom } from '../../testing/fake-dom';
 import { captureViewImage } from './capture-view';
@@ -63,6 +64,26 @@ describe('view capture', () => {
     expect(manager.cameraManager.camera.aspect).toBe(aspect);
     const position = manager.cameraManager.getPosition();
     [position.x, position.y, position.z].forEach((value, axis) => expect(value).toBeCloseTo(axis + 1, 9));
+  });
+
+  it('draws the view without the gizmo and the selection box, and shows them again after', async () => {
+    const scene = capturingScene(() => new Blob(['png'], { type: 'image/png' }));
+    const { manager } = scene;
+    const riser = new MVRSceneObject('Riser');
+    riser.add(new Mesh(new BoxGeometry(2, 1, 1), new MeshBasicMaterial()));
+    manager.createLayer('Stage').add(riser);
+    manager.selection.selectObject(riser);
+    const gizmo = manager.transform.getTransformHelper();
+    const box = manager.transform.selectionBox.getHelper()!;
+    const shownAtDraw: boolean[][] = [];
+    scene.dom.renderer.render.mockImplementation(() => shownAtDraw.push([gizmo.visible, box.visible]));
+    const view = manager.viewManager.capture('Front');
+
+    await captureViewImage(manager, view.id, 100, 100);
+
+    expect(shownAtDraw).toEqual([[false, false]]);
+    expect([gizmo.visible, box.visible]).toEqual([true, true]);
+    expect(manager.transform.selectionBox.getHelper()).toBe(box);
   });
 
   it('answers null for a view the show does not have, changing nothing', async () => {

@@ -1,4 +1,4 @@
-import { OrthographicCamera, Vector2 } from 'three';
+import { OrthographicCamera, Vector2, type Camera } from 'three';
 import type { SceneManager } from '../../core';
 
 export const READBACK_TIMEOUT_MS = 15000;
@@ -52,6 +52,18 @@ function copyFrame(source: HTMLCanvasElement, width: number, height: number): HT
   return copy;
 }
 
+// One frame of the show without the editor's aids, copied before they are shown again: no
+// event comes in between, so they come back exactly as they were.
+function drawShowOnly(sceneManager: SceneManager, camera: Camera, width: number, height: number): HTMLCanvasElement {
+  const showAidsAgain = sceneManager.editorAids.hideAll();
+  try {
+    sceneManager.viewport.draw(camera);
+    return copyFrame(sceneManager.renderer.domElement, width, height);
+  } finally {
+    showAidsAgain();
+  }
+}
+
 async function captureNow(sceneManager: SceneManager, viewId: string, width: number, height: number, scale: number): Promise<string | null> {
   const { viewManager, cameraManager, renderModeManager, renderer } = sceneManager;
   const view = viewManager.getAll().find((candidate) => candidate.id === viewId);
@@ -84,8 +96,7 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
     const effect = renderModeManager.getActiveEffect();
     effect?.setSize(W, H);
     effect?.setCamera(camera);
-    sceneManager.viewport.draw(camera);
-    const frame = copyFrame(renderer.domElement, W, H);
+    const frame = drawShowOnly(sceneManager, camera, W, H);
     return await readAsDataUrl(await encodePng(frame));
   } finally {
     renderer.setPixelRatio(pixelRatio);
