@@ -14,6 +14,8 @@ import { startModuleServer } from './ui-modules.mjs';
 
 const SIZES = (process.env.ARENA_SIZES ?? '500,5000').split(',').map(Number);
 const LARGE_SHOW_OBJECTS = Number(process.env.ARENA_LARGE_SHOW ?? 50000);
+const DRAG_STEPS = 10;
+const MANY_DRAGGED = 1000;
 
 // The driver writes an answer's bytes as {"$base64": "..."} where the page gets a Uint8Array:
 // the whole answer or one member of it.
@@ -125,14 +127,55 @@ try {
       layerEntries(sceneManager.layersList);
       groupEntries(sceneManager.groupsList, sceneManager.transform.getDisplayChildren);
     });
-    steps['frame'] = timed(() => {
-      const camera = sceneManager.cameraManager.getActiveCamera();
-      sceneManager.updateMatrixWorld();
-      sceneManager.onBeforeRender(null, sceneManager, camera);
-      sceneManager.onAfterRender();
-    });
+    steps['frame'] = timed(() => drawFrame(sceneManager));
     steps['click'] = timed(() => sceneManager.events.intersectionsAt(400, 300));
-    return steps;
+    return { ...steps, ...editing(sceneManager) };
+  }
+
+  // One frame's own work without WebGL: world matrices, then what the scene does before and
+  // after it is drawn.
+  function drawFrame(sceneManager) {
+    const camera = sceneManager.cameraManager.getActiveCamera();
+    sceneManager.updateMatrixWorld();
+    sceneManager.onBeforeRender(null, sceneManager, camera);
+    sceneManager.onAfterRender();
+  }
+
+  // A gizmo drag of the selection: each step moves the gizmo's object and draws a frame; the
+  // mean ms of a step.
+  function dragSteps(sceneManager, selected) {
+    sceneManager.selection.selectMultiple(selected);
+    drawFrame(sceneManager);
+    const { transformControls } = sceneManager.transform;
+    transformControls.dispatchEvent({ type: 'mouseDown' });
+    const time = timed(() => {
+      for (let step = 0; step < DRAG_STEPS; step++) {
+        transformControls.object.position.x += 0.1;
+        transformControls.dispatchEvent({ type: 'objectChange' });
+        drawFrame(sceneManager);
+      }
+    });
+    transformControls.dispatchEvent({ type: 'mouseUp' });
+    return time / DRAG_STEPS;
+  }
+
+  // The work of editing after the load: a click's selection (its frame's slots written) and
+  // drags of one fixture and of many.
+  function editing(sceneManager) {
+    const fixtures = [];
+    sceneManager.traverse((node) => node.type === 'MVRFixture' && fixtures.push(node));
+    drawFrame(sceneManager);
+    sceneManager.selection.selectObject(fixtures[0]);
+    drawFrame(sceneManager);
+    const clickSlots = sceneManager.partBatches.slotsWritten;
+    drawFrame(sceneManager);
+    const idleSlots = sceneManager.partBatches.slotsWritten;
+    return {
+      'click slots': clickSlots,
+      'idle slots': idleSlots,
+      'drag 1': dragSteps(sceneManager, fixtures.slice(0, 1)),
+      [`drag ${MANY_DRAGGED}`]: dragSteps(sceneManager, fixtures.slice(0, MANY_DRAGGED))
+    };
   }
 
   // The marks of the load, as milliseconds from its start.
@@ -179,12 +222,12 @@ try {
   const marks = [...new Set(rows.flatMap((row) => Object.keys(row.marks)))];
   const after = Object.keys(rows[0].after);
   const columns = [['opening', (row) => row.what], ['load', (row) => row.loaded], ...marks.map((mark) => [mark, (row) => row.marks[mark]]), ...after.map((step) => [step, (row) => row.after[step]])];
-  console.log('The page\'s own work under Node (no WebGL): ms from the start of each opening to each step it marks, and the work after it, step by step');
+  console.log(`The page's own work under Node (no WebGL): ms from the start of each opening to each step it marks, and the work after it, step by step; then the slots of the shared-part batches written by a selection click's frame and by a frame with nothing changed, and the ms of one step of a gizmo drag of 1 and of ${MANY_DRAGGED} fixtures, frame included`);
   console.log(columns.map(([heading]) => heading).join('  '));
   for (const row of rows) {
     console.log(columns.map(([heading, value]) => {
       const v = value(row);
-      return (typeof v === 'number' ? v.toFixed(0) : String(v ?? '-')).padStart(heading.length);
+      return (typeof v === 'number' ? (Number.isInteger(v) ? String(v) : v.toFixed(1)) : String(v ?? '-')).padStart(heading.length);
     }).join('  '));
   }
 } finally {

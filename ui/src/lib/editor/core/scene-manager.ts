@@ -125,10 +125,7 @@ export class SceneManager extends Scene {
       canvas: config.canvas,
       scene: this,
       getActiveCamera: () => this.cameraManager.getActiveCamera(),
-      onBeforeRender: (cameraOnly) => {
-        this.cameraManager.update();
-        this.partBatches.reuseForNextDraw(cameraOnly);
-      },
+      onBeforeRender: () => this.cameraManager.update(),
       onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
       getPostEffect: () => this.renderModeManager.getActiveEffect(),
       renderer: config.renderer
@@ -137,7 +134,7 @@ export class SceneManager extends Scene {
       scene: this,
       onSelectionChange: (objects) => {
         this.transform.updateFromSelection();
-        this.requestRender();
+        this.viewport.requestRender();
         config.onSelectionChange?.(objects);
       }
     });
@@ -160,9 +157,10 @@ export class SceneManager extends Scene {
     this.cameraManager = new CameraManager({
       camera: this.viewport.camera,
       controls: this.viewport.controls,
-      onChange: () => this.requestRender()
+      onChange: () => this.viewport.requestRender()
     });
     this.viewManager = new ViewManager({
+      onApplied: () => this.requestRender(),
       cameraManager: this.cameraManager,
       renderMode: this.renderModeManager,
       layers: this.layerManager,
@@ -187,7 +185,7 @@ export class SceneManager extends Scene {
       selectionManager: this.selection,
       onTransformChange: (objects) => this.handleTransformChange(objects),
       onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging),
-      onGizmoChange: () => this.requestRender()
+      onGizmoChange: () => this.viewport.requestRender()
     });
     this.editorAids.add(() => this.transform.hideAids());
     // Edits of every kind (commands, cards, cells, undo) move the gizmo and the box with the
@@ -239,8 +237,11 @@ export class SceneManager extends Scene {
     return this.viewport.renderer;
   }
 
-  // Whatever changes the picture asks for a frame; nothing is drawn while nothing changes.
+  // Whatever changes what the show draws asks for a frame, in which the shared-part batches
+  // are found again; nothing is drawn while nothing changes. The camera, the gizmo and the
+  // selection's helpers ask the viewport alone.
   requestRender(): void {
+    this.partBatches.refresh();
     this.viewport.requestRender();
   }
 
@@ -709,6 +710,8 @@ export class SceneManager extends Scene {
   handleTransformChange(objects: Object3D[]): void {
     this.riggingManager.syncFromTransformedObjects(objects);
     this.riggingManager.slideAlong(objects);
+    this.partBatches.moved(objects);
+    for (const object of objects) this.partBatches.moved(this.riggingManager.getRiggedFixtures(object.uuid));
     this.files.markDirty('moved');
     this.config.onTransformChange?.(objects);
   }
@@ -754,8 +757,10 @@ export class SceneManager extends Scene {
     return () => this.changeListeners.delete(listener);
   }
 
+  // A move's objects told the batches of it themselves.
   notifyChanges(change: ShowChange = 'edited'): void {
-    this.requestRender();
+    if (change === 'moved') this.viewport.requestRender();
+    else this.requestRender();
     for (const listener of [...this.changeListeners]) listener(change);
   }
 

@@ -20,12 +20,17 @@ function copies(count: number, geometry = new BoxGeometry(), material = new Mesh
     return mesh;
   });
   const batches = new SharedPartBatches(scene, () => [show]);
+  // A drawing after an edit, and one after nothing was said to change.
   const frame = () => {
+    batches.refresh();
+    still();
+  };
+  const still = () => {
     scene.updateMatrixWorld();
     batches.prepare(camera);
   };
   const drawn = () => batches.root.children as InstancedMesh[];
-  return { scene, show, meshes, batches, frame, drawn, geometry, material };
+  return { scene, show, meshes, batches, frame, still, drawn, geometry, material };
 }
 
 // A copy tinted as colouring tints it: a tint copy of the shared material.
@@ -111,18 +116,23 @@ describe('shared part batches', () => {
     expect(meshes[0].layers.mask).toBe(1);
   });
 
-  it('a drawing from another camera place only keeps the batches as they are, the copies still out of it', () => {
-    const { meshes, batches, frame, drawn } = copies(2);
+  it('a drawing with nothing changed writes no slot and keeps the copies out of it; a move rewrites only the moved copies', () => {
+    const { meshes, batches, frame, still, drawn } = copies(3);
     frame();
+    expect(batches.slotsWritten).toBe(3);
     batches.restore();
     const [batch] = drawn();
     meshes[1].parent!.position.x = 9;
-    batches.reuseForNextDraw(true);
-    frame();
-    expect([drawn()[0], xOf(batch, 1), meshes.map((mesh) => mesh.layers.mask)]).toEqual([batch, 1, [0, 0]]);
+    still();
+    expect([batches.slotsWritten, drawn()[0], xOf(batch, 1), meshes.map((mesh) => mesh.layers.mask)]).toEqual([0, batch, 1, [0, 0, 0]]);
     batches.restore();
-    frame();
-    expect(xOf(batch, 1)).toBe(9);
+    batches.moved([meshes[1].parent!]);
+    still();
+    expect([batches.slotsWritten, xOf(batch, 1), batch.instanceMatrix.updateRanges]).toEqual([1, 9, [{ start: 16, count: 16 }]]);
+    expect(batches.slotOf(meshes[1])).toEqual({ batch, index: 1 });
+    batches.restore();
+    still();
+    expect(batches.slotsWritten).toBe(0);
   });
 
   it('dispose frees the batches and leaves the copies drawn by themselves', () => {

@@ -1,9 +1,11 @@
 // One draw per shared part: the meshes of the scene that share a geometry (the copies of a
-// fixture type's parts, of a truss model, of a scene-object model) are drawn, frame by
-// frame, as one instanced mesh per look, each copy with its own world matrix and colour.
-// The meshes stay where they are, for picking, bounds, colouring and editing; only while
-// the scene is drawn do they step aside for their batch. Meshes whose drawing would show
-// nothing step aside too.
+// fixture type's parts, of a truss model, of a scene-object model) are drawn as one
+// instanced mesh per look, each copy in a slot of its own with its world matrix and colour.
+// The batches persist from frame to frame: a drawing after `refresh` finds them again from
+// the scene; one after `moved` rewrites only the slots of the moved objects' meshes; any
+// other drawing writes nothing. The meshes stay where they are, for picking, bounds,
+// colouring and editing; only while the scene is drawn do they step aside for their batch.
+// Meshes whose drawing would show nothing step aside too.
 import {
   Group,
   InstancedBufferAttribute,
@@ -25,6 +27,11 @@ const MIN_COPIES = 2;
 interface Batch {
   mesh: InstancedMesh;
   sources: Mesh[];
+}
+
+interface Slot {
+  batch: Batch;
+  index: number;
 }
 
 const isPlainMesh = (node: Object3D): node is Mesh => node.type === 'Mesh';
@@ -60,6 +67,23 @@ function batchMaterial(source: Mesh): Material | Material[] {
   return material;
 }
 
+// A copy's world matrix and colour into its slot.
+function writeSlot(mesh: InstancedMesh, index: number, source: Mesh): void {
+  (mesh.instanceMatrix.array as Float32Array).set(source.matrixWorld.elements, index * 16);
+  const colours = mesh.instanceColor!.array as Float32Array;
+  const colour = partColour(source);
+  colours[index * 3] = colour ? colour.r : 1;
+  colours[index * 3 + 1] = colour ? colour.g : 1;
+  colours[index * 3 + 2] = colour ? colour.b : 1;
+}
+
+// The attribute's slots from first to last go to the GPU at the next drawing.
+function sendSpan(attribute: InstancedBufferAttribute, first: number, last: number): void {
+  attribute.clearUpdateRanges();
+  attribute.addUpdateRange(first * attribute.itemSize, (last - first + 1) * attribute.itemSize);
+  attribute.needsUpdate = true;
+}
+
 function disposeBatch({ mesh }: Batch): void {
   mesh.removeFromParent();
   mesh.dispose();
@@ -69,12 +93,15 @@ function disposeBatch({ mesh }: Batch): void {
 export class SharedPartBatches {
   readonly root = new Group();
   private readonly batches = new Map<BufferGeometry, Map<string, Batch>>();
-  // The meshes out of this frame's drawing, and their own layer masks.
+  private readonly slots = new Map<Mesh, Slot>();
+  // The meshes out of each drawing, and their own layer masks.
   private readonly stepped: Mesh[] = [];
   private readonly steppedMasks: number[] = [];
-  private drawnOnce = false;
-  // Set for a drawing that shows the scene as the last one did, from another camera place.
-  private reuse = false;
+  private stale = true;
+  private drawnFor: number | null = null;
+  private readonly movedRoots = new Set<Object3D>();
+  // Slots written by the last preparation: what a frame rewrote of the batches.
+  slotsWritten = 0;
 
   // `roots` answers the scene's children that hold the show (helpers left out).
   constructor(
@@ -85,23 +112,56 @@ export class SharedPartBatches {
     scene.add(this.root);
   }
 
-  // The next drawing only sees the scene from elsewhere: it draws the batches as they are.
-  reuseForNextDraw(reuse: boolean): void {
-    this.reuse = reuse;
+  // What is drawn changed (objects added or removed, shown or hidden, coloured, drawn in
+  // another mode): the next drawing finds the batches again.
+  refresh(): void {
+    this.stale = true;
+  }
+
+  // The objects, and everything under them, moved: the next drawing rewrites their slots.
+  moved(objects: Iterable<Object3D>): void {
+    for (const object of objects) this.movedRoots.add(object);
   }
 
   // Before the scene is drawn, its world matrices current.
   prepare(camera: Camera): void {
-    const reuse = this.reuse && this.drawnOnce;
-    this.reuse = false;
-    this.drawnOnce = true;
-    if (reuse) {
-      for (const mesh of this.stepped) mesh.layers.mask = 0;
-      return;
-    }
+    this.slotsWritten = 0;
+    if (this.stale || this.drawnFor !== camera.layers.mask) this.rebuild(camera);
+    else this.rewriteMoved();
+    this.movedRoots.clear();
+    for (const mesh of this.stepped) mesh.layers.mask = 0;
+  }
+
+  // After the scene was drawn: the copies are themselves again.
+  restore(): void {
+    const { stepped, steppedMasks } = this;
+    for (let i = 0; i < stepped.length; i++) stepped[i].layers.mask = steppedMasks[i];
+  }
+
+  // Each batched mesh's slot: its batch's instanced mesh and its index there.
+  slotOf(mesh: Mesh): { batch: InstancedMesh; index: number } | null {
+    const slot = this.slots.get(mesh);
+    return slot ? { batch: slot.batch.mesh, index: slot.index } : null;
+  }
+
+  dispose(): void {
+    this.restore();
+    this.stepped.length = 0;
+    this.slots.clear();
+    for (const byLook of this.batches.values()) for (const batch of byLook.values()) disposeBatch(batch);
+    this.batches.clear();
+    this.root.removeFromParent();
+  }
+
+  // Every visible mesh of the show put in its batch again, every slot written.
+  private rebuild(camera: Camera): void {
+    this.stale = false;
+    this.drawnFor = camera.layers.mask;
     this.restore();
     this.stepped.length = 0;
     this.steppedMasks.length = 0;
+    this.slots.clear();
+    for (const byLook of this.batches.values()) for (const batch of byLook.values()) batch.sources = [];
     const { byGeometry, blank } = meshesInView(this.roots(), camera);
     for (const mesh of blank) this.stepAside(mesh);
     for (const [geometry, meshes] of byGeometry) {
@@ -113,24 +173,10 @@ export class SharedPartBatches {
         if (batch.sources.length === 0) {
           disposeBatch(batch);
           byLook.delete(look);
-        } else this.draw(batch);
+        } else this.fill(batch);
       }
       if (byLook.size === 0) this.batches.delete(geometry);
     }
-  }
-
-  // After the scene was drawn: the copies are themselves again.
-  restore(): void {
-    const { stepped, steppedMasks } = this;
-    for (let i = 0; i < stepped.length; i++) stepped[i].layers.mask = steppedMasks[i];
-  }
-
-  dispose(): void {
-    this.restore();
-    this.stepped.length = 0;
-    for (const byLook of this.batches.values()) for (const batch of byLook.values()) disposeBatch(batch);
-    this.batches.clear();
-    this.root.removeFromParent();
   }
 
   private batchFor(geometry: BufferGeometry, mesh: Mesh): Batch {
@@ -146,7 +192,7 @@ export class SharedPartBatches {
   }
 
   // Made empty and given its room after: three.js would write an identity into every slot,
-  // which each drawing overwrites anyway.
+  // which filling the batch overwrites anyway.
   private instanced(geometry: BufferGeometry, material: Material | Material[], capacity: number, like: Mesh): InstancedMesh {
     const mesh = new InstancedMesh(geometry, material, 0);
     mesh.instanceMatrix = new InstancedBufferAttribute(new Float32Array(capacity * 16), 16);
@@ -158,34 +204,55 @@ export class SharedPartBatches {
     return mesh;
   }
 
-  // Each copy's world matrix and colour go to its instance; the copies sit this frame out.
-  private draw(batch: Batch): void {
+  // Each copy gets its slot, written whole; the copies sit the drawings out.
+  private fill(batch: Batch): void {
     const { sources } = batch;
     if (sources.length > batch.mesh.instanceMatrix.count) this.grow(batch, sources.length);
-    const { mesh } = batch;
-    const matrices = mesh.instanceMatrix.array as Float32Array;
-    const colours = mesh.instanceColor!.array as Float32Array;
     for (let index = 0; index < sources.length; index++) {
       const source = sources[index];
-      matrices.set(source.matrixWorld.elements, index * 16);
-      const colour = partColour(source);
-      colours[index * 3] = colour ? colour.r : 1;
-      colours[index * 3 + 1] = colour ? colour.g : 1;
-      colours[index * 3 + 2] = colour ? colour.b : 1;
+      this.slots.set(source, { batch, index });
+      writeSlot(batch.mesh, index, source);
       this.stepAside(source);
     }
+    this.slotsWritten += sources.length;
+    const { mesh } = batch;
     mesh.count = sources.length;
-    mesh.instanceMatrix.needsUpdate = true;
-    mesh.instanceColor!.needsUpdate = true;
+    for (const attribute of [mesh.instanceMatrix, mesh.instanceColor!]) {
+      attribute.clearUpdateRanges();
+      attribute.needsUpdate = true;
+    }
     mesh.boundingSphere = null;
-    batch.sources = [];
   }
 
-  // Out of this frame's drawing.
+  // The slots of the batched meshes under the moved objects rewritten; each batch sends the
+  // span of slots written.
+  private rewriteMoved(): void {
+    const spans = new Map<InstancedMesh, [first: number, last: number]>();
+    for (const object of this.movedRoots) {
+      object.traverse((node) => {
+        const slot = this.slots.get(node as Mesh);
+        if (!slot) return;
+        const { mesh } = slot.batch;
+        writeSlot(mesh, slot.index, node as Mesh);
+        const span = spans.get(mesh);
+        if (span) {
+          span[0] = Math.min(span[0], slot.index);
+          span[1] = Math.max(span[1], slot.index);
+        } else spans.set(mesh, [slot.index, slot.index]);
+        this.slotsWritten += 1;
+      });
+    }
+    for (const [mesh, [first, last]] of spans) {
+      sendSpan(mesh.instanceMatrix, first, last);
+      sendSpan(mesh.instanceColor!, first, last);
+      mesh.boundingSphere = null;
+    }
+  }
+
+  // Out of the drawings until the batches are found again.
   private stepAside(mesh: Mesh): void {
     this.stepped.push(mesh);
     this.steppedMasks.push(mesh.layers.mask);
-    mesh.layers.mask = 0;
   }
 
   // Room for twice as many copies; the old instance buffers are freed.

@@ -21,8 +21,8 @@ export interface ViewportOptions {
   canvas: HTMLCanvasElement;
   scene: Scene;
   getActiveCamera: () => Camera;
-  // Before each frame; `cameraOnly` when only the camera moved since the last one.
-  onBeforeRender: (cameraOnly: boolean) => void;
+  // Before each frame.
+  onBeforeRender: () => void;
   onAspectChange: (aspect: number) => void;
   getPostEffect: () => PostEffect | null;
   // A renderer made elsewhere (tests run without WebGL, and draw without edge smoothing);
@@ -61,7 +61,6 @@ export class Viewport {
   private readonly controlsLocks = new Set<ControlsLock>();
   private readonly smoothing: EdgeSmoothing | null;
   private running = false;
-  private sceneChanged = true;
   // While something holds the frames (a show being built), a frame asked for waits until the
   // last hold is let go.
   private holds = 0;
@@ -89,7 +88,7 @@ export class Viewport {
     this.controls.enableDamping = true;
     this.controls.dampingFactor = 0.25;
     this.controls.mouseButtons.RIGHT = null;
-    this.controls.addEventListener('change', this.requestFrame);
+    this.controls.addEventListener('change', this.requestRender);
 
     window.addEventListener('resize', this.resize);
     // A restored context holds nothing until it is drawn again.
@@ -111,12 +110,6 @@ export class Viewport {
 
   // One frame on the next display refresh; asking again before it is drawn changes nothing.
   readonly requestRender = (): void => {
-    this.sceneChanged = true;
-    this.requestFrame();
-  };
-
-  // A frame for a camera move alone.
-  private readonly requestFrame = (): void => {
     if (!this.running) return;
     if (this.holds > 0) this.frameHeld = true;
     else if (this.animationFrameId === null) this.animationFrameId = requestAnimationFrame(this.frame);
@@ -133,7 +126,7 @@ export class Viewport {
       this.holds -= 1;
       if (this.holds > 0 || !this.frameHeld) return;
       this.frameHeld = false;
-      this.requestFrame();
+      this.requestRender();
     };
   }
 
@@ -193,7 +186,7 @@ export class Viewport {
     window.removeEventListener('resize', this.resize);
     this.canvas.removeEventListener('webglcontextrestored', this.requestRender);
     this.canvas.removeEventListener('pointerdown', keepRightPressFromControls, { capture: true });
-    this.controls.removeEventListener('change', this.requestFrame);
+    this.controls.removeEventListener('change', this.requestRender);
     this.controls.dispose();
     this.smoothing?.dispose();
     this.renderer.dispose();
@@ -220,9 +213,7 @@ export class Viewport {
       this.frameHeld = true;
       return;
     }
-    const cameraOnly = !this.sceneChanged;
-    this.sceneChanged = false;
-    this.options.onBeforeRender(cameraOnly);
+    this.options.onBeforeRender();
     this.draw(this.options.getActiveCamera());
     noteFrameDrawn();
     for (const drawn of [...this.drawnWaiters.keys()]) drawn();

@@ -9,6 +9,8 @@ import type { LabelConfig } from '../show-document/records/labels';
 import { Manager } from './manager';
 
 interface ViewSources {
+  // A view was put on the show: what it draws changed.
+  onApplied(): void;
   cameraManager: CameraManager;
   renderMode: { get(): RenderMode; set(mode: RenderMode): void };
   layers: {
@@ -110,6 +112,7 @@ export class ViewManager extends Manager {
       if (mvrClass) classes.setVisibility(mvrClass.uuid, entry.classVisible);
     }
     if (view.labels) labels.setConfig(structuredClone(view.labels));
+    this.sources.onApplied();
   }
 
   overwrite(id: string): void {

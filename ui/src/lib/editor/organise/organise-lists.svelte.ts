@@ -12,7 +12,6 @@ export interface OrganisePage {
   sceneManager(): SceneManager | null;
   selectedUuids(): string[];
   markUnsaved(): void;
-  raiseSceneVersion(): void;
 }
 
 export function autoCreateMessage(result: { created: number; assigned: number } | undefined) {
@@ -91,7 +90,6 @@ export class OrganiseLists {
     onChangeColor: (uuid: string, colour: string) =>
       this.onLayers((m) => {
         m.setLayerColor(uuid, colour);
-        this.page.raiseSceneVersion();
         this.page.markUnsaved();
       }),
     onDelete: (uuid: string) => this.deleteAfterAsking('layer', uuid, () => this.refreshLayers()),
@@ -122,7 +120,6 @@ export class OrganiseLists {
       this.run(
         (m) => {
           const message = autoCreateMessage(m.autoCreatePositionsFromTrusses());
-          this.page.raiseSceneVersion();
           this.page.markUnsaved();
           notifications[message.variant](message.text);
         },

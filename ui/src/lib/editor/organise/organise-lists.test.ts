@@ -15,12 +15,11 @@ afterEach(() => vi.unstubAllGlobals());
 function page() {
   const dom = installFakeDom();
   const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
-  const state = { unsaved: false, sceneVersion: 0, selected: [] as string[] };
+  const state = { unsaved: false, selected: [] as string[] };
   const lists = new OrganiseLists({
     sceneManager: () => manager,
     selectedUuids: () => state.selected,
-    markUnsaved: () => (state.unsaved = true),
-    raiseSceneVersion: () => (state.sceneVersion += 1)
+    markUnsaved: () => (state.unsaved = true)
   });
   const detach = lists.attach(manager);
   return { dom, manager, lists, state, detach };
@@ -42,11 +41,11 @@ describe('the editor page’s organise lists', () => {
     expect(lists.activeLayerId).toBe(manager.layersList[0].uuid);
   });
 
-  it('a layer colour change raises the scene version and sets the unsaved mark', () => {
+  it('a layer colour change shows in the list and sets the unsaved mark', () => {
     const { lists, state } = page();
     lists.layerHandlers.onCreate('A', '#4f8ef7');
     lists.layerHandlers.onChangeColor(lists.layers[0].uuid, '#000000');
-    expect([lists.layers[0].color, state.sceneVersion, state.unsaved]).toEqual(['#000000', 1, true]);
+    expect([lists.layers[0].color, state.unsaved]).toEqual(['#000000', true]);
   });
 
   it('auto-create reports what it did, or that there was nothing to do', () => {

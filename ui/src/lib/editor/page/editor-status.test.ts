@@ -25,23 +25,19 @@ describe('editor status', () => {
     expect(formatCameraPosition(position)).toBe(text);
   });
 
-  it('follows a change of the show: count, unsaved flag, and one scene version per frame of changes', () => {
-    const { dom, sceneManager, layer, status, onUnsaved } = followed();
-    const version = status.sceneVersion;
+  it('follows a change of the show: count and unsaved flag; a move counts nothing', () => {
+    const { sceneManager, layer, status, onUnsaved } = followed();
     expect(status.objectCount).toBe(1);
 
     sceneManager.add(new MVRFixture('Loose'));
     layer.add(new MVRFixture('Spot'));
     sceneManager.files.markDirty();
-    sceneManager.files.markDirty();
     expect(status.objectCount).toBe(2);
     expect(onUnsaved).toHaveBeenCalled();
-    dom.nextFrame();
-    expect(status.sceneVersion).toBe(version + 1);
 
-    sceneManager.files.markDirty();
-    dom.nextFrame();
-    expect(status.sceneVersion).toBe(version + 1);
+    const count = vi.spyOn(sceneManager, 'getSceneObjectCount');
+    sceneManager.files.markDirty('moved');
+    expect(count).not.toHaveBeenCalled();
   });
 
   it('follows the camera and stops following once detached', () => {

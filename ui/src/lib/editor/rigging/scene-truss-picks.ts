@@ -6,7 +6,7 @@ import type { HitClass } from './chord-pick';
 import { TrussPickModes } from './truss-pick-modes';
 
 // The pick modes on the editor's scene manager, with the page's toasts.
-export function createSceneTrussPicks(scene: SceneManager, onDistributed: () => void): TrussPickModes {
+export function createSceneTrussPicks(scene: SceneManager): TrussPickModes {
   const parentOf = scene.transform.getTrueParent;
   const classify = (object: Object3D): HitClass => {
     if (isEffectivelyHidden(object, parentOf)) return 'hidden';
@@ -19,7 +19,6 @@ export function createSceneTrussPicks(scene: SceneManager, onDistributed: () => 
     distributeBetweenOnTruss: (truss, x1, x2, offset) => scene.cloneManager.distributeBetweenOnTruss(truss, x1, x2, offset),
     info: (message) => notifications.info(message),
     error: (message) => notifications.error(message),
-    onDistributed,
     requestFrame: (callback) => requestAnimationFrame(callback),
     redraw: () => scene.requestRender(),
     aids: scene.editorAids

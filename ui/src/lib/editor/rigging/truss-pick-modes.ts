@@ -22,7 +22,8 @@ export interface TrussPickTargets {
   distributeBetweenOnTruss(truss: Object3D, x1: number, x2: number, chordOffset: ChordOffset): BetweenResult;
   info(message: string): void;
   error(message: string): void;
-  onDistributed(): void;
+  // After a distribution that moved fixtures.
+  onDistributed?(): void;
   requestFrame(callback: () => void): unknown;
   // The lit chord changed: the view needs a frame.
   redraw(): void;
@@ -123,7 +124,7 @@ export class TrussPickModes {
     const pick = resolveDistributePick(hits);
     if (pick.kind === 'cancel') return fail();
     if (this.targets.distributeOnTruss(pick.truss, pick.chordOffset) === 0) this.targets.info(NOTHING_MOVED);
-    else this.targets.onDistributed();
+    else this.targets.onDistributed?.();
   }
 
   private pickFirstPoint(hits: Intersection[], fail: () => void): void {
@@ -146,6 +147,6 @@ export class TrussPickModes {
       const n = result.attempted;
       this.targets.error(`Span too short: ${n} ${fixturesWord(n)} don't fit between the two points`);
     } else if (result.distributed === 0) this.targets.info(NOTHING_MOVED);
-    else this.targets.onDistributed();
+    else this.targets.onDistributed?.();
   }
 }

@@ -246,6 +246,7 @@ describe('show loader', () => {
     tintObject(a, '#ff0000');
     expect(parts(a).map((mesh) => (mesh.material as MeshStandardMaterial).color.getHexString())).toEqual(['ff0000', 'ff0000']);
     a.visible = false;
+    sceneManager.requestRender();
     expect(drawn()).toEqual([2, 2]);
     a.dispose();
     expect([look(b), look(c)]).toEqual(before);

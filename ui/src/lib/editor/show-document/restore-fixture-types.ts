@@ -40,12 +40,27 @@ async function loadUniqueFixtureTypes(records: GDTFFixtureRecord[]) {
   return new Map(await Promise.all(loads));
 }
 
-// A copy of the built fixture type that shares all its geometry and materials: tinting
-// gives the copy tint copies of its own, and freeing it frees only those.
+type FixtureData = GDTFFixtureRecord['fixtureData'];
+
+// Each built fixture type's data (its names and DMX modes), made once for each naming of it
+// the records give and shared by the models of all its fixtures.
+const typeData = new WeakMap<GDTFFixtureLoadResult, Map<string, FixtureData>>();
+
+function fixtureDataOf(loadResult: GDTFFixtureLoadResult, record: GDTFFixtureRecord): FixtureData {
+  if (loadResult.fixture.dmxModes.length === 0) return record.fixtureData;
+  let byNaming = typeData.get(loadResult);
+  if (!byNaming) typeData.set(loadResult, (byNaming = new Map()));
+  const naming = JSON.stringify({ ...record.fixtureData, modes: undefined });
+  let data = byNaming.get(naming);
+  if (!data) byNaming.set(naming, (data = { ...record.fixtureData, modes: getDMXModes(loadResult.fixture) }));
+  return data;
+}
+
+// A copy of the built fixture type that shares all its geometry and materials, and its
+// type's data: tinting gives the copy tint copies of its own, and freeing it frees only those.
 export function cloneGDTFFixture(loadResult: GDTFFixtureLoadResult, record: GDTFFixtureRecord): Object3D {
   const model = markSharedGeometry(loadResult.sceneObject.clone());
-  const modes = loadResult.fixture.dmxModes;
-  const fixtureData = modes.length > 0 ? { ...record.fixtureData, modes: getDMXModes(loadResult.fixture) } : record.fixtureData;
+  const fixtureData = fixtureDataOf(loadResult, record);
   model.userData = {
     ...model.userData,
     id: record.id,

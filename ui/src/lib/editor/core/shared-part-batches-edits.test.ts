@@ -1,0 +1,166 @@
+import { BoxGeometry, Group, Mesh, MeshStandardMaterial, type Object3D } from 'three';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { RemoveObjectsCommand } from '../commands/remove-objects';
+import { isEffectivelyHidden, isWithin, MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
+import { markSharedGeometry } from '$lib/services/model-templates';
+import { installFakeDom } from '../testing/fake-dom';
+import { drawsNothing, partColour } from './part-look';
+import { SceneManager } from './scene-manager';
+
+afterEach(() => vi.unstubAllGlobals());
+
+// Two fixture types' models (a body and a head each), shared by their copies.
+const material = new MeshStandardMaterial({ color: 0x808080 });
+function typeModel(width: number): Group {
+  const model = new Group();
+  const head = new Mesh(new BoxGeometry(width, 0.2, width), material);
+  head.position.y = 0.3;
+  model.add(new Mesh(new BoxGeometry(width, width, width), material), head);
+  return model;
+}
+const types = [typeModel(0.4), typeModel(0.3)];
+const trussPart = new BoxGeometry(3, 0.3, 0.3);
+
+function fixtureOf(type: number, name: string, x: number): MVRFixture {
+  const fixture = new MVRFixture(name);
+  const model = markSharedGeometry(types[type].clone());
+  model.userData.isGDTFFixture = true;
+  fixture.add(model);
+  fixture.position.set(x, 0, 0);
+  return fixture;
+}
+
+// Two layers of fixtures of both types, three trusses with a fixture hanging on one: every
+// part has copies enough to be drawn by a batch whatever the edit hides or removes.
+function rig() {
+  const dom = installFakeDom(800, 600);
+  const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+  const front = new MVRLayer('Front');
+  const back = new MVRLayer('Back');
+  const fixtures = [0, 1, 2, 3, 4, 5, 6, 7].map((i) => fixtureOf(i % 2, `Spot ${i}`, i));
+  front.add(...fixtures.slice(0, 4));
+  back.add(...fixtures.slice(4));
+  const trusses = [0, 1, 2].map((i) => {
+    const truss = new MVRTruss(`Truss ${i}`);
+    // A truss drawn from its model file, as the arena's are.
+    truss.trussSource = 'mvr-geometry';
+    truss.rebuildMesh();
+    truss.add(markSharedGeometry(new Mesh(trussPart, material)));
+    truss.position.set(i * 4, 3, 0);
+    return truss;
+  });
+  front.add(...trusses);
+  manager.add(front, back);
+  manager.riggingManager.attach(fixtures[1], trusses[0], [1, -0.5, 0]);
+  const mvrClass = manager.createClass('Wash', '#00ff00');
+  fixtures[6].setClass(mvrClass.uuid);
+  return { manager, front, back, fixtures, trusses, mvrClass };
+}
+
+type Rig = ReturnType<typeof rig>;
+
+// A frame of the view as the editor draws it: the batches' slots written, the show's draw
+// calls counted as the renderer would make them (the batches drawing copies, and every mesh
+// of the show its layers let the camera see).
+function drawFrame({ manager }: Rig): { slots: number; drawCalls: number; batches: number } {
+  manager.updateMatrixWorld();
+  const camera = manager.cameraManager.getActiveCamera();
+  manager.onBeforeRender(manager.renderer, manager, camera, null as never, null as never, null as never);
+  const batches = manager.partBatches.root.children.filter((batch) => (batch as Mesh & { count: number }).count > 0).length;
+  let drawCalls = batches;
+  for (const root of manager.children.filter((child) => !manager.helpers.isHelper(child))) {
+    root.traverseVisible((node) => {
+      if ((node as Mesh).isMesh && node.layers.test(camera.layers)) drawCalls += 1;
+    });
+  }
+  const slots = manager.partBatches.slotsWritten;
+  manager.onAfterRender(manager.renderer, manager, camera, null as never, null as never, null as never);
+  return { slots, drawCalls, batches };
+}
+
+const meshesOf = (object: Object3D) => {
+  const meshes: Mesh[] = [];
+  object.traverse((node) => (node as Mesh).isMesh && meshes.push(node as Mesh));
+  return meshes;
+};
+
+// Each mesh of each object as drawn: its slot holds its world matrix and its colour while the
+// object shows, and it has no slot while hidden, removed or drawing nothing (unlit rails).
+function expectSlotsOfTheShow({ manager, fixtures, trusses }: Rig): void {
+  for (const object of [...fixtures, ...trusses]) {
+    const shown = isWithin(object, manager) && !isEffectivelyHidden(object, manager.transform.getTrueParent);
+    for (const mesh of meshesOf(object)) {
+      const slot = manager.partBatches.slotOf(mesh);
+      expect(Boolean(slot), `${object.name} has a slot`).toBe(shown && !drawsNothing(mesh));
+      if (!slot) continue;
+      const matrix = [...slot.batch.instanceMatrix.array.slice(slot.index * 16, slot.index * 16 + 16)];
+      expect(matrix.map((value, i) => value - mesh.matrixWorld.elements[i]).every((d) => Math.abs(d) < 1e-6), `${object.name} matrix`).toBe(true);
+      const colour = partColour(mesh);
+      const drawnColour = [...slot.batch.instanceColor!.array.slice(slot.index * 3, slot.index * 3 + 3)];
+      expect(drawnColour, `${object.name} colour`).toEqual(colour ? [colour.r, colour.g, colour.b].map(Math.fround) : [1, 1, 1]);
+    }
+  }
+}
+
+// A drag step of the gizmo on the selection, as the transform manager hands it on.
+function dragStep(scene: Rig, objects: Object3D[], dx: number): void {
+  scene.manager.selection.selectMultiple(objects);
+  for (const object of objects) object.position.x += dx;
+  scene.manager.handleTransformChange(objects);
+}
+
+function removeAndUndo(scene: Rig, objects: Object3D[]): void {
+  const { manager } = scene;
+  manager.history.do(new RemoveObjectsCommand(objects, () => manager.files.markDirty()));
+  drawFrame(scene);
+  expectSlotsOfTheShow(scene);
+  manager.history.undo();
+}
+
+describe('the batches after each edit', () => {
+  it.each<[string, (scene: Rig) => void]>([
+    ['nothing', () => {}],
+    ['a drag step of one fixture', (scene) => dragStep(scene, [scene.fixtures[0]], 0.5)],
+    ['a drag step of several fixtures of two layers', (scene) => dragStep(scene, [scene.fixtures[2], scene.fixtures[5]], -0.25)],
+    ['a drag step of a truss, its hung fixture re-placed', (scene) => dragStep(scene, [scene.trusses[0]], 1)],
+    ['a layer colour', (scene) => scene.manager.setLayerColor(scene.back.uuid, '#ff0000')],
+    ['a class colour shown by colouring by class', (scene) => scene.manager.setColorSource('class')],
+    ['a hidden layer', (scene) => scene.manager.setLayerVisibility(scene.back.uuid, false)],
+    ['a hidden class', (scene) => scene.manager.setClassVisibility(scene.mvrClass.uuid, false)],
+    [
+      'a view recalled',
+      (scene) => {
+        scene.manager.setLayerVisibility(scene.back.uuid, false);
+        const view = scene.manager.saveView('Front only');
+        scene.manager.setLayerVisibility(scene.back.uuid, true);
+        drawFrame(scene);
+        scene.manager.recallView(view.id);
+      }
+    ],
+    ['a selection click', (scene) => scene.manager.selection.selectObject(scene.fixtures[3])],
+    ['a delete and its undo', (scene) => removeAndUndo(scene, [scene.fixtures[0], scene.trusses[1]])],
+    ['the wireframe render mode', (scene) => scene.manager.setRenderMode('wireframe')],
+    ['the x-ray render mode', (scene) => scene.manager.setRenderMode('xray')]
+  ])('%s', (_case, edit) => {
+    const scene = rig();
+    drawFrame(scene);
+    edit(scene);
+    const { drawCalls, batches } = drawFrame(scene);
+    expectSlotsOfTheShow(scene);
+    expect(drawCalls).toBe(batches);
+  });
+
+  it.each<[string, (scene: Rig) => void, number]>([
+    ['a frame with nothing changed', () => {}, 0],
+    ['a selection click', (scene) => scene.manager.selection.selectObject(scene.fixtures[3]), 0],
+    ['the camera moved', (scene) => scene.manager.viewport.controls.dispatchEvent({ type: 'change' }), 0],
+    ['a drag step of one fixture: its two parts', (scene) => dragStep(scene, [scene.fixtures[0]], 0.5), 2],
+    ['a drag step of a truss: its part and its hung fixture’s two', (scene) => dragStep(scene, [scene.trusses[0]], 1), 3]
+  ])('%s writes only the slots it changed', (_case, edit, written) => {
+    const scene = rig();
+    drawFrame(scene);
+    edit(scene);
+    expect(drawFrame(scene).slots).toBe(written);
+    expectSlotsOfTheShow(scene);
+  });
+});
