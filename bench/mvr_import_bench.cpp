@@ -18,6 +18,7 @@
 #include <string>
 
 #include "commands/mvr_import.h"
+#include "lib/arg_decoding.h"
 #include "mvr/mvr_import.h"
 #include "xml/xml_reader.h"
 #include "zip/zip_reader.h"
@@ -130,13 +131,15 @@ class TextChannel : public kalverin::ProgressChannel {
 // import_mvr through its command, as the dispatcher runs it: the answer's text and its length.
 std::size_t runCommand(const std::string& path, const fs::path& dir) {
   static const kalverin::CommandFamily family = kalverin::mvrImportCommands();
-  kalverin::Args args;
-  args.set("filePath", path);
-  args.set("gdtfOutputDir", (dir / "gdtf").string());
-  args.set("mvrOutputDir", (dir / "shows").string());
-  args.set("modelsOutputDir", (dir / "3d").string());
-  args.set("onProgress", std::static_pointer_cast<kalverin::ProgressChannel>(std::make_shared<TextChannel>()));
-  const kalverin::Answer answer = family.at(0).run(args);
+  const kalverin::Json args{{"filePath", path},
+                            {"gdtfOutputDir", (dir / "gdtf").string()},
+                            {"mvrOutputDir", (dir / "shows").string()},
+                            {"modelsOutputDir", (dir / "3d").string()},
+                            {"onProgress", {{"__channel", 1}}}};
+  kalverin::DispatcherServices services;
+  services.openChannel = [](std::uint64_t) { return std::make_shared<TextChannel>(); };
+  auto values = kalverin::decodeArgs(family.at(0), args, std::nullopt, services);
+  const kalverin::Answer answer = family.at(0).run(std::move(*values));
   return answer.text().size();
 }
 
