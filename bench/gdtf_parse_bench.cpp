@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/gdtf.h"
+#include "lib/arg_decoding.h"
 #include "xml/xml_reader.h"
 
 namespace {
@@ -154,13 +155,13 @@ void measure(const char* name, const std::string& xml, int runs) {
   CommandSpec parse;
   for (auto& spec : gdtfCommands())
     if (spec.name == "parse_gdtf_file") parse = spec;
-  Args args;
-  args.set("path", path.string());
+  const Result<ArgValues> args = decodeArgs(parse, Json{{"path", path.string()}}, std::nullopt, {});
   std::size_t answerSize = 0;
   std::string outcome = "read";
   // As the dispatcher runs it: the answer's text written, ready to cross to the page.
   const auto run = [&] {
-    const Answer answer = parse.run(args).written();
+    ArgValues values = *args;
+    const Answer answer = parse.run(std::move(values)).written();
     if (!answer.ok()) outcome = "refused: " + answer.errorText();
     answerSize = answer.textFile() ? answer.textFile()->size() : answer.text().size();
   };

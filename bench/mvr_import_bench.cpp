@@ -20,6 +20,7 @@
 #include <string>
 
 #include "commands/mvr_import.h"
+#include "lib/arg_decoding.h"
 #include "mvr/mvr_import.h"
 #include "xml/xml_reader.h"
 #include "zip/zip_reader.h"
@@ -132,13 +133,15 @@ class TextChannel : public kalverin::ProgressChannel {
 // import_mvr through its command, as the dispatcher runs it: the answer's text and its length.
 std::size_t runCommand(const std::string& path, const fs::path& into) {
   static const kalverin::CommandFamily family = kalverin::mvrImportCommands();
-  kalverin::Args args;
-  args.set("filePath", path);
-  args.set("gdtfOutputDir", (into / "gdtf").string());
-  args.set("mvrOutputDir", (into / "shows").string());
-  args.set("modelsOutputDir", (into / "3d").string());
-  args.set("onProgress", std::static_pointer_cast<kalverin::ProgressChannel>(std::make_shared<TextChannel>()));
-  const kalverin::Answer answer = family.at(0).run(args);
+  const kalverin::Json args{{"filePath", path},
+                            {"gdtfOutputDir", (into / "gdtf").string()},
+                            {"mvrOutputDir", (into / "shows").string()},
+                            {"modelsOutputDir", (into / "3d").string()},
+                            {"onProgress", {{"__channel", 1}}}};
+  kalverin::DispatcherServices services;
+  services.openChannel = [](std::uint64_t) { return std::make_shared<TextChannel>(); };
+  auto values = kalverin::decodeArgs(family.at(0), args, std::nullopt, services);
+  const kalverin::Answer answer = family.at(0).run(std::move(*values));
   return answer.text().size();
 }
 

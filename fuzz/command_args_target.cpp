@@ -18,17 +18,12 @@ Outcome decodeCommandArgs(std::string_view input) {
   static const DispatcherServices services{
       [](std::function<void()>) {}, [](std::uint64_t) { return std::make_shared<DroppedMessages>(); }, nullptr, {}};
   // The dispatcher reads the page's argument text this way before it decodes it.
-  Json payload;
-  try {
-    payload = CallArgs::text(std::string(input), std::nullopt).parsed();
-  } catch (const std::invalid_argument&) {
-    return Outcome::Refused;
-  }
+  const auto payload = CallArgs::text(std::string(input), std::nullopt).parsed();
+  if (!payload) return Outcome::Refused;
   static const std::optional<SealedBytes> noBytes;
   bool decodedAny = false;
   for (const auto& command : commands) {
-    Args args;
-    decodedAny = !decodeArgs(command, payload, noBytes, services, args) || decodedAny;
+    decodedAny = decodeArgs(command, *payload, noBytes, services).ok() || decodedAny;
   }
   return decodedAny ? Outcome::Read : Outcome::Refused;
 }

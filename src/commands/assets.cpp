@@ -47,14 +47,19 @@ Json copyResponse(const std::string& name, const std::string& error) {
   return response;
 }
 
-Answer copy3dAsset(const Args& args) {
-  const std::string& source = args.text("sourcePath");
+struct CopyAssetArgs {
+  std::string sourcePath;
+  std::string dataDir;
+};
+
+Answer copy3dAsset(const CopyAssetArgs& args) {
+  const std::string& source = args.sourcePath;
   const NameParts parts = splitName(source);
   if (!parts.stem || !isValidUtf8(*parts.stem)) return Answer::value(copyResponse({}, "Invalid source filename"));
   if (!parts.extension || parts.extension->empty() || !isValidUtf8(*parts.extension))
     return Answer::value(copyResponse({}, "Source file has no extension"));
 
-  const fs::path folder = fs::path(args.text("dataDir")) / "KALVERIN_data" / "3d files";
+  const fs::path folder = fs::path(args.dataDir) / "KALVERIN_data" / "3d files";
   if (auto error = makeFolders(folder))
     return Answer::value(copyResponse({}, "Failed to create target dir: " + error.message()));
 
@@ -71,7 +76,10 @@ Answer copy3dAsset(const Args& args) {
 }  // namespace
 
 CommandFamily assetCommands() {
-  return {{"copy_3d_asset", Runs::Worker, {{"sourcePath", ArgKind::Path}, {"dataDir", ArgKind::Path}}, copy3dAsset}};
+  return {command<CopyAssetArgs>("copy_3d_asset", Runs::Worker,
+                                 {arg<ArgKind::Path>("sourcePath", &CopyAssetArgs::sourcePath),
+                                  arg<ArgKind::Path>("dataDir", &CopyAssetArgs::dataDir)},
+                                 copy3dAsset)};
 }
 
 }  // namespace kalverin

@@ -17,6 +17,7 @@
 
 #include "bridge/protocol.h"
 #include "bridge/sealed_bytes.h"
+#include "text/result.h"
 
 namespace kalverin {
 
@@ -38,6 +39,7 @@ class Answer {
   static Answer value(Json json) { return Answer(std::move(json), {}, {}, true); }
   static Answer null() { return value(nullptr); }
   static Answer error(std::string text) { return Answer(nullptr, {}, std::move(text), false); }
+  static Answer error(const Failure& failure) { return error(failure.detail); }
   // A large answer already written as JSON text, so no tree of it is ever built.
   static Answer serialized(std::string jsonText) { return Answer(nullptr, std::move(jsonText), {}, true); }
   // The same, written straight into a memory file as valid UTF-8: it crosses as it is.
@@ -107,8 +109,8 @@ class AppHandle {
   // The folder holding the program's resource files (gdtf-primitives, ...).
   virtual std::filesystem::path resourceDir() const = 0;
   // Shows the native folder chooser and waits for it; may be called from a worker thread.
-  // nullopt when cancelled; throws std::runtime_error when the dialog could not be awaited.
-  virtual std::optional<std::string> pickFolder() = 0;
+  // nullopt when cancelled; the failure when the dialog could not be awaited.
+  virtual Result<std::optional<std::string>> pickFolder() = 0;
   // The page works in the data folder under `root` (the folder holding KALVERIN_data), so the
   // shell's opener may open its exports. Ignored where nothing is opened.
   virtual void useDataFolder(const std::filesystem::path& root) { (void)root; }
@@ -122,78 +124,112 @@ enum class ArgKind {
   OptionalPath,  // such a path, null or absent
   Bytes,         // a JSON array of integers 0..255, or {"$bytes": true} for the call's byte payload
   U32,           // a whole JSON number 0..4294967295
-  Record,        // any JSON value, checked by the argument's own `check`
+  Record,        // any JSON value, read into the command's own type by its field
   Channel,       // a per-call progress channel
   App,           // filled by the shell: the application handle
   GdtfSession,   // filled by the shell: the online library session
 };
 
+// One argument as the dispatcher decodes it: its key in the call's object and its kind.
 struct ArgSpec {
   std::string key;
   ArgKind kind;
-  // For ArgKind::Record: throws std::invalid_argument with the reason when the value is unfit
-  // (without a check, any JSON value is taken).
-  std::function<void(const Json&)> check = {};
+  // For ArgKind::Record: the reason the value is unfit, if it is (without a check, any JSON
+  // value is taken).
+  std::function<std::optional<std::string>(const Json&)> check = {};
 };
 
 class GdtfSession;
 
-using ArgValue = std::variant<std::monostate, std::string, std::vector<std::string>, SealedBytes,
-                              std::uint32_t, Json, std::shared_ptr<ProgressChannel>, AppHandle*,
-                              std::shared_ptr<GdtfSession>>;
+// The type each kind decodes to.
+template <ArgKind K>
+struct ArgType;
+template <> struct ArgType<ArgKind::Text> { using type = std::string; };
+template <> struct ArgType<ArgKind::OptionalText> { using type = std::optional<std::string>; };
+template <> struct ArgType<ArgKind::TextList> { using type = std::vector<std::string>; };
+template <> struct ArgType<ArgKind::Path> { using type = std::string; };
+template <> struct ArgType<ArgKind::OptionalPath> { using type = std::optional<std::string>; };
+// Set whenever the command runs; optional only so that an argument struct starts empty.
+template <> struct ArgType<ArgKind::Bytes> { using type = std::optional<SealedBytes>; };
+template <> struct ArgType<ArgKind::U32> { using type = std::uint32_t; };
+template <> struct ArgType<ArgKind::Record> { using type = Json; };
+template <> struct ArgType<ArgKind::Channel> { using type = std::shared_ptr<ProgressChannel>; };
+template <> struct ArgType<ArgKind::App> { using type = AppHandle*; };
+template <> struct ArgType<ArgKind::GdtfSession> { using type = std::shared_ptr<GdtfSession>; };
 
-// Decoded arguments, by key.
-class Args {
- public:
-  void set(const std::string& key, ArgValue value) { values_[key] = std::move(value); }
+// A decoded argument on its way into its command's struct: always the ArgType of its kind.
+using ArgValue = std::variant<std::string, std::optional<std::string>, std::vector<std::string>,
+                              std::optional<SealedBytes>, std::uint32_t, Json, std::shared_ptr<ProgressChannel>,
+                              AppHandle*, std::shared_ptr<GdtfSession>>;
+// One value per argument of the command, in the order of its table.
+using ArgValues = std::vector<ArgValue>;
 
-  const std::string& text(const std::string& key) const { return std::get<std::string>(at(key)); }
-  std::optional<std::string> optionalText(const std::string& key) const {
-    const auto& v = at(key);
-    if (auto s = std::get_if<std::string>(&v)) return *s;
-    return std::nullopt;
-  }
-  const std::vector<std::string>& textList(const std::string& key) const {
-    return std::get<std::vector<std::string>>(at(key));
-  }
-  const SealedBytes& bytes(const std::string& key) const { return std::get<SealedBytes>(at(key)); }
-  std::uint32_t u32(const std::string& key) const { return std::get<std::uint32_t>(at(key)); }
-  const Json& record(const std::string& key) const { return std::get<Json>(at(key)); }
-  ProgressChannel& channel(const std::string& key) const {
-    return *std::get<std::shared_ptr<ProgressChannel>>(at(key));
-  }
-  AppHandle& app() const { return *std::get<AppHandle*>(at(kAppKey)); }
-  const std::shared_ptr<GdtfSession>& session() const {
-    return std::get<std::shared_ptr<GdtfSession>>(at(kSessionKey));
-  }
-
-  static constexpr const char* kAppKey = "";
-  static constexpr const char* kSessionKey = "#session";
-
- private:
-  const ArgValue& at(const std::string& key) const {
-    static const ArgValue none;
-    auto it = values_.find(key);
-    return it == values_.end() ? none : it->second;
-  }
-  std::map<std::string, ArgValue> values_;
+// One member of a command's argument struct `A`: the argument it is decoded from and how
+// the decoded value is put there.
+template <class A>
+struct ArgField {
+  ArgSpec spec;
+  std::function<void(A&, ArgValue&&)> put;
 };
 
+// The argument `key` of kind K into `member`, whose type must be ArgType<K>: a key written
+// once, beside the member the command reads.
+template <ArgKind K, class A>
+ArgField<A> arg(std::string key, typename ArgType<K>::type A::*member) {
+  static_assert(K != ArgKind::Record, "a record argument is read with recordArg");
+  return {{std::move(key), K}, [member](A& args, ArgValue&& value) {
+            args.*member = std::get<typename ArgType<K>::type>(std::move(value));
+          }};
+}
+
+// An argument the shell fills, which the call does not carry.
+template <ArgKind K, class A>
+ArgField<A> arg(typename ArgType<K>::type A::*member) {
+  static_assert(K == ArgKind::App || K == ArgKind::GdtfSession, "only the shell's arguments have no key");
+  return arg<K>(std::string(), member);
+}
+
+// A JSON value read into `member` by `read`; the decoder rejects the call with the failure's
+// detail, in the argument's turn, when it does not read.
+template <class A, class T>
+ArgField<A> recordArg(std::string key, T A::*member, Result<T> (*read)(const Json&)) {
+  const auto check = [read](const Json& value) -> std::optional<std::string> {
+    const Result<T> result = read(value);
+    if (result) return std::nullopt;
+    return result.failure().detail;
+  };
+  return {{std::move(key), ArgKind::Record, check}, [member, read](A& args, ArgValue&& value) {
+            if (Result<T> result = read(std::get<Json>(value))) args.*member = std::move(*result);
+          }};
+}
+
 // Where a command runs: inside the call on the GUI thread (quick ones that move no file
-// contents), on the command thread one after another while the window keeps painting
-// (everything that reads or writes files or archives), or as a task that may wait on
-// the network or the user.
-// Where a command runs: inside the call on the GUI thread; one after another on the file
-// worker; one after another on the archive worker, beside the file worker, so that a long
-// import, export or fixture-type read never holds up a save; on a thread of its own.
+// contents); one after another on the file worker (what reads or writes files); one after
+// another on the archive worker, beside the file worker, so that a long import, export or
+// fixture-type read never holds up a save; on a thread of its own (what may wait on the
+// network or the user).
 enum class Runs { Gui, Worker, Archive, Task };
 
 struct CommandSpec {
   std::string name;
   Runs runs;
   std::vector<ArgSpec> args;
-  std::function<Answer(const Args&)> run;
+  // Runs the command on one decoded value per entry of `args`, in their order.
+  std::function<Answer(ArgValues&&)> run;
 };
+
+// The command `name` taking the struct `A`, filled field by field from its table.
+template <class A>
+CommandSpec command(std::string name, Runs runs, std::vector<ArgField<A>> fields,
+                    std::function<Answer(const A&)> body) {
+  std::vector<ArgSpec> specs;
+  for (const auto& field : fields) specs.push_back(field.spec);
+  return {std::move(name), runs, std::move(specs), [fields = std::move(fields), body = std::move(body)](ArgValues&& values) {
+            A args{};
+            for (std::size_t i = 0; i < fields.size(); ++i) fields[i].put(args, std::move(values[i]));
+            return body(args);
+          }};
+}
 
 using CommandFamily = std::vector<CommandSpec>;
 

@@ -41,10 +41,19 @@ Json structureResult(const std::string& error) {
   return result;
 }
 
+struct StructureArgs {
+  std::string rootPath;
+  AppHandle* app = nullptr;
+};
+
+struct GreetArgs {
+  std::string name;
+};
+
 // The page checks its data folder at start and creates one when it sets it up: either way
 // that is the folder it works in from then on.
-Answer checkStructure(const Args& args) {
-  const fs::path root = args.text("rootPath");
+Answer checkStructure(const StructureArgs& args) {
+  const fs::path root = args.rootPath;
   bool complete = true;
   for (const auto& folder : kSkeleton) {
     std::error_code ignored;
@@ -53,12 +62,12 @@ Answer checkStructure(const Args& args) {
       break;
     }
   }
-  if (complete) args.app().useDataFolder(root);
+  if (complete) args.app->useDataFolder(root);
   return Answer::value(Json{{"success", complete}});
 }
 
-Answer createStructure(const Args& args) {
-  const fs::path root = args.text("rootPath");
+Answer createStructure(const StructureArgs& args) {
+  const fs::path root = args.rootPath;
   for (const auto& folder : kSkeleton) {
     const fs::path path = root / folder.path;
     if (auto error = makeFolders(path))
@@ -67,21 +76,23 @@ Answer createStructure(const Args& args) {
   }
   if (auto error = replaceFile(root / kShareList, "[]"))
     return Answer::value(structureResult("Failed to create gdtf-share-list.json: " + error.message()));
-  args.app().useDataFolder(root);
+  args.app->useDataFolder(root);
   return Answer::value(structureResult({}));
 }
 
-Answer greet(const Args& args) { return Answer::value("Hello, " + args.text("name") + "! Kalverin greets you."); }
+Answer greet(const GreetArgs& args) { return Answer::value("Hello, " + args.name + "! Kalverin greets you."); }
+
+std::vector<ArgField<StructureArgs>> structureFields() {
+  return {arg<ArgKind::Path>("rootPath", &StructureArgs::rootPath), arg<ArgKind::App>(&StructureArgs::app)};
+}
 
 }  // namespace
 
 CommandFamily dataCommands() {
   return {
-      {"greet", Runs::Gui, {{"name", ArgKind::Text}}, greet},
-      {"check_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
-       checkStructure},
-      {"create_data_directory_structure", Runs::Gui, {{"rootPath", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
-       createStructure},
+      command<GreetArgs>("greet", Runs::Gui, {arg<ArgKind::Text>("name", &GreetArgs::name)}, greet),
+      command<StructureArgs>("check_data_directory_structure", Runs::Gui, structureFields(), checkStructure),
+      command<StructureArgs>("create_data_directory_structure", Runs::Gui, structureFields(), createStructure),
   };
 }
 

@@ -5,19 +5,21 @@
 namespace kalverin {
 namespace {
 
-Answer selectDirectory(const Args& args) {
-  try {
-    const auto folder = args.app().pickFolder();
-    return folder ? Answer::value(replaceInvalidUtf8(*folder)) : Answer::null();
-  } catch (...) {
-    return Answer::error("Error waiting for dialog result");
-  }
+struct SelectDirectoryArgs {
+  AppHandle* app = nullptr;
+};
+
+Answer selectDirectory(const SelectDirectoryArgs& args) {
+  const auto folder = args.app->pickFolder();
+  if (!folder) return Answer::error("Error waiting for dialog result");
+  return *folder ? Answer::value(replaceInvalidUtf8(**folder)) : Answer::null();
 }
 
 }  // namespace
 
 CommandFamily dialogCommands() {
-  return {{"select_directory", Runs::Task, {{Args::kAppKey, ArgKind::App}}, selectDirectory}};
+  return {command<SelectDirectoryArgs>("select_directory", Runs::Task, {arg<ArgKind::App>(&SelectDirectoryArgs::app)},
+                                       selectDirectory)};
 }
 
 }  // namespace kalverin

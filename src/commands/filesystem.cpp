@@ -11,8 +11,33 @@ namespace {
 
 constexpr const char* kEmptyShowIndex = R"({"shows":[],"lastUpdate":0})";
 
-Answer readShowIndex(const Args& args) {
-  const TextRead read = readTextFile(args.text("indexPath"));
+struct ShowIndexReadArgs {
+  std::string indexPath;
+};
+
+struct PathArgs {
+  std::string path;
+};
+
+// A document written only while it still holds `expectedContent`, when that is given.
+struct DocumentWriteArgs {
+  std::string path;
+  std::string content;
+  std::optional<std::string> expectedContent;
+};
+
+std::vector<ArgField<DocumentWriteArgs>> documentWriteFields(const char* pathKey) {
+  return {arg<ArgKind::Path>(pathKey, &DocumentWriteArgs::path),
+          arg<ArgKind::Text>("content", &DocumentWriteArgs::content),
+          arg<ArgKind::OptionalText>("expectedContent", &DocumentWriteArgs::expectedContent)};
+}
+
+struct UrlArgs {
+  std::string url;
+};
+
+Answer readShowIndex(const ShowIndexReadArgs& args) {
+  const TextRead read = readTextFile(args.indexPath);
   if (read.missing) return Answer::value(kEmptyShowIndex);
   if (!read.ok()) return Answer::error("Failed to read show index: " + read.error);
   return Answer::value(read.content);
@@ -21,31 +46,31 @@ Answer readShowIndex(const Args& args) {
 // With `expectedContent` only while the file still holds that text (a missing file holds the
 // default index), so a change that another window made since the caller read the index is
 // never written over.
-Answer writeShowIndex(const Args& args) {
-  const ExpectedContent expected{args.optionalText("expectedContent"), kEmptyShowIndex, kShowIndexChanged};
+Answer writeShowIndex(const DocumentWriteArgs& args) {
+  const ExpectedContent expected{args.expectedContent, kEmptyShowIndex, kShowIndexChanged};
   const std::string error =
-      writeDocumentIfUnchanged(args.text("indexPath"), args.text("content"), expected, "Failed to write show index");
+      writeDocumentIfUnchanged(args.path, args.content, expected, "Failed to write show index");
   return error.empty() ? Answer::null() : Answer::error(error);
 }
 
-Answer readUserLibrary(const Args& args) {
-  return Answer::value(documentReadResult(readTextFile(args.text("path")), "Failed to read library"));
+Answer readUserLibrary(const PathArgs& args) {
+  return Answer::value(documentReadResult(readTextFile(args.path), "Failed to read library"));
 }
 
 // As the show index; a missing library holds the empty text.
-Answer writeUserLibrary(const Args& args) {
-  const ExpectedContent expected{args.optionalText("expectedContent"), "", kLibraryChanged};
+Answer writeUserLibrary(const DocumentWriteArgs& args) {
+  const ExpectedContent expected{args.expectedContent, "", kLibraryChanged};
   return Answer::value(documentWriteResult(
-      writeDocumentIfUnchanged(args.text("path"), args.text("content"), expected, "Failed to write library")));
+      writeDocumentIfUnchanged(args.path, args.content, expected, "Failed to write library")));
 }
 
-Answer checkFileExists(const Args& args) {
+Answer checkFileExists(const PathArgs& args) {
   std::error_code ignored;
-  return Answer::value(Json{{"exists", std::filesystem::exists(args.text("path"), ignored)}});
+  return Answer::value(Json{{"exists", std::filesystem::exists(args.path, ignored)}});
 }
 
-Answer openExternalUrl(const Args& args) {
-  const std::string& url = args.text("url");
+Answer openExternalUrl(const UrlArgs& args) {
+  const std::string& url = args.url;
   if (!isOpenableUrl(url))
     return Answer::error("Refused to open URL: only http, https, mailto and tel links are opened");
   const std::string error = startOpener(url);
@@ -56,18 +81,15 @@ Answer openExternalUrl(const Args& args) {
 
 CommandFamily filesystemCommands() {
   return {
-      {"read_show_index", Runs::Worker, {{"indexPath", ArgKind::Path}}, readShowIndex},
-      {"write_show_index",
-       Runs::Worker,
-       {{"indexPath", ArgKind::Path}, {"content", ArgKind::Text}, {"expectedContent", ArgKind::OptionalText}},
-       writeShowIndex},
-      {"read_user_library", Runs::Worker, {{"path", ArgKind::Path}}, readUserLibrary},
-      {"write_user_library",
-       Runs::Worker,
-       {{"path", ArgKind::Path}, {"content", ArgKind::Text}, {"expectedContent", ArgKind::OptionalText}},
-       writeUserLibrary},
-      {"check_file_exists", Runs::Gui, {{"path", ArgKind::Path}}, checkFileExists},
-      {"open_external_url", Runs::Gui, {{"url", ArgKind::Text}}, openExternalUrl},
+      command<ShowIndexReadArgs>("read_show_index", Runs::Worker,
+                                 {arg<ArgKind::Path>("indexPath", &ShowIndexReadArgs::indexPath)}, readShowIndex),
+      command<DocumentWriteArgs>("write_show_index", Runs::Worker, documentWriteFields("indexPath"), writeShowIndex),
+      command<PathArgs>("read_user_library", Runs::Worker, {arg<ArgKind::Path>("path", &PathArgs::path)},
+                        readUserLibrary),
+      command<DocumentWriteArgs>("write_user_library", Runs::Worker, documentWriteFields("path"), writeUserLibrary),
+      command<PathArgs>("check_file_exists", Runs::Gui, {arg<ArgKind::Path>("path", &PathArgs::path)},
+                        checkFileExists),
+      command<UrlArgs>("open_external_url", Runs::Gui, {arg<ArgKind::Text>("url", &UrlArgs::url)}, openExternalUrl),
   };
 }
 

@@ -27,12 +27,30 @@ Answer fileResponse(SealedBytes bytes) {
   return Answer::withBytes({{"success", true}, {"data", nullptr}, {"error", nullptr}}, "data", std::move(bytes));
 }
 
+struct ArchivePathArgs {
+  std::string path;
+};
+
+struct MemberArgs {
+  std::string gdtfPath;
+  std::string filePath;
+};
+
+struct PrimitiveArgs {
+  std::string name;
+  AppHandle* app = nullptr;
+};
+
+std::vector<ArgField<ArchivePathArgs>> archivePathFields() {
+  return {arg<ArgKind::Path>("path", &ArchivePathArgs::path)};
+}
+
 bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
 
 // Model, wheel and thumbnail members that cannot be opened (encrypted, an unknown method)
 // are left out of the lists and named under "unreadable" with the reason.
-Answer extractGdtfResources(const Args& args) {
-  const auto& path = args.text("path");
+Answer extractGdtfResources(const ArchivePathArgs& args) {
+  const auto& path = args.path;
   auto archive = openArchive(path);
   if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
   const auto& reader = std::get<ZipReader>(archive);
@@ -60,11 +78,11 @@ Answer extractGdtfResources(const Args& args) {
        {"error", nullptr}});
 }
 
-Answer readGdtfFile(const Args& args) {
-  auto archive = openArchive(args.text("gdtfPath"));
+Answer readGdtfFile(const MemberArgs& args) {
+  auto archive = openArchive(args.gdtfPath);
   if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
   const auto& reader = std::get<ZipReader>(archive);
-  auto index = reader.find(args.text("filePath"));
+  auto index = reader.find(args.filePath);
   if (!index) return Answer::error("File not found in GDTF: " + ZipReader::notFoundText());
   auto member = reader.openMember(*index);
   if (auto* error = std::get_if<std::string>(&member)) return Answer::error("File not found in GDTF: " + *error);
@@ -88,8 +106,8 @@ class AnswerFileSink : public gdtf::DocumentSink {
   AnswerFile& file_;
 };
 
-Answer parseGdtfFile(const Args& args) {
-  auto archive = openArchive(args.text("path"));
+Answer parseGdtfFile(const ArchivePathArgs& args) {
+  auto archive = openArchive(args.path);
   if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
   auto text = descriptionText(std::get<ZipReader>(archive));
   if (auto* failure = std::get_if<DescriptionTextFailure>(&text)) {
@@ -105,10 +123,10 @@ bool isSafePrimitiveName(const std::string& name) {
          name.find('\\') == std::string::npos;
 }
 
-Answer readPrimitiveModel(const Args& args) {
-  const auto& name = args.text("name");
+Answer readPrimitiveModel(const PrimitiveArgs& args) {
+  const auto& name = args.name;
   if (!isSafePrimitiveName(name)) return Answer::error("Invalid primitive model name: " + name);
-  auto resources = args.app().resourceDir();
+  auto resources = args.app->resourceDir();
   if (resources.empty()) {
     return Answer::error("Failed to resolve primitive resource '" + name + "': the resource folder is not known");
   }
@@ -148,11 +166,15 @@ Answer simplifiedAnswer(std::string_view descriptionXml) {
 CommandFamily gdtfCommands() {
   return {
       // Off the GUI thread, so the window keeps painting while archives and large members are read.
-      {"extract_gdtf_resources", Runs::Archive, {{"path", ArgKind::Path}}, extractGdtfResources},
-      {"read_gdtf_file", Runs::Archive, {{"gdtfPath", ArgKind::Path}, {"filePath", ArgKind::Path}}, readGdtfFile},
-      {"read_primitive_model", Runs::Archive, {{"name", ArgKind::Path}, {Args::kAppKey, ArgKind::App}},
-       readPrimitiveModel},
-      {"parse_gdtf_file", Runs::Archive, {{"path", ArgKind::Path}}, parseGdtfFile},
+      command<ArchivePathArgs>("extract_gdtf_resources", Runs::Archive, archivePathFields(), extractGdtfResources),
+      command<MemberArgs>("read_gdtf_file", Runs::Archive,
+                          {arg<ArgKind::Path>("gdtfPath", &MemberArgs::gdtfPath),
+                           arg<ArgKind::Path>("filePath", &MemberArgs::filePath)},
+                          readGdtfFile),
+      command<PrimitiveArgs>("read_primitive_model", Runs::Archive,
+                             {arg<ArgKind::Path>("name", &PrimitiveArgs::name), arg<ArgKind::App>(&PrimitiveArgs::app)},
+                             readPrimitiveModel),
+      command<ArchivePathArgs>("parse_gdtf_file", Runs::Archive, archivePathFields(), parseGdtfFile),
   };
 }
 

@@ -83,35 +83,57 @@ Answer loginExchange(HttpClient& client, const GdtfSession& session, const std::
   return Answer::value(toJson(fromBody(response, readLoginResponse, texts.parseFailed)));
 }
 
-Answer testConnection(const Args& args) {
+struct ConnectionArgs {
+  std::string email;
+  std::string password;
+  std::shared_ptr<GdtfSession> session;
+};
+
+struct LoginArgs {
+  std::shared_ptr<GdtfSession> session;
+  std::string user;
+  std::string password;
+};
+
+struct SessionArgs {
+  std::shared_ptr<GdtfSession> session;
+};
+
+struct DownloadArgs {
+  std::shared_ptr<GdtfSession> session;
+  std::uint32_t rid = 0;
+  std::optional<std::string> outputPath;
+};
+
+Answer testConnection(const ConnectionArgs& args) {
   const LoginTexts texts{"Request failed: ", "Failed to parse response: "};
   return rejecting([&] {
-    auto& session = *args.session();
+    auto& session = *args.session;
     auto client = orReject([&] { return HttpClient(session.limits().http); }, texts.requestFailed);
-    return loginExchange(client, session, args.text("email"), args.text("password"), texts);
+    return loginExchange(client, session, args.email, args.password, texts);
   });
 }
 
-Answer login(const Args& args) {
+Answer login(const LoginArgs& args) {
   const LoginTexts texts{"Login request failed: ", "Failed to parse login response: "};
   return rejecting([&] {
-    auto& session = *args.session();
+    auto& session = *args.session;
     auto held = session.lock();
     auto client = sessionClient(session);
-    return loginExchange(client, session, args.text("user"), args.text("password"), texts);
+    return loginExchange(client, session, args.user, args.password, texts);
   });
 }
 
-Answer logout(const Args& args) {
-  auto& session = *args.session();
+Answer logout(const SessionArgs& args) {
+  auto& session = *args.session;
   auto held = session.lock();
   session.state().replaceCookies();
   return Answer::null();
 }
 
-Answer getList(const Args& args) {
+Answer getList(const SessionArgs& args) {
   return rejecting([&] {
-    auto& session = *args.session();
+    auto& session = *args.session;
     auto held = session.lock();
     auto client = sessionClient(session);
     const auto& limits = session.limits();
@@ -160,11 +182,11 @@ Rejection writeFailed(const std::error_code& error) { return Rejection{"Failed t
 
 // The file goes into a temporary file beside the target as it arrives, and takes the
 // target's place once it is whole and a fixture-type file.
-Answer downloadFile(const Args& args) {
+Answer downloadFile(const DownloadArgs& args) {
   return rejecting([&] {
-    auto& session = *args.session();
-    const auto rid = std::to_string(args.u32("rid"));
-    const auto target = args.optionalText("outputPath").value_or("fixture_" + rid + ".gdtf");
+    auto& session = *args.session;
+    const auto rid = std::to_string(args.rid);
+    const auto target = args.outputPath.value_or("fixture_" + rid + ".gdtf");
     auto held = session.lock();
     auto client = sessionClient(session);
     const auto& limits = session.limits();
@@ -192,18 +214,29 @@ Answer downloadFile(const Args& args) {
   });
 }
 
-ArgSpec sessionArg() { return {Args::kSessionKey, ArgKind::GdtfSession}; }
+template <class A>
+ArgField<A> sessionArg() {
+  return arg<ArgKind::GdtfSession, A>(&A::session);
+}
 
 }  // namespace
 
 CommandFamily gdtfOnlineCommands() {
   return {
-      {"test_gdtf_connection", Runs::Task, {{"email", ArgKind::Text}, {"password", ArgKind::Text}, sessionArg()}, testConnection},
-      {"gdtf_login", Runs::Task, {sessionArg(), {"user", ArgKind::Text}, {"password", ArgKind::Text}}, login},
-      {"gdtf_logout", Runs::Task, {sessionArg()}, logout},
-      {"gdtf_get_list", Runs::Task, {sessionArg()}, getList},
-      {"gdtf_download_file", Runs::Task, {sessionArg(), {"rid", ArgKind::U32}, {"outputPath", ArgKind::OptionalPath}},
-       downloadFile},
+      command<ConnectionArgs>("test_gdtf_connection", Runs::Task,
+                              {arg<ArgKind::Text>("email", &ConnectionArgs::email),
+                               arg<ArgKind::Text>("password", &ConnectionArgs::password), sessionArg<ConnectionArgs>()},
+                              testConnection),
+      command<LoginArgs>("gdtf_login", Runs::Task,
+                         {sessionArg<LoginArgs>(), arg<ArgKind::Text>("user", &LoginArgs::user),
+                          arg<ArgKind::Text>("password", &LoginArgs::password)},
+                         login),
+      command<SessionArgs>("gdtf_logout", Runs::Task, {sessionArg<SessionArgs>()}, logout),
+      command<SessionArgs>("gdtf_get_list", Runs::Task, {sessionArg<SessionArgs>()}, getList),
+      command<DownloadArgs>("gdtf_download_file", Runs::Task,
+                            {sessionArg<DownloadArgs>(), arg<ArgKind::U32>("rid", &DownloadArgs::rid),
+                             arg<ArgKind::OptionalPath>("outputPath", &DownloadArgs::outputPath)},
+                            downloadFile),
   };
 }
 

@@ -76,10 +76,15 @@ class SpecResolver {
   std::optional<std::map<std::string, std::string>> index_;  // listed once, when first needed
 };
 
-Answer resolveGdtfSpecs(const Args& args) {
-  SpecResolver resolver(args.text("dir"));
+struct ResolveArgs {
+  std::string dir;
+  std::vector<std::string> specs;
+};
+
+Answer resolveGdtfSpecs(const ResolveArgs& args) {
+  SpecResolver resolver(args.dir);
   Json resolved = Json::object();
-  for (const auto& spec : args.textList("specs"))
+  for (const auto& spec : args.specs)
     if (auto path = resolver.resolve(spec)) resolved[spec] = replaceInvalidUtf8(path->string());
   return Answer::value(resolved);
 }
@@ -87,7 +92,10 @@ Answer resolveGdtfSpecs(const Args& args) {
 }  // namespace
 
 CommandFamily gdtfResolveCommands() {
-  return {{"resolve_gdtf_specs", Runs::Gui, {{"dir", ArgKind::Path}, {"specs", ArgKind::TextList}}, resolveGdtfSpecs}};
+  return {command<ResolveArgs>(
+      "resolve_gdtf_specs", Runs::Gui,
+      {arg<ArgKind::Path>("dir", &ResolveArgs::dir), arg<ArgKind::TextList>("specs", &ResolveArgs::specs)},
+      resolveGdtfSpecs)};
 }
 
 }  // namespace kalverin

@@ -83,11 +83,27 @@ std::variant<SourceStamp, std::string> stat_source(const std::string& source) {
   return SourceStamp{ns, static_cast<std::uint64_t>(info.st_size)};
 }
 
-Answer readCachedMesh(const Args& args) {
+struct MeshKeyArgs {
+  std::string dataDir;
+  std::string sourcePath;
+  std::string cacheKey;
+};
+
+struct MeshWriteArgs : MeshKeyArgs {
+  std::optional<SealedBytes> data;
+};
+
+template <class A>
+std::vector<ArgField<A>> keyFields() {
+  return {arg<ArgKind::Path, A>("dataDir", &A::dataDir), arg<ArgKind::Path, A>("sourcePath", &A::sourcePath),
+          arg<ArgKind::Text, A>("cacheKey", &A::cacheKey)};
+}
+
+Answer readCachedMesh(const MeshKeyArgs& args) {
   const Json miss = {{"hit", false}};
-  const auto source = stat_source(args.text("sourcePath"));
+  const auto source = stat_source(args.sourcePath);
   if (!std::holds_alternative<SourceStamp>(source)) return Answer::value(miss);
-  const fs::path file = cache_path(args.text("dataDir"), args.text("cacheKey"));
+  const fs::path file = cache_path(args.dataDir, args.cacheKey);
   std::string header;
   if (readFileHead(file, MeshCacheHeader::kSize, header)) return Answer::value(miss);
   if (!MeshCacheHeader::matches(header, std::get<SourceStamp>(source))) return Answer::value(miss);
@@ -98,13 +114,13 @@ Answer readCachedMesh(const Args& args) {
 
 Json writeFailure(const std::string& error) { return {{"success", false}, {"error", error}}; }
 
-Answer writeCachedMesh(const Args& args) {
-  const auto source = stat_source(args.text("sourcePath"));
+Answer writeCachedMesh(const MeshWriteArgs& args) {
+  const auto source = stat_source(args.sourcePath);
   if (auto error = std::get_if<std::string>(&source)) return Answer::value(writeFailure(*error));
-  const fs::path target = cache_path(args.text("dataDir"), args.text("cacheKey"));
+  const fs::path target = cache_path(args.dataDir, args.cacheKey);
   if (auto error = makeFolders(target.parent_path())) return Answer::value(writeFailure(error.message()));
   const std::string header = MeshCacheHeader{std::get<SourceStamp>(source)}.encode();
-  if (auto error = replaceFileVia(target, temporaryPathFor(target), header, &args.bytes("data"))) {
+  if (auto error = replaceFileVia(target, temporaryPathFor(target), header, &*args.data)) {
     return Answer::value(writeFailure(error.message()));
   }
   return Answer::value(Json{{"success", true}});
@@ -113,14 +129,12 @@ Answer writeCachedMesh(const Args& args) {
 }  // namespace
 
 CommandFamily meshCacheCommands() {
-  const std::vector<ArgSpec> keyArgs = {
-      {"dataDir", ArgKind::Path}, {"sourcePath", ArgKind::Path}, {"cacheKey", ArgKind::Text}};
-  std::vector<ArgSpec> writeArgs = keyArgs;
-  writeArgs.push_back({"data", ArgKind::Bytes});
+  auto writeFields = keyFields<MeshWriteArgs>();
+  writeFields.push_back(arg<ArgKind::Bytes>("data", &MeshWriteArgs::data));
   return {
       // Off the GUI thread: payloads can be large.
-      {"read_cached_mesh", Runs::Worker, keyArgs, readCachedMesh},
-      {"write_cached_mesh", Runs::Worker, writeArgs, writeCachedMesh},
+      command<MeshKeyArgs>("read_cached_mesh", Runs::Worker, keyFields<MeshKeyArgs>(), readCachedMesh),
+      command<MeshWriteArgs>("write_cached_mesh", Runs::Worker, std::move(writeFields), writeCachedMesh),
   };
 }
 

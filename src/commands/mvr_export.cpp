@@ -1,6 +1,5 @@
 #include "commands/mvr_export.h"
 
-#include <stdexcept>
 
 #include "commands/nul_free_path.h"
 #include "commands/optional_json.h"
@@ -19,41 +18,42 @@ Json resultJson(const mvr::ExportMvrResult& result) {
   return json;
 }
 
-void refuseNul(const std::string& path, const char* field, std::size_t index) {
-  if (!holdsNul(path)) return;
-  throw std::invalid_argument("invalid value at index " + std::to_string(index) + ": " + field + " " +
-                              Json(path).dump() + ", expected " + kPathWithoutNul);
+std::optional<Failure> refuseNul(const std::string& path, const char* field, std::size_t index) {
+  if (!holdsNul(path)) return std::nullopt;
+  return Failure{"invalid value at index " + std::to_string(index) + ": " + field + " " + Json(path).dump() +
+                     ", expected " + kPathWithoutNul,
+                 std::nullopt};
 }
 
 // The entries to embed; both names are paths (on disk and in the archive).
-std::vector<mvr::EmbedEntry> embedEntries(const Json& value) {
-  std::vector<mvr::EmbedEntry> entries = mvr::readEmbedEntries(value);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    refuseNul(entries[i].archiveName, "archiveName", i);
-    refuseNul(entries[i].sourcePath, "sourcePath", i);
+Result<std::vector<mvr::EmbedEntry>> embedEntries(const Json& value) {
+  Result<std::vector<mvr::EmbedEntry>> entries = mvr::readEmbedEntries(value);
+  if (!entries) return entries;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    if (auto refused = refuseNul((*entries)[i].archiveName, "archiveName", i)) return *refused;
+    if (auto refused = refuseNul((*entries)[i].sourcePath, "sourcePath", i)) return *refused;
   }
   return entries;
 }
 
-Answer exportMvr(const Args& args) {
-  std::vector<mvr::EmbedEntry> files;
-  try {
-    files = embedEntries(args.record("filesToEmbed"));
-  } catch (const std::invalid_argument& refusal) {
-    return Answer::error(refusal.what());
-  }
-  return Answer::value(resultJson(mvr::exportMvr(args.text("showJson"), args.text("outputPath"), files)));
+struct ExportMvrArgs {
+  std::string showJson;
+  std::string outputPath;
+  std::vector<mvr::EmbedEntry> filesToEmbed;
+};
+
+Answer exportMvr(const ExportMvrArgs& args) {
+  return Answer::value(resultJson(mvr::exportMvr(args.showJson, args.outputPath, args.filesToEmbed)));
 }
 
 }  // namespace
 
 CommandFamily mvrExportCommands() {
-  return {{"export_mvr",
-           Runs::Archive,
-           {{"showJson", ArgKind::Text},
-            {"outputPath", ArgKind::Path},
-            {"filesToEmbed", ArgKind::Record, [](const Json& value) { embedEntries(value); }}},
-           exportMvr}};
+  return {command<ExportMvrArgs>("export_mvr", Runs::Archive,
+                                 {arg<ArgKind::Text>("showJson", &ExportMvrArgs::showJson),
+                                  arg<ArgKind::Path>("outputPath", &ExportMvrArgs::outputPath),
+                                  recordArg("filesToEmbed", &ExportMvrArgs::filesToEmbed, embedEntries)},
+                                 exportMvr)};
 }
 
 }  // namespace kalverin

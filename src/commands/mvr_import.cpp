@@ -162,8 +162,16 @@ Answer resultAnswer(const mvr::ImportMvrResult& result, AnswerFile file) {
   return std::move(file).answer();
 }
 
-Answer importMvr(const Args& args) {
-  ProgressChannel& channel = args.channel("onProgress");
+struct ImportMvrArgs {
+  std::string filePath;
+  std::optional<std::string> gdtfOutputDir;
+  std::optional<std::string> mvrOutputDir;
+  std::optional<std::string> modelsOutputDir;
+  std::shared_ptr<ProgressChannel> onProgress;
+};
+
+Answer importMvr(const ImportMvrArgs& args) {
+  ProgressChannel& channel = *args.onProgress;
   const auto progress = [&](const char* stage, std::optional<std::uint32_t> completed,
                             std::optional<std::uint32_t> total) {
     Json message = Json::object();
@@ -172,24 +180,22 @@ Answer importMvr(const Args& args) {
     putIfSet(message, "total", total);
     channel.send(message);
   };
-  mvr::ImportFolders folders{args.optionalText("gdtfOutputDir"), args.optionalText("mvrOutputDir"),
-                             args.optionalText("modelsOutputDir")};
+  mvr::ImportFolders folders{args.gdtfOutputDir, args.mvrOutputDir, args.modelsOutputDir};
   folders.isIndexed = indexedIn(std::make_shared<LibraryIndexes>(folders.gdtf, folders.models, folders.mvr));
   AnswerFile file;  // made first: when none can be, nothing is imported
-  return resultAnswer(mvr::importMvr(args.text("filePath"), folders, progress), std::move(file));
+  return resultAnswer(mvr::importMvr(args.filePath, folders, progress), std::move(file));
 }
 
 }  // namespace
 
 CommandFamily mvrImportCommands() {
-  return {{"import_mvr",
-           Runs::Archive,
-           {{"filePath", ArgKind::Path},
-            {"gdtfOutputDir", ArgKind::OptionalPath},
-            {"mvrOutputDir", ArgKind::OptionalPath},
-            {"modelsOutputDir", ArgKind::OptionalPath},
-            {"onProgress", ArgKind::Channel}},
-           importMvr}};
+  return {command<ImportMvrArgs>("import_mvr", Runs::Archive,
+                                 {arg<ArgKind::Path>("filePath", &ImportMvrArgs::filePath),
+                                  arg<ArgKind::OptionalPath>("gdtfOutputDir", &ImportMvrArgs::gdtfOutputDir),
+                                  arg<ArgKind::OptionalPath>("mvrOutputDir", &ImportMvrArgs::mvrOutputDir),
+                                  arg<ArgKind::OptionalPath>("modelsOutputDir", &ImportMvrArgs::modelsOutputDir),
+                                  arg<ArgKind::Channel>("onProgress", &ImportMvrArgs::onProgress)},
+                                 importMvr)};
 }
 
 }  // namespace kalverin

@@ -13,18 +13,27 @@ bool hasJsonExtension(const std::string& name) {
   return dot != std::string::npos && dot > 0 && name.compare(dot + 1, std::string::npos, "json") == 0;
 }
 
-Answer readSettingsFile(const Args& args) {
-  const auto guarded = reject_outside_settings_dir(args.text("path"));
+struct SettingsReadArgs {
+  std::string path;
+};
+
+struct SettingsWriteArgs {
+  std::string path;
+  std::string content;
+};
+
+Answer readSettingsFile(const SettingsReadArgs& args) {
+  const auto guarded = reject_outside_settings_dir(args.path);
   if (auto refusal = std::get_if<std::string>(&guarded)) return Answer::value(documentFailure(*refusal));
   return Answer::value(
       documentReadResult(readTextFile(std::get<std::filesystem::path>(guarded)), "Failed to read settings file"));
 }
 
-Answer writeSettingsFile(const Args& args) {
-  const auto guarded = reject_outside_settings_dir(args.text("path"));
+Answer writeSettingsFile(const SettingsWriteArgs& args) {
+  const auto guarded = reject_outside_settings_dir(args.path);
   if (auto refusal = std::get_if<std::string>(&guarded)) return Answer::value(documentWriteResult(*refusal));
   return Answer::value(documentWriteResult(
-      writeDocument(std::get<std::filesystem::path>(guarded), args.text("content"), "Failed to write settings file")));
+      writeDocument(std::get<std::filesystem::path>(guarded), args.content, "Failed to write settings file")));
 }
 
 }  // namespace
@@ -49,8 +58,12 @@ std::variant<std::filesystem::path, std::string> reject_outside_settings_dir(con
 
 CommandFamily settingsCommands() {
   return {
-      {"read_settings_file", Runs::Worker, {{"path", ArgKind::Path}}, readSettingsFile},
-      {"write_settings_file", Runs::Worker, {{"path", ArgKind::Path}, {"content", ArgKind::Text}}, writeSettingsFile},
+      command<SettingsReadArgs>("read_settings_file", Runs::Worker,
+                                {arg<ArgKind::Path>("path", &SettingsReadArgs::path)}, readSettingsFile),
+      command<SettingsWriteArgs>("write_settings_file", Runs::Worker,
+                                 {arg<ArgKind::Path>("path", &SettingsWriteArgs::path),
+                                  arg<ArgKind::Text>("content", &SettingsWriteArgs::content)},
+                                 writeSettingsFile),
   };
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 #include "commands/nul_free_path.h"
 
@@ -17,116 +16,155 @@ std::string expectedInteger(std::uint64_t max) { return "an integer from 0 to " 
 
 std::string at(std::size_t index) { return " at index " + std::to_string(index); }
 
-[[noreturn]] void invalidType(const Json& value, const std::string& expected, const std::string& where = "") {
-  throw std::invalid_argument("invalid type" + where + ": " + value.type_name() + ", expected " + expected);
+Failure invalidType(const Json& value, const std::string& expected, const std::string& where = "") {
+  return {"invalid type" + where + ": " + value.type_name() + ", expected " + expected, std::nullopt};
 }
 
-[[noreturn]] void invalidValue(const Json& value, const std::string& expected, const std::string& where = "") {
-  throw std::invalid_argument("invalid value" + where + ": " + value.dump() + ", expected " + expected);
+Failure invalidValue(const Json& value, const std::string& expected, const std::string& where = "") {
+  return {"invalid value" + where + ": " + value.dump() + ", expected " + expected, std::nullopt};
 }
 
 // A whole JSON number from 0 to max, whether the reader stored it as an integer or a float.
-std::uint64_t wholeNumber(const Json& value, std::uint64_t max, const std::string& where = "") {
+Result<std::uint64_t> wholeNumber(const Json& value, std::uint64_t max, const std::string& where = "") {
   const std::string expected = expectedInteger(max);
-  if (!value.is_number()) invalidType(value, expected, where);
+  if (!value.is_number()) return invalidType(value, expected, where);
   if (value.is_number_unsigned()) {
     const auto n = value.get<std::uint64_t>();
-    if (n > max) invalidValue(value, expected, where);
+    if (n > max) return invalidValue(value, expected, where);
     return n;
   }
   if (value.is_number_integer()) {
     const auto n = value.get<std::int64_t>();
-    if (n < 0 || static_cast<std::uint64_t>(n) > max) invalidValue(value, expected, where);
+    if (n < 0 || static_cast<std::uint64_t>(n) > max) return invalidValue(value, expected, where);
     return static_cast<std::uint64_t>(n);
   }
   const auto d = value.get<double>();
-  if (d < 0 || d > static_cast<double>(max) || std::floor(d) != d) invalidValue(value, expected, where);
+  if (d < 0 || d > static_cast<double>(max) || std::floor(d) != d) return invalidValue(value, expected, where);
   return static_cast<std::uint64_t>(d);
 }
 
-std::string text(const Json& value, const std::string& where = "") {
-  if (!value.is_string()) invalidType(value, "a string", where);
+Result<std::string> text(const Json& value, const std::string& where = "") {
+  if (!value.is_string()) return invalidType(value, "a string", where);
   return value.get<std::string>();
 }
 
-std::string path(const Json& value) {
-  std::string given = text(value);
-  if (holdsNul(given)) invalidValue(value, kPathWithoutNul);
+Result<std::string> path(const Json& value) {
+  Result<std::string> given = text(value);
+  if (given && holdsNul(*given)) return invalidValue(value, kPathWithoutNul);
   return given;
 }
 
-std::vector<std::string> textList(const Json& value) {
-  if (!value.is_array()) invalidType(value, "a list of strings");
+Result<std::optional<std::string>> optionalText(const Json& value, bool isPath) {
+  if (value.is_null()) return std::optional<std::string>();
+  if (!value.is_string()) return invalidType(value, "a string or null");
+  if (!isPath) return std::optional<std::string>(value.get<std::string>());
+  Result<std::string> given = path(value);
+  if (!given) return given.failure();
+  return std::optional<std::string>(std::move(*given));
+}
+
+Result<std::vector<std::string>> textList(const Json& value) {
+  if (!value.is_array()) return invalidType(value, "a list of strings");
   std::vector<std::string> list;
   list.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) list.push_back(text(value[i], at(i)));
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    Result<std::string> item = text(value[i], at(i));
+    if (!item) return item.failure();
+    list.push_back(std::move(*item));
+  }
   return list;
 }
 
-SealedBytes bytes(const Json& value, const std::optional<SealedBytes>& callBytes) {
+Result<std::optional<SealedBytes>> bytes(const Json& value, const std::optional<SealedBytes>& callBytes) {
   if (isBytesMarker(value)) {
-    if (!callBytes) throw std::invalid_argument("the value stands for the call's bytes, but the call carries none");
-    return *callBytes;
+    if (!callBytes) return Failure{"the value stands for the call's bytes, but the call carries none", std::nullopt};
+    return callBytes;
   }
-  if (!value.is_array()) invalidType(value, "a list of integers from 0 to 255");
+  if (!value.is_array()) return invalidType(value, "a list of integers from 0 to 255");
   std::string list;
   list.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) list.push_back(static_cast<char>(wholeNumber(value[i], 255, at(i))));
-  return SealedBytes::copyOf(list);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const Result<std::uint64_t> byte = wholeNumber(value[i], 255, at(i));
+    if (!byte) return byte.failure();
+    list.push_back(static_cast<char>(*byte));
+  }
+  return std::optional<SealedBytes>(SealedBytes::copyOf(list));
 }
 
-std::shared_ptr<ProgressChannel> channel(const Json& value, const DispatcherServices& services) {
+Result<std::uint32_t> u32(const Json& value) {
+  const Result<std::uint64_t> n = wholeNumber(value, kU32Max);
+  if (!n) return n.failure();
+  return static_cast<std::uint32_t>(*n);
+}
+
+Result<Json> record(const ArgSpec& spec, const Json& value) {
+  if (spec.check) {
+    if (auto reason = spec.check(value)) return Failure{std::move(*reason), std::nullopt};
+  }
+  return value;
+}
+
+Result<std::shared_ptr<ProgressChannel>> channel(const Json& value, const DispatcherServices& services) {
   const auto id = value.is_object() ? value.find(kChannelKey) : value.end();
-  if (!value.is_object() || id == value.end() || !id->is_number_unsigned()) invalidType(value, "a message channel");
+  if (!value.is_object() || id == value.end() || !id->is_number_unsigned()) return invalidType(value, "a message channel");
   return services.openChannel(id->get<std::uint64_t>());
 }
 
-ArgValue decodeValue(const ArgSpec& spec, const Json& value, const std::optional<SealedBytes>& callBytes,
-                     const DispatcherServices& services) {
-  switch (spec.kind) {
-    case ArgKind::Text:
-      return text(value);
-    case ArgKind::OptionalText:
-    case ArgKind::OptionalPath:
-      if (value.is_null()) return std::monostate{};
-      if (!value.is_string()) invalidType(value, "a string or null");
-      return spec.kind == ArgKind::OptionalPath ? path(value) : value.get<std::string>();
-    case ArgKind::TextList:
-      return textList(value);
-    case ArgKind::Path:
-      return path(value);
-    case ArgKind::Bytes:
-      return bytes(value, callBytes);
-    case ArgKind::U32:
-      return static_cast<std::uint32_t>(wholeNumber(value, kU32Max));
-    case ArgKind::Record:
-      if (spec.check) spec.check(value);
-      return value;
-    case ArgKind::Channel:
-      return channel(value, services);
-    case ArgKind::App:
-    case ArgKind::GdtfSession:
-      break;
-  }
-  throw std::logic_error("argument kind filled by the shell");
+// The value of kind K as the argument's alternative, so the command's field always finds
+// the type it declared.
+template <ArgKind K>
+Result<ArgValue> as(Result<typename ArgType<K>::type> decoded) {
+  if (!decoded) return decoded.failure();
+  return ArgValue(std::in_place_type<typename ArgType<K>::type>, std::move(*decoded));
 }
 
-// Decodes one argument from the payload; throws std::invalid_argument with the reason.
-void decodeArg(const std::string& command, const ArgSpec& spec, const Json& payload,
-               const std::optional<SealedBytes>& callBytes, const DispatcherServices& services, Args& out) {
-  if (spec.kind == ArgKind::App) return out.set(Args::kAppKey, services.app);
-  if (spec.kind == ArgKind::GdtfSession) return out.set(Args::kSessionKey, services.session);
+Result<ArgValue> decodeValue(const ArgSpec& spec, const Json& value, const std::optional<SealedBytes>& callBytes,
+                             const DispatcherServices& services) {
+  switch (spec.kind) {
+    case ArgKind::Text:
+      return as<ArgKind::Text>(text(value));
+    case ArgKind::OptionalText:
+      return as<ArgKind::OptionalText>(optionalText(value, false));
+    case ArgKind::OptionalPath:
+      return as<ArgKind::OptionalPath>(optionalText(value, true));
+    case ArgKind::TextList:
+      return as<ArgKind::TextList>(textList(value));
+    case ArgKind::Path:
+      return as<ArgKind::Path>(path(value));
+    case ArgKind::Bytes:
+      return as<ArgKind::Bytes>(bytes(value, callBytes));
+    case ArgKind::U32:
+      return as<ArgKind::U32>(u32(value));
+    case ArgKind::Record:
+      return as<ArgKind::Record>(record(spec, value));
+    case ArgKind::Channel:
+      return as<ArgKind::Channel>(channel(value, services));
+    case ArgKind::App:
+      return as<ArgKind::App>(services.app);
+    case ArgKind::GdtfSession:
+      return as<ArgKind::GdtfSession>(services.session);
+  }
+  return Failure{"unknown argument kind", std::nullopt};
+}
+
+bool isOptional(ArgKind kind) { return kind == ArgKind::OptionalText || kind == ArgKind::OptionalPath; }
+
+bool isFilledByShell(ArgKind kind) { return kind == ArgKind::App || kind == ArgKind::GdtfSession; }
+
+// Decodes one argument from the payload, or gives the reason it cannot be.
+Result<ArgValue> decodeArg(const std::string& command, const ArgSpec& spec, const Json& payload,
+                           const std::optional<SealedBytes>& callBytes, const DispatcherServices& services) {
+  static const Json absent;
+  if (isFilledByShell(spec.kind)) return decodeValue(spec, absent, callBytes, services);
   if (!payload.is_object()) {
-    throw std::invalid_argument("command " + command + " expected a value for key " + spec.key +
-                                " but the IPC call used a bytes payload");
+    return Failure{"command " + command + " expected a value for key " + spec.key +
+                       " but the IPC call used a bytes payload",
+                   std::nullopt};
   }
   const auto value = payload.find(spec.key);
-  if (value == payload.end()) {
-    const bool optional = spec.kind == ArgKind::OptionalText || spec.kind == ArgKind::OptionalPath;
-    if (optional) return out.set(spec.key, std::monostate{});
-    throw std::invalid_argument("command " + command + " missing required key " + spec.key);
-  }
-  out.set(spec.key, decodeValue(spec, *value, callBytes, services));
+  if (value != payload.end()) return decodeValue(spec, *value, callBytes, services);
+  if (isOptional(spec.kind)) return decodeValue(spec, absent, callBytes, services);
+  return Failure{"command " + command + " missing required key " + spec.key, std::nullopt};
 }
 
 }  // namespace
@@ -135,23 +173,16 @@ std::string invalidArgs(const std::string& key, const CommandSpec& command, cons
   return "invalid args `" + key + "` for command `" + command.name + "`: " + reason;
 }
 
-std::optional<std::string> decodeArgs(const CommandSpec& command, const Json& payload,
-                                      const std::optional<SealedBytes>& callBytes, const DispatcherServices& services,
-                                      Args& out) {
+Result<ArgValues> decodeArgs(const CommandSpec& command, const Json& payload,
+                             const std::optional<SealedBytes>& callBytes, const DispatcherServices& services) {
+  ArgValues values;
+  values.reserve(command.args.size());
   for (const auto& spec : command.args) {
-    const auto rejection = [&](const std::exception& reason) {
-      return invalidArgs(spec.key, command, reason.what());
-    };
-    try {
-      decodeArg(command.name, spec, payload, callBytes, services, out);
-    } catch (const std::invalid_argument& reason) {
-      return rejection(reason);
-    } catch (const Json::exception& reason) {
-      // A record check that read the value with the JSON library's own typed getters.
-      return rejection(reason);
-    }
+    Result<ArgValue> value = decodeArg(command.name, spec, payload, callBytes, services);
+    if (!value) return Failure{invalidArgs(spec.key, command, value.failure().detail), std::nullopt};
+    values.push_back(std::move(*value));
   }
-  return std::nullopt;
+  return values;
 }
 
 }  // namespace kalverin

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -11,14 +10,11 @@
 
 namespace kalverin {
 
-// An argument whose value nests arrays and objects deeper than the readers allow.
-class TooDeep : public std::invalid_argument {
- public:
-  explicit TooDeep(std::string key) : std::invalid_argument("recursion limit exceeded"), key_(std::move(key)) {}
-  const std::string& key() const { return key_; }
-
- private:
-  std::string key_;
+// Why a call's arguments give no object.
+struct ArgsFailure {
+  std::string detail;
+  // The argument whose value nests arrays and objects deeper than the readers allow.
+  std::optional<std::string> tooDeep;
 };
 
 class CallArgs {
@@ -36,10 +32,10 @@ class CallArgs {
     return CallArgs(Source(std::move(text)), std::move(bytes));
   }
 
-  // The arguments object; throws std::invalid_argument "Malformed message" for text that is not
-  // JSON, and TooDeep (read no further) for nesting beyond kMaxNesting, so no value that deep is
-  // ever built, copied or walked.
-  Json parsed() const;
+  // The arguments object; fails with "Malformed message" for text that is not JSON, and with
+  // "recursion limit exceeded" (read no further) for nesting beyond kMaxNesting, so no value
+  // that deep is ever built, copied or walked.
+  Result<Json, ArgsFailure> parsed() const;
   const std::optional<SealedBytes>& bytes() const { return bytes_; }
 
  private:

@@ -12,20 +12,15 @@ namespace {
 
 // Decodes the arguments in the command's order, then runs it.
 Answer decodeAndRun(const CommandSpec& command, const CallArgs& call, const DispatcherServices& services) {
-  Json payload;
-  try {
-    payload = call.parsed();
-  } catch (const TooDeep& tooDeep) {
-    return Answer::error(invalidArgs(tooDeep.key(), command, tooDeep.what()));
-  } catch (const std::invalid_argument& malformed) {
-    return Answer::error(malformed.what());
+  const Result<Json, ArgsFailure> payload = call.parsed();
+  if (!payload) {
+    const ArgsFailure& failure = payload.failure();
+    return Answer::error(failure.tooDeep ? invalidArgs(*failure.tooDeep, command, failure.detail) : failure.detail);
   }
+  Result<ArgValues> args = decodeArgs(command, *payload, call.bytes(), services);
+  if (!args) return Answer::error(args.failure().detail);
   try {
-    Args args;
-    if (auto rejection = decodeArgs(command, payload, call.bytes(), services, args)) {
-      return Answer::error(*rejection);
-    }
-    return command.run(args);
+    return command.run(std::move(*args));
   } catch (const std::exception& error) {
     // Commands answer their own failures; this only keeps a stray exception from ending the process.
     return Answer::error(command.name + " failed: " + error.what());

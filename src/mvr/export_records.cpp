@@ -249,27 +249,28 @@ std::string describe(const Json& value) {
   }
 }
 
-const std::string& embedText(const Json& value) {
-  if (!value.is_string()) throw std::invalid_argument(invalidType(describe(value), "a string"));
-  return value.get_ref<const std::string&>();
-}
+Failure embedFailure(std::string detail) { return {std::move(detail), std::nullopt}; }
 
-const Json& embedKey(const Json& entry, const char* key) {
-  auto it = entry.find(key);
-  if (it == entry.end()) throw std::invalid_argument(json::missingField(key));
-  return *it;
-}
-
-EmbedEntry readEmbedEntry(const Json& entry) {
-  if (entry.is_object()) {
-    const Json& archiveName = embedKey(entry, "archiveName");
-    const Json& sourcePath = embedKey(entry, "sourcePath");
-    return {embedText(archiveName), embedText(sourcePath)};
+// The two texts of an entry, the first fault found in reading order.
+Result<EmbedEntry> embedEntry(const Json* archiveName, const Json* sourcePath) {
+  for (const Json* text : {archiveName, sourcePath}) {
+    if (!text->is_string()) return embedFailure(invalidType(describe(*text), "a string"));
   }
-  if (!entry.is_array()) throw std::invalid_argument(invalidType(describe(entry), "struct EmbedEntry"));
-  if (entry.size() < 2) throw std::invalid_argument(invalidLength(entry.size(), "struct EmbedEntry with 2 elements"));
-  EmbedEntry read{embedText(entry[0]), embedText(entry[1])};
-  if (entry.size() > 2) throw std::invalid_argument(invalidLength(entry.size(), "fewer elements in array"));
+  return EmbedEntry{archiveName->get<std::string>(), sourcePath->get<std::string>()};
+}
+
+Result<EmbedEntry> readEmbedEntry(const Json& entry) {
+  if (entry.is_object()) {
+    const auto archiveName = entry.find("archiveName");
+    if (archiveName == entry.end()) return embedFailure(json::missingField("archiveName"));
+    const auto sourcePath = entry.find("sourcePath");
+    if (sourcePath == entry.end()) return embedFailure(json::missingField("sourcePath"));
+    return embedEntry(&*archiveName, &*sourcePath);
+  }
+  if (!entry.is_array()) return embedFailure(invalidType(describe(entry), "struct EmbedEntry"));
+  if (entry.size() < 2) return embedFailure(invalidLength(entry.size(), "struct EmbedEntry with 2 elements"));
+  Result<EmbedEntry> read = embedEntry(&entry[0], &entry[1]);
+  if (read && entry.size() > 2) return embedFailure(invalidLength(entry.size(), "fewer elements in array"));
   return read;
 }
 
@@ -282,11 +283,15 @@ ShowData readShowData(std::string_view text) {
   return show;
 }
 
-std::vector<EmbedEntry> readEmbedEntries(const Json& value) {
-  if (!value.is_array()) throw std::invalid_argument(invalidType(describe(value), "a sequence"));
+Result<std::vector<EmbedEntry>> readEmbedEntries(const Json& value) {
+  if (!value.is_array()) return embedFailure(invalidType(describe(value), "a sequence"));
   std::vector<EmbedEntry> entries;
   entries.reserve(value.size());
-  for (const Json& entry : value) entries.push_back(readEmbedEntry(entry));
+  for (const Json& entry : value) {
+    Result<EmbedEntry> read = readEmbedEntry(entry);
+    if (!read) return read.failure();
+    entries.push_back(std::move(*read));
+  }
   return entries;
 }
 

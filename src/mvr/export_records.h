@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mvr/object_properties.h"
+#include "text/result.h"
 
 namespace kalverin::mvr {
 
@@ -92,7 +93,7 @@ struct EmbedEntry {
 // Reads the whole text as one ShowData; throws json::Refusal with the placed description.
 ShowData readShowData(std::string_view text);
 
-// Reads the decoded `filesToEmbed` value; throws std::invalid_argument with the reason.
-std::vector<EmbedEntry> readEmbedEntries(const nlohmann::ordered_json& value);
+// Reads the decoded `filesToEmbed` value, or gives the reason it does not read.
+Result<std::vector<EmbedEntry>> readEmbedEntries(const nlohmann::ordered_json& value);
 
 }  // namespace kalverin::mvr

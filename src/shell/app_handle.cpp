@@ -54,10 +54,12 @@ ShellAppHandle::ShellAppHandle(std::function<GtkWindow*()> parent, std::optional
 
 std::filesystem::path ShellAppHandle::resourceDir() const { return resourceDir_; }
 
-std::optional<std::string> ShellAppHandle::pickFolder() {
-  if (auto answer = scriptedAnswer(scriptedAnswers_, "folder")) {
-    if (answer->is_string()) return answer->get<std::string>();
-    return std::nullopt;
+Result<std::optional<std::string>> ShellAppHandle::pickFolder() {
+  const Result<std::optional<Json>> scripted = scriptedAnswer(scriptedAnswers_, "folder");
+  if (!scripted) return scripted.failure();
+  if (const auto& answer = *scripted) {
+    if (answer->is_string()) return std::optional<std::string>(answer->get<std::string>());
+    return std::optional<std::string>();
   }
   auto result = std::make_shared<FolderPromise>();
   auto answer = result->get_future();
@@ -66,8 +68,8 @@ std::optional<std::string> ShellAppHandle::pickFolder() {
     return answer.get();
   } catch (const std::future_error& error) {
     // The chooser went away without a response (destroyed from outside): no folder chosen.
-    if (error.code() == std::future_errc::broken_promise) return std::nullopt;
-    throw std::runtime_error(std::string("the folder chooser could not be awaited: ") + error.what());
+    if (error.code() == std::future_errc::broken_promise) return std::optional<std::string>();
+    return Failure{std::string("the folder chooser could not be awaited: ") + error.what(), std::nullopt};
   }
 }
 

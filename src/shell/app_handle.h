@@ -25,7 +25,7 @@ class ShellAppHandle : public AppHandle {
 
   std::filesystem::path resourceDir() const override;
   // Runs the chooser on the GUI thread and waits for it; never call it from the GUI thread.
-  std::optional<std::string> pickFolder() override;
+  Result<std::optional<std::string>> pickFolder() override;
   void useDataFolder(const std::filesystem::path& root) override { dataFolderUse_(root); }
 
  private:

@@ -92,7 +92,7 @@ void CloseRequests::close(const std::string& label) const {
 
 void addWindowOperations(PluginRouter& router, CloseRequests& requests) {
   router.add("window.close_as_requested", [&requests](const OpCall& call, std::shared_ptr<Reply> reply) {
-    if (!requests.letThrough(call.window)) throw OpError("The window \"" + call.window + "\" was not asked to close");
+    if (!requests.letThrough(call.window)) return reply->reject("The window \"" + call.window + "\" was not asked to close");
     reply->resolve(nullptr);
   });
 }

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/plugin_router.h"
 
 namespace kalverin {
 
@@ -14,16 +13,16 @@ std::optional<std::string> scriptedDialogAnswers(bool automation) {
   return std::string(file);
 }
 
-std::optional<Json> scriptedAnswer(const std::optional<std::string>& file, const std::string& dialog) {
-  if (!file) return std::nullopt;
+Result<std::optional<Json>> scriptedAnswer(const std::optional<std::string>& file, const std::string& dialog) {
+  if (!file) return std::optional<Json>();
   std::ifstream in(*file);
   std::stringstream text;
   text << in.rdbuf();
   const Json answers = Json::parse(text.str(), nullptr, false);
   if (!answers.is_object() || !answers.contains(dialog)) {
-    throw OpError("No scripted answer for dialog." + dialog + " in " + *file);
+    return Failure{"No scripted answer for dialog." + dialog + " in " + *file, std::nullopt};
   }
-  return answers[dialog];
+  return std::optional<Json>(answers[dialog]);
 }
 
 }  // namespace kalverin

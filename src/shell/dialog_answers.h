@@ -12,7 +12,7 @@ namespace kalverin {
 
 std::optional<std::string> scriptedDialogAnswers(bool automation);
 
-// The scripted answer of one dialog; nullopt without a file, throws OpError when the file has none.
-std::optional<Json> scriptedAnswer(const std::optional<std::string>& file, const std::string& dialog);
+// The scripted answer of one dialog; nullopt without a file, the failure when the file has none.
+Result<std::optional<Json>> scriptedAnswer(const std::optional<std::string>& file, const std::string& dialog);
 
 }  // namespace kalverin

@@ -37,16 +37,33 @@ std::string extensionPattern(const std::string& extension) {
   return pattern;
 }
 
-void addFilters(GtkFileChooser* chooser, const OpArgs& args) {
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+Result<std::vector<FileFilter>> readFilters(const OpArgs& args) {
   const Json& filters = args.raw("filters");
-  if (filters.is_null()) return;
-  if (!filters.is_array()) args.fail("filters", "expected a list of filters");
+  std::vector<FileFilter> read;
+  if (filters.is_null()) return read;
+  if (!filters.is_array()) return args.fail("filters", "expected a list of filters");
   for (const Json& filter : filters) {
-    if (!filter.is_object()) args.fail("filters", "expected a list of filters");
+    if (!filter.is_object()) return args.fail("filters", "expected a list of filters");
     const OpArgs fields(filter, "filters");
+    Result<std::string> name = fields.text("name");
+    if (!name) return name.failure();
+    Result<std::vector<std::string>> extensions = fields.textList("extensions");
+    if (!extensions) return extensions.failure();
+    read.push_back({std::move(*name), std::move(*extensions)});
+  }
+  return read;
+}
+
+void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const auto& filter : filters) {
     GtkFileFilter* gtkFilter = gtk_file_filter_new();
-    gtk_file_filter_set_name(gtkFilter, fields.text("name").c_str());
-    for (const auto& extension : fields.textList("extensions")) {
+    gtk_file_filter_set_name(gtkFilter, filter.name.c_str());
+    for (const auto& extension : filter.extensions) {
       gtk_file_filter_add_pattern(gtkFilter, extensionPattern(extension).c_str());
     }
     gtk_file_chooser_add_filter(chooser, gtkFilter);
@@ -91,11 +108,30 @@ void onChooserResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
   settlePick(pending->scopes, pending->pick, answer, *pending->reply);
 }
 
+// The chooser's arguments, read before it is made.
+struct ChooserArgs {
+  bool multiple;
+  std::optional<std::string> title;
+  std::optional<std::string> defaultPath;
+  std::vector<FileFilter> filters;
+};
+
+Result<ChooserArgs> readChooserArgs(const OpArgs& args, Pick pick) {
+  const Result<bool> multiple = args.flag("multiple", false);
+  if (pick != Pick::Save && !multiple) return multiple.failure();
+  Result<std::optional<std::string>> title = args.optionalText("title");
+  if (!title) return title.failure();
+  Result<std::optional<std::string>> defaultPath = args.optionalPath("defaultPath");
+  if (!defaultPath) return defaultPath.failure();
+  Result<std::vector<FileFilter>> filters = readFilters(args);
+  if (!filters) return filters.failure();
+  return ChooserArgs{pick != Pick::Save && *multiple, std::move(*title), std::move(*defaultPath), std::move(*filters)};
+}
+
 void showChooser(const DialogSetup& setup, const OpCall& call, Pick pick, std::shared_ptr<Reply> reply) {
-  const OpArgs args(call.args, pick == Pick::Save ? "dialog.save" : "dialog.open");
-  const bool multiple = pick != Pick::Save && args.flag("multiple", false);
-  const auto title = args.optionalText("title");
-  const auto defaultPath = args.optionalPath("defaultPath");
+  const Result<ChooserArgs> read = readChooserArgs(OpArgs(call.args, pick == Pick::Save ? "dialog.save" : "dialog.open"), pick);
+  if (!read) return reply->reject(read.failure().detail);
+  const auto& [multiple, title, defaultPath, filters] = *read;
   const GtkFileChooserAction action = pick == Pick::Save         ? GTK_FILE_CHOOSER_ACTION_SAVE
                                       : pick == Pick::OpenFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -103,12 +139,7 @@ void showChooser(const DialogSetup& setup, const OpCall& call, Pick pick, std::s
       gtk_file_chooser_native_new(title ? title->c_str() : nullptr, setup.parentFor(call.window), action, nullptr,
                                   nullptr);
   auto* files = GTK_FILE_CHOOSER(chooser);
-  try {
-    addFilters(files, args);
-  } catch (...) {
-    g_object_unref(chooser);
-    throw;
-  }
+  addFilters(files, filters);
   gtk_file_chooser_set_select_multiple(files, multiple);
   gtk_file_chooser_set_do_overwrite_confirmation(files, pick == Pick::Save);
   if (defaultPath) applyDefaultPath(files, pick, *defaultPath);
@@ -120,35 +151,57 @@ void showChooser(const DialogSetup& setup, const OpCall& call, Pick pick, std::s
 
 void pickFiles(const DialogSetup& setup, const OpCall& call, bool save, std::shared_ptr<Reply> reply) {
   const OpArgs args(call.args, save ? "dialog.save" : "dialog.open");
-  const Pick pick = save ? Pick::Save : args.flag("directory", false) ? Pick::OpenFolder : Pick::Open;
-  if (auto answer = scriptedAnswer(setup.scriptedAnswers, save ? "save" : "open")) {
-    settlePick(setup.scopes, pick, *answer, *reply);
-    return;
-  }
+  const Result<bool> directory = args.flag("directory", false);
+  if (!save && !directory) return reply->reject(directory.failure().detail);
+  const Pick pick = save ? Pick::Save : *directory ? Pick::OpenFolder : Pick::Open;
+  const Result<std::optional<Json>> scripted = scriptedAnswer(setup.scriptedAnswers, save ? "save" : "open");
+  if (!scripted) return reply->reject(scripted.failure().detail);
+  if (*scripted) return settlePick(setup.scopes, pick, **scripted, *reply);
   showChooser(setup, call, pick, std::move(reply));
 }
 
-GtkMessageType messageType(const OpArgs& args, GtkMessageType fallback) {
-  const auto kind = args.optionalText("kind");
-  if (!kind) return fallback;
-  if (*kind == "info") return GTK_MESSAGE_INFO;
-  if (*kind == "warning") return GTK_MESSAGE_WARNING;
-  if (*kind == "error") return GTK_MESSAGE_ERROR;
-  args.fail("kind", "expected \"info\", \"warning\" or \"error\"");
+Result<GtkMessageType> messageType(const OpArgs& args, GtkMessageType fallback) {
+  const Result<std::optional<std::string>> kind = args.optionalText("kind");
+  if (!kind) return kind.failure();
+  if (!*kind) return fallback;
+  if (**kind == "info") return GTK_MESSAGE_INFO;
+  if (**kind == "warning") return GTK_MESSAGE_WARNING;
+  if (**kind == "error") return GTK_MESSAGE_ERROR;
+  return args.fail("kind", "expected \"info\", \"warning\" or \"error\"");
+}
+
+// The message box's arguments, read before it is made.
+struct MessageArgs {
+  std::string text;
+  GtkMessageType type;
+  std::string okLabel;
+  std::string cancelLabel;
+  std::optional<std::string> title;
+};
+
+Result<MessageArgs> readMessageArgs(const OpArgs& args, GtkMessageType fallback, const std::string& cancelLabel) {
+  Result<std::string> text = args.text("message");
+  if (!text) return text.failure();
+  const Result<GtkMessageType> type = messageType(args, fallback);
+  if (!type) return type.failure();
+  Result<std::optional<std::string>> okLabel = args.optionalText("okLabel");
+  if (!okLabel) return okLabel.failure();
+  Result<std::optional<std::string>> cancel = args.optionalText("cancelLabel");
+  if (!cancel) return cancel.failure();
+  Result<std::optional<std::string>> title = args.optionalText("title");
+  if (!title) return title.failure();
+  return MessageArgs{std::move(*text), *type, okLabel->value_or("OK"), cancel->value_or(cancelLabel), std::move(*title)};
 }
 
 // A modal message box; `cancelLabel` empty gives a single button. Answers true for the main button.
 void showMessage(const DialogSetup& setup, const OpCall& call, const char* op, GtkMessageType fallback,
                  const std::string& cancelLabel, std::shared_ptr<Reply> reply, bool answerChoice) {
-  const OpArgs args(call.args, op);
-  const std::string text = args.text("message");
-  const GtkMessageType type = messageType(args, fallback);
-  const std::string okLabel = args.optionalText("okLabel").value_or("OK");
-  const std::string cancel = args.optionalText("cancelLabel").value_or(cancelLabel);
+  const Result<MessageArgs> read = readMessageArgs(OpArgs(call.args, op), fallback, cancelLabel);
+  if (!read) return reply->reject(read.failure().detail);
+  const auto& [text, type, okLabel, cancel, title] = *read;
   GtkWindow* parent = setup.parentFor(call.window);
   GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              type, GTK_BUTTONS_NONE, "%s", text.c_str());
-  const auto title = args.optionalText("title");
   const char* parentTitle = parent ? gtk_window_get_title(parent) : nullptr;
   gtk_window_set_title(GTK_WINDOW(dialog), title ? title->c_str() : parentTitle ? parentTitle : "");
   if (!cancel.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
@@ -179,8 +232,11 @@ void addDialogOperations(PluginRouter& router, DialogSetup setup) {
     pickFiles(*shared, call, true, std::move(reply));
   });
   router.add("dialog.confirm", [shared](const OpCall& call, std::shared_ptr<Reply> reply) {
-    if (auto answer = scriptedAnswer(shared->scriptedAnswers, "confirm")) {
-      OpArgs(call.args, "dialog.confirm").text("message");
+    const Result<std::optional<Json>> scripted = scriptedAnswer(shared->scriptedAnswers, "confirm");
+    if (!scripted) return reply->reject(scripted.failure().detail);
+    if (const auto& answer = *scripted) {
+      const Result<std::string> message = OpArgs(call.args, "dialog.confirm").text("message");
+      if (!message) return reply->reject(message.failure().detail);
       reply->resolve(answer->is_boolean() && answer->get<bool>());
       return;
     }
@@ -188,7 +244,8 @@ void addDialogOperations(PluginRouter& router, DialogSetup setup) {
   });
   router.add("dialog.message", [shared](const OpCall& call, std::shared_ptr<Reply> reply) {
     if (shared->scriptedAnswers) {
-      OpArgs(call.args, "dialog.message").text("message");
+      const Result<std::string> message = OpArgs(call.args, "dialog.message").text("message");
+      if (!message) return reply->reject(message.failure().detail);
       reply->resolve(nullptr);
       return;
     }

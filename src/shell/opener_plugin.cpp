@@ -19,18 +19,18 @@ bool Opener::urlAllowed(const std::string& url) const {
   return false;
 }
 
-void Opener::openUrl(const std::string& url) const {
-  if (!urlAllowed(url)) throw OpError("Not allowed to open URL: " + url);
-  startDesktopOpener(url);
+std::optional<Failure> Opener::openUrl(const std::string& url) const {
+  if (!urlAllowed(url)) return Failure{"Not allowed to open URL: " + url, std::nullopt};
+  return startDesktopOpener(url);
 }
 
-void Opener::openPath(const std::string& path) const {
+std::optional<Failure> Opener::openPath(const std::string& path) const {
   auto real = paths_.admit(path);
-  if (!real || !exports_.opens(*real)) throw OpError(pathNotAllowed(path));
-  startDesktopOpener(real->native());
+  if (!real || !exports_.opens(*real)) return Failure{pathNotAllowed(path), std::nullopt};
+  return startDesktopOpener(real->native());
 }
 
-void startDesktopOpener(const std::string& target) {
+std::optional<Failure> startDesktopOpener(const std::string& target) {
   const char* argv[] = {"xdg-open", target.c_str(), nullptr};
   GError* error = nullptr;
   // Without G_SPAWN_DO_NOT_REAP_CHILD the child is reaped for us; nothing waits for it.
@@ -38,18 +38,34 @@ void startDesktopOpener(const std::string& target) {
                      &error)) {
     const std::string text = error->message;
     g_error_free(error);
-    throw OpError("Failed to start xdg-open: " + text);
+    return Failure{"Failed to start xdg-open: " + text, std::nullopt};
   }
+  return std::nullopt;
 }
 
+namespace {
+
+using TextArg = Result<std::string> (OpArgs::*)(const char* key) const;
+
+// Opens what the argument `key`, read by `read`, names with `open`, or rejects naming the fault.
+template <class Open>
+Answer openWith(const OpCall& call, const char* op, const char* key, TextArg read, Open open) {
+  const Result<std::string> target = (OpArgs(call.args, op).*read)(key);
+  if (!target) return Answer::error(target.failure());
+  const std::optional<Failure> refused = open(*target);
+  return refused ? Answer::error(*refused) : Answer::null();
+}
+
+}  // namespace
+
 void addOpenerOperations(PluginRouter& router, const Opener& opener) {
-  router.addSync("opener.open_url", [&opener](const Json& json) -> Json {
-    opener.openUrl(OpArgs(json, "opener.open_url").text("url"));
-    return nullptr;
+  router.addSync("opener.open_url", [&opener](const OpCall& call) {
+    return openWith(call, "opener.open_url", "url", &OpArgs::text,
+                    [&opener](const std::string& url) { return opener.openUrl(url); });
   });
-  router.addSync("opener.open_path", [&opener](const Json& json) -> Json {
-    opener.openPath(OpArgs(json, "opener.open_path").path("path"));
-    return nullptr;
+  router.addSync("opener.open_path", [&opener](const OpCall& call) {
+    return openWith(call, "opener.open_path", "path", &OpArgs::path,
+                    [&opener](const std::string& path) { return opener.openPath(path); });
   });
 }
 

@@ -20,7 +20,10 @@ std::string joinPaths(const std::vector<std::string>& parts) {
 }
 
 void addPathOperations(PluginRouter& router) {
-  router.addSync("path.join", [](const Json& json) -> Json { return joinPaths(OpArgs(json, "path.join").pathList("paths")); });
+  router.addSync("path.join", [](const OpCall& call) {
+    const Result<std::vector<std::string>> paths = OpArgs(call.args, "path.join").pathList("paths");
+    return paths ? Answer::value(joinPaths(*paths)) : Answer::error(paths.failure());
+  });
 }
 
 }  // namespace kalverin

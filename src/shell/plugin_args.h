@@ -1,5 +1,5 @@
-// Strict getters for the arguments of a plug-in operation; a missing or
-// ill-typed argument throws OpError naming the key and the operation.
+// Strict getters for the arguments of a plug-in operation; a missing or ill-typed argument
+// gives the rejection naming the key and the operation, for the operation to answer with.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +18,21 @@ class OpArgs {
   OpArgs(const Json& args, std::string op, const std::optional<SealedBytes>& bytes)
       : args_(args), op_(std::move(op)), bytes_(bytes) {}
 
-  std::string text(const char* key) const;
-  std::optional<std::string> optionalText(const char* key) const;
-  bool flag(const char* key, bool fallback) const;
-  std::vector<std::string> textList(const char* key) const;
+  Result<std::string> text(const char* key) const;
+  Result<std::optional<std::string>> optionalText(const char* key) const;
+  Result<bool> flag(const char* key, bool fallback) const;
+  Result<std::vector<std::string>> textList(const char* key) const;
   // Texts naming files or folders: one holding a NUL character is refused.
-  std::string path(const char* key) const;
-  std::optional<std::string> optionalPath(const char* key) const;
-  std::vector<std::string> pathList(const char* key) const;
+  Result<std::string> path(const char* key) const;
+  Result<std::optional<std::string>> optionalPath(const char* key) const;
+  Result<std::vector<std::string>> pathList(const char* key) const;
   // A list of numbers 0 to 255, or {"$bytes": true} for the call's byte payload.
-  SealedBytes bytes(const char* key) const;
+  Result<SealedBytes> bytes(const char* key) const;
   // Absent or null gives nullptr; otherwise the raw value.
   const Json& raw(const char* key) const;
 
-  [[noreturn]] void fail(const char* key, const std::string& reason) const;
+  // The rejection "invalid args `key` for operation `op`: reason".
+  Failure fail(const char* key, const std::string& reason) const;
 
  private:
   static const std::optional<SealedBytes>& noBytes() {

@@ -11,27 +11,17 @@ const Json& objectOr(const Json& args) {
   return args.is_object() ? args : empty;
 }
 
-// Runs an operation, turning what it throws into its rejection.
-template <class Run>
-void guarded(const std::shared_ptr<Reply>& reply, Run&& run) {
-  try {
-    run();
-  } catch (const std::exception& error) {
-    reply->reject(error.what());
-  }
-}
-
 }  // namespace
 
 void PluginRouter::add(const std::string& op, PluginOp run) {
   if (!ops_.emplace(op, Entry{std::move(run), nullptr}).second) throw std::logic_error("duplicate plug-in operation " + op);
 }
 
-void PluginRouter::addSync(const std::string& op, SyncPluginOp run) {
-  add(op, [run = std::move(run)](const OpCall& call, std::shared_ptr<Reply> reply) { reply->resolve(run(call.args)); });
+void PluginRouter::addSync(const std::string& op, AnsweringOp run) {
+  add(op, [run = std::move(run)](const OpCall& call, std::shared_ptr<Reply> reply) { reply->complete(run(call)); });
 }
 
-void PluginRouter::addOnFileThread(const std::string& op, FileOp run) {
+void PluginRouter::addOnFileThread(const std::string& op, AnsweringOp run) {
   if (!ops_.emplace(op, Entry{nullptr, std::move(run)}).second) {
     throw std::logic_error("duplicate plug-in operation " + op);
   }
@@ -49,17 +39,15 @@ void PluginRouter::call(const std::string& window, const std::string& op, CallAr
     return;
   }
   if (it->second.run) {
-    guarded(reply, [&] {
-      const Json parsed = args.parsed();
-      it->second.run(OpCall{window, objectOr(parsed), args.bytes()}, reply);
-    });
+    const auto parsed = args.parsed();
+    if (!parsed) return reply->reject(parsed.failure().detail);
+    it->second.run(OpCall{window, objectOr(*parsed), args.bytes()}, reply);
     return;
   }
   auto job = [run = it->second.onFileThread, window, args = std::move(args), reply] {
-    guarded(reply, [&] {
-      const Json parsed = args.parsed();
-      reply->complete(run(OpCall{window, objectOr(parsed), args.bytes()}).written());
-    });
+    const auto parsed = args.parsed();
+    if (!parsed) return reply->reject(parsed.failure().detail);
+    reply->complete(run(OpCall{window, objectOr(*parsed), args.bytes()}).written());
   };
   try {
     fileThread_.post(std::move(job));

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "lib/call_args.h"
@@ -16,33 +15,28 @@
 
 namespace kalverin {
 
-// Thrown by an operation to reject the call with its text.
-struct OpError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 struct OpCall {
   const std::string& window;  // label of the calling window
   const Json& args;
   const std::optional<SealedBytes>& bytes;  // the call's byte payload, if any
 };
 
-// An operation answers through the reply, now or later (dialogs, the secret store).
+// An operation answers through the reply, now or later (dialogs, the secret store), a
+// rejection with its text included.
 using PluginOp = std::function<void(const OpCall& call, std::shared_ptr<Reply> reply)>;
-// An operation that answers at once; it throws OpError to reject.
-using SyncPluginOp = std::function<Json(const Json& args)>;
-// An operation of the file thread; it throws OpError to reject.
-using FileOp = std::function<Answer(const OpCall& call)>;
+// An operation that gives its answer, or its rejection as an error answer, when it returns.
+using AnsweringOp = std::function<Answer(const OpCall& call)>;
 
 class PluginRouter {
  public:
   explicit PluginRouter(GrantChecker grants) : grants_(std::move(grants)) {}
 
   void add(const std::string& op, PluginOp run);
-  void addSync(const std::string& op, SyncPluginOp run);
+  // Runs inside the call on the GUI thread.
+  void addSync(const std::string& op, AnsweringOp run);
   // Runs on the router's file thread, one call after another in arrival order, so the
   // window never waits for a disk or a large file; its arguments are read there too.
-  void addOnFileThread(const std::string& op, FileOp run);
+  void addOnFileThread(const std::string& op, AnsweringOp run);
 
   // Refuses an operation outside the grant, then runs it; never throws.
   void call(const std::string& window, const std::string& op, CallArgs args, const std::shared_ptr<Reply>& reply);
@@ -52,7 +46,7 @@ class PluginRouter {
  private:
   struct Entry {
     PluginOp run;
-    FileOp onFileThread;
+    AnsweringOp onFileThread;
   };
   GrantChecker grants_;
   std::map<std::string, Entry> ops_;

@@ -70,11 +70,7 @@ void Plugins::openNewWindow(const std::string& label, const std::string& uri) co
     g_warning("%s", refused->c_str());
     return;
   }
-  try {
-    opener_.openUrl(uri);
-  } catch (const OpError& error) {
-    g_warning("%s", error.what());
-  }
+  if (auto refused = opener_.openUrl(uri)) g_warning("%s", refused->detail.c_str());
 }
 
 }  // namespace kalverin

@@ -39,7 +39,8 @@ bool rejected(Pending& pending, GError* error) {
 void addSecretOperations(PluginRouter& router, const std::string& identifier) {
   auto schema = std::make_shared<Schema>(identifier);
   router.add("secret.get", [schema](const OpCall& call, std::shared_ptr<Reply> reply) {
-    const std::string key = OpArgs(call.args, "secret.get").text("key");
+    const Result<std::string> key = OpArgs(call.args, "secret.get").text("key");
+    if (!key) return reply->reject(key.failure().detail);
     secret_password_lookup(
         &schema->schema, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
@@ -50,25 +51,28 @@ void addSecretOperations(PluginRouter& router, const std::string& identifier) {
           pending->reply->resolve(value ? Json(value) : Json());
           secret_password_free(value);
         },
-        new Pending{std::move(reply), "Failed to read secret"}, "key", key.c_str(), nullptr);
+        new Pending{std::move(reply), "Failed to read secret"}, "key", key->c_str(), nullptr);
   });
   router.add("secret.set", [schema](const OpCall& call, std::shared_ptr<Reply> reply) {
     const OpArgs args(call.args, "secret.set");
-    const std::string key = args.text("key");
-    const std::string value = args.text("value");
-    const std::string label = schema->name + ": " + key;
+    const Result<std::string> key = args.text("key");
+    if (!key) return reply->reject(key.failure().detail);
+    const Result<std::string> value = args.text("value");
+    if (!value) return reply->reject(value.failure().detail);
+    const std::string label = schema->name + ": " + *key;
     secret_password_store(
-        &schema->schema, SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
+        &schema->schema, SECRET_COLLECTION_DEFAULT, label.c_str(), value->c_str(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
           GError* error = nullptr;
           secret_password_store_finish(result, &error);
           if (!rejected(*pending, error)) pending->reply->resolve(nullptr);
         },
-        new Pending{std::move(reply), "Failed to store secret"}, "key", key.c_str(), nullptr);
+        new Pending{std::move(reply), "Failed to store secret"}, "key", key->c_str(), nullptr);
   });
   router.add("secret.delete", [schema](const OpCall& call, std::shared_ptr<Reply> reply) {
-    const std::string key = OpArgs(call.args, "secret.delete").text("key");
+    const Result<std::string> key = OpArgs(call.args, "secret.delete").text("key");
+    if (!key) return reply->reject(key.failure().detail);
     secret_password_clear(
         &schema->schema, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
@@ -77,7 +81,7 @@ void addSecretOperations(PluginRouter& router, const std::string& identifier) {
           secret_password_clear_finish(result, &error);  // false without error: nothing was stored
           if (!rejected(*pending, error)) pending->reply->resolve(nullptr);
         },
-        new Pending{std::move(reply), "Failed to delete secret"}, "key", key.c_str(), nullptr);
+        new Pending{std::move(reply), "Failed to delete secret"}, "key", key->c_str(), nullptr);
   });
 }
 

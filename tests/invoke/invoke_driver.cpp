@@ -97,7 +97,7 @@ class DriverAppHandle : public AppHandle {
  public:
   explicit DriverAppHandle(std::optional<std::string> pickedFolder) : pickedFolder_(std::move(pickedFolder)) {}
   std::filesystem::path resourceDir() const override { return KALVERIN_SOURCE_RESOURCES_DIR; }
-  std::optional<std::string> pickFolder() override { return pickedFolder_; }
+  Result<std::optional<std::string>> pickFolder() override { return pickedFolder_; }
 
  private:
   std::optional<std::string> pickedFolder_;

@@ -171,6 +171,60 @@ TEST(CommandsThroughTheDispatcher, EveryPathArgumentRefusesANulCharacter) {
   EXPECT_EQ(entries(home.path()), std::vector<std::string>{"secret.json"}) << "no stray folder or file";
 }
 
+// Each command's arguments come from its own table: a key the page leaves out, misspells or
+// sends with another type rejects the call naming that key and command, and nothing runs;
+// null stands for an optional argument left out.
+TEST(CommandsThroughTheDispatcher, ArgumentFaultsRejectTheCallBeforeTheCommandRuns) {
+  TempFolder home;
+  const std::string root = home.path().string();
+  const std::string index = root + "/shows-index.json";
+  const Json channel = {{"__channel", 1}};
+  const auto rejected = [](const std::string& key, const std::string& cmd, const std::string& reason) {
+    return Json{{"error", "invalid args `" + key + "` for command `" + cmd + "`: " + reason}};
+  };
+  const auto missing = [&](const std::string& key, const std::string& cmd) {
+    return rejected(key, cmd, "command " + cmd + " missing required key " + key);
+  };
+  const std::vector<Call> calls = {
+      // Missing keys, and keys misspelt in letter case or in full.
+      {"greet", Json::object(), missing("name", "greet")},
+      {"read_user_library", {{"Path", root}}, missing("path", "read_user_library")},
+      {"import_mvr", {{"filepath", root + "/a.mvr"}, {"onProgress", channel}}, missing("filePath", "import_mvr")},
+      {"import_mvr", {{"filePath", root + "/a.mvr"}, {"progress", channel}}, missing("onProgress", "import_mvr")},
+      {"write_show_index", {{"indexPath", index}, {"contents", "{}"}}, missing("content", "write_show_index")},
+      {"read_cached_mesh", {{"dataDir", root}, {"sourcePath", root}, {"cachekey", "k"}},
+       missing("cacheKey", "read_cached_mesh")},
+      {"gdtf_download_file", {{"RID", 1}}, missing("rid", "gdtf_download_file")},
+      // Values of another type; null is no text where a text is required.
+      {"write_settings_file", {{"path", root + "/KALVERIN_data/settings/a.json"}, {"content", nullptr}},
+       rejected("content", "write_settings_file", "invalid type: null, expected a string")},
+      {"import_mvr", {{"filePath", root + "/a.mvr"}, {"gdtfOutputDir", 3}, {"onProgress", channel}},
+       rejected("gdtfOutputDir", "import_mvr", "invalid type: number, expected a string or null")},
+      {"import_mvr", {{"filePath", root + "/a.mvr"}, {"onProgress", "1"}},
+       rejected("onProgress", "import_mvr", "invalid type: string, expected a message channel")},
+      {"resolve_gdtf_specs", {{"dir", root}, {"specs", "a.gdtf"}},
+       rejected("specs", "resolve_gdtf_specs", "invalid type: string, expected a list of strings")},
+      {"write_cached_mesh", {{"dataDir", root}, {"sourcePath", root}, {"cacheKey", "k"}, {"data", {1, 256}}},
+       rejected("data", "write_cached_mesh", "invalid value at index 1: 256, expected an integer from 0 to 255")},
+      {"gdtf_download_file", {{"rid", "7"}},
+       rejected("rid", "gdtf_download_file", "invalid type: string, expected an integer from 0 to 4294967295")},
+      {"export_mvr", {{"showJson", "{}"}, {"outputPath", root + "/a.mvr"}, {"filesToEmbed", {{"a", "b", "c"}}}},
+       rejected("filesToEmbed", "export_mvr", "invalid length 3, expected fewer elements in array")},
+      {"export_mvr", {{"showJson", "{}"}, {"outputPath", root + "/a.mvr"}, {"filesToEmbed", {{"a"}}}},
+       rejected("filesToEmbed", "export_mvr", "invalid length 1, expected struct EmbedEntry with 2 elements")},
+      // The first faulty argument in the table's order decides.
+      {"copy_3d_asset", {{"dataDir", 2}}, missing("sourcePath", "copy_3d_asset")},
+      {"write_user_library", {{"path", root + "/lib.json"}, {"content", 1}, {"expectedContent", 2}},
+       rejected("content", "write_user_library", "invalid type: number, expected a string")},
+      // Optional arguments: null and absent alike mean not given.
+      {"write_show_index", {{"indexPath", index}, {"content", "{\"shows\":[]}"}, {"expectedContent", nullptr}},
+       {{"ok", nullptr}}},
+      {"read_show_index", {{"indexPath", index}}, {{"ok", "{\"shows\":[]}"}}},
+  };
+  expectAnswers(calls, session(calls));
+  EXPECT_EQ(entries(home.path()), std::vector<std::string>{"shows-index.json"}) << "only the accepted call wrote";
+}
+
 // A fixture-type spec is a file name; one holding a NUL names no file and stays unresolved.
 TEST(CommandsThroughTheDispatcher, ASpecHoldingANulIsNotResolved) {
   TempFolder folder;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "command_runner.h"
 #include "commands/dialog.h"
 
@@ -14,10 +12,10 @@ class ScriptedChooser : public AppHandle {
   enum class Outcome { Picked, Cancelled, Broken };
   ScriptedChooser(Outcome outcome, std::string folder) : outcome_(outcome), folder_(std::move(folder)) {}
   std::filesystem::path resourceDir() const override { return {}; }
-  std::optional<std::string> pickFolder() override {
-    if (outcome_ == Outcome::Broken) throw std::runtime_error("channel closed");
-    if (outcome_ == Outcome::Cancelled) return std::nullopt;
-    return folder_;
+  Result<std::optional<std::string>> pickFolder() override {
+    if (outcome_ == Outcome::Broken) return Failure{"channel closed", std::nullopt};
+    if (outcome_ == Outcome::Cancelled) return std::optional<std::string>();
+    return std::optional<std::string>(folder_);
   }
 
  private:

@@ -125,7 +125,7 @@ class RecordingChannel : public ProgressChannel {
 class FakeApp : public AppHandle {
  public:
   std::filesystem::path resourceDir() const override { return "/resources"; }
-  std::optional<std::string> pickFolder() override { return "/picked"; }
+  Result<std::optional<std::string>> pickFolder() override { return std::optional<std::string>("/picked"); }
 };
 
 class DispatcherTest : public ::testing::Test {
@@ -160,7 +160,7 @@ class DispatcherTest : public ::testing::Test {
 };
 
 CommandSpec answering(std::string name, Runs runs, std::vector<ArgSpec> args, Json answer = "done") {
-  return {std::move(name), runs, std::move(args), [answer](const Args&) { return Answer::value(answer); }};
+  return {std::move(name), runs, std::move(args), [answer](ArgValues&&) { return Answer::value(answer); }};
 }
 
 Json numbers(std::string_view bytes) {
@@ -169,8 +169,9 @@ Json numbers(std::string_view bytes) {
   return list;
 }
 
-void refuseNamelessEntries(const Json& value) {
-  if (!value.is_object() || !value.contains("archiveName")) throw std::invalid_argument("entry without archiveName");
+std::optional<std::string> refuseNamelessEntries(const Json& value) {
+  if (!value.is_object() || !value.contains("archiveName")) return "entry without archiveName";
+  return std::nullopt;
 }
 
 TEST_F(DispatcherTest, DecodesInOrderAndRejectsTheFirstBadArgumentWithItsText) {
@@ -262,7 +263,7 @@ TEST_F(DispatcherTest, DecodesInOrderAndRejectsTheFirstBadArgumentWithItsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
     bool ran = false;
-    auto dispatcher = make({{"fake", Runs::Gui, c.args, [&](const Args&) {
+    auto dispatcher = make({{"fake", Runs::Gui, c.args, [&](ArgValues&&) {
                                ran = true;
                                return Answer::null();
                              }}});
@@ -281,33 +282,44 @@ TEST_F(DispatcherTest, DecodesInOrderAndRejectsTheFirstBadArgumentWithItsText) {
 
 TEST_F(DispatcherTest, HandsTheDecodedValuesToTheCommand) {
   Json seen;
-  auto dispatcher = make({{"all_kinds",
-                           Runs::Gui,
-                           {{"text", ArgKind::Text},
-                            {"absent", ArgKind::OptionalText},
-                            {"null", ArgKind::OptionalText},
-                            {"given", ArgKind::OptionalText},
-                            {"list", ArgKind::TextList},
-                            {"bytes", ArgKind::Bytes},
-                            {"rid", ArgKind::U32},
-                            {"record", ArgKind::Record, [](const Json&) {}},
-                            {"onProgress", ArgKind::Channel},
-                            {"", ArgKind::App},
-                            {"", ArgKind::GdtfSession}},
-                           [&](const Args& args) {
-                             seen = Json{{"text", args.text("text")},
-                                         {"absent", args.optionalText("absent").has_value()},
-                                         {"null", args.optionalText("null").has_value()},
-                                         {"given", *args.optionalText("given")},
-                                         {"list", args.textList("list")},
-                                         {"bytes", numbers(args.bytes("bytes").view())},
-                                         {"rid", args.u32("rid")},
-                                         {"record", args.record("record")},
-                                         {"resources", args.app().resourceDir().string()},
-                                         {"baseUrl", args.session()->baseUrl()}};
-                             args.channel("onProgress").send({{"stage", "preparing"}});
-                             return Answer::value("ok");
-                           }}});
+  struct AllKinds {
+    std::string text;
+    std::optional<std::string> absent, null, given;
+    std::vector<std::string> list;
+    std::optional<SealedBytes> bytes;
+    std::uint32_t rid = 0;
+    Json record;
+    std::shared_ptr<ProgressChannel> onProgress;
+    AppHandle* app = nullptr;
+    std::shared_ptr<GdtfSession> session;
+  };
+  const auto anyJson = +[](const Json& value) -> Result<Json> { return value; };
+  auto dispatcher = make({command<AllKinds>("all_kinds", Runs::Gui,
+                                            {arg<ArgKind::Text>("text", &AllKinds::text),
+                                             arg<ArgKind::OptionalText>("absent", &AllKinds::absent),
+                                             arg<ArgKind::OptionalText>("null", &AllKinds::null),
+                                             arg<ArgKind::OptionalText>("given", &AllKinds::given),
+                                             arg<ArgKind::TextList>("list", &AllKinds::list),
+                                             arg<ArgKind::Bytes>("bytes", &AllKinds::bytes),
+                                             arg<ArgKind::U32>("rid", &AllKinds::rid),
+                                             recordArg("record", &AllKinds::record, anyJson),
+                                             arg<ArgKind::Channel>("onProgress", &AllKinds::onProgress),
+                                             arg<ArgKind::App>(&AllKinds::app),
+                                             arg<ArgKind::GdtfSession>(&AllKinds::session)},
+                                            [&](const AllKinds& args) {
+                                              seen = Json{{"text", args.text},
+                                                          {"absent", args.absent.has_value()},
+                                                          {"null", args.null.has_value()},
+                                                          {"given", *args.given},
+                                                          {"list", args.list},
+                                                          {"bytes", numbers(args.bytes->view())},
+                                                          {"rid", args.rid},
+                                                          {"record", args.record},
+                                                          {"resources", args.app->resourceDir().string()},
+                                                          {"baseUrl", args.session->baseUrl()}};
+                                              args.onProgress->send({{"stage", "preparing"}});
+                                              return Answer::value("ok");
+                                            })});
   const auto reply = call(dispatcher, "all_kinds", Json::parse(R"({
     "text": "café", "null": null, "given": "/out", "list": ["a", "b"], "bytes": [0, 7, 255],
     "rid": 4294967295, "record": [{"archiveName": "a"}], "onProgress": {"__channel": 12}, "extra": true})"));
@@ -337,8 +349,8 @@ TEST_F(DispatcherTest, RefusesTwoCommandsOfOneName) {
 
 TEST_F(DispatcherTest, CommandErrorsRejectWithTheirTextUnchanged) {
   auto dispatcher = make({{"read_gdtf_file", Runs::Gui, {},
-                           [](const Args&) { return Answer::error("File not found in GDTF: models/a.3ds"); }},
-                          {"throws", Runs::Gui, {}, [](const Args&) -> Answer { throw std::runtime_error("boom"); }}});
+                           [](ArgValues&&) { return Answer::error("File not found in GDTF: models/a.3ds"); }},
+                          {"throws", Runs::Gui, {}, [](ArgValues&&) -> Answer { throw std::runtime_error("boom"); }}});
   EXPECT_EQ(call(dispatcher, "read_gdtf_file", Json::object())->error(), "File not found in GDTF: models/a.3ds");
   // A stray exception still answers the call once, with a text.
   const auto reply = call(dispatcher, "throws", Json::object());
@@ -348,10 +360,14 @@ TEST_F(DispatcherTest, CommandErrorsRejectWithTheirTextUnchanged) {
 
 TEST_F(DispatcherTest, GuiCommandsRunInsideTheCallOnTheCallingThread) {
   std::thread::id ranOn;
-  auto dispatcher = make({{"greet", Runs::Gui, {{"name", ArgKind::Text}}, [&](const Args& args) {
-                             ranOn = std::this_thread::get_id();
-                             return Answer::value("Hello, " + args.text("name") + "!");
-                           }}});
+  struct Greet {
+    std::string name;
+  };
+  auto dispatcher = make({command<Greet>("greet", Runs::Gui, {arg<ArgKind::Text>("name", &Greet::name)},
+                                         [&](const Greet& args) {
+                                           ranOn = std::this_thread::get_id();
+                                           return Answer::value("Hello, " + args.name + "!");
+                                         })});
   const auto reply = call(dispatcher, "greet", {{"name", "Ada"}});
   EXPECT_EQ(reply->value(), Json("Hello, Ada!"));
   EXPECT_EQ(ranOn, std::this_thread::get_id());
@@ -362,14 +378,18 @@ TEST_F(DispatcherTest, WorkerAndTaskCommandsAnswerThroughThePostedFunction) {
   for (Runs runs : {Runs::Worker, Runs::Task}) {
     SCOPED_TRACE(runs == Runs::Worker ? "worker" : "task");
     std::promise<std::thread::id> ranOn;
-    auto dispatcher = make({{"import_mvr",
-                             runs,
-                             {{"filePath", ArgKind::Text}, {"onProgress", ArgKind::Channel}},
-                             [&](const Args& args) {
-                               ranOn.set_value(std::this_thread::get_id());
-                               for (int i = 0; i < 3; ++i) args.channel("onProgress").send({{"completed", i}});
-                               return Answer::value({{"success", true}});
-                             }}});
+    struct Import {
+      std::string filePath;
+      std::shared_ptr<ProgressChannel> onProgress;
+    };
+    auto dispatcher = make({command<Import>("import_mvr", runs,
+                                            {arg<ArgKind::Text>("filePath", &Import::filePath),
+                                             arg<ArgKind::Channel>("onProgress", &Import::onProgress)},
+                                            [&](const Import& args) {
+                                              ranOn.set_value(std::this_thread::get_id());
+                                              for (int i = 0; i < 3; ++i) args.onProgress->send({{"completed", i}});
+                                              return Answer::value({{"success", true}});
+                                            })});
     const auto reply = call(dispatcher, "import_mvr", Json::parse(R"({"filePath": "a.mvr", "onProgress": {"__channel": 1}})"));
     ASSERT_TRUE(queue.waitFor(1));
     EXPECT_NE(ranOn.get_future().get(), std::this_thread::get_id());
@@ -401,7 +421,7 @@ TEST_F(DispatcherTest, AsynchronousCommandsReadTheirArgumentsWhereTheyRun) {
     SCOPED_TRACE(c.rejection);
     bool ran = false;
     auto dispatcher = make({{"gdtf_download_file", Runs::Task, {{"", ArgKind::GdtfSession}, {"rid", ArgKind::U32}},
-                             [&](const Args&) {
+                             [&](ArgValues&&) {
                                ran = true;
                                return Answer::null();
                              }}});
@@ -433,10 +453,16 @@ TEST_F(DispatcherTest, RefusesArgumentsNestedDeeperThanTheReadersAllow) {
   };
   for (const auto& c : cases) {
     std::size_t decoded = 0;
-    auto dispatcher = make({{"export_mvr", Runs::Gui, {{"filesToEmbed", ArgKind::Record}}, [&](const Args& args) {
-                               decoded = args.record("filesToEmbed").size();
-                               return Answer::null();
-                             }}});
+    struct Export {
+      Json filesToEmbed;
+    };
+    const auto anyJson = +[](const Json& value) -> Result<Json> { return value; };
+    auto dispatcher = make({command<Export>("export_mvr", Runs::Gui,
+                                            {recordArg("filesToEmbed", &Export::filesToEmbed, anyJson)},
+                                            [&](const Export& args) {
+                                              decoded = args.filesToEmbed.size();
+                                              return Answer::null();
+                                            })});
     const auto reply = callWith(dispatcher, "export_mvr", CallArgs::text(c.args, std::nullopt));
     if (c.rejection) EXPECT_EQ(reply->error(), c.rejection) << c.args.size();
     else EXPECT_EQ(decoded, 1u) << c.args.size();
@@ -445,10 +471,14 @@ TEST_F(DispatcherTest, RefusesArgumentsNestedDeeperThanTheReadersAllow) {
 
 TEST_F(DispatcherTest, BytesArgumentsMayStandForTheCallsBytes) {
   std::string seen;
-  auto dispatcher = make({{"write_cached_mesh", Runs::Gui, {{"data", ArgKind::Bytes}}, [&](const Args& args) {
-                             seen = args.bytes("data").view();
-                             return Answer::null();
-                           }}});
+  struct Write {
+    std::optional<SealedBytes> data;
+  };
+  auto dispatcher = make({command<Write>("write_cached_mesh", Runs::Gui, {arg<ArgKind::Bytes>("data", &Write::data)},
+                                         [&](const Write& args) {
+                                           seen = args.data->view();
+                                           return Answer::null();
+                                         })});
   const std::string payload("\0\x01\xffbytes", 8);
   EXPECT_EQ(callWith(dispatcher, "write_cached_mesh", CallArgs::text(R"({"data": {"$bytes": true}})",
                                                                   SealedBytes::copyOf(payload)))
@@ -463,7 +493,7 @@ TEST_F(DispatcherTest, BytesArgumentsMayStandForTheCallsBytes) {
 
 TEST_F(DispatcherTest, AnswersOffTheGuiThreadAreWrittenWhereTheCommandRan) {
   // The posted function only hands the answer on: its text, and its bytes beside it.
-  auto dispatcher = make({{"read_gdtf_file", Runs::Worker, {}, [](const Args&) {
+  auto dispatcher = make({{"read_gdtf_file", Runs::Worker, {}, [](ArgValues&&) {
                              return Answer::withBytes({{"success", true}, {"data", nullptr}, {"error", nullptr}}, "data",
                                                       SealedBytes::copyOf("\x01\x02"));
                            }}});
@@ -477,7 +507,7 @@ TEST_F(DispatcherTest, AnswersOffTheGuiThreadAreWrittenWhereTheCommandRan) {
 
   // A long text is written into a memory file, ready to cross as a descriptor.
   const std::string list(Answer::kInlineTextLimit, 'r');
-  auto listing = make({{"gdtf_get_list", Runs::Task, {}, [&](const Args&) { return Answer::value({{"list", list}}); }}});
+  auto listing = make({{"gdtf_get_list", Runs::Task, {}, [&](ArgValues&&) { return Answer::value({{"list", list}}); }}});
   const auto long_ = call(listing, "gdtf_get_list", Json::object());
   ASSERT_TRUE(queue.waitFor(1));
   queue.runAll();
@@ -492,12 +522,17 @@ TEST_F(DispatcherTest, WorkerCommandsRunOneAfterAnother) {
     std::lock_guard lock(mutex);
     events.push_back(std::move(event));
   };
-  auto dispatcher = make({{"export_mvr", Runs::Worker, {{"outputPath", ArgKind::Text}}, [&](const Args& args) {
-                             note("start " + args.text("outputPath"));
-                             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                             note("end " + args.text("outputPath"));
-                             return Answer::null();
-                           }}});
+  struct Export {
+    std::string outputPath;
+  };
+  auto dispatcher = make({command<Export>("export_mvr", Runs::Worker,
+                                          {arg<ArgKind::Text>("outputPath", &Export::outputPath)},
+                                          [&](const Export& args) {
+                                            note("start " + args.outputPath);
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                            note("end " + args.outputPath);
+                                            return Answer::null();
+                                          })});
   const auto first = call(dispatcher, "export_mvr", {{"outputPath", "a"}});
   const auto second = call(dispatcher, "export_mvr", {{"outputPath", "b"}});
   ASSERT_TRUE(queue.waitFor(2));
@@ -512,11 +547,11 @@ TEST_F(DispatcherTest, ArchiveCommandsRunBesideTheFileWorker) {
   std::promise<void> saved;
   auto savedFuture = saved.get_future().share();
   auto dispatcher = make({{"import_mvr", Runs::Archive, {},
-                           [&](const Args&) {
+                           [&](ArgValues&&) {
                              const bool met = savedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
                              return Answer::value(met);
                            }},
-                          {"write_show_index", Runs::Worker, {}, [&](const Args&) {
+                          {"write_show_index", Runs::Worker, {}, [&](ArgValues&&) {
                              saved.set_value();
                              return Answer::null();
                            }}});
@@ -533,12 +568,12 @@ TEST_F(DispatcherTest, TasksRunAlongsideEachOther) {
   std::promise<void> secondRan;
   auto secondRanFuture = secondRan.get_future().share();
   auto dispatcher = make({{"gdtf_login", Runs::Task, {},
-                           [&](const Args&) {
+                           [&](ArgValues&&) {
                              const bool met =
                                  secondRanFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
                              return Answer::value(met);
                            }},
-                          {"test_gdtf_connection", Runs::Task, {}, [&](const Args&) {
+                          {"test_gdtf_connection", Runs::Task, {}, [&](ArgValues&&) {
                              secondRan.set_value();
                              return Answer::value(true);
                            }}});

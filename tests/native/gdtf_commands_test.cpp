@@ -20,7 +20,7 @@ class ResourceFolder : public AppHandle {
  public:
   explicit ResourceFolder(std::filesystem::path dir) : dir_(std::move(dir)) {}
   std::filesystem::path resourceDir() const override { return dir_; }
-  std::optional<std::string> pickFolder() override { return std::nullopt; }
+  Result<std::optional<std::string>> pickFolder() override { return std::optional<std::string>(); }
 
  private:
   std::filesystem::path dir_;

@@ -77,31 +77,25 @@ class GdtfOnline : public ::testing::Test {
     session_ = std::make_shared<GdtfSession>(share_->baseUrl(), limits);
   }
 
-  Answer call(const std::string& name, Args args = {}) {
+  Answer call(const std::string& name, const Json& args = Json::object()) {
     for (const auto& spec : gdtfOnlineCommands()) {
       if (spec.name != name) continue;
-      args.set(Args::kSessionKey, session_);
-      return spec.run(args);
+      DispatcherServices services;
+      services.session = session_;
+      return testing::runSpec(spec, args, services);
     }
     ADD_FAILURE() << "no command " << name;
     return Answer::null();
   }
   Answer login(const std::string& user, const std::string& password) {
-    Args args;
-    args.set("user", user);
-    args.set("password", password);
-    return call("gdtf_login", args);
+    return call("gdtf_login", Json{{"user", user}, {"password", password}});
   }
   Answer testConnection(const std::string& email, const std::string& password) {
-    Args args;
-    args.set("email", email);
-    args.set("password", password);
-    return call("test_gdtf_connection", args);
+    return call("test_gdtf_connection", Json{{"email", email}, {"password", password}});
   }
   Answer download(std::uint32_t rid, std::optional<std::string> outputPath) {
-    Args args;
-    args.set("rid", rid);
-    if (outputPath) args.set("outputPath", *outputPath);
+    Json args{{"rid", rid}};
+    if (outputPath) args["outputPath"] = *outputPath;
     return call("gdtf_download_file", args);
   }
   // Each command that talks to the service, with arguments it accepts; a download goes to "f.gdtf".

@@ -171,15 +171,13 @@ TEST(ExportRecords, ReadsFilesToEmbedStrictly) {
       {Json::parse(R"(["a"])"), "invalid type: string \"a\", expected struct EmbedEntry"},
   };
   for (const auto& c : cases) {
-    std::string reason;
-    try {
-      readEmbedEntries(c.value);
-    } catch (const std::invalid_argument& e) {
-      reason = e.what();
-    }
+    const auto read = readEmbedEntries(c.value);
+    const std::string reason = read ? "" : read.failure().detail;
     EXPECT_EQ(reason, c.reason) << c.value.dump();
   }
-  const auto entries = readEmbedEntries(cases[0].value);
+  const auto read = readEmbedEntries(cases[0].value);
+  ASSERT_TRUE(read);
+  const auto& entries = *read;
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].archiveName, "b.glb");
   EXPECT_EQ(entries[1].sourcePath, "/x/b.glb");

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "command_runner.h"
 #include "mvr/scene_writer.h"
 #include "mvr_test_support.h"
 
@@ -29,11 +30,8 @@ const CommandSpec& exportCommand() {
 }
 
 Json exportMvr(const std::string& showJson, const std::string& outputPath, const Json& files) {
-  Args args;
-  args.set("showJson", showJson);
-  args.set("outputPath", outputPath);
-  args.set("filesToEmbed", files);
-  const Answer answer = exportCommand().run(args);
+  const Json args{{"showJson", showJson}, {"outputPath", outputPath}, {"filesToEmbed", files}};
+  const Answer answer = testing::runSpec(exportCommand(), args, {});
   EXPECT_TRUE(answer.ok()) << answer.errorText();
   return answer.json();
 }
@@ -60,13 +58,9 @@ TEST(ExportMvr, IsAnArchiveCommandThatChecksItsFiles) {
   const char* keys[] = {"showJson", "outputPath", "filesToEmbed"};
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(command.args[i].key, keys[i]);
   ASSERT_TRUE(command.args[2].check);
-  EXPECT_NO_THROW(command.args[2].check(Json::parse(R"([["a","b"]])")));
-  try {
-    command.args[2].check(Json::parse(R"([["a","b","c"]])"));
-    FAIL() << "accepted";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "invalid length 3, expected fewer elements in array");
-  }
+  EXPECT_EQ(command.args[2].check(Json::parse(R"([["a","b"]])")), std::nullopt);
+  EXPECT_EQ(command.args[2].check(Json::parse(R"([["a","b","c"]])")),
+            "invalid length 3, expected fewer elements in array");
 }
 
 TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {

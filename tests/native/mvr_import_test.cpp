@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command_runner.h"
 #include "commands/mvr_export.h"
 #include "fixtures.h"
 #include "mvr/export_records.h"
@@ -54,13 +55,13 @@ struct Folders {
 Json importMvr(const std::string& path, const Folders& folders, RecordingChannel* channel = nullptr) {
   static const CommandFamily family = mvrImportCommands();
   auto recorder = std::make_shared<RecordingChannel>();
-  Args args;
-  args.set("filePath", path);
-  if (folders.gdtf) args.set("gdtfOutputDir", *folders.gdtf);
-  if (folders.mvr) args.set("mvrOutputDir", *folders.mvr);
-  if (folders.models) args.set("modelsOutputDir", *folders.models);
-  args.set("onProgress", std::static_pointer_cast<ProgressChannel>(recorder));
-  const Answer answer = family.at(0).run(args);
+  Json args{{"filePath", path}, {"onProgress", {{"__channel", 1}}}};
+  if (folders.gdtf) args["gdtfOutputDir"] = *folders.gdtf;
+  if (folders.mvr) args["mvrOutputDir"] = *folders.mvr;
+  if (folders.models) args["modelsOutputDir"] = *folders.models;
+  DispatcherServices services;
+  services.openChannel = [recorder](std::uint64_t) { return recorder; };
+  const Answer answer = testing::runSpec(family.at(0), args, services);
   EXPECT_TRUE(answer.isSerialized());
   if (channel) *channel = *recorder;
   return answer.json();
@@ -434,13 +435,14 @@ TEST(ImportMvr, AnswersRealShowsByteForByte) {
   static const CommandFamily family = mvrImportCommands();
   for (const std::string name : {"7-fixtures-sample", "scene_objects"}) {
     TempFolder dir;
-    Args args;
-    args.set("filePath", std::string(KALVERIN_TESTDATA_DIR) + "/mvr/" + name + ".mvr");
-    args.set("gdtfOutputDir", dir.file("gdtf"));
-    args.set("mvrOutputDir", dir.file("shows"));
-    args.set("modelsOutputDir", dir.file("3d"));
-    args.set("onProgress", std::static_pointer_cast<ProgressChannel>(std::make_shared<RecordingChannel>()));
-    const Answer answer = family.at(0).run(args);
+    const Json args{{"filePath", std::string(KALVERIN_TESTDATA_DIR) + "/mvr/" + name + ".mvr"},
+                    {"gdtfOutputDir", dir.file("gdtf")},
+                    {"mvrOutputDir", dir.file("shows")},
+                    {"modelsOutputDir", dir.file("3d")},
+                    {"onProgress", {{"__channel", 1}}}};
+    DispatcherServices services;
+    services.openChannel = [](std::uint64_t) { return std::make_shared<RecordingChannel>(); };
+    const Answer answer = testing::runSpec(family.at(0), args, services);
     EXPECT_EQ(answer.text(), readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/" + name + ".answer.json"))
         << name;
   }
@@ -519,11 +521,8 @@ TEST(ImportMvr, GivesBackEveryFieldThatWasExported) {
   TempFolder dir;
   const std::string show = readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/round_trip_show.json");
   const std::string output = dir.file("round.mvr");
-  Args exportArgs;
-  exportArgs.set("showJson", show);
-  exportArgs.set("outputPath", output);
-  exportArgs.set("filesToEmbed", Json::array());
-  EXPECT_EQ(mvrExportCommands().at(0).run(exportArgs).json().dump(),
+  const Json exportArgs{{"showJson", show}, {"outputPath", output}, {"filesToEmbed", Json::array()}};
+  EXPECT_EQ(testing::runSpec(mvrExportCommands().at(0), exportArgs, {}).json().dump(),
             Json({{"success", true}, {"filePath", output}, {"missingGdtf", Json::array()}, {"error", nullptr}}).dump());
   kalverin::testing::expectValidScene(kalverin::testing::readArchive(output).at(0).bytes);
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "command_runner.h"
 #include "commands/mvr_export.h"
 #include "mvr_test_support.h"
 #include "scene_readers.h"
@@ -17,11 +18,8 @@ const std::string kSchema = std::string(KALVERIN_SCHEMA_DIR) + "/mvr.xsd";
 
 // The archive `export_mvr` writes of the show, with nothing to embed.
 std::vector<kalverin::testing::ArchiveEntry> exported(const TempFolder& dir, const std::string& showJson) {
-  Args args;
-  args.set("showJson", showJson);
-  args.set("outputPath", dir.file("show.mvr"));
-  args.set("filesToEmbed", Json::array());
-  const Json result = mvrExportCommands().at(0).run(args).json();
+  const Json args{{"showJson", showJson}, {"outputPath", dir.file("show.mvr")}, {"filesToEmbed", Json::array()}};
+  const Json result = testing::runSpec(mvrExportCommands().at(0), args, {}).json();
   EXPECT_EQ(result["success"], true) << result.dump();
   return kalverin::testing::readArchive(dir.file("show.mvr"));
 }

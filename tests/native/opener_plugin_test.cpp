@@ -34,13 +34,10 @@ class OpenerTest : public TempHome {
   Opener opener() const { return Opener(applicationAccess().openUrls, *scope_, exports_); }
 
   std::string open(const std::string& pathTemplate) const {
-    try {
-      opener().openPath(expand(pathTemplate));
-      return "opened";
-    } catch (const OpError& error) {
-      const std::string text = error.what();
-      return text.rfind("Failed to start xdg-open", 0) == 0 ? "started" : text;
-    }
+    const auto refused = opener().openPath(expand(pathTemplate));
+    if (!refused) return "opened";
+    const std::string& text = refused->detail;
+    return text.rfind("Failed to start xdg-open", 0) == 0 ? "started" : text;
   }
 
   // Writes a file the way the page does, through the file plug-in.
