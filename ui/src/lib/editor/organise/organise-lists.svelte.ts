@@ -11,7 +11,6 @@ import { nextGroupName } from './group-texts';
 export interface OrganisePage {
   sceneManager(): SceneManager | null;
   selectedUuids(): string[];
-  markUnsaved(): void;
   raiseSceneVersion(): void;
 }
 
@@ -92,7 +91,6 @@ export class OrganiseLists {
       this.onLayers((m) => {
         m.setLayerColor(uuid, colour);
         this.page.raiseSceneVersion();
-        this.page.markUnsaved();
       }),
     onDelete: (uuid: string) => this.deleteAfterAsking('layer', uuid, () => this.refreshLayers()),
     onCreate: (name: string, colour: string) => this.onLayers((m) => m.createLayer(name, colour))
@@ -123,7 +121,6 @@ export class OrganiseLists {
         (m) => {
           const message = autoCreateMessage(m.autoCreatePositionsFromTrusses());
           this.page.raiseSceneVersion();
-          this.page.markUnsaved();
           notifications[message.variant](message.text);
         },
         () => this.refreshPositions()

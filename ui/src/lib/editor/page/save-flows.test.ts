@@ -69,7 +69,6 @@ const lastToast = () => notifications.toasts.at(-1)!;
 function pageOn(world: World, record: ShowRecord, options: { loadError?: string; listed?: boolean } = {}) {
   const dom = installFakeDom();
   const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
-  let unsaved = false;
   let modalOpen = false;
   let listed = options.listed ?? true;
   const loaded: string[] = [];
@@ -82,8 +81,6 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string;
     markListed: () => (listed = true),
     loadError: () => options.loadError ?? null,
     busy: () => false,
-    unsaved: () => unsaved,
-    setUnsaved: (value) => (unsaved = value),
     openSaveAsModal: () => (modalOpen = true),
     isSaveAsModalOpen: () => modalOpen,
     askAboutChangedFile: async (fileName) => {
@@ -93,10 +90,7 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string;
     loadPage: (url) => void loaded.push(url),
     closeWindow: () => void loaded.push('window closed')
   };
-  const change = () => {
-    sceneManager.files.markDirty();
-    unsaved = true;
-  };
+  const change = () => sceneManager.files.markDirty();
   return {
     world,
     record,
@@ -106,7 +100,7 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string;
     asked,
     answers,
     change,
-    unsaved: () => unsaved,
+    unsaved: () => sceneManager.hasUnsavedChanges(),
     modalOpen: () => modalOpen,
     listed: () => listed
   };

@@ -17,8 +17,6 @@ export interface EditorPageState {
   markListed(): void;
   loadError(): string | null;
   busy(): boolean; // an import or a show load runs
-  unsaved(): boolean;
-  setUnsaved(unsaved: boolean): void;
   openSaveAsModal(): void;
   isSaveAsModalOpen(): boolean;
   // Asks what to do about the show's file, changed on disk since it was loaded or last written.
@@ -64,14 +62,11 @@ export function createSaveFlows(page: EditorPageState) {
     if (listed ? await changeShow(record.id, changes) : await addShow({ ...record, ...changes, modified })) {
       Object.assign(record, changes, { modified });
       if (!listed) page.markListed();
-      // A change made while the file was written is not in it.
-      page.setUnsaved(sceneManager.hasUnsavedChanges());
       if (announce) notifications.success('Show saved');
       return true;
     }
     // Until the index holds the file's path, reopening the show would not find its file.
     sceneManager.files.markDirty();
-    page.setUnsaved(true);
     notifications.error('Scene saved, but the shows index could not be updated — retry saving.', {
       action: { label: 'Retry', fn: () => handleSave() }
     });
@@ -161,16 +156,18 @@ export function createSaveFlows(page: EditorPageState) {
     { label: 'Leave anyway', fn: leave }
   ];
 
+  const unsaved = () => page.sceneManager()?.hasUnsavedChanges() ?? false;
+
   function handleExit(): void {
     const leave = () => page.loadPage('/shows');
-    if (page.unsaved()) notifications.info(LEAVE_QUESTION, { actions: leaveAnswers(leave) });
+    if (unsaved()) notifications.info(LEAVE_QUESTION, { actions: leaveAnswers(leave) });
     else leave();
   }
 
   // The window's close request: held (true) while the user is asked, else it goes ahead. The
   // question stands until it is answered; a close asked again meanwhile keeps that one question.
   function handleCloseRequest(): boolean {
-    if (!page.unsaved()) return false;
+    if (!unsaved()) return false;
     const asking = notifications.toasts.some((toast) => toast.persistent && toast.message === LEAVE_QUESTION);
     if (!asking) {
       notifications.info(LEAVE_QUESTION, {

@@ -47,14 +47,14 @@ export interface SaveOptions {
   askForFile?: boolean;
 }
 
-// The show document's file and the show's unsaved flag. A save writes over the file only
-// while it is still the version the editor loaded or last wrote.
+// The show document's file and the show's unsaved flag, which the page reads as state. A save
+// writes over the file only while it is still the version the editor loaded or last wrote.
 export class FileManager extends Manager {
   private currentFilePath: string | null = null;
   // The version of the current file as this editor last saw it; null when it saw none.
   private currentVersion: string | null = null;
   private lastCopy: { path: string; version: string } | null = null;
-  private isDirty = false;
+  private isDirty = $state(false);
   // Counts the changes, so that a write knows whether the show changed while it ran.
   private changes = 0;
   // A write whose landing the unsaved-changes note waits for.
