@@ -4,7 +4,7 @@ import { ClassManager } from '../managers/class-manager';
 import { CloneManager } from '../managers/clone-manager';
 import { CommandHistory } from '../managers/command-history';
 import { EventManager } from '../managers/event-manager';
-import { FileManager, type SaveOptions, type SaveOutcome } from '../managers/file-manager.svelte';
+import { FileManager, type FileOperation, type SaveOptions, type SaveOutcome } from '../managers/file-manager.svelte';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
 import { labelledIn } from '../labels/label-lines';
@@ -27,7 +27,6 @@ import type { LabelConfig } from '../show-document/records/labels';
 import type { SavedView } from '../show-document/records/views';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
-import { notifications } from '$lib/services/notifications.svelte';
 import { onTechnicalFileEdit } from '$lib/services/technical-file';
 import { detachedMessages } from './detached-message';
 import { groupMoveMessage } from './group-move-message';
@@ -58,9 +57,12 @@ export interface SceneManagerConfig {
   onKeyDown?: (event: KeyboardEvent) => void;
   onFileLoaded?: (document: unknown, fileName: string) => void;
   onFileSaved?: (fileName: string) => void;
-  onError?: (error: unknown, operationName: string) => void;
+  onError?: (error: unknown, operationName: FileOperation) => void;
   onClonesChanged?: () => void;
   onObjectsRemoved?: (objects: Object3D[]) => void;
+  // What the user is told of an edit's side effects: objects let go of their truss, a group
+  // that left its members' layers.
+  onNotice?: (text: string) => void;
   // A renderer made elsewhere; tests build a scene manager without WebGL.
   renderer?: WebGLRenderer;
 }
@@ -155,7 +157,7 @@ export class SceneManager extends Scene {
     this.onAfterRender = () => this.partBatches.restore();
     const rigging = (this.riggingManager = this.own(
       new RiggingManager(this, (detached) => {
-        for (const message of detachedMessages(detached)) notifications.info(message);
+        for (const message of detachedMessages(detached)) config.onNotice?.(message);
       })
     ));
     this.layerManager = this.own(new LayerManager(this, (layer) => rigging.handleObjectRemoved(layer)));
@@ -411,7 +413,7 @@ export class SceneManager extends Scene {
   createGroup(name: string, uuids: string[]): Object3D {
     const objects = this.resolveObjects(uuids);
     const { group, movedAcrossLayers } = this.groupManager.createGroup(name, objects, this.activeLayer);
-    if (movedAcrossLayers > 0) notifications.info(groupMoveMessage(movedAcrossLayers, group.parent?.name));
+    if (movedAcrossLayers > 0) this.config.onNotice?.(groupMoveMessage(movedAcrossLayers, group.parent?.name));
     this.files.markDirty();
     return group;
   }

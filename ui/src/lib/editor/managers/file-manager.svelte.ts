@@ -8,10 +8,12 @@ import { markLoadStep } from '$lib/services/load-marks';
 import { noteShowWriting } from '$lib/services/page-recovery';
 import { Manager } from './manager';
 
+export type FileOperation = 'save' | 'saveAsJSON' | 'loadFromJSON';
+
 export interface FileManagerCallbacks {
   onFileLoaded?: (document: unknown, fileName: string) => void;
   onFileSaved?: (fileName: string) => void;
-  onError?: (error: unknown, operationName: string) => void;
+  onError?: (error: unknown, operationName: FileOperation) => void;
   onMarkDirty?: (change: ShowChange) => void;
 }
 
@@ -216,12 +218,12 @@ export class FileManager extends Manager {
     this.callbacks.onFileSaved?.(this.currentFileName!);
   }
 
-  private report(error: unknown, operation: string): void {
+  private report(error: unknown, operation: FileOperation): void {
     console.error(`FileManager error in ${operation}:`, error);
     this.callbacks.onError?.(error, operation);
   }
 
-  private async attempt<T>(operation: string, failed: T, work: () => Promise<T>): Promise<T> {
+  private async attempt<T>(operation: FileOperation, failed: T, work: () => Promise<T>): Promise<T> {
     try {
       return await work();
     } catch (error) {

@@ -6,7 +6,7 @@ import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { SceneManager } from '../core';
 import { installFakeDom } from '../testing/fake-dom';
 import type { ChangedFileChoice } from './changed-file-question.svelte';
-import { createSaveFlows, SAVING_DISABLED, type EditorPageState } from './save-flows';
+import { createSaveFlows, fileFailureText, SAVING_DISABLED, type EditorPageState } from './save-flows';
 
 const INDEX = '/data/KALVERIN_data/shows/shows-index.json';
 
@@ -415,5 +415,15 @@ describe('leaving the editor', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('a failure of the file manager', () => {
+  it.each([
+    ['save', 'Save failed: Permission denied'],
+    ['saveAsJSON', 'Save As failed: Permission denied'],
+    ['loadFromJSON', 'Could not load show file: Permission denied']
+  ] as const)('in %s reads as the step the user took', (operation, text) => {
+    expect(fileFailureText(operation, new Error('Permission denied'))).toBe(text);
   });
 });

@@ -5,6 +5,7 @@ import { notifications } from '$lib/services/notifications.svelte';
 import { addShow, changeShow, copyShowRecord, type ShowRecord } from '$lib/services/show_index';
 import { editorRoute } from '$lib/services/shows_controller.svelte';
 import type { SceneManager } from '../core';
+import type { FileOperation } from '../managers/file-manager.svelte';
 import { serializeShow } from '../show-document';
 import type { ChangedFileChoice } from './changed-file-question.svelte';
 
@@ -24,6 +25,11 @@ export interface EditorPageState {
   loadPage(url: string): void;
   closeWindow(): void;
 }
+
+// The file manager's failures, in the words of the step that met them.
+const FILE_FAILURES: Record<FileOperation, string> = { save: 'Save failed', saveAsJSON: 'Save As failed', loadFromJSON: 'Could not load show file' };
+
+export const fileFailureText = (operation: FileOperation, error: unknown) => `${FILE_FAILURES[operation]}: ${errorText(error)}`;
 
 export const SAVING_DISABLED = 'Show failed to load — saving is disabled to protect the file on disk.';
 export const LEAVE_QUESTION = 'Unsaved changes — Save before leaving?';

@@ -14,6 +14,7 @@ import { Manager } from '../managers/manager';
 import { loadShowDocument } from '../show-document';
 import type { SavedView } from '../show-document/records/views';
 import { readShowFile } from './open-show';
+import { showNotices } from './show-notices';
 import { forgetPendingMvrImport, pendingImportRecord, startPendingMvrImport } from './pending-import';
 
 export const CANVAS_MISSING = 'Could not initialize the 3D viewport (canvas missing).';
@@ -128,8 +129,9 @@ export class ShowSession extends Manager {
       const read = await readShowFile(manager, path);
       if (this.gone) return;
       if ('error' in read) return failed(read.error);
-      const lastView = await loadShowDocument(manager, read.document);
+      const { view: lastView, notices } = await loadShowDocument(manager, read.document);
       if (this.gone) return;
+      showNotices(notices);
       manager.refreshLabels();
       this.register(
         runOnNextFrameOrTimeout(async () => {
@@ -175,6 +177,7 @@ export class ShowSession extends Manager {
         openLibrary: () => this.page.openLibrary()
       });
       if (this.gone) return;
+      showNotices(outcome.notices);
       if (outcome.built) {
         // The show joins the list once its document is on the disk; the import's own message
         // stays the one on screen.
