@@ -1,6 +1,6 @@
 import { dialog } from '$lib/shell';
 import { FileChangedError, readVersioned, writeVersioned } from '$lib/services/document-file';
-import { getDataLayout } from '$lib/services/data_layout';
+import { getDataLayout } from '$lib/services/data-layout';
 import { getDataDirectory } from '$lib/services/settings';
 import type { ShowChange } from './show-change';
 import { jsonTextPieces } from '$lib/services/json-text-pieces';

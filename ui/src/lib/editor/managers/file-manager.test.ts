@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
-import { memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test-support';
 import { FileManager, proposedFileName } from './file-manager.svelte';
 
 const SHOWS_JSON = '/data/KALVERIN_data/shows/json';

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notifications, toastButtons } from '$lib/services/notifications.svelte';
-import { createShowRecord, type ShowRecord } from '$lib/services/show_index';
-import { memoryStorage } from '$lib/services/test_support';
+import { createShowRecord, type ShowRecord } from '$lib/services/show-index';
+import { memoryStorage } from '$lib/services/test-support';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { SceneManager } from '../core';
 import { installFakeDom } from '../testing/fake-dom';

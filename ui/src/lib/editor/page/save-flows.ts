@@ -2,8 +2,8 @@
 // closing its window.
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
-import { addShow, changeShow, copyShowRecord, type ShowRecord } from '$lib/services/show_index';
-import { editorRoute } from '$lib/services/shows_controller.svelte';
+import { addShow, changeShow, copyShowRecord, type ShowRecord } from '$lib/services/show-index';
+import { editorRoute } from '$lib/services/shows-controller.svelte';
 import type { SceneManager } from '../core';
 import type { FileOperation } from '../managers/file-manager.svelte';
 import { serializeShow } from '../show-document';

@@ -3,7 +3,7 @@ import type { Mesh, Object3D } from 'three';
 import { setTransport } from '$lib/shell';
 import { notifications } from '$lib/services/notifications.svelte';
 import { modelRecord, nativeFor } from '$lib/services/gdtf/native.testing';
-import { memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test-support';
 import type { MVRFixture } from '../scene-model';
 import type { RotationRecord, ShowDocument, Triple } from './format';
 import { loadShowDocument } from './load';

@@ -1,4 +1,4 @@
-import { memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test-support';
 import { Group } from 'three';
 import { vi } from 'vitest';
 import { SceneManager, type SceneManagerConfig } from '../core';

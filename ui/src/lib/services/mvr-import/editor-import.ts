@@ -1,7 +1,7 @@
 // The editor's import step: runs the import into the open show and says how it went.
 import type { SceneManager } from '$lib/editor/core';
 import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-model';
-import { getDataLayout } from '../data_layout';
+import { getDataLayout } from '../data-layout';
 import { drawBuiltShow } from '../load-marks';
 import { errorText } from '../errors';
 import type { Notice } from '../notice';
