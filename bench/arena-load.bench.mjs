@@ -79,7 +79,7 @@ try {
   const { readMvrArchive, importMvr } = await load('/src/lib/services/mvr-import/import.ts');
   const { serializeShow } = await load('/src/lib/editor/show-document/serialize.ts');
   const { loadShowDocument } = await load('/src/lib/editor/show-document/load.ts');
-  const { memoryStorage } = await load('/src/lib/services/test_support.ts');
+  const { memoryStorage } = await load('/src/lib/services/test-support.ts');
   const { LOAD_MARK_PREFIX } = await load('/src/lib/services/load-marks.ts');
   const { sceneTopLevel } = await load('/src/lib/editor/table/table-scene.ts');
   const { listRows, searchTopLevel } = await load('/src/lib/editor/table/table-rows.ts');

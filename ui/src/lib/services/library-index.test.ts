@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import type { GdtfRevision } from './gdtf-share/records';
 import { removeTrussTemplate, saveLayerTemplate, saveTrussTemplate } from './scene-library';
-import { memoryStorage } from './test_support';
+import { memoryStorage } from './test-support';
 import { addDownloadedFixture } from './user-library/library';
 import { syncUserLibrary } from './user-library/sync';
 

@@ -9,7 +9,8 @@ import type { GeometryRecord, ImportScaleReport, ModelCallbacks, ResolvePath } f
 import { currentLoadGeneration } from './load-generation';
 import { modelLoadFailures } from './model-load-failures';
 import { loadModelTemplate } from './imported-model-cache';
-import { cloneTemplate, errorText } from './model-templates';
+import { errorText } from './errors';
+import { cloneTemplate } from './model-templates';
 import { hasExplicitScale, isPlausibleSize, resolveImportScale, suggestScale } from './unit-scale';
 
 const targetName = (target: Object3D, relativePath: string) => target.name || relativePath;

@@ -105,7 +105,6 @@ export function disposeGroup(group: Group): void {
   disposeObject3D(group);
 }
 
-export const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export interface GdtfFileResponse {
   success: boolean;

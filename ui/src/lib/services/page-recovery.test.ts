@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { noteShowWriting, noteUnsavedShow, recoveryNotice, showRecoveryNotice, takeEndedPageNotice, UNSAVED_SHOW_KEY } from './page-recovery';
-import { memoryStorage } from './test_support';
+import { memoryStorage } from './test-support';
 
 let session: Storage;
 let shell: ShellDouble;

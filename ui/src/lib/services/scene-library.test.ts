@@ -8,7 +8,7 @@ import {
   tableSetupToTemplate,
   emptySceneLibrary
 } from './scene-library';
-import { fakeShell, memoryStorage } from './test_support';
+import { fakeShell, memoryStorage } from './test-support';
 
 const INDEX_PATH = '/home/u/plans/KALVERIN_data/scene library/scene-library-index.json';
 

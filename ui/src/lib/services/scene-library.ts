@@ -1,7 +1,7 @@
 // The user's scene library: templates of trusses, scene objects, cameras, layers and
 // table setups shared by every show, in "scene-library-index.json". Every operation
 // reads the file again and writes it whole; nothing is cached.
-import { getDataLayout } from './data_layout';
+import { getDataLayout } from './data-layout';
 import type { GeometryRecord } from './geometry-records';
 import { changeLibraryIndex, listOf, readLibraryIndex, writeResultOf, type IndexFormat, type LibraryWriteResult } from './library-index';
 import { getDataDirectory } from './settings';

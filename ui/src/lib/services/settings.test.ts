@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { checkDataDirectoryReady, getGdtfFilesDirectory } from './data_directory';
-import { GDTF_PASSWORD_KEY, migrateLegacyGdtfPassword } from './gdtf_password';
+import { checkDataDirectoryReady, getGdtfFilesDirectory } from './data-directory';
+import { GDTF_PASSWORD_KEY, migrateLegacyGdtfPassword } from './gdtf-password';
 import { getDataDirectory, isDataDirectoryConfigured, SETTINGS_KEY, settingsReadProblem, storeDataDirectory } from './settings';
-import { fakeShell, memoryStorage, secretHandlers } from './test_support';
+import { fakeShell, memoryStorage, secretHandlers } from './test-support';
 
 let storage: Storage;
 

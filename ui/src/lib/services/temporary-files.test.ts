@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { SETTINGS_KEY } from './settings';
 import { isOwnTemporaryName, leftoverCutoff, removeLeftoverTemporaryFiles, RUN_STARTED_KEY, temporaryPathFor } from './temporary-files';
-import { memoryStorage } from './test_support';
+import { memoryStorage } from './test-support';
 
 const DATA = '/home/u/plans/KALVERIN_data';
 const NOW = Date.parse('2025-03-01T12:00:00Z');

@@ -1,7 +1,7 @@
 // Temporary files of our own naming, written beside a document and renamed over it, and
 // the removal of those that a killed or failed write left behind.
 import { fs } from '$lib/shell';
-import { getDataLayout } from './data_layout';
+import { getDataLayout } from './data-layout';
 import { errorText } from './errors';
 import { getDataDirectory } from './settings';
 

@@ -2,7 +2,7 @@
 // test, an in-memory file system, scripted dialogs, a recorded opener and an
 // in-memory secret store. Rejections are plain texts, as from the native side.
 import { deliverChannelMessage } from './core';
-import { joinPaths, MemoryFs } from './memory_fs';
+import { joinPaths, MemoryFs } from './memory-fs';
 import { isOpenableUrl } from './opener';
 import { setTransport, type ShellMessage } from './transport';
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notifications } from '$lib/services/notifications.svelte';
 import { saveTrussTemplate, removeTrussTemplate, type TrussTemplate } from '$lib/services/scene-library';
-import { fakeShell, memoryStorage } from '$lib/services/test_support';
+import { fakeShell, memoryStorage } from '$lib/services/test-support';
 import { TemplateShelf } from './template-shelf.svelte';
 
 let toasts: string[];

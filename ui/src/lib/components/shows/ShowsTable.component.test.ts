@@ -1,7 +1,7 @@
 import { render, screen, within } from '@testing-library/svelte';
 import { describe, expect, it } from 'vitest';
-import type { ShowRecord } from '$lib/services/show_index';
-import { filterShows } from '$lib/services/show_list';
+import type { ShowRecord } from '$lib/services/show-index';
+import { filterShows } from '$lib/services/show-list';
 import ShowsTable from './ShowsTable.svelte';
 
 // Records as an index file written by hand or by an older program may hold them.

@@ -5,11 +5,12 @@ import { CloneManager } from '../managers/clone-manager';
 import { CommandHistory } from '../managers/command-history';
 import { EditorAids } from '../managers/editor-aids';
 import { EventManager } from '../managers/event-manager';
-import { FileManager, type SaveOptions, type SaveOutcome } from '../managers/file-manager';
+import { FileManager, type FileOperation, type SaveOptions, type SaveOutcome } from '../managers/file-manager.svelte';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
 import { labelledIn } from '../labels/label-lines';
 import { LayerManager } from '../managers/layer-manager';
+import { Manager } from '../managers/manager';
 import { MarqueeSelection } from '../managers/marquee-selection';
 import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
@@ -27,7 +28,6 @@ import type { LabelConfig } from '../show-document/records/labels';
 import type { SavedView } from '../show-document/records/views';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
-import { notifications } from '$lib/services/notifications.svelte';
 import { onTechnicalFileEdit } from '$lib/services/technical-file';
 import { detachedMessages } from './detached-message';
 import { groupMoveMessage } from './group-move-message';
@@ -58,9 +58,12 @@ export interface SceneManagerConfig {
   onKeyDown?: (event: KeyboardEvent) => void;
   onFileLoaded?: (document: unknown, fileName: string) => void;
   onFileSaved?: (fileName: string) => void;
-  onError?: (error: unknown, operationName: string) => void;
+  onError?: (error: unknown, operationName: FileOperation) => void;
   onClonesChanged?: () => void;
   onObjectsRemoved?: (objects: Object3D[]) => void;
+  // What the user is told of an edit's side effects: objects let go of their truss, a group
+  // that left its members' layers.
+  onNotice?: (text: string) => void;
   // A renderer made elsewhere; tests build a scene manager without WebGL.
   renderer?: WebGLRenderer;
 }
@@ -73,73 +76,78 @@ export class SceneManager extends Scene {
   readonly config: SceneManagerConfig;
   readonly settings = new SceneSettings();
   readonly UI = new UIState();
+  // What the loaded document held that the editor could not build.
+  readonly keptRecords = new KeptRecords();
+  readonly changeListeners = new Set<ShowChangeListener>();
   readonly viewport: Viewport;
+  readonly files: FileManager;
+  readonly history: CommandHistory;
   readonly selection: SelectionManager;
   readonly helpers: SceneHelpers;
   readonly partBatches: SharedPartBatches;
-  readonly layerManager = new LayerManager(this, (layer) => this.riggingManager.handleObjectRemoved(layer));
-  readonly classManager = new ClassManager(this);
-  readonly positionManager = new PositionManager(this);
+  readonly riggingManager: RiggingManager;
+  readonly layerManager: LayerManager;
+  readonly classManager: ClassManager;
+  readonly positionManager: PositionManager;
+  readonly labelManager: LabelManager;
   readonly cameraManager: CameraManager;
   readonly events: EventManager;
   readonly transform: TransformManager;
-  // What the loaded document held that the editor could not build.
-  readonly keptRecords = new KeptRecords();
-  // Technical-file edits are changes of the show.
-  private readonly stopFollowingTechnicalFile = onTechnicalFileEdit(() => this.files.markDirty());
-  private readonly stopFollowingSelection: () => void;
-  readonly files = new FileManager({
-    onFileLoaded: (document, fileName) => this.config.onFileLoaded?.(document, fileName),
-    onFileSaved: (fileName) => this.config.onFileSaved?.(fileName),
-    onError: (error, operationName) => this.config.onError?.(error, operationName),
-    onMarkDirty: (change) => this.notifyChanges(change)
-  });
-  readonly history = new CommandHistory();
-  readonly riggingManager = new RiggingManager(this, (detached) => {
-    for (const message of detachedMessages(detached)) notifications.info(message);
-  });
-  readonly cloneManager: CloneManager;
-  readonly rulerTool = new RulerTool();
-  readonly alignManager = new AlignManager(this, this.history);
-  readonly patchManager = new PatchManager(this, this.history, () => this.files.markDirty());
-  readonly tableSetupManager = new TableSetupManager();
-  // What pictures of the show leave out: the gizmo, the selection box, hover highlights.
-  readonly editorAids = new EditorAids();
-  readonly groupManager = new GroupManager({
-    scene: this,
-    parentOf: (object) => this.transform.getTrueParent(object),
-    childrenOf: (object) => this.transform.getDisplayChildren(object)
-  });
-  readonly labelManager = new LabelManager(this);
+  readonly groupManager: GroupManager;
   readonly renderModeManager: RenderModeManager;
   readonly viewManager: ViewManager;
-  readonly rulerService: RulerService;
+  readonly patchManager: PatchManager;
+  readonly alignManager: AlignManager;
+  readonly cloneManager: CloneManager;
+  readonly tableSetupManager: TableSetupManager;
+  // What pictures of the show leave out: the gizmo, the selection box, hover highlights.
+  readonly editorAids = new EditorAids();
   readonly marquee: MarqueeSelection;
-  readonly changeListeners = new Set<ShowChangeListener>();
+  readonly rulerTool: RulerTool;
+  readonly rulerService: RulerService;
+  private readonly teardown = new Manager();
 
+  // The managers are made in the order they use each other, each registering its teardown
+  // as it is made; dispose() runs them, the last made first.
   constructor(config: SceneManagerConfig) {
     super();
     this.background = new Color(BACKGROUND);
     this.config = config;
-    this.viewport = new Viewport({
-      canvas: config.canvas,
-      scene: this,
-      getActiveCamera: () => this.cameraManager.getActiveCamera(),
-      onBeforeRender: () => this.cameraManager.update(),
-      onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
-      getPostEffect: () => this.renderModeManager.getActiveEffect(),
-      renderer: config.renderer
+    const markDirty = () => this.files.markDirty();
+    this.viewport = this.own(
+      new Viewport({
+        canvas: config.canvas,
+        scene: this,
+        getActiveCamera: () => this.cameraManager.getActiveCamera(),
+        onBeforeRender: () => this.cameraManager.update(),
+        onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
+        getPostEffect: () => this.renderModeManager.getActiveEffect(),
+        renderer: config.renderer
+      })
+    );
+    this.files = new FileManager({
+      onFileLoaded: (document, fileName) => config.onFileLoaded?.(document, fileName),
+      onFileSaved: (fileName) => config.onFileSaved?.(fileName),
+      onError: (error, operationName) => config.onError?.(error, operationName),
+      onMarkDirty: (change) => this.notifyChanges(change)
     });
-    this.selection = new SelectionManager({
-      scene: this,
-      onSelectionChange: (objects) => {
-        this.transform.updateFromSelection();
-        this.viewport.requestRender();
-        config.onSelectionChange?.(objects);
-      }
-    });
-    this.helpers = new SceneHelpers({ scene: this });
-    this.partBatches = new SharedPartBatches(this, () => this.children.filter((child) => !this.helpers.isHelper(child)));
+    this.register(() => this.files.reset());
+    // Technical-file edits are changes of the show.
+    this.register(onTechnicalFileEdit(markDirty));
+    this.history = new CommandHistory();
+    this.register(() => this.history.clear());
+    this.selection = this.own(
+      new SelectionManager({
+        scene: this,
+        onSelectionChange: (objects) => {
+          this.transform.updateFromSelection();
+          this.viewport.requestRender();
+          config.onSelectionChange?.(objects);
+        }
+      })
+    );
+    this.helpers = this.own(new SceneHelpers({ scene: this }));
+    this.partBatches = this.own(new SharedPartBatches(this, () => this.children.filter((child) => !this.helpers.isHelper(child))));
     // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches
     // and the labels, placed for its camera.
     this.onBeforeRender = (_renderer, _scene, camera) => {
@@ -147,86 +155,124 @@ export class SceneManager extends Scene {
       this.labelManager.orientLabels(camera);
     };
     this.onAfterRender = () => this.partBatches.restore();
-    this.renderModeManager = new RenderModeManager({
-      scene: this,
-      helpers: this.helpers,
-      getGizmoHelper: () => this.transform?.getTransformHelper() ?? null,
-      renderer: this.renderer,
-      getActiveCamera: () => this.cameraManager.getActiveCamera()
-    });
-    this.cameraManager = new CameraManager({
-      camera: this.viewport.camera,
-      controls: this.viewport.controls,
-      onChange: () => this.viewport.requestRender()
-    });
-    this.viewManager = new ViewManager({
-      onApplied: () => this.requestRender(),
-      cameraManager: this.cameraManager,
-      renderMode: this.renderModeManager,
-      layers: this.layerManager,
-      classes: this.classManager,
-      labels: this.labelManager
-    });
-    this.events = new EventManager({
-      canvas: config.canvas,
-      camera: this.viewport.camera,
-      getCamera: () => this.cameraManager.getActiveCamera(),
-      scene: this,
-      onPointerMove: (pointer, intersections) => this.handlePointerMove(pointer, intersections),
-      onClick: (intersections, event) => this.handleSceneClick(intersections, event),
-      onDoubleClick: (intersections) => this.handleSceneDoubleClick(intersections),
-      onKeyDown: config.onKeyDown,
-      shouldInterceptEvent: (target) => !isEditableTarget(target)
-    });
-    this.transform = new TransformManager({
-      camera: this.viewport.camera,
-      canvas: this.renderer.domElement,
-      scene: this,
-      selectionManager: this.selection,
-      onTransformChange: (objects) => this.handleTransformChange(objects),
-      onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging),
-      onGizmoChange: () => this.viewport.requestRender()
-    });
+    const rigging = (this.riggingManager = this.own(
+      new RiggingManager(this, (detached) => {
+        for (const message of detachedMessages(detached)) config.onNotice?.(message);
+      })
+    ));
+    this.layerManager = this.own(new LayerManager(this, (layer) => rigging.handleObjectRemoved(layer)));
+    this.classManager = this.own(new ClassManager(this));
+    this.positionManager = this.own(new PositionManager(this));
+    this.labelManager = this.own(new LabelManager(this));
+    this.cameraManager = this.own(
+      new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls, onChange: () => this.viewport.requestRender() })
+    );
+    this.events = this.own(
+      new EventManager({
+        canvas: config.canvas,
+        camera: this.viewport.camera,
+        getCamera: () => this.cameraManager.getActiveCamera(),
+        scene: this,
+        onPointerMove: (pointer, intersections) => this.handlePointerMove(pointer, intersections),
+        onClick: (intersections, event) => this.handleSceneClick(intersections, event),
+        onDoubleClick: (intersections) => this.handleSceneDoubleClick(intersections),
+        onKeyDown: config.onKeyDown,
+        shouldInterceptEvent: (target) => !isEditableTarget(target)
+      })
+    );
+    this.transform = this.own(
+      new TransformManager({
+        camera: this.viewport.camera,
+        canvas: this.renderer.domElement,
+        scene: this,
+        selectionManager: this.selection,
+        onTransformChange: (objects) => this.handleTransformChange(objects),
+        onDraggingChanged: (dragging) => this.handleGizmoDragging(dragging),
+        onGizmoChange: () => this.viewport.requestRender()
+      })
+    );
     this.editorAids.add(() => this.transform.hideAids());
     // Edits of every kind (commands, cards, cells, undo) move the gizmo and the box with the
     // selected objects; the gizmo's own drag steps move them itself.
-    this.stopFollowingSelection = onChangesPerFrame(this, () => this.transform.followSelection(), { skipMoves: true });
-    this.cloneManager = new CloneManager(
-      this,
-      this.selection,
-      this.history,
-      () => this.files.markDirty(),
-      this.transform,
-      (objects) => this.patchManager.onObjectsAdded(objects),
-      this.riggingManager,
-      () => config.onClonesChanged?.()
+    this.register(onChangesPerFrame(this, () => this.transform.followSelection(), { skipMoves: true }));
+    this.groupManager = this.own(
+      new GroupManager({ scene: this, parentOf: this.transform.getTrueParent, childrenOf: this.transform.getDisplayChildren })
     );
-    this.marquee = new MarqueeSelection(
-      this.viewport.camera,
-      this,
-      config.canvas,
-      this.events,
-      (objects, additive) => this.handleMarqueeSelect(objects, additive),
-      (dragging) => this.viewport.setControlsEnabled(!dragging, 'marquee'),
-      () => this.selection.clearSelection(),
-      (clientX, clientY) => this.pickFirstSelectableAt(clientX, clientY)
+    this.renderModeManager = this.own(
+      new RenderModeManager({
+        scene: this,
+        helpers: this.helpers,
+        getGizmoHelper: () => this.transform.getTransformHelper(),
+        renderer: this.renderer,
+        getActiveCamera: () => this.cameraManager.getActiveCamera()
+      })
     );
-    this.rulerService = new RulerService({
-      scene: this,
-      rulerTool: this.rulerTool,
-      canvas: config.canvas,
-      cameraManager: this.cameraManager,
-      layerManager: this.layerManager,
-      history: this.history,
-      settings: this.settings,
-      events: this.events,
-      viewport: this.viewport,
-      markDirty: () => this.files.markDirty()
-    });
+    this.viewManager = this.own(
+      new ViewManager({
+        onApplied: () => this.requestRender(),
+        cameraManager: this.cameraManager,
+        renderMode: this.renderModeManager,
+        layers: this.layerManager,
+        classes: this.classManager,
+        labels: this.labelManager
+      })
+    );
+    this.patchManager = this.own(new PatchManager(this, this.history, markDirty));
+    this.alignManager = this.own(new AlignManager(this, this.history));
+    this.cloneManager = this.own(
+      new CloneManager({
+        scene: this,
+        selection: this.selection,
+        history: this.history,
+        onDirty: markDirty,
+        transform: this.transform,
+        onObjectsAdded: (objects) => this.patchManager.onObjectsAdded(objects),
+        rigging,
+        onClonesChanged: () => config.onClonesChanged?.()
+      })
+    );
+    this.tableSetupManager = this.own(new TableSetupManager());
+    this.marquee = this.own(
+      new MarqueeSelection({
+        camera: this.viewport.camera,
+        scene: this,
+        canvas: config.canvas,
+        events: this.events,
+        onSelect: (objects, additive) => this.handleMarqueeSelect(objects, additive),
+        onDraggingChanged: (dragging) => this.viewport.setControlsEnabled(!dragging, 'marquee'),
+        onClearSelection: () => this.selection.clearSelection(),
+        resolveSelectableAt: (clientX, clientY) => this.pickFirstSelectableAt(clientX, clientY)
+      })
+    );
+    this.rulerTool = this.own(new RulerTool());
+    this.rulerService = this.own(
+      new RulerService({
+        scene: this,
+        rulerTool: this.rulerTool,
+        canvas: config.canvas,
+        cameraManager: this.cameraManager,
+        layerManager: this.layerManager,
+        history: this.history,
+        settings: this.settings,
+        events: this.events,
+        viewport: this.viewport,
+        markDirty
+      })
+    );
     this.configureEventExclusions();
     this.applySettings();
     this.syncActiveCameraConsumers();
     this.viewport.start();
+  }
+
+  // Runs `disposer` when the scene manager is disposed.
+  register(disposer: () => void): void {
+    this.teardown.register(disposer);
+  }
+
+  private own<T extends { dispose(): void }>(part: T): T {
+    this.register(() => part.dispose());
+    return part;
   }
 
   get camera() {
@@ -372,7 +418,7 @@ export class SceneManager extends Scene {
   createGroup(name: string, uuids: string[]): Object3D {
     const objects = this.resolveObjects(uuids);
     const { group, movedAcrossLayers } = this.groupManager.createGroup(name, objects, this.activeLayer);
-    if (movedAcrossLayers > 0) notifications.info(groupMoveMessage(movedAcrossLayers, group.parent?.name));
+    if (movedAcrossLayers > 0) this.config.onNotice?.(groupMoveMessage(movedAcrossLayers, group.parent?.name));
     this.files.markDirty();
     return group;
   }
@@ -769,21 +815,8 @@ export class SceneManager extends Scene {
   }
 
   dispose(): void {
-    this.stopFollowingTechnicalFile();
-    this.stopFollowingSelection();
-    this.transform.dispose();
-    this.events.dispose();
-    this.helpers.dispose();
-    this.files.reset();
-    this.marquee.dispose();
-    this.rulerTool.dispose();
-    this.riggingManager.dispose();
-    this.history.clear();
-    this.labelManager.dispose();
-    this.renderModeManager.dispose();
-    this.viewport.dispose();
+    this.teardown.dispose();
     this.changeListeners.clear();
-    this.partBatches.dispose();
     disposeObject3D(this);
     this.clear();
     clearFixtureTemplates();

@@ -2,7 +2,6 @@ import { Vector3, type Object3D } from 'three';
 import { buildSelectSubmenu } from '../context-menu/select-submenu';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRTruss } from '../scene-model';
-import { captureInfoToasts } from '../show-document/show-fixture.testing';
 import { installFakeDom } from '../testing/fake-dom';
 import { deleteSelection } from '../page/scene-keys';
 import { commitCellsThroughHistory } from '../table/cell-commit';
@@ -15,8 +14,9 @@ afterEach(() => vi.unstubAllGlobals());
 function sceneManager() {
   const dom = installFakeDom();
   const onObjectsRemoved = vi.fn();
-  const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer, onObjectsRemoved });
-  return { manager, onObjectsRemoved };
+  const toasts: string[] = [];
+  const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer, onObjectsRemoved, onNotice: (text) => void toasts.push(text) });
+  return { manager, onObjectsRemoved, toasts };
 }
 
 function placed(layer: MVRLayer, x: number, name = 'Spot'): MVRFixture {
@@ -128,8 +128,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
   });
 
   it('grouping across two layers puts the group in the active third layer and says so', () => {
-    const toasts = captureInfoToasts();
-    const { manager } = sceneManager();
+    const { manager, toasts } = sceneManager();
     const [a, b, c] = ['A', 'B', 'C'].map((name) => manager.createLayer(name) as MVRLayer);
     const [x, y] = [placed(a, 1), placed(b, 2)];
     manager.setActiveLayer(c.uuid);
@@ -142,8 +141,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
   });
 
   it('with no active layer the group lands at the top of the scene', () => {
-    const toasts = captureInfoToasts();
-    const { manager } = sceneManager();
+    const { manager, toasts } = sceneManager();
     const [a, b] = ['A', 'B'].map((name) => manager.createLayer(name) as MVRLayer);
     const [x, y] = [placed(a, 1), placed(b, 2)];
     manager.setActiveLayer(null);
@@ -152,8 +150,7 @@ describe('scene manager: layers, classes, positions and groups', () => {
   });
 
   it('objects of one layer are grouped in it, without a toast, and old empty groups dissolve', () => {
-    const toasts = captureInfoToasts();
-    const { manager } = sceneManager();
+    const { manager, toasts } = sceneManager();
     const layer = manager.createLayer('A') as MVRLayer;
     const old = new MVRGroupObject('Old');
     layer.add(old);

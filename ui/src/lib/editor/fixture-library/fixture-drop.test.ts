@@ -118,15 +118,14 @@ describe('dropping a library mode on the 3D view', () => {
     const layer = manager.createLayer('Rig', '#ff0000');
     const truss = turnedTruss();
     layer.add(truss);
-    const added = vi.fn();
-    const placed = vi.fn(createFixtureDropHandler(() => manager, added));
+    const placed = vi.fn(createFixtureDropHandler(() => manager));
     const camera = topCamera();
     attachFixtureDrop(dom.canvas, manager, placed, () => camera);
     const drop = async (data: string | null, at: Vector3) => {
       dom.canvas.dispatchEvent(dropEvent(data, screenPoint(at, camera)));
       await flush();
     };
-    return { dom, manager, layer, truss, placed, added, drop };
+    return { dom, manager, layer, truss, placed, drop };
   }
 
   const fixturesOf = (manager: SceneManager) => {
@@ -138,7 +137,8 @@ describe('dropping a library mode on the 3D view', () => {
   };
 
   it('a drop on a truss makes a fixture in the active layer, rigged where the pointer was', async () => {
-    const { manager, layer, truss, added, drop } = editor();
+    const { manager, layer, truss, drop } = editor();
+    manager.markClean();
     const dirty = vi.fn();
     manager.subscribeToChanges(dirty);
     await drop(JSON.stringify(dragPayload(LIBRARY_SPOT, LIBRARY_SPOT.modes[0])), new Vector3(2, 4.15, 0.5));
@@ -161,7 +161,7 @@ describe('dropping a library mode on the 3D view', () => {
     expect(bridge.loadFixture).toHaveBeenCalledWith(LIBRARY_SPOT.filePath, 'Extended');
     expect(bridge.configureLighting).toHaveBeenCalledWith(model);
     expect(dirty).toHaveBeenCalled();
-    expect(added).toHaveBeenCalledOnce();
+    expect(manager.hasUnsavedChanges()).toBe(true);
     expect(toastTexts()).toEqual(['success: Spot 700 placed (truss)']);
   });
 

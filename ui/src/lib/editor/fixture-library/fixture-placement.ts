@@ -40,15 +40,14 @@ function placeFixture(scene: PlacementScene, model: Object3D, placed: PlacedFixt
   return fixture;
 }
 
-// The placement callback of the fixture drop; `onAdded` lets the page mark the show unsaved.
-export function createFixtureDropHandler(scene: () => PlacementScene | null, onAdded: () => void) {
+// The placement callback of the fixture drop.
+export function createFixtureDropHandler(scene: () => PlacementScene | null) {
   return (model: Object3D, placed: PlacedFixture): void => {
     const target = scene();
     if (!target) return;
     try {
       placeFixture(target, model, placed);
       target.files.markDirty();
-      onAdded();
     } catch (error) {
       notifications.error(`Failed to add fixture: ${errorText(error)}`);
     }

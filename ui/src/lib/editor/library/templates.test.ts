@@ -1,7 +1,7 @@
 import { Group, type Object3D } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notifications } from '$lib/services/notifications.svelte';
-import { memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test-support';
 import { clearModelLoadFailures } from '$lib/services/scene-object-meshes';
 import { SceneManager } from '../core/scene-manager';
 import { MVRSceneObject, MVRTruss } from '../scene-model';

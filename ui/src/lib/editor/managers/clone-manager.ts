@@ -48,18 +48,37 @@ function arcPoint(plane: ArcPlane, angle: number, radius: number): Vector3 {
 
 // Copies of the selection: duplicates, clones beside it, pastes, arrays and mirror images;
 // and the selection spread along a truss. Each operation is one undo step for all its objects.
+export interface CloneManagerOptions {
+  scene: Object3D;
+  selection: SelectionManager;
+  history: CommandHistory;
+  onDirty: () => void;
+  transform: Pick<TransformManager, 'getTrueParent'>;
+  onObjectsAdded: (objects: readonly Object3D[]) => void;
+  rigging: RiggingManager;
+  onClonesChanged: () => void;
+}
+
 export class CloneManager extends Manager {
-  constructor(
-    readonly scene: Object3D,
-    private readonly selection: SelectionManager,
-    private readonly history: CommandHistory,
-    private readonly onDirty: () => void,
-    private readonly transform: Pick<TransformManager, 'getTrueParent'>,
-    private readonly onObjectsAdded: (objects: readonly Object3D[]) => void,
-    readonly rigging: RiggingManager,
-    private readonly onClonesChanged: () => void
-  ) {
+  readonly scene: Object3D;
+  readonly rigging: RiggingManager;
+  private readonly selection: SelectionManager;
+  private readonly history: CommandHistory;
+  private readonly onDirty: () => void;
+  private readonly transform: Pick<TransformManager, 'getTrueParent'>;
+  private readonly onObjectsAdded: (objects: readonly Object3D[]) => void;
+  private readonly onClonesChanged: () => void;
+
+  constructor(options: CloneManagerOptions) {
     super();
+    this.scene = options.scene;
+    this.rigging = options.rigging;
+    this.selection = options.selection;
+    this.history = options.history;
+    this.onDirty = options.onDirty;
+    this.transform = options.transform;
+    this.onObjectsAdded = options.onObjectsAdded;
+    this.onClonesChanged = options.onClonesChanged;
   }
 
   duplicate(): void {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
-import { memoryStorage } from '$lib/services/test_support';
-import { FileManager, proposedFileName } from './file-manager';
+import { memoryStorage } from '$lib/services/test-support';
+import { FileManager, proposedFileName } from './file-manager.svelte';
 
 const SHOWS_JSON = '/data/KALVERIN_data/shows/json';
 const RIG = '/shows/rig.json';

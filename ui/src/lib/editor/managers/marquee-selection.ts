@@ -16,6 +16,17 @@ const OVERLAY_STYLE: Record<string, string> = {
   zIndex: '100'
 };
 
+export interface MarqueeSelectionOptions {
+  camera: Camera;
+  scene: Scene;
+  canvas: HTMLElement;
+  events: EventManager;
+  onSelect: (objects: Object3D[], additive: boolean) => void;
+  onDraggingChanged: (dragging: boolean) => void;
+  onClearSelection: () => void;
+  resolveSelectableAt: (clientX: number, clientY: number) => Object3D | null;
+}
+
 // Shift with a left drag draws a selection box that adds the objects inside it; Shift
 // with a click adds the object under the pointer.
 export class MarqueeSelection extends Manager {
@@ -29,17 +40,23 @@ export class MarqueeSelection extends Manager {
   private currentClientX = 0;
   private currentClientY = 0;
 
-  constructor(
-    camera: Camera,
-    private readonly scene: Scene,
-    private readonly canvas: HTMLElement,
-    private readonly events: EventManager,
-    private readonly onSelect: (objects: Object3D[], additive: boolean) => void,
-    private readonly onDraggingChanged: (dragging: boolean) => void,
-    private readonly onClearSelection: () => void,
-    private readonly resolveSelectableAt: (clientX: number, clientY: number) => Object3D | null
-  ) {
+  private readonly scene: Scene;
+  private readonly canvas: HTMLElement;
+  private readonly events: EventManager;
+  private readonly onSelect: (objects: Object3D[], additive: boolean) => void;
+  private readonly onDraggingChanged: (dragging: boolean) => void;
+  private readonly onClearSelection: () => void;
+  private readonly resolveSelectableAt: (clientX: number, clientY: number) => Object3D | null;
+
+  constructor({ camera, scene, canvas, events, onSelect, onDraggingChanged, onClearSelection, resolveSelectableAt }: MarqueeSelectionOptions) {
     super();
+    this.scene = scene;
+    this.canvas = canvas;
+    this.events = events;
+    this.onSelect = onSelect;
+    this.onDraggingChanged = onDraggingChanged;
+    this.onClearSelection = onClearSelection;
+    this.resolveSelectableAt = resolveSelectableAt;
     this.selectionBox = new SelectionBox(camera, scene);
     this.overlay = document.createElement('div');
     Object.assign(this.overlay.style, OVERLAY_STYLE);

@@ -5,7 +5,7 @@ import { getObjectColumn } from '../columns/columns';
 import type { SceneManager } from '../core/scene-manager';
 import { MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
 import { loadShowDocument, serializeShow } from '../show-document';
-import { SHOW_RECORD, asFile, captureInfoToasts, newSceneManager, silenceConsole, stubEmptyStorage } from '../show-document/show-fixture.testing';
+import { SHOW_RECORD, asFile, newSceneManager, silenceConsole, stubEmptyStorage } from '../show-document/show-fixture.testing';
 import { applyBulkEdit } from '../table/bulk-edit';
 import { applyCellCommit, commitCellThroughHistory } from '../table/cell-commit';
 
@@ -20,8 +20,8 @@ let sceneManager: SceneManager;
 beforeEach(() => {
   silenceConsole();
   stubEmptyStorage();
-  toasts = captureInfoToasts();
-  sceneManager = newSceneManager();
+  toasts = [];
+  sceneManager = newSceneManager({ onNotice: (text) => void toasts.push(text) });
 });
 
 afterEach(() => {

@@ -11,7 +11,6 @@ import { nextGroupName } from './group-texts';
 export interface OrganisePage {
   sceneManager(): SceneManager | null;
   selectedUuids(): string[];
-  markUnsaved(): void;
 }
 
 export function autoCreateMessage(result: { created: number; assigned: number } | undefined) {
@@ -90,7 +89,6 @@ export class OrganiseLists {
     onChangeColor: (uuid: string, colour: string) =>
       this.onLayers((m) => {
         m.setLayerColor(uuid, colour);
-        this.page.markUnsaved();
       }),
     onDelete: (uuid: string) => this.deleteAfterAsking('layer', uuid, () => this.refreshLayers()),
     onCreate: (name: string, colour: string) => this.onLayers((m) => m.createLayer(name, colour))
@@ -120,7 +118,6 @@ export class OrganiseLists {
       this.run(
         (m) => {
           const message = autoCreateMessage(m.autoCreatePositionsFromTrusses());
-          this.page.markUnsaved();
           notifications[message.variant](message.text);
         },
         () => this.refreshPositions()

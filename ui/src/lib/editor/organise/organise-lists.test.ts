@@ -15,11 +15,10 @@ afterEach(() => vi.unstubAllGlobals());
 function page() {
   const dom = installFakeDom();
   const manager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
-  const state = { unsaved: false, selected: [] as string[] };
+  const state = { selected: [] as string[], unsaved: () => manager.hasUnsavedChanges() };
   const lists = new OrganiseLists({
     sceneManager: () => manager,
-    selectedUuids: () => state.selected,
-    markUnsaved: () => (state.unsaved = true)
+    selectedUuids: () => state.selected
   });
   const detach = lists.attach(manager);
   return { dom, manager, lists, state, detach };
@@ -42,10 +41,11 @@ describe('the editor page’s organise lists', () => {
   });
 
   it('a layer colour change shows in the list and sets the unsaved mark', () => {
-    const { lists, state } = page();
+    const { manager, lists, state } = page();
     lists.layerHandlers.onCreate('A', '#4f8ef7');
+    manager.markClean();
     lists.layerHandlers.onChangeColor(lists.layers[0].uuid, '#000000');
-    expect([lists.layers[0].color, state.unsaved]).toEqual(['#000000', true]);
+    expect([lists.layers[0].color, state.unsaved()]).toEqual(['#000000', true]);
   });
 
   it('auto-create reports what it did, or that there was nothing to do', () => {
@@ -54,10 +54,11 @@ describe('the editor page’s organise lists', () => {
     const { manager, lists, state } = page();
     lists.positionHandlers.onAutoCreate();
     manager.add(new MVRTruss('LX1'), new MVRTruss('LX1'), new MVRTruss('LX2'));
+    manager.markClean();
     lists.positionHandlers.onAutoCreate();
     expect(info.mock.calls).toEqual([['No named trusses to process']]);
     expect(success.mock.calls).toEqual([['Created 2 positions, assigned 3 trusses']]);
-    expect([lists.positions.map((position) => position.name), state.unsaved]).toEqual([['LX1', 'LX2'], true]);
+    expect([lists.positions.map((position) => position.name), state.unsaved()]).toEqual([['LX1', 'LX2'], true]);
   });
 
   it('groups the selection as "Group n" and follows groups changed elsewhere', () => {

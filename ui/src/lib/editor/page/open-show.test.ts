@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { fakeShell } from '$lib/services/test_support';
+import { fakeShell } from '$lib/services/test-support';
 import { newSceneManager, silenceConsole } from '../show-document/show-fixture.testing';
 import { readShowFile, UNREADABLE_SHOW_FILE } from './open-show';
 

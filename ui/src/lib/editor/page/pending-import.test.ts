@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, pendingMvrPath } from '$lib/services/mvr_file';
-import { createShowRecord } from '$lib/services/show_index';
-import { fakeShell, memoryStorage, type ShellCall } from '$lib/services/test_support';
+import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, pendingMvrPath } from '$lib/services/mvr-file';
+import { createShowRecord } from '$lib/services/show-index';
+import { fakeShell, memoryStorage, type ShellCall } from '$lib/services/test-support';
 import { forgetPendingMvrImport, pendingImportRecord, startPendingMvrImport } from './pending-import';
 
 let session: Storage;

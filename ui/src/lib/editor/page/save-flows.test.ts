@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notifications, toastButtons } from '$lib/services/notifications.svelte';
-import { createShowRecord, type ShowRecord } from '$lib/services/show_index';
-import { memoryStorage } from '$lib/services/test_support';
+import { createShowRecord, type ShowRecord } from '$lib/services/show-index';
+import { memoryStorage } from '$lib/services/test-support';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { SceneManager } from '../core';
 import { installFakeDom } from '../testing/fake-dom';
 import type { ChangedFileChoice } from './changed-file-question.svelte';
-import { createSaveFlows, SAVING_DISABLED, type EditorPageState } from './save-flows';
+import { createSaveFlows, fileFailureText, SAVING_DISABLED, type EditorPageState } from './save-flows';
 
 const INDEX = '/data/KALVERIN_data/shows/shows-index.json';
 
@@ -69,7 +69,6 @@ const lastToast = () => notifications.toasts.at(-1)!;
 function pageOn(world: World, record: ShowRecord, options: { loadError?: string; listed?: boolean } = {}) {
   const dom = installFakeDom();
   const sceneManager = new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
-  let unsaved = false;
   let modalOpen = false;
   let listed = options.listed ?? true;
   const loaded: string[] = [];
@@ -82,8 +81,6 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string;
     markListed: () => (listed = true),
     loadError: () => options.loadError ?? null,
     busy: () => false,
-    unsaved: () => unsaved,
-    setUnsaved: (value) => (unsaved = value),
     openSaveAsModal: () => (modalOpen = true),
     isSaveAsModalOpen: () => modalOpen,
     askAboutChangedFile: async (fileName) => {
@@ -93,10 +90,7 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string;
     loadPage: (url) => void loaded.push(url),
     closeWindow: () => void loaded.push('window closed')
   };
-  const change = () => {
-    sceneManager.files.markDirty();
-    unsaved = true;
-  };
+  const change = () => sceneManager.files.markDirty();
   return {
     world,
     record,
@@ -106,7 +100,7 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string;
     asked,
     answers,
     change,
-    unsaved: () => unsaved,
+    unsaved: () => sceneManager.hasUnsavedChanges(),
     modalOpen: () => modalOpen,
     listed: () => listed
   };
@@ -421,5 +415,15 @@ describe('leaving the editor', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('a failure of the file manager', () => {
+  it.each([
+    ['save', 'Save failed: Permission denied'],
+    ['saveAsJSON', 'Save As failed: Permission denied'],
+    ['loadFromJSON', 'Could not load show file: Permission denied']
+  ] as const)('in %s reads as the step the user took', (operation, text) => {
+    expect(fileFailureText(operation, new Error('Permission denied'))).toBe(text);
   });
 });

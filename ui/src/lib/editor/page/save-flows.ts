@@ -2,9 +2,10 @@
 // closing its window.
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
-import { addShow, changeShow, copyShowRecord, type ShowRecord } from '$lib/services/show_index';
-import { editorRoute } from '$lib/services/shows_controller.svelte';
+import { addShow, changeShow, copyShowRecord, type ShowRecord } from '$lib/services/show-index';
+import { editorRoute } from '$lib/services/shows-controller.svelte';
 import type { SceneManager } from '../core';
+import type { FileOperation } from '../managers/file-manager.svelte';
 import { serializeShow } from '../show-document';
 import type { ChangedFileChoice } from './changed-file-question.svelte';
 
@@ -17,8 +18,6 @@ export interface EditorPageState {
   markListed(): void;
   loadError(): string | null;
   busy(): boolean; // an import or a show load runs
-  unsaved(): boolean;
-  setUnsaved(unsaved: boolean): void;
   openSaveAsModal(): void;
   isSaveAsModalOpen(): boolean;
   // Asks what to do about the show's file, changed on disk since it was loaded or last written.
@@ -26,6 +25,11 @@ export interface EditorPageState {
   loadPage(url: string): void;
   closeWindow(): void;
 }
+
+// The file manager's failures, in the words of the step that met them.
+const FILE_FAILURES: Record<FileOperation, string> = { save: 'Save failed', saveAsJSON: 'Save As failed', loadFromJSON: 'Could not load show file' };
+
+export const fileFailureText = (operation: FileOperation, error: unknown) => `${FILE_FAILURES[operation]}: ${errorText(error)}`;
 
 export const SAVING_DISABLED = 'Show failed to load — saving is disabled to protect the file on disk.';
 export const LEAVE_QUESTION = 'Unsaved changes — Save before leaving?';
@@ -64,14 +68,11 @@ export function createSaveFlows(page: EditorPageState) {
     if (listed ? await changeShow(record.id, changes) : await addShow({ ...record, ...changes, modified })) {
       Object.assign(record, changes, { modified });
       if (!listed) page.markListed();
-      // A change made while the file was written is not in it.
-      page.setUnsaved(sceneManager.hasUnsavedChanges());
       if (announce) notifications.success('Show saved');
       return true;
     }
     // Until the index holds the file's path, reopening the show would not find its file.
     sceneManager.files.markDirty();
-    page.setUnsaved(true);
     notifications.error('Scene saved, but the shows index could not be updated — retry saving.', {
       action: { label: 'Retry', fn: () => handleSave() }
     });
@@ -161,16 +162,18 @@ export function createSaveFlows(page: EditorPageState) {
     { label: 'Leave anyway', fn: leave }
   ];
 
+  const unsaved = () => page.sceneManager()?.hasUnsavedChanges() ?? false;
+
   function handleExit(): void {
     const leave = () => page.loadPage('/shows');
-    if (page.unsaved()) notifications.info(LEAVE_QUESTION, { actions: leaveAnswers(leave) });
+    if (unsaved()) notifications.info(LEAVE_QUESTION, { actions: leaveAnswers(leave) });
     else leave();
   }
 
   // The window's close request: held (true) while the user is asked, else it goes ahead. The
   // question stands until it is answered; a close asked again meanwhile keeps that one question.
   function handleCloseRequest(): boolean {
-    if (!page.unsaved()) return false;
+    if (!unsaved()) return false;
     const asking = notifications.toasts.some((toast) => toast.persistent && toast.message === LEAVE_QUESTION);
     if (!asking) {
       notifications.info(LEAVE_QUESTION, {

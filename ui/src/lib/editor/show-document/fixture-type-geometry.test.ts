@@ -3,11 +3,11 @@ import type { Mesh, Object3D } from 'three';
 import { setTransport } from '$lib/shell';
 import { notifications } from '$lib/services/notifications.svelte';
 import { modelRecord, nativeFor } from '$lib/services/gdtf/native.testing';
-import { memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test-support';
 import type { MVRFixture } from '../scene-model';
 import type { RotationRecord, ShowDocument, Triple } from './format';
 import { loadShowDocument } from './load';
-import { captureInfoToasts, newSceneManager, silenceConsole, stubEmptyStorage } from './show-fixture.testing';
+import { newSceneManager, silenceConsole, stubEmptyStorage } from './show-fixture.testing';
 
 const FILE = '/data/Maker@Spot.gdtf';
 
@@ -31,13 +31,10 @@ function spotShow(fixtureIds: string[]): ShowDocument {
   };
 }
 
-let toasts: string[];
-
 beforeEach(() => {
   vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/data' }) }));
   silenceConsole();
   stubEmptyStorage();
-  toasts = captureInfoToasts();
   vi.spyOn(notifications, 'error').mockImplementation(() => {});
 });
 
@@ -60,7 +57,7 @@ describe('fixture types in a show load', () => {
       { read_settings_file: () => ({ success: true, content: null }), ...overrides }
     );
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, spotShow(['f1', 'f2']));
+    const { notices } = await loadShowDocument(sceneManager, spotShow(['f1', 'f2']));
     expect(native.invocations('read_gdtf_file')).toHaveLength(1);
     // Each copy holds the one drawn part of the type, sharing the loaded geometry.
     const parts = ['f1', 'f2'].map((id) => {
@@ -71,7 +68,7 @@ describe('fixture types in a show load', () => {
     });
     expect(parts[0].geometry).toBe(parts[1].geometry);
     const expected = placeholder ? ['2 fixtures loaded with placeholder geometry — GDTF model not found'] : [];
-    expect(toasts.filter((toast) => toast.includes('placeholder'))).toEqual(expected);
+    expect(notices.map(({ text }) => text).filter((text) => text.includes('placeholder'))).toEqual(expected);
   });
 
   it('tries a failing model file again at every show load', async () => {

@@ -7,13 +7,12 @@ import { tintObject, type MVRFixture, type MVRSupport } from '../scene-model';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
 import { SceneManager } from '../core';
 import { installFakeDom } from '../testing/fake-dom';
+import type { Notice } from '$lib/services/notice';
 import { loadShowDocument, UNREADABLE_TECHNICAL_FILE } from './load';
 import { serializeShow } from './serialize';
 import {
   SHOW_RECORD,
   asFile,
-  captureErrorToasts,
-  captureInfoToasts,
   newSceneManager,
   silenceConsole,
   spotLoadResult,
@@ -29,12 +28,19 @@ vi.mock('$lib/services/scene-object-meshes', () => ({
   clearModelLoadFailures: () => {}
 }));
 
-let toasts: string[];
+// What every load hands back for the user, as the page shows it.
+let notices: Notice[];
+const texts = (kind: Notice['kind']) => notices.filter((notice) => notice.kind === kind).map((notice) => notice.text);
+async function load(...args: Parameters<typeof loadShowDocument>) {
+  const loaded = await loadShowDocument(...args);
+  notices.push(...loaded.notices);
+  return loaded;
+}
 
 beforeEach(() => {
   silenceConsole();
   stubEmptyStorage();
-  toasts = captureInfoToasts();
+  notices = [];
   bridge.loadFixture.mockImplementation(async () => spotLoadResult());
   meshes.createSceneObjectMesh.mockReset();
 });
@@ -79,16 +85,16 @@ describe('show loader', () => {
     const objects = Array.from({ length: 60 }, (_, i) => record('MVRGroupObject', `G${i}`, `g${i}`));
     delete (objects[24] as Partial<ShowObjectRecord>).position;
     const progress = vi.fn();
-    await loadShowDocument(newSceneManager(), show(objects), progress);
+    await load(newSceneManager(), show(objects), progress);
     expect(progress.mock.calls).toEqual([[1, 60], [25, 60], [50, 60], [60, 60]]);
     expect(errors()).toEqual(['Error recreating object G24: its position is not three numbers']);
   });
 
   it('links children listed before their parents', async () => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([record('MVRFocusPoint', 'Child', 'c', 'layer'), record('MVRLayer', 'Layer', 'layer')]));
+    await load(sceneManager, show([record('MVRFocusPoint', 'Child', 'c', 'layer'), record('MVRLayer', 'Layer', 'layer')]));
     expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe('Layer');
-    expect(toasts).toEqual([]);
+    expect(texts('info')).toEqual([]);
   });
 
   const unbuildable: [string, unknown][] = [
@@ -101,13 +107,12 @@ describe('show loader', () => {
   ];
 
   it.each(unbuildable)('keeps a record with %s as it was and writes it back unchanged', async (_, bad) => {
-    const shown = captureErrorToasts();
     const sceneManager = newSceneManager();
     const objects = [record('MVRLayer', 'Layer', 'layer'), bad, record('MVRFocusPoint', 'Good', 'good', 'layer')] as ShowObjectRecord[];
-    await loadShowDocument(sceneManager, show(asFile(objects)));
+    await load(sceneManager, show(asFile(objects)));
     expect(sceneManager.getObjectByName('Good')).toBeDefined();
     expect(sceneManager.getObjectByName('Bad')).toBeUndefined();
-    expect(shown).toEqual(['1 object of this show could not be shown — it is kept unchanged in the file']);
+    expect(texts('error')).toEqual(['1 object of this show could not be shown — it is kept unchanged in the file']);
     const saved = asFile(serializeShow(sceneManager, SHOW_RECORD)).objects;
     expect(saved.map((object) => object?.id ?? object)).toEqual(['layer', 'good', (bad as { id?: string } | null)?.id ?? null]);
     expect(saved[2]).toEqual(asFile(bad));
@@ -127,14 +132,14 @@ describe('show loader', () => {
 
   it.each(orphans)('keeps a child of a parent that could not be built %s, and says so', async (_, parents, extra, holder, savedParent) => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([
+    await load(sceneManager, show([
       record('MVRLayer', 'Front', 'front'),
       record('MVRLayer', 'Back', 'back'),
       ...parents,
       record('MVRFixture', 'Child', 'child', parents.length > 0 ? 'broken' : 'never-written')
     ], extra));
     expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe(holder);
-    expect(toasts).toEqual(['1 object was moved up because its parent could not be shown']);
+    expect(texts('info')).toEqual(['1 object was moved up because its parent could not be shown']);
     const saved = serializeShow(sceneManager, SHOW_RECORD).objects.find((object) => object.id === 'child')!;
     expect(saved.parentId).toBe(savedParent);
   });
@@ -143,22 +148,22 @@ describe('show loader', () => {
     const sceneManager = newSceneManager();
     const truss = record('MVRTruss', 'Front Truss', 'truss', 'front', { position: 'broken' as unknown as [0, 0, 0] });
     const objects = [record('MVRLayer', 'Front', 'front'), record('MVRLayer', 'Back', 'back'), truss, record('MVRFixture', 'Child', 'child', 'truss')];
-    await loadShowDocument(sceneManager, show(objects));
+    await load(sceneManager, show(objects));
     const saved = asFile(serializeShow(sceneManager, SHOW_RECORD));
     expect(saved.objects.find((object) => object.id === 'child')!.parentId).toBe('truss');
 
     const mended = saved.objects.map((object) => (object.id === 'truss' ? { ...object, position: [0, 0, 0] } : object)) as ShowObjectRecord[];
-    await loadShowDocument(sceneManager, show(mended));
+    await load(sceneManager, show(mended));
     expect(sceneManager.getObjectByName('Child')!.parent!.name).toBe('Front Truss');
 
-    await loadShowDocument(sceneManager, show(objects));
+    await load(sceneManager, show(objects));
     sceneManager.getObjectByName('Back')!.add(sceneManager.getObjectByName('Child')!);
     expect(serializeShow(sceneManager, SHOW_RECORD).objects.find((object) => object.id === 'child')!.parentId).toBe('back');
   });
 
   it('keeps a class whose parent could not be built at the top level', async () => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Front', 'front'), record('MVRClass', 'Warm', 'warm', 'gone')]));
+    await load(sceneManager, show([record('MVRLayer', 'Front', 'front'), record('MVRClass', 'Warm', 'warm', 'gone')]));
     expect(sceneManager.getObjectByName('Warm')!.parent).toBe(sceneManager);
   });
 
@@ -170,7 +175,7 @@ describe('show loader', () => {
     });
     const sceneManager = newSceneManager();
     const fixtures = ['a', 'b', 'c', 'd'].map((id) => record('MVRFixture', `F-${id}`, id, 'layer'));
-    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...fixtures], {
+    await load(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...fixtures], {
       gdtfFixtures: [
         fixtureType('m-a', 'spot.gdtf', { mvrParentId: 'a' }),
         fixtureType('m-b', 'spot.gdtf', { mvrParentId: 'b' }),
@@ -190,7 +195,7 @@ describe('show loader', () => {
     expect([c.geometry === d.geometry, c.userData.sharedGeometry]).toEqual([true, true]);
     expect(warnings()).toEqual(['Failed to load GDTF fixture: broken.gdtf', 'Failed to load GDTF fixture: throws.gdtf']);
     expect(errors()).toContain('GDTF restore: unique spec load failed');
-    expect(toasts).toEqual(['2 fixtures loaded with placeholder geometry — GDTF model not found']);
+    expect(texts('info')).toEqual(['2 fixtures loaded with placeholder geometry — GDTF model not found']);
   });
 
   it('draws nothing of the show until it is built, even while its fixture types load, and then one frame', async () => {
@@ -223,7 +228,7 @@ describe('show loader', () => {
     bridge.loadFixture.mockImplementation(async () => built);
     const sceneManager = newSceneManager();
     const ids = ['a', 'b', 'c'];
-    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...ids.map((id) => record('MVRFixture', id, id, 'layer'))], {
+    await load(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...ids.map((id) => record('MVRFixture', id, id, 'layer'))], {
       gdtfFixtures: ids.map((id) => fixtureType(`m-${id}`, 'spot.gdtf', { mvrParentId: id }))
     }));
     const [a, b, c] = ids.map((id) => sceneManager.getObjectByName(id) as MVRFixture);
@@ -256,7 +261,7 @@ describe('show loader', () => {
 
   it('builds a fixture for a model without one, placed by its transform in the first layer', async () => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer')], {
+    await load(sceneManager, show([record('MVRLayer', 'Layer', 'layer')], {
       gdtfFixtures: [
         fixtureType('m-1', 'spot.gdtf', { transform: { position: [1, 5, 0], rotation: [0, 0, 0], scale: [1, 1, 1] } }),
         fixtureType('m-2', 'spot.gdtf', { fixtureData: {} })
@@ -278,7 +283,7 @@ describe('show loader', () => {
 
   it.each(riggings)('rigs a model without a fixture %s', async (_, attachment, trussUuid) => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([
+    await load(sceneManager, show([
       record('MVRLayer', 'Front', 'front-layer'),
       record('MVRTruss', 'Front', 'truss-1', 'front-layer', { position: [0, 5, 0] }),
       record('MVRTruss', 'Front', 'truss-2', 'front-layer', { position: [0, 7, 0] })
@@ -295,7 +300,7 @@ describe('show loader', () => {
     const trusses = Array.from({ length: 20 }, (_, k) => record('MVRTruss', `Truss ${k}`, `truss-${k}`, 'layer', { position: [0, 5, k] }));
     const walk = vi.spyOn(sceneManager.transform, 'getDisplayChildren');
     const searches = vi.spyOn(sceneManager, 'getObjectByProperty');
-    await loadShowDocument(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...trusses], {
+    await load(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), ...trusses], {
       gdtfFixtures: trusses.map((_, k) =>
         fixtureType(`m-${k}`, 'spot.gdtf', {
           transform: { position: [1, 5, k], rotation: [0, 0, 0], scale: [1, 1, 1] },
@@ -313,7 +318,6 @@ describe('show loader', () => {
 
   it('keeps the model records that give no model and writes back those whose fixture is still without one', async () => {
     bridge.loadFixture.mockImplementation(async (path: string) => (path === 'missing.gdtf' ? null : spotLoadResult()));
-    const shown = captureErrorToasts();
     const sceneManager = newSceneManager();
     const objects = [
       record('MVRLayer', 'Layer', 'layer'),
@@ -327,10 +331,10 @@ describe('show loader', () => {
       fixtureType('m-broken', 'spot.gdtf', { mvrParentId: 'broken' }),
       fixtureType('m-alone', 'missing.gdtf')
     ];
-    await loadShowDocument(sceneManager, show(objects, { gdtfFixtures: models }));
+    await load(sceneManager, show(objects, { gdtfFixtures: models }));
     expect(placeholders(sceneManager.getObjectByName('Kept')!)).toBe(1);
     expect(sceneManager.getObjectByName('Maker Spot')).toBeUndefined();
-    expect(shown).toEqual(['2 objects of this show could not be shown — they are kept unchanged in the file']);
+    expect(texts('error')).toEqual(['2 objects of this show could not be shown — they are kept unchanged in the file']);
 
     sceneManager.getObjectByName('Deleted')!.removeFromParent();
     const saved = asFile(serializeShow(sceneManager, SHOW_RECORD));
@@ -340,7 +344,7 @@ describe('show loader', () => {
 
   it('restores groups, each object in its first group only', async () => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([
+    await load(sceneManager, show([
       record('MVRLayer', 'Layer', 'layer'),
       record('MVRFocusPoint', 'A', 'a', 'layer', { position: [1, 2, 3] }),
       record('MVRFocusPoint', 'B', 'b', 'layer')
@@ -356,7 +360,7 @@ describe('show loader', () => {
     expect(first.children.map((child) => child.name)).toEqual(['A', 'B']);
     expect(sceneManager.getObjectByName('A')!.getWorldPosition(first.position.clone()).toArray()).toEqual([1, 2, 3]);
     expect(sceneManager.getObjectByProperty('uuid', 'g2')).toBeUndefined();
-    expect(toasts).toEqual(['1 object was in more than one group — each kept its first group']);
+    expect(texts('info')).toEqual(['1 object was in more than one group — each kept its first group']);
   });
 
   it.each([
@@ -369,7 +373,7 @@ describe('show loader', () => {
     }],
     ['neither', {}, undefined]
   ])('resolves to the view to recall with %s', async (_, extra, expected) => {
-    const view = await loadShowDocument(newSceneManager(), show([], extra as Partial<ShowDocument>));
+    const { view } = await load(newSceneManager(), show([], extra as Partial<ShowDocument>));
     if (expected) expect(view).toMatchObject(expected);
     else expect(view).toBeUndefined();
   });
@@ -377,14 +381,14 @@ describe('show loader', () => {
   it('resets views and the technical file that the document does not carry', async () => {
     const sceneManager = newSceneManager();
     const view = { ...sceneManager.viewManager.captureSnapshot(), id: 'v1', name: 'Wide' };
-    await loadShowDocument(sceneManager, show([], {
+    await load(sceneManager, show([], {
       views: [view],
       activeViewId: 'other',
       technicalFile: { pages: [{ id: 'p1', blocks: [] }, { id: 'p2', blocks: [] }] }
     }));
     expect(sceneManager.viewManager.getAll().map((v) => v.id)).toEqual(['v1']);
     expect(sceneManager.viewManager.getActiveViewId()).toBeNull();
-    await loadShowDocument(sceneManager, show([]));
+    await load(sceneManager, show([]));
     expect(sceneManager.viewManager.getAll()).toEqual([]);
     expect(get(technicalFileStore).pages).toMatchObject([{ blocks: [] }]);
     expect(get(technicalFileStore).pages[0].id).not.toMatch(/^p[12]$/);
@@ -400,20 +404,18 @@ describe('show loader', () => {
     ['a block without a size', { pages: [{ id: 'p1', blocks: [{ ...block, rect: { x: 1, y: 2 } }] }] }],
     ['a text block without paragraphs', { pages: [{ id: 'p1', blocks: [{ ...block, type: 'text-field', config: {} }] }] }]
   ])('starts a stored technical file with %s again from one empty page, with a warning', async (_, technicalFile) => {
-    const shown = captureErrorToasts();
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([], { technicalFile } as unknown as Partial<ShowDocument>));
+    await load(sceneManager, show([], { technicalFile } as unknown as Partial<ShowDocument>));
     expect(get(technicalFileStore).pages).toMatchObject([{ blocks: [] }]);
-    expect(shown).toEqual([UNREADABLE_TECHNICAL_FILE]);
+    expect(texts('error')).toEqual([UNREADABLE_TECHNICAL_FILE]);
     expect(serializeShow(sceneManager, { name: 'Show', created: '' }).technicalFile!.pages).toHaveLength(1);
   });
 
   it('takes a sound stored technical file as it is', async () => {
-    const shown = captureErrorToasts();
     const technicalFile = { pages: [{ id: 'p1', blocks: [block] }] };
-    await loadShowDocument(newSceneManager(), show([], { technicalFile } as unknown as Partial<ShowDocument>));
+    await load(newSceneManager(), show([], { technicalFile } as unknown as Partial<ShowDocument>));
     expect(get(technicalFileStore)).toEqual(technicalFile);
-    expect(shown).toEqual([]);
+    expect(texts('error')).toEqual([]);
   });
 
   // A stored size of a million metres once built a grid of millions of lines.
@@ -425,7 +427,7 @@ describe('show loader', () => {
     ['50', 10]
   ])('keeps a stored grid size of %s within the properties drawer range: %s', async (stored, size) => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([], { settings: { gridSize: stored as number } }));
+    await load(sceneManager, show([], { settings: { gridSize: stored as number } }));
     expect([sceneManager.helpers.gridSize, sceneManager.settings.get('gridSize')]).toEqual([size, size]);
   });
 
@@ -437,14 +439,14 @@ describe('show loader', () => {
     ];
     for (const [objects, expected] of cases) {
       const sceneManager = newSceneManager();
-      await loadShowDocument(sceneManager, show(objects, { positions }));
+      await load(sceneManager, show(objects, { positions }));
       expect(sceneManager.positionManager.getPositions().map((p) => p.uuid)).toEqual(expected);
     }
   });
 
   it('gives a support placeholder the height the support stores', async () => {
     const sceneManager = newSceneManager();
-    await loadShowDocument(sceneManager, show([
+    await load(sceneManager, show([
       record('MVRSupport', 'Motor', 's1', null, { chainLength: 5 }),
       record('MVRSupport', 'Hoist', 's2')
     ]));

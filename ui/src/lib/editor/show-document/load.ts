@@ -1,4 +1,4 @@
-import { notifications } from '$lib/services/notifications.svelte';
+import type { Notice } from '$lib/services/notice';
 import { nextLoadGeneration } from '$lib/services/load-generation';
 import { markLoadStep } from '$lib/services/load-marks';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
@@ -69,7 +69,7 @@ export function legacyCameraView(camera: CameraRecord | undefined): SavedView | 
   };
 }
 
-function restoreEditorState(sceneManager: SceneManager, document: ShowDocument): void {
+function restoreEditorState(sceneManager: SceneManager, document: ShowDocument, notices: Notice[]): void {
   const { cameraPresets, tableSetups, labelConfig, views, activeViewId, technicalFile } = document;
   if (cameraPresets?.length) sceneManager.cameraManager.setCameras(cameraPresets);
   if (tableSetups?.length) sceneManager.tableSetupManager.fromJSON(tableSetups);
@@ -79,13 +79,13 @@ function restoreEditorState(sceneManager: SceneManager, document: ShowDocument):
     sceneManager.viewManager.loadAll(views);
     if (views.some((view) => view.id === activeViewId)) sceneManager.viewManager.setActiveViewId(activeViewId!);
   }
-  technicalFileStore.set(technicalFile === undefined ? initialTechnicalFile() : restoredTechnicalFile(technicalFile));
+  technicalFileStore.set(technicalFile === undefined ? initialTechnicalFile() : restoredTechnicalFile(technicalFile, notices));
 }
 
-function restoredTechnicalFile(stored: unknown): TechnicalFileState {
+function restoredTechnicalFile(stored: unknown, notices: Notice[]): TechnicalFileState {
   const technicalFile = storedTechnicalFile(stored);
   if (technicalFile) return technicalFile;
-  notifications.error(UNREADABLE_TECHNICAL_FILE);
+  notices.push({ kind: 'error', text: UNREADABLE_TECHNICAL_FILE });
   return initialTechnicalFile();
 }
 
@@ -97,15 +97,21 @@ function fallbackLayer(idMap: Map<string, Object3D>, document: ShowDocument): Ob
   return [...idMap.values()].find((object) => object.type === 'MVRLayer' && object.parent?.type === 'Scene');
 }
 
-function reportUnshown(unshown: number, moved: number): void {
+function unshownNotices(unshown: number, moved: number): Notice[] {
+  const notices: Notice[] = [];
   if (unshown > 0) {
-    notifications.error(
-      `${unshown} ${plural(unshown, 'object', 'objects')} of this show could not be shown — ${plural(unshown, 'it is', 'they are')} kept unchanged in the file`
-    );
+    notices.push({
+      kind: 'error',
+      text: `${unshown} ${plural(unshown, 'object', 'objects')} of this show could not be shown — ${plural(unshown, 'it is', 'they are')} kept unchanged in the file`
+    });
   }
   if (moved > 0) {
-    notifications.info(`${moved} ${plural(moved, 'object was', 'objects were')} moved up because ${plural(moved, 'its', 'their')} parent could not be shown`);
+    notices.push({
+      kind: 'info',
+      text: `${moved} ${plural(moved, 'object was', 'objects were')} moved up because ${plural(moved, 'its', 'their')} parent could not be shown`
+    });
   }
+  return notices;
 }
 
 function restorePositions(sceneManager: SceneManager, positions: ShowDocument['positions']): void {
@@ -113,14 +119,19 @@ function restorePositions(sceneManager: SceneManager, positions: ShowDocument['p
   for (const { name, uuid } of positions) sceneManager.positionManager.createPosition(name, uuid);
 }
 
-// Turns a show document into the editor's scene, drawing none of it until it is built;
-// resolves to the view to recall, if any. Models of scene objects and trusses keep arriving
-// after it has resolved.
+// The built show: the view to recall, if any, and what the user is to be told of the load.
+export interface LoadedShow {
+  view: SavedView | undefined;
+  notices: Notice[];
+}
+
+// Turns a show document into the editor's scene, drawing none of it until it is built.
+// Models of scene objects and trusses keep arriving after it has resolved.
 export async function loadShowDocument(
   sceneManager: SceneManager,
   document: ShowDocument,
   onProgress?: ProgressCallback
-): Promise<SavedView | undefined> {
+): Promise<LoadedShow> {
   const release = sceneManager.holdFrames();
   try {
     return await buildShow(sceneManager, document, onProgress);
@@ -129,8 +140,9 @@ export async function loadShowDocument(
   }
 }
 
-async function buildShow(sceneManager: SceneManager, document: ShowDocument, onProgress?: ProgressCallback): Promise<SavedView | undefined> {
+async function buildShow(sceneManager: SceneManager, document: ShowDocument, onProgress?: ProgressCallback): Promise<LoadedShow> {
   const generation = nextLoadGeneration();
+  const notices: Notice[] = [];
   clearShow(sceneManager);
   await clearCaches();
   if (document.settings) applyShowSettings(sceneManager, document.settings);
@@ -150,15 +162,16 @@ async function buildShow(sceneManager: SceneManager, document: ShowDocument, onP
     fixtureTypes = await restoreFixtureTypes(sceneManager, fixtureRecords, restored.idMap, deferred, keptObjectIds);
     const { placeholders } = fixtureTypes;
     if (placeholders > 0) {
-      notifications.info(
-        `${placeholders} ${plural(placeholders, 'fixture', 'fixtures')} loaded with placeholder geometry — GDTF model not found`
-      );
+      notices.push({
+        kind: 'info',
+        text: `${placeholders} ${plural(placeholders, 'fixture', 'fixtures')} loaded with placeholder geometry — GDTF model not found`
+      });
     }
   }
   sceneManager.keptRecords.objects = restored.kept;
   sceneManager.keptRecords.fixtureTypes = fixtureTypes.kept;
   sceneManager.keptRecords.mvrElements = Array.isArray(document.mvrKept) ? [...document.mvrKept] : [];
-  reportUnshown(restored.kept.length + fixtureTypes.unshown, moved.length);
+  notices.push(...unshownNotices(restored.kept.length + fixtureTypes.unshown, moved.length));
   applySceneColors(sceneManager);
   markLoadStep('colours');
   restorePositions(sceneManager, document.positions);
@@ -169,14 +182,12 @@ async function buildShow(sceneManager: SceneManager, document: ShowDocument, onP
   if (document.groups?.length) {
     const fallback = sceneManager.layerManager.getActiveLayer() ?? sceneManager;
     const { overlappingObjects: n } = restoreGroups(document.groups, restored.idMap, fallback);
-    if (n > 0) {
-      notifications.info(`${n} ${plural(n, 'object was', 'objects were')} in more than one group — each kept its first group`);
-    }
+    if (n > 0) notices.push({ kind: 'info', text: `${n} ${plural(n, 'object was', 'objects were')} in more than one group — each kept its first group` });
   }
-  restoreEditorState(sceneManager, document);
+  restoreEditorState(sceneManager, document, notices);
   sceneManager.markClean();
   sceneManager.requestRender();
   markLoadStep('loaded');
   void modelLoadsSettled().then(() => markLoadStep('models loaded'));
-  return document.lastViewState ?? legacyCameraView(document.camera);
+  return { view: document.lastViewState ?? legacyCameraView(document.camera), notices };
 }

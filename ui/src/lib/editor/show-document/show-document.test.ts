@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test-support';
 import { loadShowDocument } from './load';
 import { serializeShow } from './serialize';
 import { PERSISTED_OBJECT_FIELDS } from './format';

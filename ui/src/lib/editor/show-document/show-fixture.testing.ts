@@ -1,8 +1,7 @@
-import { notifications } from '$lib/services/notifications.svelte';
-import { memoryStorage } from '$lib/services/test_support';
+import { memoryStorage } from '$lib/services/test-support';
 import { Group } from 'three';
 import { vi } from 'vitest';
-import { SceneManager } from '../core';
+import { SceneManager, type SceneManagerConfig } from '../core';
 import {
   MVRClass,
   MVRFixture,
@@ -22,9 +21,9 @@ export const SHOW_RECORD = { name: 'Spring Tour', created: '2026-03-01T10:00:00.
 export const SPOT_TYPE = { dmxModes: [{ name: 'Standard', channelCount: 16 }], physical: null, shortName: 'SPT' };
 export const SPOT_FILE = '/data/KALVERIN_data/fixture library/gdtf-files/Maker@Spot.gdtf';
 
-export function newSceneManager(): SceneManager {
+export function newSceneManager(config: Partial<SceneManagerConfig> = {}): SceneManager {
   const dom = installFakeDom();
-  return new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
+  return new SceneManager({ ...config, canvas: dom.canvas, renderer: dom.renderer });
 }
 
 // What the fixture-type service hands back for the spot: a model group and its type.
@@ -141,15 +140,3 @@ export const silenceConsole = () => {
 
 // A page with no data folder chosen yet.
 export const stubEmptyStorage = () => vi.stubGlobal('localStorage', memoryStorage());
-
-function captureToasts(kind: 'info' | 'error'): string[] {
-  const toasts: string[] = [];
-  vi.spyOn(notifications, kind).mockImplementation((message) => void toasts.push(message));
-  return toasts;
-}
-
-// The texts of the info toasts shown from now on.
-export const captureInfoToasts = () => captureToasts('info');
-
-// The texts of the error toasts shown from now on.
-export const captureErrorToasts = () => captureToasts('error');

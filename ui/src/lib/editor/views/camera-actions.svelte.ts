@@ -8,7 +8,7 @@ export interface CameraActionsOptions {
   setProjection: (projection: Projection) => void;
   getRenderMode: () => RenderMode;
   setRenderMode: (mode: RenderMode) => void;
-  // The page re-reads the preset list and flags unsaved changes.
+  // The page re-reads the preset list.
   onPresetsChanged: () => void;
 }
 

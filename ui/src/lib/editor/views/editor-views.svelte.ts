@@ -15,7 +15,7 @@ const copyPresets = (presets: CameraPreset[]): CameraPreset[] => presets.map((pr
 
 // The editor page's side of views and cameras: its copies of the presets, projection and
 // render mode, and the View drawer's callbacks.
-export function createEditorViews(getScene: () => SceneManager | null, markUnsaved: () => void) {
+export function createEditorViews(getScene: () => SceneManager | null) {
   let cameras = $state.raw<CameraPreset[]>([]);
   let selectedCameraId = $state<string | null>(null);
   let projection = $state<Projection>('perspective');
@@ -28,10 +28,7 @@ export function createEditorViews(getScene: () => SceneManager | null, markUnsav
     setProjection: (value) => (projection = value),
     getRenderMode: () => renderMode,
     setRenderMode: (value) => (renderMode = value),
-    onPresetsChanged: () => {
-      refreshCameras();
-      markUnsaved();
-    }
+    onPresetsChanged: refreshCameras
   });
 
   function refreshCameras(): void {
@@ -94,7 +91,6 @@ export function createEditorViews(getScene: () => SceneManager | null, markUnsav
     onImportCameras: (list: CameraPreset[]) => {
       getScene()?.importCameraPresets(list);
       refreshCameras();
-      markUnsaved();
     },
     onOpenSaveModal: () => viewsState.openSaveModal(),
     onConfirmSave: () => viewsState.confirmSave(),

@@ -1,6 +1,6 @@
 // The browser page's downloads: one revision, or the selection one after another, into the
 // fixture folder and the user fixture library.
-import { checkDataDirectoryReady, getGdtfFilesDirectory } from '../data_directory';
+import { checkDataDirectoryReady, getGdtfFilesDirectory } from '../data-directory';
 import { notifications } from '../notifications.svelte';
 import { addDownloadedFixture } from '../user-library/library';
 import { gdtfShareClient } from './client';

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
-import { GDTF_PASSWORD_KEY } from '../gdtf_password';
+import { GDTF_PASSWORD_KEY } from '../gdtf-password';
 import { notifications } from '../notifications.svelte';
-import { memoryStorage } from '../test_support';
+import { memoryStorage } from '../test-support';
 import { GDTFShareClient, NO_ANSWER, SESSION_ENDED, SESSION_EXPIRED } from './client';
 import { createDownloadController } from './download-controller.svelte';
 import { createLoginState } from './login-state.svelte';

@@ -1,5 +1,5 @@
 // The browser page's login: saved credentials, the start-up decision, login and logout.
-import { loadGdtfPassword } from '../gdtf_password';
+import { loadGdtfPassword } from '../gdtf-password';
 import { readStoredSettings } from '../settings';
 import { gdtfShareClient } from './client';
 import { chooseSessionStrategy } from './revision-text';

@@ -5,7 +5,8 @@ import { LoadGate } from '../load-gate';
 import { loadGroupFromBytes } from '../model-bytes';
 import { modelLoadFailures } from '../model-load-failures';
 import { normalizeModelMaterials } from '../model-materials';
-import { cloneTemplate, disposeGroup, errorText, type GdtfFileResponse } from '../model-templates';
+import { errorText } from '../errors';
+import { cloneTemplate, disposeGroup, type GdtfFileResponse } from '../model-templates';
 import { createPlaceholder } from './primitives';
 
 export const MAX_CONCURRENT_MODEL_LOADS = 6;

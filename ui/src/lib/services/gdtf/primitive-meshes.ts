@@ -3,7 +3,8 @@ import { invoke } from '$lib/shell';
 import { loadGroupFromBytes } from '../model-bytes';
 import { modelLoadFailures } from '../model-load-failures';
 import { normalizeModelMaterials } from '../model-materials';
-import { cloneTemplate, disposeGroup, errorText, type GdtfFileResponse } from '../model-templates';
+import { errorText } from '../errors';
+import { cloneTemplate, disposeGroup, type GdtfFileResponse } from '../model-templates';
 
 // The built-in primitive models by resource name, read once while the page lives.
 export const primitiveCache = new Map<string, Group>();

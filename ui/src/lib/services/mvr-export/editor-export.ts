@@ -1,5 +1,5 @@
 // The editor's "Export MVR" action: runs the export of the open show and tells the user how it went.
-import { getDataLayout } from '../data_layout';
+import { getDataLayout } from '../data-layout';
 import { errorText } from '../errors';
 import { notifications } from '../notifications.svelte';
 import { getDataDirectory } from '../settings';

@@ -16,7 +16,7 @@ import {
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
 import { notifications } from '../notifications.svelte';
-import { memoryStorage } from '../test_support';
+import { memoryStorage } from '../test-support';
 import { notWrittenText, onExportMVR } from './editor-export';
 import { buildShowData, exportSceneToMvr, proposedMvrFileName, type ExportableScene } from './export';
 import { formatMvrNumber, toMvrMatrixText } from './matrix';

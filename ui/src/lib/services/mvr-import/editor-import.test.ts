@@ -2,7 +2,6 @@ import { Group, type Object3D } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SceneManager } from '$lib/editor/core';
 import { MVRFixture } from '$lib/editor/scene-model';
-import { notifications } from '../notifications.svelte';
 import { runEditorImport, startEditorImport, warningToasts } from './editor-import';
 import { importResult } from './import-result.testing';
 import type { ImportMvrResult } from './records';
@@ -33,7 +32,7 @@ function run(result: ImportMvrResult | Error, scene: Object3D = new Group(), fra
     if (result instanceof Error) throw result;
     return result;
   });
-  importer.importMvr.mockImplementation((read: Promise<ImportMvrResult>) => read);
+  importer.importMvr.mockImplementation(async (read: Promise<ImportMvrResult>) => ({ result: await read, notices: [] }));
   // Whether frames were held at each change told, which would otherwise ask for a frame of its own.
   let holds = 0;
   const framesHeld: boolean[] = [];
@@ -54,7 +53,12 @@ function run(result: ImportMvrResult | Error, scene: Object3D = new Group(), fra
     onImported: vi.fn(),
     openLibrary: vi.fn()
   };
-  return { context, markDirty, framesHeld, afterNextFrame, done: runEditorImport(startEditorImport('/home/u/rig.mvr'), context) };
+  // The page shows the notices of the outcome as it arrives.
+  const done = runEditorImport(startEditorImport('/home/u/rig.mvr'), context).then(({ notices, ...outcome }) => {
+    toasts.push(...notices.map(({ kind, text, action }): [string, string, unknown] => [kind, text, action ? { action } : undefined]));
+    return outcome;
+  });
+  return { context, markDirty, framesHeld, afterNextFrame, done };
 }
 
 function placeholderToasts() {
@@ -63,9 +67,6 @@ function placeholderToasts() {
 
 beforeEach(() => {
   toasts = [];
-  for (const variant of ['success', 'error', 'info'] as const) {
-    vi.spyOn(notifications, variant).mockImplementation((message, options) => void toasts.push([variant, message, options]));
-  }
   vi.stubGlobal('localStorage', { getItem: () => JSON.stringify({ dataDirectory: '/home/u/plans' }) });
 });
 

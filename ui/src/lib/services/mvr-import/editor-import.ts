@@ -1,10 +1,10 @@
-// The editor's import step: runs the import into the open show and tells the user how it went.
+// The editor's import step: runs the import into the open show and says how it went.
 import type { SceneManager } from '$lib/editor/core';
 import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-model';
-import { getDataLayout } from '../data_layout';
+import { getDataLayout } from '../data-layout';
 import { drawBuiltShow } from '../load-marks';
 import { errorText } from '../errors';
-import { notifications } from '../notifications.svelte';
+import type { Notice } from '../notice';
 import { clearScaleReview } from '../scale-review-items';
 import { getDataDirectory } from '../settings';
 import { importMvr, readMvrArchive } from './import';
@@ -33,20 +33,21 @@ export function warningToasts(warnings: string[]): string[] {
 export const notUsedText = (notUsed: ElementCount[]): string =>
   `Kept for the MVR export, not shown: ${notUsed.map(({ name, count }) => (count > 1 ? `${name} (${count})` : name)).join(', ')}`;
 
-function reportImport(result: ImportMvrResult, context: EditorImportContext): void {
-  notifications.success(`MVR imported — ${result.fixtureCount} fixtures, ${result.layerCount} layers`);
-  if (result.skippedTypes.length > 0) {
-    notifications.info(`Skipped unsupported node types: ${result.skippedTypes.join(', ')}`);
-  }
-  if (result.notUsed?.length) notifications.info(notUsedText(result.notUsed));
-  for (const warning of warningToasts(result.warnings)) notifications.info(warning);
+function importNotices(result: ImportMvrResult, context: EditorImportContext): Notice[] {
+  const notices: Notice[] = [{ kind: 'success', text: `MVR imported — ${result.fixtureCount} fixtures, ${result.layerCount} layers` }];
+  const info = (text: string) => notices.push({ kind: 'info', text });
+  if (result.skippedTypes.length > 0) info(`Skipped unsupported node types: ${result.skippedTypes.join(', ')}`);
+  if (result.notUsed?.length) info(notUsedText(result.notUsed));
+  for (const warning of warningToasts(result.warnings)) info(warning);
   const withoutModel = countFixturesWithoutModel(context.sceneManager);
   if (withoutModel > 0) {
-    notifications.info(
-      `${withoutModel} ${withoutModel > 1 ? 'fixtures' : 'fixture'} loaded with placeholder geometry — open Library to load GDTF models`,
-      { action: { label: 'Open Library', fn: context.openLibrary } }
-    );
+    notices.push({
+      kind: 'info',
+      text: `${withoutModel} ${withoutModel > 1 ? 'fixtures' : 'fixture'} loaded with placeholder geometry — open Library to load GDTF models`,
+      action: { label: 'Open Library', fn: context.openLibrary }
+    });
   }
+  return notices;
 }
 
 // An archive whose reading has begun, into the data folder's folders.
@@ -67,28 +68,24 @@ export function startEditorImport(path: string): StartedImport {
   return { read, folders };
 }
 
-// Built into the show, or the failure as the error toast said it.
-export type EditorImportOutcome = { built: true } | { built: false; failure: string };
+// Built into the show, or the failure; with what the page tells the user of it.
+export type EditorImportOutcome = ({ built: true } | { built: false; failure: string }) & { notices: Notice[] };
 
-function failed(failure: string): EditorImportOutcome {
-  notifications.error(failure);
-  return { built: false, failure };
-}
+const failed = (failure: string): EditorImportOutcome => ({ built: false, failure, notices: [{ kind: 'error', text: failure }] });
 
 // The built show is listed and drawn once (its change told before the frame); it is uncovered
-// and the messages told once its first frame is drawn.
+// and its messages handed back once its first frame is drawn.
 export async function runEditorImport({ read, folders }: StartedImport, context: EditorImportContext): Promise<EditorImportOutcome> {
   const { sceneManager, showName } = context;
   const releaseFrames = sceneManager.holdFrames();
   try {
-    const result = await importMvr(read, sceneManager, folders, showName);
+    const { result, notices } = await importMvr(read, sceneManager, folders, showName);
     if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
     sceneManager.files.markDirty();
     context.onImported();
     await drawBuiltShow(releaseFrames, sceneManager);
     context.onBuilt();
-    reportImport(result, context);
-    return { built: true };
+    return { built: true, notices: [...notices, ...importNotices(result, context)] };
   } catch (error) {
     return failed(`Import failed: ${errorText(error)}`);
   } finally {

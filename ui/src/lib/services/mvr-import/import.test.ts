@@ -55,6 +55,7 @@ beforeEach(() => {
   loader.loadShowDocument.mockReset().mockImplementation(async (_scene, _document, onProgress) => {
     onProgress(1, 2);
     seen.push(mvrImportProgress.current);
+    return { view: undefined, notices: [] };
   });
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
@@ -67,7 +68,7 @@ afterEach(() => {
 describe('MVR import in the editor', () => {
   it('shows progress live, resolves each spec once and loads the built show', async () => {
     nativeSide(answer(), () => ({ 'A@Spot.gdtf': `${GDTF}/A@Spot.gdtf` }));
-    const result = await imported({ gdtfOutputDir: GDTF, mvrOutputDir: '/d/shows/MVR', modelsOutputDir: '/d/3d files' }, 'Rig');
+    const { result } = await imported({ gdtfOutputDir: GDTF, mvrOutputDir: '/d/shows/MVR', modelsOutputDir: '/d/3d files' }, 'Rig');
     expect(result).toEqual(answer());
     expect(calls.map((call) => (call.kind === 'invoke' ? [call.cmd, { ...call.args, onProgress: undefined }] : call))).toEqual([
       ['import_mvr', { filePath: '/home/u/rig.mvr', gdtfOutputDir: GDTF, mvrOutputDir: '/d/shows/MVR', modelsOutputDir: '/d/3d files', onProgress: undefined }],
@@ -98,7 +99,7 @@ describe('MVR import in the editor', () => {
   it('returns a failure unchanged without touching the scene, and clears the progress on every end', async () => {
     const failure = answer({ success: false, objects: [], error: 'Failed to open MVR archive' });
     nativeSide(failure, () => ({}));
-    expect(await imported({ gdtfOutputDir: GDTF })).toEqual(failure);
+    expect(await imported({ gdtfOutputDir: GDTF })).toEqual({ result: failure, notices: [] });
     expect(calls).toHaveLength(1);
     expect(loader.loadShowDocument).not.toHaveBeenCalled();
     expect(mvrImportProgress.current).toBeNull();

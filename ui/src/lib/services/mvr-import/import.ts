@@ -4,6 +4,7 @@ import type { SceneManager } from '$lib/editor/core';
 import { loadShowDocument } from '$lib/editor/show-document/load';
 import { Channel, invoke } from '$lib/shell';
 import { markLoadStep } from '../load-marks';
+import type { Notice } from '../notice';
 import { mvrImportProgress } from './progress.svelte';
 import type { ImportMvrResult, MvrImportProgress } from './records';
 import { buildShowDocument, distinctFixtureSpecs, type ImportFolders, type SpecTable } from './show-document';
@@ -36,24 +37,30 @@ export async function readMvrArchive(filePath: string, folders: ImportFolders = 
   }
 }
 
+// The native answer, and what the user is to be told of the show built from it.
+export interface ImportedMvr {
+  result: ImportMvrResult;
+  notices: Notice[];
+}
+
 // Rebuilds the open show from an archive being read with the same folders.
 export async function importMvr(
   read: Promise<ImportMvrResult>,
   sceneManager: SceneManager,
   folders: ImportFolders = {},
   showName = 'Imported Show'
-): Promise<ImportMvrResult> {
+): Promise<ImportedMvr> {
   try {
     const result = await read;
     markLoadStep('import answer');
-    if (!result.success) return result;
+    if (!result.success) return { result, notices: [] };
     const table = await resolveSpecs(distinctFixtureSpecs(result.objects ?? []), folders.gdtfOutputDir);
     const document = buildShowDocument(result, showName, folders, table);
     markLoadStep('show document');
-    await loadShowDocument(sceneManager, document, (completed, total) =>
+    const { notices } = await loadShowDocument(sceneManager, document, (completed, total) =>
       mvrImportProgress.set({ stage: 'building', completed, total })
     );
-    return result;
+    return { result, notices };
   } finally {
     mvrImportProgress.clear();
   }

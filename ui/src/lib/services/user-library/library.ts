@@ -1,6 +1,6 @@
 // Reads and changes the user fixture library's index; every operation reads the file again.
 import type { GdtfRevision } from '../gdtf-share/records';
-import { getDataLayout } from '../data_layout';
+import { getDataLayout } from '../data-layout';
 import { changeLibraryIndex, listOf, readLibraryIndex, writeResultOf, type IndexFormat, type LibraryChangeResult } from '../library-index';
 import { getDataDirectory } from '../settings';
 import { emptyLibrary, type LibraryWriteResult, type UserLibrary, type UserLibraryEntry } from './records';

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import type { GdtfRevision } from '../gdtf-share/records';
-import { memoryStorage } from '../test_support';
+import { memoryStorage } from '../test-support';
 import { filterLibrary, formatLibrarySize, syncReport } from './display';
 import { addDownloadedFixture, getLibraryManufacturers, readUserLibrary } from './library';
 import type { UserLibrary, UserLibraryEntry } from './records';

@@ -2,7 +2,7 @@ import { BoxGeometry, DoubleSide, Group, Mesh, MeshStandardMaterial } from 'thre
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
 import { notifications } from '$lib/services/notifications.svelte';
-import { fakeShell } from '$lib/services/test_support';
+import { fakeShell } from '$lib/services/test-support';
 import { SceneManager } from '../../core/scene-manager';
 import type { MVRFixture } from '../../scene-model';
 import { installFakeDom } from '../../testing/fake-dom';

@@ -1,7 +1,7 @@
 // What the settings panel reads, saves and tests.
 import { invoke } from '$lib/shell';
 import { errorText } from './errors';
-import { loadGdtfPassword, migrateLegacyGdtfPassword, saveGdtfPassword } from './gdtf_password';
+import { loadGdtfPassword, migrateLegacyGdtfPassword, saveGdtfPassword } from './gdtf-password';
 import { DEFAULT_SETTINGS, readStoredSettings, writeSettings, type AppSettings } from './settings';
 
 export interface SettingsForm {

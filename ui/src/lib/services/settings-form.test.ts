@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { GDTF_PASSWORD_KEY } from './gdtf_password';
+import { GDTF_PASSWORD_KEY } from './gdtf-password';
 import { SETTINGS_KEY } from './settings';
-import { loadSettingsForm, saveSettingsForm, testGdtfConnection } from './settings_form';
-import { fakeShell, memoryStorage, secretHandlers } from './test_support';
+import { loadSettingsForm, saveSettingsForm, testGdtfConnection } from './settings-form';
+import { fakeShell, memoryStorage, secretHandlers } from './test-support';
 
 let storage: Storage;
 let secrets: Map<string, string>;

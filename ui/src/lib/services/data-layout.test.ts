@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { getDataLayout } from './data_layout';
+import { getDataLayout } from './data-layout';
 
 describe('getDataLayout', () => {
   it('joins every folder under KALVERIN_data exactly as written', () => {

@@ -1,5 +1,5 @@
 // Decisions of the data-folder set-up: when it is needed, and what confirming a folder does.
-import { checkDataDirectoryStructure, createDataDirectoryStructure } from './data_directory';
+import { checkDataDirectoryStructure, createDataDirectoryStructure } from './data-directory';
 import { getDataDirectory, isDataDirectoryConfigured, storeDataDirectory } from './settings';
 
 export async function dataFolderNeedsSetup(): Promise<boolean> {

@@ -1,6 +1,6 @@
 // The show index "shows-index.json": read and changed as a whole, one change at a time.
 import { fs, invoke } from '$lib/shell';
-import { getDataLayout } from './data_layout';
+import { getDataLayout } from './data-layout';
 import { errorText } from './errors';
 import { getDataDirectory } from './settings';
 import { isRecord } from './is-record';

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { confirmDataFolder, dataFolderNeedsSetup } from './data_setup';
+import { confirmDataFolder, dataFolderNeedsSetup } from './data-setup';
 import { SETTINGS_KEY } from './settings';
-import { fakeShell, memoryStorage, type FakeHandler } from './test_support';
+import { fakeShell, memoryStorage, type FakeHandler } from './test-support';
 
 let storage: Storage;
 

@@ -1,6 +1,6 @@
 // The data-folder commands, as every subsystem calls them; none of these throws.
 import { invoke } from '$lib/shell';
-import { getDataLayout } from './data_layout';
+import { getDataLayout } from './data-layout';
 import { errorText } from './errors';
 import { getDataDirectory, isDataDirectoryConfigured } from './settings';
 

@@ -1,6 +1,6 @@
 import { dialog } from '$lib/shell';
 import { FileChangedError, readVersioned, writeVersioned } from '$lib/services/document-file';
-import { getDataLayout } from '$lib/services/data_layout';
+import { getDataLayout } from '$lib/services/data-layout';
 import { getDataDirectory } from '$lib/services/settings';
 import type { ShowChange } from './show-change';
 import { jsonTextPieces } from '$lib/services/json-text-pieces';
@@ -8,10 +8,12 @@ import { markLoadStep } from '$lib/services/load-marks';
 import { noteShowWriting } from '$lib/services/page-recovery';
 import { Manager } from './manager';
 
+export type FileOperation = 'save' | 'saveAsJSON' | 'loadFromJSON';
+
 export interface FileManagerCallbacks {
   onFileLoaded?: (document: unknown, fileName: string) => void;
   onFileSaved?: (fileName: string) => void;
-  onError?: (error: unknown, operationName: string) => void;
+  onError?: (error: unknown, operationName: FileOperation) => void;
   onMarkDirty?: (change: ShowChange) => void;
 }
 
@@ -47,14 +49,14 @@ export interface SaveOptions {
   askForFile?: boolean;
 }
 
-// The show document's file and the show's unsaved flag. A save writes over the file only
-// while it is still the version the editor loaded or last wrote.
+// The show document's file and the show's unsaved flag, which the page reads as state. A save
+// writes over the file only while it is still the version the editor loaded or last wrote.
 export class FileManager extends Manager {
   private currentFilePath: string | null = null;
   // The version of the current file as this editor last saw it; null when it saw none.
   private currentVersion: string | null = null;
   private lastCopy: { path: string; version: string } | null = null;
-  private isDirty = false;
+  private isDirty = $state(false);
   // Counts the changes, so that a write knows whether the show changed while it ran.
   private changes = 0;
   // A write whose landing the unsaved-changes note waits for.
@@ -216,12 +218,12 @@ export class FileManager extends Manager {
     this.callbacks.onFileSaved?.(this.currentFileName!);
   }
 
-  private report(error: unknown, operation: string): void {
+  private report(error: unknown, operation: FileOperation): void {
     console.error(`FileManager error in ${operation}:`, error);
     this.callbacks.onError?.(error, operation);
   }
 
-  private async attempt<T>(operation: string, failed: T, work: () => Promise<T>): Promise<T> {
+  private async attempt<T>(operation: FileOperation, failed: T, work: () => Promise<T>): Promise<T> {
     try {
       return await work();
     } catch (error) {

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, pendingMvrPath } from './mvr_file';
+import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, pendingMvrPath } from './mvr-file';
 import { notifications } from './notifications.svelte';
 import { SETTINGS_KEY } from './settings';
-import { createShowsController, importMvrAsNewShow } from './shows_controller.svelte';
-import { fakeShell, memoryStorage, showIndexHandlers, type FakeHandler, type ShellCall } from './test_support';
+import { createShowsController, importMvrAsNewShow } from './shows-controller.svelte';
+import { fakeShell, memoryStorage, showIndexHandlers, type FakeHandler, type ShellCall } from './test-support';
 
 const INDEX = '/d/KALVERIN_data/shows/shows-index.json';
 const show = { id: 's1', name: 'Main Stage', description: '', created: 'c', modified: 'm', jsonUrl: '', provider: 'KALVERIN', providerVersion: '0.1.0' };

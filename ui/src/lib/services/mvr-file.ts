@@ -2,7 +2,7 @@
 // to the editor of that show.
 import { dialog } from '$lib/shell';
 import { isRecord } from './is-record';
-import type { ShowRecord } from './show_index';
+import type { ShowRecord } from './show-index';
 
 export const PENDING_MVR_KEY = 'kalverin:pendingMvrPath';
 

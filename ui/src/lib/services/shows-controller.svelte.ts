@@ -1,10 +1,10 @@
 // The state of a show page over the show index.
 import { dialog } from '$lib/shell';
 import { errorText } from './errors';
-import { pendingMvrPath, pickMvrFile, showNameFromMvrPath } from './mvr_file';
+import { pendingMvrPath, pickMvrFile, showNameFromMvrPath } from './mvr-file';
 import { notifications } from './notifications.svelte';
-import { addShow, changeShow, createShowRecord, deleteShow, loadShowIndex, type ShowRecord } from './show_index';
-import { missingShowFiles } from './show_files';
+import { addShow, changeShow, createShowRecord, deleteShow, loadShowIndex, type ShowRecord } from './show-index';
+import { missingShowFiles } from './show-files';
 
 export type ShowsController = ReturnType<typeof createShowsController>;
 

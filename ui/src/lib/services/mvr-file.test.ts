@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
-import { pendingMvrPath, pickMvrFile, PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, showNameFromMvrPath } from './mvr_file';
-import { createShowRecord } from './show_index';
-import { fakeShell, memoryStorage } from './test_support';
+import { pendingMvrPath, pickMvrFile, PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, showNameFromMvrPath } from './mvr-file';
+import { createShowRecord } from './show-index';
+import { fakeShell, memoryStorage } from './test-support';
 
 afterEach(() => {
   vi.unstubAllGlobals();

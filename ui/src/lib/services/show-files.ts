@@ -2,7 +2,7 @@
 // (removed by hand, lost with a disk) is shown as such, never opened as an empty show.
 import { fs } from '$lib/shell';
 import { errorText } from './errors';
-import type { ShowRecord } from './show_index';
+import type { ShowRecord } from './show-index';
 
 export const MISSING_SHOW_FILE = 'The file of this show is missing';
 

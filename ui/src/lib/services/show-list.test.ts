@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { ShowRecord } from './show_index';
-import { filterShows, formatShowDate, showWord } from './show_list';
+import type { ShowRecord } from './show-index';
+import { filterShows, formatShowDate, showWord } from './show-list';
 
 const show = (name: string, description = ''): ShowRecord =>
   ({ id: name, name, description, created: '', jsonUrl: '', provider: 'KALVERIN', providerVersion: '0.1.0' });

@@ -1,6 +1,6 @@
 // What the show pages derive from the list of shows.
 import { displayText } from './display-text';
-import type { ShowRecord } from './show_index';
+import type { ShowRecord } from './show-index';
 
 // Shows whose name or description contains the search text, compared in lower case as typed.
 export function filterShows(shows: readonly ShowRecord[], search: string): readonly ShowRecord[] {

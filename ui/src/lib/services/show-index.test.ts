@@ -10,8 +10,8 @@ import {
   loadShowIndex,
   saveShowIndex,
   type ShowRecord
-} from './show_index';
-import { fakeShell, memoryStorage, showIndexHandlers, type ShellCall } from './test_support';
+} from './show-index';
+import { fakeShell, memoryStorage, showIndexHandlers, type ShellCall } from './test-support';
 
 const INDEX = '/home/u/plans/KALVERIN_data/shows/shows-index.json';
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
