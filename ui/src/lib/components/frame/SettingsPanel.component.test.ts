@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
 import { notifications } from '$lib/services/notifications.svelte';
 import { SETTINGS_KEY } from '$lib/services/settings';
-import { fakeShell } from '$lib/services/test_support';
+import { fakeShell } from '$lib/services/test-support';
 import SettingsPanel from './SettingsPanel.svelte';
 
 const REFUSED = 'Failed to store secret: Object does not exist at path “/org/freedesktop/secrets/collection/login”';

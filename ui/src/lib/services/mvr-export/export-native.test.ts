@@ -29,7 +29,7 @@ import { restoreTruss } from '$lib/editor/show-document/restore-truss';
 import type { ImportMvrResult } from '../mvr-import/records';
 import { sceneTransform } from '../mvr-import/matrix';
 import { buildShowDocument } from '../mvr-import/show-document';
-import { BlobReader } from '../test_support';
+import { BlobReader } from '../test-support';
 import { buildShowData, type ExportableScene } from './export';
 import type { ExportMvrResult } from './records';
 import { glbBytes } from './shape-files';

@@ -4,7 +4,7 @@ import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import { MVRLayer, MVRSceneObject, MVRTruss, showTree } from '$lib/editor/scene-model';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { createPrimitiveMesh } from '../primitive-meshes';
-import { BlobReader } from '../test_support';
+import { BlobReader } from '../test-support';
 import { buildShowData, exportSceneToMvr, type ExportableScene } from './export';
 import type { ExportMvrResult } from './records';
 import { glbBytes } from './shape-files';
