@@ -196,8 +196,11 @@ export class ShowSession extends Manager {
   // A record whose file is missing leaves the list; the shows list opens. Answers the failure.
   async removeMissingShow(): Promise<string | null> {
     if (!this.record) return null;
-    const removed = await deleteShow(this.record.id);
-    if (!removed.success) return `Error deleting show: ${removed.error}`;
+    try {
+      await deleteShow(this.record.id);
+    } catch (error) {
+      return `Error deleting show: ${errorText(error)}`;
+    }
     window.location.assign('/shows');
     return null;
   }
