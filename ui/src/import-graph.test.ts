@@ -1,5 +1,5 @@
 // The import graph of src/lib, type imports included: no module comes back to itself through
-// others, and the editor's folders import downwards only, in the order that
+// others, and the services and the editor's folders import downwards only, in the order that
 // src/lib/editor/README.md gives. dependency-cruiser reads the graph. Svelte's compiler drops a
 // component's type imports before the tool sees them, so components are handed to it as their
 // scripts, in a copy of src/lib where X.svelte becomes X.svelte.ts (which `./X.svelte` still names).
@@ -10,31 +10,44 @@ import { cruise, type ICruiseResult, type IForbiddenRuleType, type IViolation } 
 import extractTSConfig from 'dependency-cruiser/config-utl/extract-ts-config';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-// Lowest first; a folder imports from its own line and the lines above it.
-export const EDITOR_LAYERS: readonly (readonly string[])[] = [
-  ['scene-model', 'show-document/format.ts', 'show-document/records'],
-  ['input', 'commands', 'patch', 'render-modes', 'columns', 'labels'],
-  ['managers'],
-  ['core'],
-  ['show-document'],
-  ['cards', 'context-menu', 'drawers', 'fixture-library', 'library', 'organise', 'rigging', 'table', 'technical-file', 'toolbar', 'views'],
-  ['page']
+// Lowest first; a folder imports from its own line and the lines above it. Paths are inside src/lib.
+export const LAYERS: readonly (readonly string[])[] = [
+  ['editor/scene-model', 'editor/show-document/format.ts', 'editor/show-document/records'],
+  ['editor/input', 'editor/commands', 'editor/patch', 'editor/render-modes', 'editor/columns', 'editor/labels'],
+  ['services'],
+  ['editor/managers'],
+  ['editor/core'],
+  ['editor/show-document'],
+  [
+    'editor/cards',
+    'editor/context-menu',
+    'editor/drawers',
+    'editor/fixture-library',
+    'editor/library',
+    'editor/organise',
+    'editor/rigging',
+    'editor/table',
+    'editor/technical-file',
+    'editor/toolbar',
+    'editor/views'
+  ],
+  ['editor/page']
 ];
 
 // Tests and their helpers may reach anything.
 const TESTS = '(\\.test\\.ts|\\.testing\\.ts)$|^lib/editor/testing/';
 
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-const pattern = (unit: string) => `^lib/editor/${escape(unit)}${unit.endsWith('.ts') ? '$' : '(/|$)'}`;
+const pattern = (unit: string) => `^lib/${escape(unit)}${unit.endsWith('.ts') ? '$' : '(/|$)'}`;
 const nestedIn = (unit: string, units: readonly string[]) => units.some((outer) => unit.startsWith(`${outer}/`));
 
 function directionRules(): IForbiddenRuleType[] {
-  const all = EDITOR_LAYERS.flat();
-  return EDITOR_LAYERS.slice(0, -1).map((units, level) => {
-    const below = EDITOR_LAYERS.slice(0, level + 1).flat();
-    const above = EDITOR_LAYERS.slice(level + 1).flat();
+  const all = LAYERS.flat();
+  return LAYERS.slice(0, -1).map((units, level) => {
+    const below = LAYERS.slice(0, level + 1).flat();
+    const above = LAYERS.slice(level + 1).flat();
     return {
-      name: `editor-layer-${level + 1}-imports-downwards`,
+      name: `layer-${level + 1}-imports-downwards`,
       severity: 'error',
       from: { path: units.map(pattern), pathNot: [TESTS, ...all.filter((u) => !units.includes(u) && nestedIn(u, units)).map(pattern)] },
       to: { path: above.map(pattern), pathNot: below.filter((u) => nestedIn(u, above)).map(pattern) }
@@ -111,7 +124,7 @@ describe('imports of src/lib', () => {
     expect(violations((name) => name === 'no-circular').map(described)).toEqual([]);
   });
 
-  it("run down the editor's folders only", () => {
+  it("run down the layers of the services and the editor's folders only", () => {
     expect(violations((name) => name !== 'no-circular').map((v) => `${v.rule.name}: ${described(v)}`)).toEqual([]);
   });
 });

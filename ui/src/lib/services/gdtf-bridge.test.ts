@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Box3, BufferGeometry, Group, Mesh, MeshBasicMaterial, MeshPhongMaterial, MeshStandardMaterial, Vector3, type Object3D } from 'three';
 import { setTransport } from '$lib/shell';
-import { notifications } from './notifications.svelte';
+import { onBackgroundNotice } from './background-notices';
 import { rewriteTextureAddress, WHITE_PIXEL } from './external-textures';
 import { parseGeometryTree } from './gdtf/geometry-tree';
 import { at, fileResponse, glbBox, modelRecord, nativeFor, primitiveBytes, settle } from './gdtf/native.testing';
@@ -121,7 +121,8 @@ describe('fitting', () => {
 
 describe('faults of the file, reported once', () => {
   it('names modes beyond a universe and unreadable members once per file, and builds the rest', async () => {
-    for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
+    const told: string[] = [];
+    const stopNotices = onBackgroundNotice(({ kind, text }) => void told.push(`${kind}: ${text}`));
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const modes = [{ name: 'Huge', channelCount: 4294967295 }, { name: '', channelCount: 600 }, { name: 'Std', channelCount: 512 }];
     const fixtureType = { name: 'Wall', models: { models: [modelRecord({ file: 'body' })] }, geometries: { geometries: [{ name: 'Base', model: 'Body', position: at(0, 0, 0) }] }, dmxModes: { dmxModes: modes } };
@@ -140,7 +141,8 @@ describe('faults of the file, reported once', () => {
     const object = await load('wall.gdtf');
     expect(object.userData.usedPlaceholderGeometry).toBe(false);
     expect(native.invocations('read_gdtf_file')).toHaveLength(1);
-    expect(notifications.toasts.map((toast) => `${toast.variant}: ${toast.message}`)).toEqual([
+    stopNotices();
+    expect(told).toEqual([
       'info: "wall.gdtf": unreadable members left out: thumbnail.png.',
       'info: Fixture type "Wall": "Huge" (4294967295 channels), "Mode 2" (600 channels) exceed the 512 channels of a DMX universe and are patched as 512.'
     ]);
@@ -170,7 +172,6 @@ describe('placeholders', () => {
     ['a model file answered without data', modelRecord({ file: 'body', ...fitted }), { read_gdtf_file: () => ({ success: false, data: null, error: null }) }],
     ['a primitive that cannot be read', modelRecord({ primitiveType: 'Base', ...fitted }), { read_primitive_model: () => Promise.reject('Failed to read primitive model') }]
   ])('counts %s', async (_, model, overrides) => {
-    vi.spyOn(notifications, 'error').mockImplementation(() => {});
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     nativeFor({ 'spot.gdtf': { models: [model], listing: ['models/gltf/body.glb'] } }, overrides);
     const object = await load();
@@ -237,7 +238,8 @@ describe('model file loads', () => {
     ['a changed reason', ['gone', 'gone', 'broken', 'broken'], ['gone', 'broken']],
     ['alternating reasons', ['gone', 'broken', 'gone', 'gone'], ['gone', 'broken', 'gone']]
   ])('tries a failing member at most 3 times and reports %s once', async (_, reasons, reported) => {
-    const toast = vi.spyOn(notifications, 'error').mockImplementation(() => {});
+    const told: string[] = [];
+    const stopNotices = onBackgroundNotice(({ kind, text }) => void told.push(`${kind}: ${text}`));
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const failing = [...reasons];
     const native = nativeFor({ 'spot.gdtf': { models: [modelRecord({ file: 'body' })], listing: ['models/gltf/body.glb'] } }, {
@@ -246,7 +248,8 @@ describe('model file loads', () => {
     for (let i = 0; i < 4; i += 1) await load();
     expect(native.invocations('read_gdtf_file')).toHaveLength(3);
     expect(warn.mock.calls.map(([text]) => text)).toEqual(reported.slice(0, 3).map((reason) => `Failed to load model models/gltf/body.glb: ${reason}`));
-    expect(toast).toHaveBeenCalledTimes(reported.slice(0, 3).length);
+    stopNotices();
+    expect(told).toEqual(reported.slice(0, 3).map(() => 'error: Model failed to load: models/gltf/body.glb'));
     clearModelLoadFailures();
     await load();
     expect(native.invocations('read_gdtf_file')).toHaveLength(4);

@@ -2,8 +2,8 @@
 // clone of the file's template, wrapped in a group that carries the unit scale.
 import { Box3, Group, Vector3, type Object3D } from 'three';
 import { requestRedraw } from '$lib/editor/scene-model/redraw';
-import { notifications } from './notifications.svelte';
 import { isPlainAssetName } from './asset-paths';
+import { tellUser } from './background-notices';
 import { createModelFailurePlaceholder } from './fixture-placeholders';
 import type { GeometryRecord, ImportScaleReport, ModelCallbacks, ResolvePath } from './geometry-records';
 import { currentLoadGeneration } from './load-generation';
@@ -96,7 +96,7 @@ export function loadImportInto(
       if (generation !== currentLoadGeneration()) return;
       if (isNewReason) {
         console.error(`[sceneObjectMeshFactory] failed to load ${relativePath}: ${message}`);
-        notifications.error(`Object model failed to load: ${relativePath}`);
+        tellUser({ kind: 'error', text: `Object model failed to load: ${relativePath}` });
       }
       showFailure(target, relativePath, callbacks);
     }

@@ -1,6 +1,6 @@
 import { BoxGeometry, Group, Matrix4, Mesh, MeshPhongMaterial, MeshStandardMaterial, type Object3D } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { notifications } from './notifications.svelte';
+import { onBackgroundNotice } from './background-notices';
 import type { GeometryRecord, ImportScaleReport } from './geometry-records';
 import { nextLoadGeneration } from './load-generation';
 import { clearModelLoadFailures, clearModelTemplateCache, createSceneObjectMesh, createSceneObjectParts } from './scene-object-meshes';
@@ -27,6 +27,7 @@ interface Pending {
 
 let pending: Pending[];
 let toasts: string[];
+let stopNotices: () => void;
 
 beforeEach(() => {
   pending = [];
@@ -34,7 +35,7 @@ beforeEach(() => {
   loader.loadModelFile.mockReset().mockImplementation(
     (path: string, format: string) => new Promise((resolve, reject) => pending.push({ path, format, resolve, reject }))
   );
-  vi.spyOn(notifications, 'error').mockImplementation((message) => void toasts.push(message));
+  stopNotices = onBackgroundNotice(({ kind, text }) => void toasts.push(`${kind}: ${text}`));
   for (const level of ['warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => {});
   clearModelTemplateCache();
   clearModelLoadFailures();
@@ -46,6 +47,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 afterEach(async () => {
   for (const load of pending) load.resolve(new Group());
   await settle();
+  stopNotices();
   vi.restoreAllMocks();
 });
 
@@ -146,7 +148,7 @@ describe('imported models', () => {
     const loads = loader.loadModelFile.mock.calls.length;
     expect(await attempt('never tried')).toEqual({ placeholders: 1, failed: ['broken.fbx'] });
     expect(loader.loadModelFile.mock.calls.length).toBe(loads);
-    expect(toasts).toEqual(['Object model failed to load: broken.fbx', 'Object model failed to load: broken.fbx']);
+    expect(toasts).toEqual(['error: Object model failed to load: broken.fbx', 'error: Object model failed to load: broken.fbx']);
     expect(vi.mocked(console.error).mock.calls.map((call) => call[0])).toEqual([
       '[sceneObjectMeshFactory] failed to load broken.fbx: bad header',
       '[sceneObjectMeshFactory] failed to load broken.fbx: truncated'

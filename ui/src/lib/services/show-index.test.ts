@@ -122,7 +122,7 @@ describe('loadShowIndex', () => {
     await expect(loadShowIndex()).rejects.toThrow(`Not a show index: ${reason}`);
     await expect(addShow(record('new'))).rejects.toThrow(reason);
     await expect(changeShow('a', { name: 'A' })).rejects.toThrow(reason);
-    expect(await deleteShow('a')).toEqual({ success: false, error: `Not a show index: ${reason}` });
+    await expect(deleteShow('a')).rejects.toThrow(new Error(`Not a show index: ${reason}`));
     expect(files.get(INDEX)).toBe(text);
     expect(calls.map((call) => call.name)).not.toContain('write_show_index');
   });
@@ -140,7 +140,7 @@ describe('loadShowIndex', () => {
     useDisk({ [INDEX]: indexText([record('a', { name: 'first' }), record('a', { name: 'second' })]) });
     expect(await changeShow('a-2', { name: 'Second' })).toBe(true);
     expect(stored().shows.map((show: ShowRecord) => [show.id, show.name])).toEqual([['a', 'first'], ['a-2', 'Second']]);
-    expect((await deleteShow('a')).success).toBe(true);
+    await expect(deleteShow('a')).resolves.toBeUndefined();
     expect(stored().shows.map((show: ShowRecord) => show.name)).toEqual(['Second']);
   });
 
@@ -190,7 +190,7 @@ describe('changing the index', () => {
     ['an added show', () => addShow(record('mine')), ['theirs', 'a', 'mine']],
     ['a renamed show', () => changeShow('a', { name: 'A' }), ['theirs', 'A']],
     ['a changed field', () => changeShow('a', { description: 'new' }), ['theirs', 'a']],
-    ['a deleted show', async () => (await deleteShow('a')).success, ['theirs']]
+    ['a deleted show', async () => (await deleteShow('a')) === undefined, ['theirs']]
   ])('keeps what another window wrote meanwhile: %s', async (_name, change, names) => {
     useDisk({ [INDEX]: indexText([record('a')]) });
     let writes = 0;
@@ -226,13 +226,14 @@ describe('deleteShow', () => {
   const saved = record('a', { jsonUrl: '/home/u/plans/KALVERIN_data/shows/json/a.json' });
 
   it.each([
-    ['a saved show: the record and its document go', [saved, record('b')], 'a', true, { success: true }, ['b'], false],
-    ['a never saved show: only the index changes', [record('a'), record('b')], 'a', false, { success: true }, ['b'], false],
-    ['a document already removed by hand', [saved], 'a', false, { success: true }, [], false],
-    ['an unknown id', [saved], 'x', true, { success: false, error: 'Show not found' }, ['a'], true]
-  ])('%s', async (_name, shows, id, documentOnDisk, result, left, documentKept) => {
+    ['a saved show: the record and its document go', [saved, record('b')], 'a', true, null, ['b'], false],
+    ['a never saved show: only the index changes', [record('a'), record('b')], 'a', false, null, ['b'], false],
+    ['a document already removed by hand', [saved], 'a', false, null, [], false],
+    ['an unknown id', [saved], 'x', true, 'Show not found', ['a'], true]
+  ])('%s', async (_name, shows, id, documentOnDisk, refusal, left, documentKept) => {
     useDisk({ [INDEX]: indexText(shows), ...(documentOnDisk ? { [saved.jsonUrl]: '{}' } : {}) });
-    expect(await deleteShow(id)).toEqual(result);
+    if (refusal) await expect(deleteShow(id)).rejects.toThrow(new Error(refusal));
+    else await expect(deleteShow(id)).resolves.toBeUndefined();
     expect(stored().shows.map((show: ShowRecord) => show.id)).toEqual(left);
     expect(files.has(saved.jsonUrl)).toBe(documentKept);
   });
@@ -240,7 +241,7 @@ describe('deleteShow', () => {
   it('keeps the document when the index cannot be written', async () => {
     useDisk({ [INDEX]: indexText([saved]), [saved.jsonUrl]: '{}' });
     failWrites = true;
-    expect(await deleteShow('a')).toEqual({ success: false, error: 'Failed to save changes' });
+    await expect(deleteShow('a')).rejects.toThrow(new Error('Failed to save changes'));
     expect(files.has(saved.jsonUrl)).toBe(true);
     expect(calls.map((call) => call.name)).not.toContain('fs.remove');
   });
@@ -251,8 +252,6 @@ describe('deleteShow', () => {
   ])('%s', async (_name, disk, error) => {
     useDisk(disk());
     if (!files.size) fakeShell({ read_show_index: () => Promise.reject('Failed to read show index: denied') });
-    const result = await deleteShow('a');
-    expect(result.success).toBe(false);
-    expect(result.success === false && result.error).toMatch(error);
+    await expect(deleteShow('a')).rejects.toThrow(error);
   });
 });

@@ -168,24 +168,24 @@ const replaceShow = (id: string, next: (stored: ShowRecord) => ShowRecord) =>
 export const changeShow = (id: string, changes: Partial<ShowRecord>) =>
   replaceShow(id, (stored) => ({ ...stored, ...changes }));
 
-export type DeleteShowResult = { success: true } | { success: false; error: string };
-
 // The index is written first, so a failed write never leaves a record pointing at a removed file.
-export const deleteShow = (id: string): Promise<DeleteShowResult> =>
+// Rejects with "Show not found", "Failed to save changes", or the index's own fault ("Unknown
+// error" for a refusal of the shell).
+export const deleteShow = (id: string): Promise<void> =>
   inTurn(async () => {
+    let record = undefined as ShowRecord | undefined;
+    let written: boolean;
     try {
-      let record = undefined as ShowRecord | undefined;
-      const written = await changeIndex((shows) => {
+      written = await changeIndex((shows) => {
         record = shows.find((show) => show.id === id);
         return record ? shows.filter((show) => show !== record) : null;
       });
-      if (!record) return { success: false, error: 'Show not found' };
-      if (!written) return { success: false, error: 'Failed to save changes' };
-      if (record.jsonUrl) await removeShowDocument(record.jsonUrl);
-      return { success: true };
     } catch (error) {
-      return { success: false, error: error instanceof Error ? error.message : 'Unknown error' };
+      throw new Error((error instanceof Error && error.message) || 'Unknown error');
     }
+    if (!record) throw new Error('Show not found');
+    if (!written) throw new Error('Failed to save changes');
+    if (record.jsonUrl) await removeShowDocument(record.jsonUrl);
   });
 
 async function removeShowDocument(path: string): Promise<void> {

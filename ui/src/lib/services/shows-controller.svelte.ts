@@ -85,9 +85,8 @@ export function createShowsController() {
         kind: 'warning'
       });
       if (!confirmed) return;
-      const result = await deleteShow(id);
-      if (result.success) await load();
-      else notifications.error(`Error deleting show: ${result.error || 'unknown error'}`);
+      await deleteShow(id);
+      await load();
     } catch (error) {
       notifications.error(`Error deleting show: ${errorText(error)}`);
     }

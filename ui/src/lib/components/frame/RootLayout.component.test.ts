@@ -2,6 +2,10 @@ import { render, screen } from '@testing-library/svelte';
 import { createRawSnippet } from 'svelte';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installShellDouble } from '$lib/shell/testing';
+import { reportUnreadableMembers } from '$lib/services/gdtf/type-warnings';
+import { trackLoadOutcome } from '$lib/services/gdtf/model-files';
+import { notifications } from '$lib/services/notifications.svelte';
+import { clearModelLoadFailures } from '$lib/services/scene-object-meshes';
 import { SETTINGS_KEY } from '$lib/services/settings';
 import RootLayout from './RootLayout.svelte';
 
@@ -34,6 +38,31 @@ describe('damaged settings at start', () => {
       if (dialogHeading) expect(screen.getByText(dialogHeading)).toBeTruthy();
       else expect(screen.queryByText('First time use')).toBeNull();
       expect(localStorage.getItem(SETTINGS_KEY)).toBe(record);
+    } finally {
+      shell.uninstall();
+    }
+  });
+});
+
+describe('what loads nobody awaits find', () => {
+  const failedMember = () => trackLoadOutcome('rig.gdtf|models/gltf/body.glb', 'models/gltf/body.glb', Promise.reject(new Error('gone')));
+  it.each([
+    ['a fixture type with unreadable members', () => reportUnreadableMembers('/home/u/wall.gdtf', [{ name: 'thumbnail.png', reason: 'bad' }]), '"wall.gdtf": unreadable members left out: thumbnail.png.'],
+    ['a model file of a fixture type that fails', failedMember, 'Model failed to load: models/gltf/body.glb']
+  ])('is shown as a toast while the frame is up: %s', async (_, happen, text) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const shell = installShellDouble({ commands: { check_data_directory_structure: () => ({ success: true }) } });
+    try {
+      clearModelLoadFailures();
+      const { unmount } = render(RootLayout, { children: page });
+      happen();
+      expect(await screen.findByText(text)).toBeTruthy();
+      unmount();
+      clearModelLoadFailures();
+      for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
+      failedMember();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(notifications.toasts).toEqual([]);
     } finally {
       shell.uninstall();
     }

@@ -1,5 +1,5 @@
 // What the scale check dialog shows and does for one review item.
-import { acceptRenderedScale, applyScaleOverride, applySourceUnit, type OnApplied } from '$lib/services/scale-review';
+import { acceptRenderedScale, applyScaleOverride, applySourceUnit, type OnApplied } from '$lib/editor/show-document/scale-review';
 import type { ScaleReviewItem } from '$lib/services/scale-review-items';
 import { scaleFactorBetween, toMetres, type SourceUnit } from '$lib/services/unit-scale';
 

@@ -2,4 +2,4 @@
 export { SceneManager, type SceneManagerConfig } from './scene-manager';
 export { createSceneManagerContext, useSceneManager } from './context';
 export { Viewport, type ViewportOptions, type ControlsLock } from './viewport';
-export { SceneHelpers, isHelper, gridDivisions } from './scene-helpers';
+export { SceneHelpers, gridDivisions } from './scene-helpers';

@@ -1,7 +1,8 @@
 import { AmbientLight, DirectionalLight, Group, Scene, type GridHelper } from 'three';
 import { describe, expect, it } from 'vitest';
 import { MVRTruss } from '../scene-model';
-import { SceneHelpers, gridDivisions, isHelper } from './scene-helpers';
+import { isHelper } from '../scene-model';
+import { SceneHelpers, gridDivisions } from './scene-helpers';
 
 // A grid helper of n divisions has 2 × (n + 1) lines of 2 points each.
 const divisionsOf = (grid: GridHelper) => grid.geometry.getAttribute('position').count / 4 - 1;

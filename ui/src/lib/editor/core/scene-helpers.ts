@@ -1,17 +1,10 @@
-import { AmbientLight, DirectionalLight, GridHelper, type Light, type Object3D } from 'three';
+import { AmbientLight, DirectionalLight, GridHelper, type Object3D } from 'three';
 import { Manager } from '../managers/manager';
-import { disposeObject3D, isMVRObject } from '../scene-model';
+import { disposeObject3D, isHelper } from '../scene-model';
 import type { GridAxis } from '../show-document/records/scene-settings';
 
 export function gridDivisions(size: number, spacing: number): number {
   return Math.max(1, Math.round(size / spacing));
-}
-
-// The one test by which the editor skips its own objects; a scene object is never a helper.
-export function isHelper(object: Object3D): boolean {
-  if (isMVRObject(object)) return false;
-  if ((object as Light).isLight) return true;
-  return object.name.includes('Grid') || object.name.includes('Helper');
 }
 
 function grid(name: string, size: number, spacing: number, centre: number, lines: number): GridHelper {

@@ -3,7 +3,7 @@ import type { EventManager } from '../managers/event-manager';
 import type { SelectionManager } from '../managers/selection-manager';
 import type { TransformManager } from '../managers/transform-manager';
 import { findMVRAncestor, isEffectivelyHidden, isInLockedLayer, isWithin, type ParentOf } from '../scene-model';
-import { isHelper } from './scene-helpers';
+import { isHelper } from '../scene-model';
 
 // What the pick rules read of the scene manager.
 export interface PickContext {

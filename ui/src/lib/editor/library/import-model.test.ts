@@ -5,7 +5,7 @@ import { importModelFile } from './import-model';
 const picked = vi.hoisted(() => ({ import3DModelFile: vi.fn() }));
 vi.mock('$lib/services/import-3d-model', () => picked);
 const placement = vi.hoisted(() => ({ placeSceneObjectGeometry: vi.fn() }));
-vi.mock('$lib/services/scene-object-placement', () => placement);
+vi.mock('./object-placement', () => placement);
 
 let toasts: string[];
 

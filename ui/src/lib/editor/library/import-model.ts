@@ -2,7 +2,7 @@
 import { errorText } from '$lib/services/errors';
 import { import3DModelFile } from '$lib/services/import-3d-model';
 import { notifications } from '$lib/services/notifications.svelte';
-import { placeSceneObjectGeometry, type PlaceHandler, type PlacementScene } from '$lib/services/scene-object-placement';
+import { placeSceneObjectGeometry, type PlaceHandler, type PlacementScene } from './object-placement';
 
 // A cancelled dialog places nothing and says nothing.
 export async function importModelFile(sceneManager: PlacementScene | null, place: PlaceHandler): Promise<void> {

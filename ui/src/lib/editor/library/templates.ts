@@ -8,7 +8,7 @@ import {
   placeSceneObjectParts,
   type PlaceHandler,
   type PlacementScene
-} from '$lib/services/scene-object-placement';
+} from './object-placement';
 import { isRulerRecord } from '$lib/services/rulers';
 import { restoreTruss } from '../show-document/restore-truss';
 import type { MVRSceneObject, MVRTruss } from '../scene-model';

@@ -1,3 +1,5 @@
+import { isFullHexColor } from '../scene-model';
+
 // The colours offered by the layer and class drawers; entry i is palette[i modulo 6].
 export const layerColorPalette = ['#4f8ef7', '#f74f4f', '#4ff77a', '#f7c44f', '#c44ff7', '#4ff7f7'] as const;
 
@@ -8,8 +10,6 @@ export function paletteColor(index: number): string {
   return layerColorPalette[index % layerColorPalette.length];
 }
 
-// "#rrggbb", the one form of colour a colour field holds and a show writes for a layer.
-export const isFullHexColor = (colour: string): boolean => /^#[0-9a-f]{6}$/i.test(colour);
 
 // What a colour field shows for a colour: it holds only "#rrggbb" and shows any other text
 // as black, so "#rgb" is written out and anything else shows as the no-colour grey.

@@ -13,10 +13,9 @@ export class EditorStatus {
   cameraPosition = $state('(0, 0, 5)');
 
   // Follows the scene manager until the returned function is called.
-  attach(sceneManager: SceneManager, onUnsaved: () => void): () => void {
+  attach(sceneManager: SceneManager): () => void {
     // Moving objects adds or removes none.
     const showChanged = (change: ShowChange) => {
-      if (sceneManager.hasUnsavedChanges()) onUnsaved();
       if (change === 'moved') return;
       this.objectCount = sceneManager.getSceneObjectCount();
     };

@@ -12,9 +12,8 @@ function followed() {
   const layer = sceneManager.createLayer('Main Layer');
   sceneManager.markClean();
   const status = new EditorStatus();
-  const onUnsaved = vi.fn();
-  const detach = status.attach(sceneManager, onUnsaved);
-  return { dom, sceneManager, layer, status, onUnsaved, detach };
+  const detach = status.attach(sceneManager);
+  return { dom, sceneManager, layer, status, detach };
 }
 
 describe('editor status', () => {
@@ -25,15 +24,14 @@ describe('editor status', () => {
     expect(formatCameraPosition(position)).toBe(text);
   });
 
-  it('follows a change of the show: count and unsaved flag; a move counts nothing', () => {
-    const { sceneManager, layer, status, onUnsaved } = followed();
+  it('follows a change of the show: the count; a move counts nothing', () => {
+    const { sceneManager, layer, status } = followed();
     expect(status.objectCount).toBe(1);
 
     sceneManager.add(new MVRFixture('Loose'));
     layer.add(new MVRFixture('Spot'));
     sceneManager.files.markDirty();
     expect(status.objectCount).toBe(2);
-    expect(onUnsaved).toHaveBeenCalled();
 
     const count = vi.spyOn(sceneManager, 'getSceneObjectCount');
     sceneManager.files.markDirty('moved');

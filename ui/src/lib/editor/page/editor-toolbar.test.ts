@@ -1,6 +1,9 @@
 import { BoxGeometry, Mesh, MeshBasicMaterial } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { exportOpenShow } from '$lib/services/mvr-export/editor-export';
 import { notifications } from '$lib/services/notifications.svelte';
+import { memoryStorage } from '$lib/services/test-support';
+import { installShellDouble } from '$lib/shell/testing';
 import { SceneManager } from '../core';
 import { MVRSceneObject } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
@@ -22,7 +25,7 @@ function page(overrides: Partial<EditorToolbarDeps> = {}) {
     save: vi.fn(),
     saveAs: vi.fn(),
     exit: vi.fn(),
-    exportMvr: vi.fn(),
+    exportMvr: vi.fn(async () => []),
     toggleDrawer: vi.fn(),
     setTransformMode: vi.fn(),
     openArrayModal: vi.fn(),
@@ -69,6 +72,23 @@ describe('editor toolbar', () => {
     const { deps, click } = page({ mirrorPivot: from });
     click('mirror-actions', 'mirror-pivot');
     expect(deps.setMirrorPivot).toHaveBeenCalledWith(to);
+  });
+
+  it.each([
+    ['a written file', () => ({ success: true, filePath: '/d/shows/Rig.mvr', missingGdtf: ['spot.gdtf'], error: null }), ['success: MVR exported: Rig.mvr', 'info: Missing assets — exported without: spot.gdtf']],
+    ['a refused export', () => ({ success: false, filePath: null, missingGdtf: [], error: 'Failed to write MVR archive' }), ['error: Export failed: Failed to write MVR archive']]
+  ])('tells how the export of the show went after Export MVR: %s', async (_, answer, told) => {
+    vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/home/u/data' }) }));
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const shell = installShellDouble({ commands: { export_mvr: answer }, dialogs: { save: '/d/shows/Rig.mvr' } });
+    try {
+      const { sceneManager, click } = page({ exportMvr: () => exportOpenShow(sceneManager, { name: 'Rig' }) });
+      click('file-actions', 'export-mvr');
+      await vi.waitFor(() => expect(notifications.toasts.map((toast) => `${toast.variant}: ${toast.message}`)).toEqual(told));
+    } finally {
+      shell.uninstall();
+      vi.restoreAllMocks();
+    }
   });
 
   it('aligns through the scene manager, opens the array dialog and toggles the technical file', () => {

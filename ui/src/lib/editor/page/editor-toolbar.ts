@@ -1,5 +1,7 @@
 // The editor page's toolbar handlers: save and exit flows, drawers, gizmo modes and the
 // arranging tools of the scene manager.
+import { showNotices } from '$lib/components/frame/show-notices';
+import type { Notice } from '$lib/services/notice';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneManager } from '../core';
 import type { MirrorDirection, MirrorPivot } from '../managers/clone-manager';
@@ -12,7 +14,7 @@ export interface EditorToolbarDeps {
   save: () => void;
   saveAs: () => void;
   exit: () => void;
-  exportMvr: () => void;
+  exportMvr: () => Promise<Notice[]>;
   toggleDrawer: (id: string) => void;
   setTransformMode: (mode: TransformMode) => void;
   openArrayModal: (tab: 'linear' | 'arc') => void;
@@ -32,7 +34,7 @@ export function editorToolbarHandlers(deps: EditorToolbarDeps): ToolbarHandlers 
   return {
     onSave: deps.save,
     onSaveAs: deps.saveAs,
-    onExportMVR: deps.exportMvr,
+    onExportMVR: () => void deps.exportMvr().then(showNotices),
     onExit: deps.exit,
     onOpenTechnicalFile: () => deps.toggleDrawer(TECHNICAL_FILE_DRAWER),
     onSetTransformMode: deps.setTransformMode,

@@ -1,8 +1,8 @@
 // The MVR archive the show list left for a new show: read once the editor has the show's
 // record, kept waiting in session storage until the show it was built into is in the list.
-import { startEditorImport, type StartedImport } from '$lib/services/mvr-import/editor-import';
 import { pendingMvrPath } from '$lib/services/mvr-file';
 import type { ShowRecord } from '$lib/services/show-index';
+import { startEditorImport, type StartedImport } from '../show-document/mvr-import-step';
 
 // The record of the new show that an archive waits for; the index holds it only once the
 // show's document is written.

@@ -1,10 +1,10 @@
 // The open show of the editor page: its record, the load of its file or the start of a new
 // show, the import the show list left for it, and whether it is ready, failed or unsaved.
 import { tick } from 'svelte';
+import { showNotices } from '$lib/components/frame/show-notices';
 import { errorText } from '$lib/services/errors';
 import { loadFixtureAnchors } from '$lib/services/fixture-anchors';
 import { drawBuiltShow, markLoadStep } from '$lib/services/load-marks';
-import { runEditorImport, type StartedImport } from '$lib/services/mvr-import/editor-import';
 import { MISSING_SHOW_FILE, showFileMissing } from '$lib/services/show-files';
 import { deleteShow, loadShowIndex, type ShowRecord } from '$lib/services/show-index';
 import { initialTechnicalFile, technicalFileStore } from '$lib/services/technical-file';
@@ -12,9 +12,9 @@ import type { SceneManager } from '../core';
 import { runOnNextFrameOrTimeout } from '../input/next-frame';
 import { Manager } from '../managers/manager';
 import { loadShowDocument } from '../show-document';
+import { runEditorImport, type StartedImport } from '../show-document/mvr-import-step';
 import type { SavedView } from '../show-document/records/views';
 import { readShowFile } from './open-show';
-import { showNotices } from './show-notices';
 import { forgetPendingMvrImport, pendingImportRecord, startPendingMvrImport } from './pending-import';
 
 export const CANVAS_MISSING = 'Could not initialize the 3D viewport (canvas missing).';
@@ -196,8 +196,11 @@ export class ShowSession extends Manager {
   // A record whose file is missing leaves the list; the shows list opens. Answers the failure.
   async removeMissingShow(): Promise<string | null> {
     if (!this.record) return null;
-    const removed = await deleteShow(this.record.id);
-    if (!removed.success) return `Error deleting show: ${removed.error}`;
+    try {
+      await deleteShow(this.record.id);
+    } catch (error) {
+      return `Error deleting show: ${errorText(error)}`;
+    }
     window.location.assign('/shows');
     return null;
   }

@@ -14,7 +14,7 @@ import {
   type WebGLRenderer
 } from 'three';
 import { describe, expect, it, vi } from 'vitest';
-import { isHelper } from '../core/scene-helpers';
+import { isHelper } from '../scene-model';
 import { RenderModeManager, type SketchyPostEffect } from '../managers/render-mode-manager';
 import { tintObject } from '../scene-model/tint';
 import { nextRenderMode, readRenderMode, renderModeLabels, renderModeOrder } from './render-modes';

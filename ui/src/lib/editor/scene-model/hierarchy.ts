@@ -1,4 +1,4 @@
-import type { Object3D } from 'three';
+import type { Light, Object3D } from 'three';
 
 export type ParentOf = (node: Object3D) => Object3D | null | undefined;
 export type ChildrenOf = (node: Object3D) => Object3D[];
@@ -8,6 +8,13 @@ export const rawChildren: ChildrenOf = (node) => node.children;
 
 export function isMVRObject(node: Object3D | null | undefined): boolean {
   return typeof node?.type === 'string' && node.type.startsWith('MVR');
+}
+
+// The one test by which the editor skips its own objects; a scene object is never a helper.
+export function isHelper(object: Object3D): boolean {
+  if (isMVRObject(object)) return false;
+  if ((object as Light).isLight) return true;
+  return object.name.includes('Grid') || object.name.includes('Helper');
 }
 
 export function isContainerObject(node: Object3D): boolean {

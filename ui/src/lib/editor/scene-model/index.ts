@@ -1,7 +1,7 @@
 // Scene-graph nodes of a show and the helpers that walk, colour and free them.
 export { MVRObject } from './mvr-object';
 export { MVRDeviceObject } from './device-object';
-export { MVRLayer, LAYER_COLOR_CYCLE } from './layer';
+export { MVRLayer, LAYER_COLOR_CYCLE, isFullHexColor } from './layer';
 export { MVRClass } from './class';
 export { MVRPosition } from './position';
 export { MVRGroupObject } from './group-object';

@@ -4,6 +4,9 @@ import type { NodeRecord } from './records';
 import { WatchedGroup } from './tree-watch';
 import { newUuid } from './uuid';
 
+// "#rrggbb", the one form of colour a colour field holds and a show writes for a layer.
+export const isFullHexColor = (colour: string): boolean => /^#[0-9a-f]{6}$/i.test(colour);
+
 export const LAYER_COLOR_CYCLE = [
   '#3b82f6',
   '#ef4444',

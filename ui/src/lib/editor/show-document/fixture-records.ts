@@ -1,7 +1,7 @@
 import type { Object3D } from 'three';
 import { newUuid } from '../scene-model';
 import type { GDTFFixtureRecord } from './format';
-import { transformToParent, type TreeView } from './tree-view';
+import { transformToParent, type TreeView } from '../scene-model/tree-view';
 
 function fixtureRecord(model: Object3D, view: TreeView): GDTFFixtureRecord {
   const data = model.userData;

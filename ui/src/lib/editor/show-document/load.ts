@@ -10,7 +10,7 @@ import type { TechnicalFileState } from './records/technical-file';
 import { storedTechnicalFile } from '$lib/services/technical-file-record';
 import type { Object3D } from 'three';
 import type { SceneManager } from '../core';
-import { isHelper } from '../core/scene-helpers';
+import { isHelper } from '../scene-model';
 import type { SavedView } from './records/views';
 import { applySceneColors, disposeObject3D } from '../scene-model';
 import type { CameraRecord, ShowDocument } from './format';

@@ -1,7 +1,7 @@
 import type { Object3D } from 'three';
-import { isHelper } from '../core/scene-helpers';
+import { isHelper } from '../scene-model';
 import { SAVED_OBJECT_TYPES, copyPersistedFields, type ShowObjectRecord } from './format';
-import { transformToParent, type TreeView } from './tree-view';
+import { transformToParent, type TreeView } from '../scene-model/tree-view';
 
 function isSaved(node: Object3D): boolean {
   if (node.userData.isGDTFFixture) return false;

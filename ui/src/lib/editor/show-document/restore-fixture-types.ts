@@ -10,7 +10,7 @@ import { MVRFixture } from '../scene-model';
 import type { GDTFFixtureRecord } from './format';
 import type { KeptFixtureTypeRecord } from './records/kept-records';
 import { isRecord } from './record-checks';
-import type { TreeView } from './tree-view';
+import type { TreeView } from '../scene-model/tree-view';
 
 export interface FixtureTypeScene extends Object3D {
   transform: TreeView;

@@ -1,6 +1,6 @@
 import type { Group } from 'three';
 import { invoke } from '$lib/shell';
-import { notifications } from '../notifications.svelte';
+import { tellUser } from '../background-notices';
 import { LoadGate } from '../load-gate';
 import { loadGroupFromBytes } from '../model-bytes';
 import { modelLoadFailures } from '../model-load-failures';
@@ -40,7 +40,7 @@ export function trackLoadOutcome(key: string, memberPath: string, pending: Promi
       const message = errorText(error);
       if (!modelLoadFailures.recordFailure(key, message)) return;
       console.warn(`Failed to load model ${memberPath}: ${message}`);
-      notifications.error(`Model failed to load: ${memberPath}`);
+      tellUser({ kind: 'error', text: `Model failed to load: ${memberPath}` });
     }
   );
 }

@@ -1,8 +1,8 @@
 // Faults of a fixture-type file that the editor works round, reported once per file while
-// the page lives: a console warning with the details and one toast.
+// the page lives: a console warning with the details and one message for the user.
 import { CHANNELS_PER_UNIVERSE } from '$lib/editor/patch/dmx';
+import { tellUser } from '../background-notices';
 import { getDMXModes } from '../gdtf-modes';
-import { notifications } from '../notifications.svelte';
 import type { GDTFFixtureModel } from './fixture-model';
 
 export interface UnreadableMember {
@@ -16,7 +16,7 @@ function warnOnce(key: string, message: string, details: unknown): void {
   if (reported.has(key)) return;
   reported.add(key);
   console.warn(`[gdtf] ${message}`, details);
-  notifications.info(message);
+  tellUser({ kind: 'info', text: message });
 }
 
 const fileName = (path: string) => path.split(/[/\\]/).pop() ?? path;

@@ -1,10 +1,9 @@
 // The editor's scene objects as `MvrData` records, read through the true-parent view.
 import { Matrix4, type Object3D } from 'three';
-import type { MVRFixture, MVRLayer, MVRProjector, MVRTruss, MVRVideoScreen } from '$lib/editor/scene-model';
+import { isHelper, type MVRFixture, type MVRLayer, type MVRProjector, type MVRTruss, type MVRVideoScreen } from '$lib/editor/scene-model';
 import { MVR_FIELDS, fieldCarriedBy, type MvrField } from '$lib/editor/scene-model/mvr-fields';
 import { videoSourceCopy } from '$lib/editor/scene-model/records';
-import { isHelper } from '$lib/editor/core/scene-helpers';
-import { localMatrixInParent, type TreeView } from '$lib/editor/show-document/tree-view';
+import { localMatrixInParent, type TreeView } from '$lib/editor/scene-model/tree-view';
 import { isPlainAssetName } from '../asset-paths';
 import { drawnShapeRecord } from '../drawn-shape-record';
 import { MVR_MODEL_KINDS, type GeometryRecord } from '../geometry-records';

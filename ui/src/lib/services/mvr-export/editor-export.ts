@@ -1,7 +1,8 @@
-// The editor's "Export MVR" action: runs the export of the open show and tells the user how it went.
+// The editor's "Export MVR" action: runs the export of the open show and says what the user is
+// to be told of it.
 import { getDataLayout } from '../data-layout';
 import { errorText } from '../errors';
-import { notifications } from '../notifications.svelte';
+import type { Notice } from '../notice';
 import { getDataDirectory } from '../settings';
 import { exportSceneToMvr, type ExportableScene } from './export';
 import type { ExportMvrResult } from './records';
@@ -23,24 +24,23 @@ export const notWrittenText = (notWritten: string[]): string =>
 const exportedFileName = (filePath: string | null) =>
   filePath === null ? 'show.mvr' : filePath.slice(Math.max(filePath.lastIndexOf('/'), filePath.lastIndexOf('\\')) + 1);
 
-function reportExport(result: ExportMvrResult): void {
-  if (!result.success) {
-    notifications.error(`Export failed: ${result.error ?? 'unknown error'}`);
-    return;
-  }
-  notifications.success(`MVR exported: ${exportedFileName(result.filePath)}`);
+function exportNotices(result: ExportMvrResult): Notice[] {
+  if (!result.success) return [{ kind: 'error', text: `Export failed: ${result.error ?? 'unknown error'}` }];
+  const notices: Notice[] = [{ kind: 'success', text: `MVR exported: ${exportedFileName(result.filePath)}` }];
   if (result.missingGdtf.length > 0) {
-    notifications.info(missingAssetsText(result.missingGdtf));
+    notices.push({ kind: 'info', text: missingAssetsText(result.missingGdtf) });
     console.warn('[export_mvr] missing assets:', result.missingGdtf);
   }
   if (result.notWritten?.length) {
-    notifications.info(notWrittenText(result.notWritten));
+    notices.push({ kind: 'info', text: notWrittenText(result.notWritten) });
     console.warn('[export_mvr] not written:', result.notWritten);
   }
+  return notices;
 }
 
-export async function onExportMVR(sceneManager: ExportableScene | null, showRecord: { name?: string } | null): Promise<void> {
-  if (!sceneManager || !showRecord) return;
+// None when there is no show or the user cancelled the file dialog.
+export async function exportOpenShow(sceneManager: ExportableScene | null, showRecord: { name?: string } | null): Promise<Notice[]> {
+  if (!sceneManager || !showRecord) return [];
   const layout = getDataLayout(getDataDirectory());
   try {
     const result = await exportSceneToMvr(
@@ -48,8 +48,8 @@ export async function onExportMVR(sceneManager: ExportableScene | null, showReco
       showRecord,
       { gdtfDir: layout.gdtfFiles, mvrDir: layout.showsMVR, files3dDir: layout.files3d }
     );
-    if (result) reportExport(result);
+    return result ? exportNotices(result) : [];
   } catch (error) {
-    notifications.error(`Export failed: ${errorText(error)}`);
+    return [{ kind: 'error', text: `Export failed: ${errorText(error)}` }];
   }
 }

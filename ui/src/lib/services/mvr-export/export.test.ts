@@ -15,9 +15,8 @@ import {
   showTree
 } from '$lib/editor/scene-model';
 import { makeFixture } from '$lib/editor/testing/fixtures';
-import { notifications } from '../notifications.svelte';
 import { memoryStorage } from '../test-support';
-import { notWrittenText, onExportMVR } from './editor-export';
+import { exportOpenShow, notWrittenText } from './editor-export';
 import { buildShowData, exportSceneToMvr, proposedMvrFileName, type ExportableScene } from './export';
 import { formatMvrNumber, toMvrMatrixText } from './matrix';
 import type { ExportMvrResult, MvrData } from './records';
@@ -380,18 +379,13 @@ describe('buildShowData', () => {
   });
 });
 
-describe('exportSceneToMvr and onExportMVR', () => {
+describe('exportSceneToMvr and exportOpenShow', () => {
   function installExport(answer: (args: Record<string, unknown>) => ExportMvrResult | Promise<ExportMvrResult>, save: string | null) {
     vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify({ dataDirectory: '/home/u/data' }) }));
     shell = installShellDouble({ commands: { export_mvr: answer }, dialogs: { save } });
-    const toasts = {
-      success: vi.spyOn(notifications, 'success').mockImplementation(() => {}),
-      info: vi.spyOn(notifications, 'info').mockImplementation(() => {}),
-      error: vi.spyOn(notifications, 'error').mockImplementation(() => {})
-    };
     vi.spyOn(console, 'log').mockImplementation(() => {});
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    return { toasts, warn };
+    return { warn };
   }
 
   const success = (filePath: string | null, missingGdtf: string[] = [], notWritten?: string[]): ExportMvrResult => ({
@@ -404,8 +398,8 @@ describe('exportSceneToMvr and onExportMVR', () => {
 
   it('proposes the file in the shows folder and sends the show as compact JSON', async () => {
     const { scene } = show();
-    const { toasts } = installExport(() => success('/out/My Show.mvr'), '/out/My Show.mvr');
-    await onExportMVR(scene, { name: 'My Show 2' });
+    installExport(() => success('/out/My Show.mvr'), '/out/My Show.mvr');
+    const notices = await exportOpenShow(scene, { name: 'My Show 2' });
     expect(shell!.dialogCalls[0].args).toEqual({
       defaultPath: '/home/u/data/KALVERIN_data/shows/MVR/my_show_2.mvr',
       filters: [{ name: 'MVR Files', extensions: ['mvr'] }]
@@ -414,20 +408,19 @@ describe('exportSceneToMvr and onExportMVR', () => {
     expect(call.outputPath).toBe('/out/My Show.mvr');
     expect(JSON.parse(call.showJson as string)).toMatchObject({ name: 'My Show 2', positions: [] });
     expect(call.showJson).not.toContain('\n');
-    expect(toasts.success).toHaveBeenCalledWith('MVR exported: My Show.mvr');
-    expect(toasts.info).not.toHaveBeenCalled();
+    expect(notices).toEqual([{ kind: 'success', text: 'MVR exported: My Show.mvr' }]);
   });
 
   it('does nothing when the dialog is cancelled or the editor has no show', async () => {
     const { scene } = show();
-    const { toasts } = installExport(() => success('/x.mvr'), null);
+    installExport(() => success('/x.mvr'), null);
     expect(await exportSceneToMvr(scene, { name: '' }, { gdtfDir: '', mvrDir: '' })).toBeNull();
     expect(shell!.dialogCalls[0].args.defaultPath).toBe('show.mvr');
-    await onExportMVR(null, { name: 'x' });
-    await onExportMVR(scene, null);
+    expect(await exportOpenShow(null, { name: 'x' })).toEqual([]);
+    expect(await exportOpenShow(scene, null)).toEqual([]);
+    expect(await exportOpenShow(scene, { name: 'x' })).toEqual([]);
     expect(shell!.invocations('export_mvr')).toEqual([]);
-    expect(shell!.dialogCalls).toHaveLength(1);
-    expect(Object.values(toasts).every((spy) => spy.mock.calls.length === 0)).toBe(true);
+    expect(shell!.dialogCalls).toHaveLength(2);
   });
 
   it.each([
@@ -436,10 +429,11 @@ describe('exportSceneToMvr and onExportMVR', () => {
     [['a', 'b', 'c', 'd', 'e'], 'Missing assets — exported without: a, b, c (+2 more)']
   ])('reports missing files %j after the success toast', async (missing, text) => {
     const { scene } = show();
-    const { toasts, warn } = installExport(() => success(null, missing), '/x');
-    await onExportMVR(scene, { name: 's' });
-    expect(toasts.success).toHaveBeenCalledWith('MVR exported: show.mvr');
-    expect(toasts.info).toHaveBeenCalledWith(text);
+    const { warn } = installExport(() => success(null, missing), '/x');
+    expect(await exportOpenShow(scene, { name: 's' })).toEqual([
+      { kind: 'success', text: 'MVR exported: show.mvr' },
+      { kind: 'info', text }
+    ]);
     expect(warn).toHaveBeenCalledWith('[export_mvr] missing assets:', missing);
   });
 
@@ -449,13 +443,14 @@ describe('exportSceneToMvr and onExportMVR', () => {
     fixture.color = { x: Number.NaN, y: 0.3, Y: 100 };
     layer.add(fixture);
     const native = ["Fixture 'Spot': Classing not written: it points to no class of the show"];
-    const { toasts, warn } = installExport(() => success('/x.mvr', [], native), '/x.mvr');
+    const { warn } = installExport(() => success('/x.mvr', [], native), '/x.mvr');
     const result = await exportSceneToMvr(scene, { name: 's' }, OPTIONS);
     const all = ["Fixture 'Drawn': Color not written: not a colour", ...native];
     expect(result?.notWritten).toEqual(all);
-    await onExportMVR(scene, { name: 's' });
-    expect(toasts.success).toHaveBeenCalledWith('MVR exported: x.mvr');
-    expect(toasts.info).toHaveBeenCalledWith(`Not written to the MVR file: ${all.join('; ')}`);
+    expect(await exportOpenShow(scene, { name: 's' })).toEqual([
+      { kind: 'success', text: 'MVR exported: x.mvr' },
+      { kind: 'info', text: `Not written to the MVR file: ${all.join('; ')}` }
+    ]);
     expect(warn).toHaveBeenCalledWith('[export_mvr] not written:', all);
     expect(notWrittenText(['a', 'b', 'c', 'd'])).toBe('Not written to the MVR file: a; b; c (+1 more)');
   });
@@ -472,9 +467,7 @@ describe('exportSceneToMvr and onExportMVR', () => {
     ]
   ])('shows %s as an error toast', async (_, answer, text) => {
     const { scene } = show();
-    const { toasts } = installExport(answer as () => ExportMvrResult, '/x.mvr');
-    await onExportMVR(scene, { name: 's' });
-    expect(toasts.error).toHaveBeenCalledWith(text);
-    expect(toasts.success).not.toHaveBeenCalled();
+    installExport(answer as () => ExportMvrResult, '/x.mvr');
+    expect(await exportOpenShow(scene, { name: 's' })).toEqual([{ kind: 'error', text }]);
   });
 });

@@ -2,7 +2,7 @@
 import type { Object3D } from 'three';
 import { dialog, invoke } from '$lib/shell';
 import type { KeptRecords } from '$lib/editor/show-document/records/kept-records';
-import type { TreeView } from '$lib/editor/show-document/tree-view';
+import type { TreeView } from '$lib/editor/scene-model/tree-view';
 import { buildMvrData, collectFixtureTypeFiles, namedEntries, type MvrWalk } from './build';
 import { keptXmlRecords } from './kept-elements';
 import type { EmbedEntry, EmbedMap, ExportMvrResult, MvrData, ShowData } from './records';

@@ -1,3 +1,2 @@
-export { importMvr } from './import';
 export { formatMvrImportProgress, mvrImportProgress, mvrImportProgressPercent, MVR_IMPORT_STAGE_LABELS } from './progress.svelte';
 export type { ImportMvrResult, ImportedObject, MvrImportProgress } from './records';

@@ -1,7 +1,7 @@
 // The show document of an imported MVR scene, in metres with Y up.
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from '$lib/editor/show-document/format';
 import { isPlainAssetName } from '../asset-paths';
-import { isFullHexColor } from '$lib/editor/managers/palette';
+import { isFullHexColor } from '$lib/editor/scene-model/layer';
 import { videoSourceCopy } from '$lib/editor/scene-model/records';
 import { MVR_FIELDS } from '$lib/editor/scene-model/mvr-fields';
 import { applyDrawnShapeRecord } from '../drawn-shape-record';

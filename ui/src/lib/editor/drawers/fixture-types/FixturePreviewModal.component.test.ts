@@ -62,7 +62,7 @@ describe('fixture preview', () => {
   it('keeps the camera where the user turned it across "Set as thumbnail"', async () => {
     vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({
       sceneObject: new Mesh(new BoxGeometry(0.4, 0.6, 0.3), new MeshBasicMaterial())
-    } as Awaited<ReturnType<typeof GDTFBridgeService.loadFixture>>);
+    } as unknown as Awaited<ReturnType<typeof GDTFBridgeService.loadFixture>>);
     vi.spyOn(GDTFBridgeService, 'configureLighting').mockImplementation(() => {});
     vi.spyOn(HTMLCanvasElement.prototype, 'clientWidth', 'get').mockReturnValue(640);
     vi.spyOn(HTMLCanvasElement.prototype, 'clientHeight', 'get').mockReturnValue(320);

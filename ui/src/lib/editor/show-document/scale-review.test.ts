@@ -1,9 +1,9 @@
 import { get } from 'svelte/store';
 import { Group, type Object3D } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { GeometryRecord, ImportScaleReport } from './geometry-records';
+import type { GeometryRecord, ImportScaleReport } from '$lib/services/geometry-records';
 import { acceptRenderedScale, applyScaleOverride, applySourceUnit, applySourceUnitToAll } from './scale-review';
-import { clearScaleReview, forgetScaleReviewObjects, reportScaleIssue, scaleReviewItems } from './scale-review-items';
+import { clearScaleReview, forgetScaleReviewObjects, reportScaleIssue, scaleReviewItems } from '$lib/services/scale-review-items';
 
 const rails = vi.hoisted(() => ({ reanalyseTrussRails: vi.fn() }));
 vi.mock('$lib/editor/show-document/restore-truss', () => rails);

@@ -3,13 +3,14 @@ import type { SceneManager } from '$lib/editor/core';
 import type { ShowDocument } from '$lib/editor/show-document/format';
 import { setTransport, type ShellMessage } from '$lib/shell';
 import { deliverChannelMessage } from '$lib/shell/core';
-import { importMvr, readMvrArchive } from './import';
-import type { ImportFolders } from './show-document';
-import { mvrImportProgress } from './progress.svelte';
-import type { ImportMvrResult } from './records';
+import { readMvrArchive } from '$lib/services/mvr-import/import';
+import { mvrImportProgress } from '$lib/services/mvr-import/progress.svelte';
+import type { ImportMvrResult } from '$lib/services/mvr-import/records';
+import type { ImportFolders } from '$lib/services/mvr-import/show-document';
+import { importMvr } from './mvr-import';
 
 const loader = vi.hoisted(() => ({ loadShowDocument: vi.fn() }));
-vi.mock('$lib/editor/show-document/load', () => loader);
+vi.mock('./load', () => loader);
 
 const sceneManager = {} as SceneManager;
 const GDTF = '/d/KALVERIN_data/fixture library/gdtf-files';

@@ -2,10 +2,10 @@
 // rendered size looks wrong.
 import { get } from 'svelte/store';
 import type { Object3D } from 'three';
-import { reanalyseTrussRails } from '$lib/editor/show-document/restore-truss';
-import { scaleReviewItems, type ScaleReviewItem } from './scale-review-items';
-import { isImportRecord, type ImportRecord } from './geometry-records';
-import { resolveImportScale, SOURCE_UNITS, UNIT_FACTORS, type SourceUnit } from './unit-scale';
+import { scaleReviewItems, type ScaleReviewItem } from '$lib/services/scale-review-items';
+import { isImportRecord, type ImportRecord } from '$lib/services/geometry-records';
+import { resolveImportScale, SOURCE_UNITS, UNIT_FACTORS, type SourceUnit } from '$lib/services/unit-scale';
+import { reanalyseTrussRails } from './restore-truss';
 
 export type OnApplied = () => void;
 

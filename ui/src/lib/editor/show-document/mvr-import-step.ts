@@ -1,15 +1,16 @@
 // The editor's import step: runs the import into the open show and says how it went.
-import type { SceneManager } from '$lib/editor/core';
-import { countFixturesWithoutModel } from '$lib/editor/scene-model/fixture-type-model';
-import { getDataLayout } from '../data-layout';
-import { drawBuiltShow } from '../load-marks';
-import { errorText } from '../errors';
-import type { Notice } from '../notice';
-import { clearScaleReview } from '../scale-review-items';
-import { getDataDirectory } from '../settings';
-import { importMvr, readMvrArchive } from './import';
-import type { ImportFolders } from './show-document';
-import type { ElementCount, ImportMvrResult } from './records';
+import { getDataLayout } from '$lib/services/data-layout';
+import { drawBuiltShow } from '$lib/services/load-marks';
+import { errorText } from '$lib/services/errors';
+import { readMvrArchive } from '$lib/services/mvr-import/import';
+import type { ElementCount, ImportMvrResult } from '$lib/services/mvr-import/records';
+import type { ImportFolders } from '$lib/services/mvr-import/show-document';
+import type { Notice } from '$lib/services/notice';
+import { clearScaleReview } from '$lib/services/scale-review-items';
+import { getDataDirectory } from '$lib/services/settings';
+import type { SceneManager } from '../core';
+import { countFixturesWithoutModel } from '../scene-model/fixture-type-model';
+import { importMvr } from './mvr-import';
 
 export interface EditorImportContext {
   sceneManager: SceneManager;

@@ -2,12 +2,13 @@ import { Group, type Object3D } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SceneManager } from '$lib/editor/core';
 import { MVRFixture } from '$lib/editor/scene-model';
-import { runEditorImport, startEditorImport, warningToasts } from './editor-import';
-import { importResult } from './import-result.testing';
-import type { ImportMvrResult } from './records';
+import { importResult } from '$lib/services/mvr-import/import-result.testing';
+import type { ImportMvrResult } from '$lib/services/mvr-import/records';
+import { runEditorImport, startEditorImport, warningToasts } from './mvr-import-step';
 
 const importer = vi.hoisted(() => ({ importMvr: vi.fn(), readMvrArchive: vi.fn() }));
-vi.mock('./import', () => importer);
+vi.mock('./mvr-import', () => ({ importMvr: importer.importMvr }));
+vi.mock('$lib/services/mvr-import/import', () => ({ readMvrArchive: importer.readMvrArchive }));
 
 let toasts: [string, string, unknown][];
 

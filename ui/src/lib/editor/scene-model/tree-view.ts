@@ -1,5 +1,5 @@
 import { Euler, Matrix4, Quaternion, Vector3, type Object3D } from 'three';
-import type { RotationRecord, Triple } from './format';
+import type { RotationRecord, Triple } from '../show-document/format';
 
 // The show's tree as the gizmo's true-parent view shows it.
 export interface TreeView {

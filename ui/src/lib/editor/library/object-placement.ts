@@ -1,11 +1,11 @@
 // New scene objects for a model record or a list of part records, handed to a place
 // handler at once while their models load.
 import type { Object3D } from 'three';
-import { applyObjectColor, MVRSceneObject, type ColoringScene } from '$lib/editor/scene-model';
-import { loadObjectModel, type ObjectModel } from '$lib/editor/show-document/object-model';
-import type { GeometryRecord } from './geometry-records';
-import { currentLoadGeneration } from './load-generation';
-import { notifications } from './notifications.svelte';
+import type { GeometryRecord } from '$lib/services/geometry-records';
+import { currentLoadGeneration } from '$lib/services/load-generation';
+import { notifications } from '$lib/services/notifications.svelte';
+import { applyObjectColor, MVRSceneObject, type ColoringScene } from '../scene-model';
+import { loadObjectModel, type ObjectModel } from '../show-document/object-model';
 
 export interface PlacementScene extends ColoringScene {
   applyRenderModeTo(object: Object3D): void;
