@@ -42,11 +42,14 @@ export class ClassManager extends Manager {
   }
 
   // Showing a class shows every one of its objects, also those hidden by other means.
-  setVisibility(uuid: string, visible: boolean): void {
+  // Answers the objects it showed or hid.
+  setVisibility(uuid: string, visible: boolean): Object3D[] {
     const mvrClass = this.findClass(uuid);
-    if (!mvrClass) return;
+    if (!mvrClass) return [];
     mvrClass.userData.classVisible = visible;
-    for (const object of this.membersOf(uuid)) object.visible = visible;
+    const changed = this.membersOf(uuid).filter((object) => object.visible !== visible);
+    for (const object of changed) object.visible = visible;
+    return changed;
   }
 
   isVisible(uuid: string): boolean {
