@@ -405,7 +405,7 @@ export class SceneManager extends Scene {
   }
 
   deleteClass(uuid: string): void {
-    this.dirtying(() => this.classManager.deleteClass(uuid));
+    this.markChanged(this.classManager.deleteClass(uuid));
   }
 
   get positionsList(): Object3D[] {

@@ -170,6 +170,11 @@ describe('the batches after each edit', () => {
     ],
     ['a hidden class', (scene) => scene.manager.setClassVisibility(scene.mvrClass.uuid, false), (scene) => 2 * slotsOf([scene.fixtures[6]])],
     [
+      'a hidden class deleted, its objects shown again',
+      (scene) => thenAfter(scene, () => scene.manager.setClassVisibility(scene.mvrClass.uuid, false), 2 * slotsOf([scene.fixtures[6]]), () => scene.manager.deleteClass(scene.mvrClass.uuid)),
+      (scene) => slotsOf([scene.fixtures[6]])
+    ],
+    [
       'a view recalled',
       (scene) => {
         scene.manager.setLayerVisibility(scene.back.uuid, false);
