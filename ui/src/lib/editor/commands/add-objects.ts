@@ -7,31 +7,31 @@ export interface AddHooks {
 }
 
 // Objects added under their parents, then handed to onObjectsAdded all at once; undo takes them
-// out again without disposing them.
+// out again without disposing them. Both ways onDirty hears the objects.
 class AddObjectsCommand implements UndoableCommand {
   constructor(
     readonly label: string,
     private readonly objects: Object3D[],
     private readonly parents: Object3D[],
-    private readonly onDirty: () => void,
+    private readonly onDirty: (changed: Object3D[]) => void,
     private readonly hooks: AddHooks = {}
   ) {}
 
   execute(): void {
     this.objects.forEach((object, i) => this.parents[i].add(object));
     this.hooks.onObjectsAdded?.(this.objects);
-    this.onDirty();
+    this.onDirty(this.objects);
     this.hooks.onClonesChanged?.();
   }
 
   undo(): void {
     for (const object of this.objects) object.removeFromParent();
-    this.onDirty();
+    this.onDirty(this.objects);
   }
 }
 
 export class DuplicateCommand extends AddObjectsCommand {
-  constructor(clones: Object3D[], parents: Object3D[], onDirty: () => void, onObjectsAdded?: (objects: readonly Object3D[]) => void) {
+  constructor(clones: Object3D[], parents: Object3D[], onDirty: (changed: Object3D[]) => void, onObjectsAdded?: (objects: readonly Object3D[]) => void) {
     super(`Duplicate ${clones.length} object(s)`, clones, parents, onDirty, { onObjectsAdded });
   }
 }
@@ -49,7 +49,7 @@ class CopiesCommand extends AddObjectsCommand {
   constructor(
     clones: Object3D[],
     parents: Object3D[],
-    onDirty: () => void,
+    onDirty: (changed: Object3D[]) => void,
     onObjectsAdded?: (objects: readonly Object3D[]) => void,
     onClonesChanged?: () => void
   ) {

@@ -14,14 +14,14 @@ interface Place {
 // A parent that has left the show meanwhile (its layer was deleted) gives way to the nearest
 // ancestor still in the show below the scene, else to the fallback (the active layer), else
 // the scene; the object keeps its place in the world. Rigging records stay on the objects,
-// so attached objects come back attached.
+// so attached objects come back attached. Both ways onDirty hears the objects.
 export class RemoveObjectsCommand implements UndoableCommand {
   readonly label: string;
   private readonly places = new Map<Object3D, Place>();
 
   constructor(
     private readonly objects: Object3D[],
-    private readonly onDirty: () => void,
+    private readonly onDirty: (changed: Object3D[]) => void,
     private readonly onRemoved?: (objects: Object3D[]) => void,
     private readonly fallbackParent: () => Object3D | null = () => null
   ) {
@@ -36,7 +36,7 @@ export class RemoveObjectsCommand implements UndoableCommand {
   execute(): void {
     for (const object of this.objects) object.removeFromParent();
     this.onRemoved?.([...this.objects]);
-    this.onDirty();
+    this.onDirty(this.objects);
   }
 
   undo(): void {
@@ -47,6 +47,6 @@ export class RemoveObjectsCommand implements UndoableCommand {
       home.add(object);
       if (home !== place.ancestors[0]) setWorldPose(object, place.world);
     }
-    this.onDirty();
+    this.onDirty(this.objects);
   }
 }

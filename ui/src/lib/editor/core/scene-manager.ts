@@ -34,7 +34,7 @@ import { groupMoveMessage } from './group-move-message';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from '../render-modes/post-effect';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applySceneColors, disposeObject3D, isInLockedLayer, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
+import { applyObjectColor, applySceneColors, disposeObject3D, isInLockedLayer, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
 import { CameraManager, sanitizeZoom, type StandardView } from '../managers/camera-manager';
 import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import { isEditableTarget } from '../input/editable-target';
@@ -114,6 +114,7 @@ export class SceneManager extends Scene {
     this.background = new Color(BACKGROUND);
     this.config = config;
     const markDirty = () => this.files.markDirty();
+    const markEdited = (changed?: readonly Object3D[]) => (changed ? this.markChanged(changed) : markDirty());
     this.viewport = this.own(
       new Viewport({
         canvas: config.canvas,
@@ -147,7 +148,7 @@ export class SceneManager extends Scene {
       })
     );
     this.helpers = this.own(new SceneHelpers({ scene: this }));
-    this.partBatches = this.own(new SharedPartBatches(this, () => this.children.filter((child) => !this.helpers.isHelper(child))));
+    this.partBatches = this.own(new SharedPartBatches(this, () => this.showRoots()));
     // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches
     // and the labels, placed for its camera.
     this.onBeforeRender = (_renderer, _scene, camera) => {
@@ -209,22 +210,23 @@ export class SceneManager extends Scene {
     );
     this.viewManager = this.own(
       new ViewManager({
-        onApplied: () => this.requestRender(),
+        onApplied: (changed) => this.redraw(changed),
         cameraManager: this.cameraManager,
-        renderMode: this.renderModeManager,
+        renderMode: { get: () => this.getRenderMode(), set: (mode) => this.setRenderMode(mode) },
         layers: this.layerManager,
         classes: this.classManager,
         labels: this.labelManager
       })
     );
-    this.patchManager = this.own(new PatchManager(this, this.history, markDirty));
+    // Addresses and fixture IDs: no drawn mesh changes, the labels are a frame's.
+    this.patchManager = this.own(new PatchManager(this, this.history, () => this.files.markDirty('redrawn')));
     this.alignManager = this.own(new AlignManager(this, this.history));
     this.cloneManager = this.own(
       new CloneManager({
         scene: this,
         selection: this.selection,
         history: this.history,
-        onDirty: markDirty,
+        onDirty: markEdited,
         transform: this.transform,
         onObjectsAdded: (objects) => this.patchManager.onObjectsAdded(objects),
         rigging,
@@ -285,10 +287,24 @@ export class SceneManager extends Scene {
 
   // Whatever changes what the show draws asks for a frame, in which the shared-part batches
   // are found again; nothing is drawn while nothing changes. The camera, the gizmo and the
-  // selection's helpers ask the viewport alone.
+  // selection's helpers ask the viewport alone; an edit that knows which objects it changed
+  // asks for their slots alone (`redraw`).
   requestRender(): void {
     this.partBatches.refresh();
     this.viewport.requestRender();
+  }
+
+  // The objects were added, removed, shown, hidden, recoloured or given another model: a frame
+  // in which only their slots are written again.
+  redraw(objects: Iterable<Object3D>): void {
+    this.partBatches.changed(objects);
+    this.viewport.requestRender();
+  }
+
+  // An edit of the show that changed the drawing of these objects alone.
+  markChanged(objects: Iterable<Object3D>): void {
+    this.partBatches.changed(objects);
+    this.files.markDirty('redrawn');
   }
 
   holdFrames(): () => void {
@@ -308,7 +324,7 @@ export class SceneManager extends Scene {
     }
     this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
     this.background = new Color(this.settings.get('backgroundColor') || DEFAULT_SCENE_SETTINGS.backgroundColor);
-    this.requestRender();
+    this.viewport.requestRender();
   }
 
   get layersList(): Object3D[] {
@@ -320,15 +336,16 @@ export class SceneManager extends Scene {
   }
 
   createLayer(name: string, colour?: string): Object3D {
-    return this.dirtying(() => this.layerManager.createLayer(name, colour));
+    return this.dirtying(() => this.layerManager.createLayer(name, colour), 'redrawn');
   }
 
   setActiveLayer(uuid: string | null): void {
-    this.dirtying(() => this.layerManager.setActiveLayer(uuid));
+    this.dirtying(() => this.layerManager.setActiveLayer(uuid), 'redrawn');
   }
 
   setLayerVisibility(uuid: string, visible: boolean): void {
-    this.dirtying(() => this.layerManager.setVisibility(uuid, visible));
+    const layer = this.layerManager.setVisibility(uuid, visible);
+    this.markChanged(layer ? [layer] : []);
   }
 
   // Locking lets go of the selected objects that are now in a locked layer.
@@ -339,17 +356,17 @@ export class SceneManager extends Scene {
       const kept = selected.filter((object) => !isInLockedLayer(object, this.transform.getTrueParent));
       if (kept.length !== selected.length) this.selection.selectMultiple(kept);
     }
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   renameLayer(uuid: string, name: string): void {
-    this.dirtying(() => this.layerManager.renameLayer(uuid, name));
+    this.dirtying(() => this.layerManager.renameLayer(uuid, name), 'redrawn');
   }
 
   setLayerColor(uuid: string, colour: string): void {
-    this.layerManager.setColor(uuid, colour);
-    this.applyColors();
-    this.files.markDirty();
+    const layer = this.layerManager.setColor(uuid, colour);
+    if (layer) this.applyColors([layer]);
+    this.files.markDirty('redrawn');
   }
 
   // Selected objects of the layer leave the selection first, so that the gizmo lets go of them.
@@ -360,7 +377,7 @@ export class SceneManager extends Scene {
       this.notifyObjectsRemoved([layer]);
       this.refreshLabels([layer]);
     }
-    this.files.markDirty();
+    this.markChanged(layer ? [layer] : []);
   }
 
   private releaseSelectionIn(layerUuid: string): void {
@@ -376,19 +393,19 @@ export class SceneManager extends Scene {
   }
 
   createClass(name: string, colour?: string): Object3D {
-    return this.dirtying(() => this.classManager.createClass(name, colour));
+    return this.dirtying(() => this.classManager.createClass(name, colour), 'redrawn');
   }
 
   setClassVisibility(uuid: string, visible: boolean): void {
-    this.dirtying(() => this.classManager.setVisibility(uuid, visible));
+    this.markChanged(this.classManager.setVisibility(uuid, visible));
   }
 
   renameClass(uuid: string, name: string): void {
-    this.dirtying(() => this.classManager.renameClass(uuid, name));
+    this.dirtying(() => this.classManager.renameClass(uuid, name), 'redrawn');
   }
 
   deleteClass(uuid: string): void {
-    this.dirtying(() => this.classManager.deleteClass(uuid));
+    this.markChanged(this.classManager.deleteClass(uuid));
   }
 
   get positionsList(): Object3D[] {
@@ -396,19 +413,19 @@ export class SceneManager extends Scene {
   }
 
   createPosition(name: string): Object3D {
-    return this.dirtying(() => this.positionManager.createPosition(name));
+    return this.dirtying(() => this.positionManager.createPosition(name), 'redrawn');
   }
 
   renamePosition(uuid: string, name: string): void {
-    this.dirtying(() => this.positionManager.renamePosition(uuid, name));
+    this.dirtying(() => this.positionManager.renamePosition(uuid, name), 'redrawn');
   }
 
   deletePosition(uuid: string): void {
-    this.dirtying(() => this.positionManager.deletePosition(uuid));
+    this.dirtying(() => this.positionManager.deletePosition(uuid), 'redrawn');
   }
 
   autoCreatePositionsFromTrusses(): AutoCreateResult {
-    return this.dirtying(() => this.positionManager.autoCreateFromTrusses());
+    return this.dirtying(() => this.positionManager.autoCreateFromTrusses(), 'redrawn');
   }
 
   get groupsList(): Object3D[] {
@@ -424,7 +441,7 @@ export class SceneManager extends Scene {
   }
 
   renameGroup(uuid: string, name: string): void {
-    this.dirtying(() => this.groupManager.renameGroup(uuid, name));
+    this.dirtying(() => this.groupManager.renameGroup(uuid, name), 'redrawn');
   }
 
   ungroup(uuid: string): Object3D[] {
@@ -448,14 +465,16 @@ export class SceneManager extends Scene {
     if (members.length > 0) this.selection.selectMultiple(members);
   }
 
-  private dirtying<T>(operation: () => T): T {
+  // An edit of what the show stores that draws nothing ("redrawn"), or that may change
+  // anything drawn.
+  private dirtying<T>(operation: () => T, change: ShowChange = 'edited'): T {
     const result = operation();
-    this.files.markDirty();
+    this.files.markDirty(change);
     return result;
   }
 
   getSceneObjectCount(): number {
-    return this.children.filter((child) => !this.helpers.isHelper(child)).length;
+    return this.showRoots().length;
   }
 
   configureEventExclusions(): void {
@@ -521,9 +540,16 @@ export class SceneManager extends Scene {
     this.config.onObjectsRemoved?.(objects);
   }
 
-  applyColors(): void {
-    applySceneColors(this);
-    this.requestRender();
+  // Every object coloured again as the colour source and its own colours say, or only the
+  // objects under the given ones.
+  applyColors(under?: Object3D[]): void {
+    if (under) for (const object of under) object.traverse((node) => applyObjectColor(this, node));
+    else applySceneColors(this);
+    this.redraw(under ?? this.showRoots());
+  }
+
+  private showRoots(): Object3D[] {
+    return this.children.filter((child) => !this.helpers.isHelper(child));
   }
 
   getColorSource(): ColorSource {
@@ -533,43 +559,43 @@ export class SceneManager extends Scene {
   setColorSource(source: ColorSource): void {
     this.settings.set('colorSource', source);
     this.applyColors();
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   // The universes the patch drawer shows.
   setUniverseCount(count: number): void {
     this.settings.set('defaultUniverseCount', count);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   getBackgroundColor(): string {
@@ -578,21 +604,25 @@ export class SceneManager extends Scene {
 
   toggleGrids(): void {
     this.helpers.toggleGrids();
-    this.requestRender();
+    this.viewport.requestRender();
   }
 
   getRenderMode(): RenderMode {
     return this.renderModeManager.get();
   }
 
+  // Another mode gives every material another look: the batches are found again. The same
+  // mode again leaves every look as it was.
   setRenderMode(mode: RenderMode): void {
+    const before = this.renderModeManager.get();
     this.renderModeManager.set(mode);
-    this.requestRender();
+    if (this.renderModeManager.get() !== before) this.requestRender();
+    else this.viewport.requestRender();
   }
 
   applyRenderModeTo(object: Object3D): void {
     this.renderModeManager.applyTo(object);
-    this.requestRender();
+    this.redraw([object]);
   }
 
   get activePostEffect(): PostEffect | null {
@@ -605,14 +635,14 @@ export class SceneManager extends Scene {
     const labels = this.labelManager;
     if (!changed || !labels.isCurrent()) labels.updateFixtures(labelledIn([this]));
     else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => isWithin(object, this));
-    this.requestRender();
+    this.viewport.requestRender();
   }
 
   toggleLabels(): boolean {
     const enabled = !this.labelManager.getConfig().enabled;
     this.labelManager.setVisible(enabled);
     this.refreshLabels();
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
     return enabled;
   }
 
@@ -652,13 +682,13 @@ export class SceneManager extends Scene {
 
   saveCamera(name: string): CameraPreset {
     const preset = this.cameraManager.saveCamera(name, this.getCameraProjection(), this.getRenderMode());
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
     return preset;
   }
 
   overwriteCamera(id: string): void {
     this.cameraManager.overwriteCamera(id, this.getCameraProjection(), this.getRenderMode());
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   importCameraPresets(presets: CameraPreset[]): CameraPreset[] {
@@ -671,7 +701,7 @@ export class SceneManager extends Scene {
       id: newUuid()
     }));
     this.cameraManager.getCameras().push(...copies);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
     return this.cameraManager.getCameras();
   }
 
@@ -683,20 +713,20 @@ export class SceneManager extends Scene {
 
   saveView(name: string): SavedView {
     const view = this.viewManager.capture(name);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
     return view;
   }
 
   overwriteView(id: string): void {
     this.viewManager.overwrite(id);
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   recallView(id: string): void {
     this.viewManager.recall(id);
     this.syncActiveCameraConsumers();
     this.refreshLabels();
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   setViewLabels(id: string, config: LabelConfig): void {
@@ -705,7 +735,7 @@ export class SceneManager extends Scene {
       this.labelManager.setConfig(config);
       this.refreshLabels();
     }
-    this.files.markDirty();
+    this.files.markDirty('redrawn');
   }
 
   // The state the show was left in; restoring it is no change of the show.
@@ -713,7 +743,7 @@ export class SceneManager extends Scene {
     this.viewManager.recallSnapshot(view);
     this.syncActiveCameraConsumers();
     this.refreshLabels();
-    this.notifyChanges();
+    this.notifyChanges('redrawn');
   }
 
   get activeViewId(): string | null {
@@ -803,10 +833,11 @@ export class SceneManager extends Scene {
     return () => this.changeListeners.delete(listener);
   }
 
-  // A move's objects told the batches of it themselves.
+  // A move's objects, and an edit's that said which objects it changed, told the batches of
+  // it themselves.
   notifyChanges(change: ShowChange = 'edited'): void {
-    if (change === 'moved') this.viewport.requestRender();
-    else this.requestRender();
+    if (change === 'edited') this.requestRender();
+    else this.viewport.requestRender();
     for (const listener of [...this.changeListeners]) listener(change);
   }
 

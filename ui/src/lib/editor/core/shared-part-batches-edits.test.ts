@@ -1,13 +1,18 @@
-import { BoxGeometry, Group, Mesh, MeshStandardMaterial, type Object3D } from 'three';
+import { BoxGeometry, Group, Mesh, MeshStandardMaterial, type InstancedMesh, type Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { RemoveObjectsCommand } from '../commands/remove-objects';
+import { switchFixtureType } from '../fixture-library/switch-fixture-type';
 import { isEffectivelyHidden, isWithin, MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
+import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
 import { markSharedGeometry } from '$lib/services/model-templates';
 import { installFakeDom } from '../testing/fake-dom';
 import { drawsNothing, partColour } from './part-look';
 import { SceneManager } from './scene-manager';
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
 // Two fixture types' models (a body and a head each), shared by their copies.
 const material = new MeshStandardMaterial({ color: 0x808080 });
@@ -84,15 +89,25 @@ const meshesOf = (object: Object3D) => {
   return meshes;
 };
 
+// The slots the objects' meshes take while shown.
+const slotsOf = (objects: Object3D[]) => objects.flatMap(meshesOf).filter((mesh) => !drawsNothing(mesh)).length;
+// Those of every fixture and truss of the rig.
+const allSlots = (scene: Rig) => slotsOf([...scene.fixtures, ...scene.trusses]);
+
 // Each mesh of each object as drawn: its slot holds its world matrix and its colour while the
-// object shows, and it has no slot while hidden, removed or drawing nothing (unlit rails).
+// object shows, and it has no slot while hidden, removed or drawing nothing (unlit rails). The
+// rig's objects, and those an edit added.
 function expectSlotsOfTheShow({ manager, fixtures, trusses }: Rig): void {
-  for (const object of [...fixtures, ...trusses]) {
+  const objects = new Set<Object3D>([...fixtures, ...trusses]);
+  manager.traverse((node) => (node instanceof MVRFixture || node instanceof MVRTruss) && objects.add(node));
+  let slotted = 0;
+  for (const object of objects) {
     const shown = isWithin(object, manager) && !isEffectivelyHidden(object, manager.transform.getTrueParent);
     for (const mesh of meshesOf(object)) {
       const slot = manager.partBatches.slotOf(mesh);
       expect(Boolean(slot), `${object.name} has a slot`).toBe(shown && !drawsNothing(mesh));
       if (!slot) continue;
+      slotted += 1;
       const matrix = [...slot.batch.instanceMatrix.array.slice(slot.index * 16, slot.index * 16 + 16)];
       expect(matrix.map((value, i) => value - mesh.matrixWorld.elements[i]).every((d) => Math.abs(d) < 1e-6), `${object.name} matrix`).toBe(true);
       const colour = partColour(mesh);
@@ -100,6 +115,8 @@ function expectSlotsOfTheShow({ manager, fixtures, trusses }: Rig): void {
       expect(drawnColour, `${object.name} colour`).toEqual(colour ? [colour.r, colour.g, colour.b].map(Math.fround) : [1, 1, 1]);
     }
   }
+  const instances = manager.partBatches.root.children.reduce((sum, batch) => sum + (batch as InstancedMesh).count, 0);
+  expect(instances, 'every copy drawn is a mesh of the show').toBe(slotted);
 }
 
 // A drag step of the gizmo on the selection, as the transform manager hands it on.
@@ -109,24 +126,54 @@ function dragStep(scene: Rig, objects: Object3D[], dx: number): void {
   scene.manager.handleTransformChange(objects);
 }
 
-function removeAndUndo(scene: Rig, objects: Object3D[]): void {
+// A delete as the editor makes it: the command tells the scene manager what it removed.
+function remove(scene: Rig, objects: Object3D[]): void {
   const { manager } = scene;
-  manager.history.do(new RemoveObjectsCommand(objects, () => manager.files.markDirty()));
-  drawFrame(scene);
+  manager.history.do(new RemoveObjectsCommand(objects, (changed) => manager.markChanged(changed)));
+}
+
+// An edit, its frame checked (each mesh that left a batch moved that batch's last slot into its
+// own), and then the next step.
+function thenAfter(scene: Rig, edit: () => void, slots: number, next: () => void): void {
+  edit();
+  expect(drawFrame(scene).slots).toBeLessThanOrEqual(slots);
   expectSlotsOfTheShow(scene);
-  manager.history.undo();
+  next();
+}
+
+function removeAndUndo(scene: Rig, objects: Object3D[]): void {
+  thenAfter(scene, () => remove(scene, objects), 2 * slotsOf(objects), () => scene.manager.history.undo());
+}
+
+// The first fixture switched to the second fixture type, as the fixture library does it.
+async function switchType(scene: Rig): Promise<void> {
+  const template = { fixture: { name: 'Other', manufacturer: 'Maker', dmxModes: [{ name: 'Basic', channelCount: 4 }] }, sceneObject: types[1] };
+  vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue(template as never);
+  await switchFixtureType(scene.manager, [scene.fixtures[0]], { manufacturer: 'Maker', name: 'Other', filePath: 'Maker@Other.gdtf' }, 'Basic');
 }
 
 describe('the batches after each edit', () => {
-  it.each<[string, (scene: Rig) => void]>([
-    ['nothing', () => {}],
-    ['a drag step of one fixture', (scene) => dragStep(scene, [scene.fixtures[0]], 0.5)],
-    ['a drag step of several fixtures of two layers', (scene) => dragStep(scene, [scene.fixtures[2], scene.fixtures[5]], -0.25)],
-    ['a drag step of a truss, its hung fixture re-placed', (scene) => dragStep(scene, [scene.trusses[0]], 1)],
-    ['a layer colour', (scene) => scene.manager.setLayerColor(scene.back.uuid, '#ff0000')],
-    ['a class colour shown by colouring by class', (scene) => scene.manager.setColorSource('class')],
-    ['a hidden layer', (scene) => scene.manager.setLayerVisibility(scene.back.uuid, false)],
-    ['a hidden class', (scene) => scene.manager.setClassVisibility(scene.mvrClass.uuid, false)],
+  // Each edit, and the most slots the frame after it may write: those of the objects it
+  // changed, twice for objects leaving the batches (the slot each one's batch moved into it).
+  it.each<[string, (scene: Rig) => void | Promise<void>, (scene: Rig) => number]>([
+    ['nothing', () => {}, () => 0],
+    ['a drag step of one fixture', (scene) => dragStep(scene, [scene.fixtures[0]], 0.5), () => 2],
+    ['a drag step of several fixtures of two layers', (scene) => dragStep(scene, [scene.fixtures[2], scene.fixtures[5]], -0.25), () => 4],
+    ['a drag step of a truss, its hung fixture re-placed', (scene) => dragStep(scene, [scene.trusses[0]], 1), () => 3],
+    ['a layer colour', (scene) => scene.manager.setLayerColor(scene.back.uuid, '#ff0000'), (scene) => slotsOf([scene.back])],
+    ['a class colour shown by colouring by class', (scene) => scene.manager.setColorSource('class'), allSlots],
+    ['a hidden layer', (scene) => scene.manager.setLayerVisibility(scene.back.uuid, false), (scene) => 2 * slotsOf([scene.back])],
+    [
+      'a hidden layer shown again',
+      (scene) => thenAfter(scene, () => scene.manager.setLayerVisibility(scene.back.uuid, false), 2 * slotsOf([scene.back]), () => scene.manager.setLayerVisibility(scene.back.uuid, true)),
+      (scene) => slotsOf([scene.back])
+    ],
+    ['a hidden class', (scene) => scene.manager.setClassVisibility(scene.mvrClass.uuid, false), (scene) => 2 * slotsOf([scene.fixtures[6]])],
+    [
+      'a hidden class deleted, its objects shown again',
+      (scene) => thenAfter(scene, () => scene.manager.setClassVisibility(scene.mvrClass.uuid, false), 2 * slotsOf([scene.fixtures[6]]), () => scene.manager.deleteClass(scene.mvrClass.uuid)),
+      (scene) => slotsOf([scene.fixtures[6]])
+    ],
     [
       'a view recalled',
       (scene) => {
@@ -135,19 +182,50 @@ describe('the batches after each edit', () => {
         scene.manager.setLayerVisibility(scene.back.uuid, true);
         drawFrame(scene);
         scene.manager.recallView(view.id);
-      }
+      },
+      (scene) => 2 * slotsOf([scene.back])
     ],
-    ['a selection click', (scene) => scene.manager.selection.selectObject(scene.fixtures[3])],
-    ['a delete and its undo', (scene) => removeAndUndo(scene, [scene.fixtures[0], scene.trusses[1]])],
-    ['the wireframe render mode', (scene) => scene.manager.setRenderMode('wireframe')],
-    ['the x-ray render mode', (scene) => scene.manager.setRenderMode('xray')]
-  ])('%s', (_case, edit) => {
+    ['a selection click', (scene) => scene.manager.selection.selectObject(scene.fixtures[3]), () => 0],
+    ['a delete and its undo', (scene) => removeAndUndo(scene, [scene.fixtures[0], scene.trusses[1]]), (scene) => slotsOf([scene.fixtures[0], scene.trusses[1]])],
+    [
+      'a delete undone and redone',
+      (scene) => {
+        const removed = [scene.fixtures[4], scene.trusses[2]];
+        removeAndUndo(scene, removed);
+        thenAfter(scene, () => {}, slotsOf(removed), () => scene.manager.history.redo());
+      },
+      (scene) => 2 * slotsOf([scene.fixtures[4], scene.trusses[2]])
+    ],
+    [
+      'a duplicate and its undo',
+      (scene) => {
+        scene.manager.selection.selectMultiple([scene.fixtures[2], scene.fixtures[3]]);
+        thenAfter(scene, () => scene.manager.cloneManager.duplicate(), slotsOf([scene.fixtures[2], scene.fixtures[3]]), () => scene.manager.history.undo());
+      },
+      (scene) => 2 * slotsOf([scene.fixtures[2], scene.fixtures[3]])
+    ],
+    ['a fixture switched to another type', switchType, (scene) => 3 * slotsOf([scene.fixtures[0]])],
+    [
+      'a fixture switched to another type and back',
+      async (scene) => {
+        await switchType(scene);
+        thenAfter(scene, () => {}, 3 * slotsOf([scene.fixtures[0]]), () => scene.manager.history.undo());
+      },
+      (scene) => 3 * slotsOf([scene.fixtures[0]])
+    ],
+    ['labels turned on', (scene) => void scene.manager.toggleLabels(), () => 0],
+    ['the grid and the background', (scene) => (scene.manager.setGridSize(40), scene.manager.setBackgroundColor('#223344')), () => 0],
+    ['the wireframe render mode', (scene) => scene.manager.setRenderMode('wireframe'), allSlots],
+    ['the x-ray render mode', (scene) => scene.manager.setRenderMode('xray'), allSlots]
+  ])('%s', async (_case, edit, slots) => {
     const scene = rig();
     drawFrame(scene);
-    edit(scene);
-    const { drawCalls, batches } = drawFrame(scene);
+    await edit(scene);
+    const { drawCalls, batches, slots: written } = drawFrame(scene);
     expectSlotsOfTheShow(scene);
     expect(drawCalls).toBe(batches);
+    expect(written).toBeLessThanOrEqual(slots(scene));
+    expect(drawFrame(scene).slots, 'a frame with nothing changed after it').toBe(0);
   });
 
   it.each<[string, (scene: Rig) => void, number]>([

@@ -135,6 +135,66 @@ describe('shared part batches', () => {
     expect(batches.slotsWritten).toBe(0);
   });
 
+  it('a copy hidden leaves its batch, the last slot moving into its own; shown again it takes the last slot', () => {
+    const { meshes, batches, frame, still, drawn } = copies(4);
+    frame();
+    batches.restore();
+    const [batch] = drawn();
+    const holder = meshes[1].parent!;
+    holder.visible = false;
+    batches.changed([holder]);
+    still();
+    expect([batches.slotsWritten, batch.count, xOf(batch, 1), batches.slotOf(meshes[3])?.index, batches.slotOf(meshes[1])]).toEqual([1, 3, 3, 1, null]);
+    expect(batch.instanceMatrix.updateRanges).toEqual([{ start: 16, count: 16 }]);
+    batches.restore();
+    holder.visible = true;
+    batches.changed([holder]);
+    still();
+    expect([batches.slotsWritten, batch.count, batches.slotOf(meshes[1])?.index, xOf(batch, 3)]).toEqual([1, 4, 3, 1]);
+  });
+
+  it('copies added are written at the end of a batch grown for them, the others kept', () => {
+    const { show, meshes, batches, frame, still, drawn, geometry, material } = copies(2);
+    frame();
+    batches.restore();
+    const added = [2, 3, 4].map((x) => {
+      const holder = new Group();
+      holder.position.x = x;
+      holder.add(new Mesh(geometry, material));
+      show.add(holder);
+      return holder;
+    });
+    batches.changed(added);
+    still();
+    const [batch] = drawn();
+    expect([batches.slotsWritten, batch.count, [0, 1, 2, 3, 4].map((i) => xOf(batch, i)), batches.slotOf(meshes[0])?.batch]).toEqual([3, 5, [0, 1, 2, 3, 4], batch]);
+  });
+
+  it('a part left with one copy is drawn by it again, and by a batch once a second copy comes', () => {
+    const { show, meshes, batches, frame, still, drawn } = copies(2);
+    frame();
+    batches.restore();
+    const holder = meshes[0].parent!;
+    holder.removeFromParent();
+    batches.changed([holder]);
+    still();
+    expect([drawn().length, meshes[1].layers.mask, batches.slotOf(meshes[1])]).toEqual([0, 1, null]);
+    show.add(holder);
+    batches.changed([holder]);
+    still();
+    expect([drawn().map((batch) => batch.count), meshes.map((mesh) => mesh.layers.mask)]).toEqual([[2], [0, 0]]);
+  });
+
+  it('a copy that looks different after a change moves to a batch of its look', () => {
+    const { meshes, batches, frame, still, drawn, material } = copies(3);
+    frame();
+    batches.restore();
+    applyModeToMaterial(tint(meshes[0], material), 'xray');
+    batches.changed([meshes[0].parent!]);
+    still();
+    expect(drawn().map((batch) => [batch.count, (batch.material as MeshStandardMaterial).opacity]).sort()).toEqual([[1, 0.3], [2, 1]]);
+  });
+
   it('dispose frees the batches and leaves the copies drawn by themselves', () => {
     const { scene, meshes, batches, frame, drawn } = copies(2);
     frame();

@@ -2,7 +2,8 @@
 // fixture type's parts, of a truss model, of a scene-object model) are drawn as one
 // instanced mesh per look, each copy in a slot of its own with its world matrix and colour.
 // The batches persist from frame to frame: a drawing after `refresh` finds them again from
-// the scene; one after `moved` rewrites only the slots of the moved objects' meshes; any
+// the scene; one after `moved` or `changed` rewrites only the slots of those objects' meshes
+// (and, for each mesh that left a batch, the slot its batch's last copy moved into); any
 // other drawing writes nothing. The meshes stay where they are, for picking, bounds,
 // colouring and editing; only while the scene is drawn do they step aside for their batch.
 // Meshes whose drawing would show nothing step aside too.
@@ -26,6 +27,9 @@ const MIN_COPIES = 2;
 
 interface Batch {
   mesh: InstancedMesh;
+  geometry: BufferGeometry;
+  look: string;
+  // The mesh in each slot, in slot order.
   sources: Mesh[];
 }
 
@@ -84,22 +88,38 @@ function sendSpan(attribute: InstancedBufferAttribute, first: number, last: numb
   attribute.needsUpdate = true;
 }
 
+function sendWhole(attribute: InstancedBufferAttribute): void {
+  attribute.clearUpdateRanges();
+  attribute.needsUpdate = true;
+}
+
 function disposeBatch({ mesh }: Batch): void {
   mesh.removeFromParent();
   mesh.dispose();
   for (const material of Array.isArray(mesh.material) ? mesh.material : [mesh.material]) material.dispose();
 }
 
+// Where a mesh of changed objects is drawn now: not at all, nowhere as it shows nothing, or
+// by a batch or itself.
+type Place = 'none' | 'blank' | 'drawn';
+
 export class SharedPartBatches {
   readonly root = new Group();
   private readonly batches = new Map<BufferGeometry, Map<string, Batch>>();
   private readonly slots = new Map<Mesh, Slot>();
-  // The meshes out of each drawing, and their own layer masks.
-  private readonly stepped: Mesh[] = [];
-  private readonly steppedMasks: number[] = [];
+  // The meshes in view drawn by themselves, their geometry having too few copies; by geometry.
+  private readonly loners = new Map<BufferGeometry, Set<Mesh>>();
+  private readonly lonerGeometry = new Map<Mesh, BufferGeometry>();
+  // The meshes out of each drawing (batched or showing nothing), and their own layer masks.
+  private readonly stepped = new Map<Mesh, number>();
   private stale = true;
   private drawnFor: number | null = null;
   private readonly movedRoots = new Set<Object3D>();
+  private readonly changedRoots = new Set<Object3D>();
+  // The batches a preparation touched, with the span of slots it wrote (null: none), and
+  // those given new buffers, sent whole.
+  private readonly touched = new Map<Batch, [first: number, last: number] | null>();
+  private readonly regrown = new Set<Batch>();
   // Slots written by the last preparation: what a frame rewrote of the batches.
   slotsWritten = 0;
 
@@ -112,8 +132,8 @@ export class SharedPartBatches {
     scene.add(this.root);
   }
 
-  // What is drawn changed (objects added or removed, shown or hidden, coloured, drawn in
-  // another mode): the next drawing finds the batches again.
+  // Everything drawn may have changed (every material in another mode, a new show): the next
+  // drawing finds the batches again from the whole show.
   refresh(): void {
     this.stale = true;
   }
@@ -123,19 +143,30 @@ export class SharedPartBatches {
     for (const object of objects) this.movedRoots.add(object);
   }
 
+  // The objects, and everything under them, were added, removed, shown, hidden, coloured or
+  // given another model: the next drawing rewrites their slots in place, or takes their meshes
+  // out of their batches and puts those in view in the batches they now belong to.
+  changed(objects: Iterable<Object3D>): void {
+    for (const object of objects) this.changedRoots.add(object);
+  }
+
   // Before the scene is drawn, its world matrices current.
   prepare(camera: Camera): void {
     this.slotsWritten = 0;
     if (this.stale || this.drawnFor !== camera.layers.mask) this.rebuild(camera);
-    else this.rewriteMoved();
+    else {
+      this.placeChanged(camera);
+      this.rewriteMoved();
+      this.send();
+    }
+    this.changedRoots.clear();
     this.movedRoots.clear();
-    for (const mesh of this.stepped) mesh.layers.mask = 0;
+    for (const mesh of this.stepped.keys()) mesh.layers.mask = 0;
   }
 
   // After the scene was drawn: the copies are themselves again.
   restore(): void {
-    const { stepped, steppedMasks } = this;
-    for (let i = 0; i < stepped.length; i++) stepped[i].layers.mask = steppedMasks[i];
+    for (const [mesh, mask] of this.stepped) mesh.layers.mask = mask;
   }
 
   // Each batched mesh's slot: its batch's instanced mesh and its index there.
@@ -146,8 +177,9 @@ export class SharedPartBatches {
 
   dispose(): void {
     this.restore();
-    this.stepped.length = 0;
+    this.stepped.clear();
     this.slots.clear();
+    this.clearLoners();
     for (const byLook of this.batches.values()) for (const batch of byLook.values()) disposeBatch(batch);
     this.batches.clear();
     this.root.removeFromParent();
@@ -158,15 +190,17 @@ export class SharedPartBatches {
     this.stale = false;
     this.drawnFor = camera.layers.mask;
     this.restore();
-    this.stepped.length = 0;
-    this.steppedMasks.length = 0;
+    this.stepped.clear();
     this.slots.clear();
+    this.clearLoners();
+    this.touched.clear();
+    this.regrown.clear();
     for (const byLook of this.batches.values()) for (const batch of byLook.values()) batch.sources = [];
     const { byGeometry, blank } = meshesInView(this.roots(), camera);
     for (const mesh of blank) this.stepAside(mesh);
     for (const [geometry, meshes] of byGeometry) {
-      if (meshes.length < MIN_COPIES) continue;
-      for (const mesh of meshes) this.batchFor(geometry, mesh).sources.push(mesh);
+      if (meshes.length < MIN_COPIES) for (const mesh of meshes) this.addLoner(geometry, mesh);
+      else for (const mesh of meshes) this.batchFor(geometry, mesh).sources.push(mesh);
     }
     for (const [geometry, byLook] of this.batches) {
       for (const [look, batch] of byLook) {
@@ -177,6 +211,8 @@ export class SharedPartBatches {
       }
       if (byLook.size === 0) this.batches.delete(geometry);
     }
+    this.touched.clear();
+    this.regrown.clear();
   }
 
   private batchFor(geometry: BufferGeometry, mesh: Mesh): Batch {
@@ -185,7 +221,7 @@ export class SharedPartBatches {
     const look = partLook(mesh);
     let batch = byLook.get(look);
     if (!batch) {
-      batch = { mesh: this.instanced(geometry, batchMaterial(mesh), 0, mesh), sources: [] };
+      batch = { mesh: this.instanced(geometry, batchMaterial(mesh), 0, mesh), geometry, look, sources: [] };
       byLook.set(look, batch);
     }
     return batch;
@@ -217,50 +253,203 @@ export class SharedPartBatches {
     this.slotsWritten += sources.length;
     const { mesh } = batch;
     mesh.count = sources.length;
-    for (const attribute of [mesh.instanceMatrix, mesh.instanceColor!]) {
-      attribute.clearUpdateRanges();
-      attribute.needsUpdate = true;
-    }
+    sendWhole(mesh.instanceMatrix);
+    sendWhole(mesh.instanceColor!);
     mesh.boundingSphere = null;
   }
 
-  // The slots of the batched meshes under the moved objects rewritten; each batch sends the
-  // span of slots written.
+  // The meshes under the changed objects, each where it is drawn now: a mesh that stays in
+  // its batch is rewritten in its slot, any other leaves where it was for where it belongs.
+  private placeChanged(camera: Camera): void {
+    if (this.changedRoots.size === 0) return;
+    const roots = new Set(this.roots());
+    const places = new Map<Mesh, Place>();
+    for (const object of this.changedRoots) {
+      object.traverse((node) => {
+        if (isPlainMesh(node) && !places.has(node)) places.set(node, 'none');
+      });
+      if (!isInShow(object, roots)) continue;
+      const { byGeometry, blank } = meshesInView([object], camera);
+      for (const mesh of blank) places.set(mesh, 'blank');
+      for (const meshes of byGeometry.values()) for (const mesh of meshes) places.set(mesh, 'drawn');
+    }
+    for (const [mesh, place] of places) {
+      const slot = this.slots.get(mesh);
+      if (place === 'drawn' && slot && slot.batch.geometry === mesh.geometry && slot.batch.look === partLook(mesh)) {
+        writeSlot(slot.batch.mesh, slot.index, mesh);
+        this.wrote(slot.batch, slot.index);
+      } else if (place === 'drawn' && this.lonerGeometry.get(mesh) === mesh.geometry) continue;
+      else if (place === 'blank' && !slot && this.stepped.has(mesh)) continue;
+      else {
+        this.leave(mesh);
+        if (place === 'blank') this.stepAside(mesh);
+        else if (place === 'drawn') this.enter(mesh);
+      }
+    }
+  }
+
+  // The slots of the batched meshes under the moved objects rewritten.
   private rewriteMoved(): void {
-    const spans = new Map<InstancedMesh, [first: number, last: number]>();
     for (const object of this.movedRoots) {
       object.traverse((node) => {
         const slot = this.slots.get(node as Mesh);
         if (!slot) return;
-        const { mesh } = slot.batch;
-        writeSlot(mesh, slot.index, node as Mesh);
-        const span = spans.get(mesh);
-        if (span) {
-          span[0] = Math.min(span[0], slot.index);
-          span[1] = Math.max(span[1], slot.index);
-        } else spans.set(mesh, [slot.index, slot.index]);
-        this.slotsWritten += 1;
+        writeSlot(slot.batch.mesh, slot.index, node as Mesh);
+        this.wrote(slot.batch, slot.index);
       });
     }
-    for (const [mesh, [first, last]] of spans) {
-      sendSpan(mesh.instanceMatrix, first, last);
-      sendSpan(mesh.instanceColor!, first, last);
+  }
+
+  // Each touched batch sends the span of slots written, or its whole buffers when new.
+  private send(): void {
+    for (const [batch, span] of this.touched) {
+      const { mesh } = batch;
+      mesh.count = batch.sources.length;
       mesh.boundingSphere = null;
+      if (this.regrown.has(batch)) {
+        sendWhole(mesh.instanceMatrix);
+        sendWhole(mesh.instanceColor!);
+      } else if (span) {
+        sendSpan(mesh.instanceMatrix, span[0], span[1]);
+        sendSpan(mesh.instanceColor!, span[0], span[1]);
+      }
     }
+    this.touched.clear();
+    this.regrown.clear();
+  }
+
+  private wrote(batch: Batch, index: number): void {
+    this.slotsWritten += 1;
+    const span = this.touched.get(batch);
+    if (span) {
+      span[0] = Math.min(span[0], index);
+      span[1] = Math.max(span[1], index);
+    } else this.touched.set(batch, [index, index]);
+  }
+
+  // A mesh in view that draws something: in its batch, or by itself while its geometry has
+  // too few copies; the copies it makes enough leave their own drawing for a batch.
+  private enter(mesh: Mesh): void {
+    const { geometry } = mesh;
+    if (this.batches.has(geometry)) {
+      this.join(this.batchFor(geometry, mesh), mesh);
+      return;
+    }
+    this.addLoner(geometry, mesh);
+    const loners = this.loners.get(geometry)!;
+    if (loners.size < MIN_COPIES) return;
+    for (const loner of [...loners]) {
+      this.removeLoner(loner);
+      this.join(this.batchFor(geometry, loner), loner);
+    }
+  }
+
+  private join(batch: Batch, mesh: Mesh): void {
+    const index = batch.sources.length;
+    if (index >= batch.mesh.instanceMatrix.count) this.grow(batch, index + 1);
+    batch.sources.push(mesh);
+    this.slots.set(mesh, { batch, index });
+    writeSlot(batch.mesh, index, mesh);
+    this.wrote(batch, index);
+    this.stepAside(mesh);
+  }
+
+  // The mesh out of its batch (the batch's last slot moved into its own), out of its own
+  // drawing or of those it sat out. A geometry left with too few copies is drawn by them.
+  private leave(mesh: Mesh): void {
+    this.stepped.delete(mesh);
+    const geometry = this.lonerGeometry.get(mesh);
+    if (geometry) {
+      this.removeLoner(mesh);
+      return;
+    }
+    const slot = this.slots.get(mesh);
+    if (!slot) return;
+    this.slots.delete(mesh);
+    const { batch, index } = slot;
+    const last = batch.sources.pop()!;
+    this.touched.set(batch, this.touched.get(batch) ?? null);
+    if (last !== mesh) {
+      batch.sources[index] = last;
+      this.slots.get(last)!.index = index;
+      writeSlot(batch.mesh, index, last);
+      this.wrote(batch, index);
+    }
+    if (batch.sources.length === 0) this.drop(batch);
+    if (this.copiesOf(batch.geometry) < MIN_COPIES) this.unbatch(batch.geometry);
+  }
+
+  private copiesOf(geometry: BufferGeometry): number {
+    let copies = this.loners.get(geometry)?.size ?? 0;
+    for (const batch of this.batches.get(geometry)?.values() ?? []) copies += batch.sources.length;
+    return copies;
+  }
+
+  // The geometry's batches freed, their copies drawn by themselves.
+  private unbatch(geometry: BufferGeometry): void {
+    for (const batch of [...(this.batches.get(geometry)?.values() ?? [])]) {
+      for (const mesh of batch.sources) {
+        this.slots.delete(mesh);
+        this.stepped.delete(mesh);
+        this.addLoner(geometry, mesh);
+      }
+      this.drop(batch);
+    }
+  }
+
+  private drop(batch: Batch): void {
+    disposeBatch(batch);
+    this.touched.delete(batch);
+    this.regrown.delete(batch);
+    const byLook = this.batches.get(batch.geometry)!;
+    byLook.delete(batch.look);
+    if (byLook.size === 0) this.batches.delete(batch.geometry);
+  }
+
+  private addLoner(geometry: BufferGeometry, mesh: Mesh): void {
+    let loners = this.loners.get(geometry);
+    if (!loners) this.loners.set(geometry, (loners = new Set()));
+    loners.add(mesh);
+    this.lonerGeometry.set(mesh, geometry);
+  }
+
+  private removeLoner(mesh: Mesh): void {
+    const geometry = this.lonerGeometry.get(mesh)!;
+    this.lonerGeometry.delete(mesh);
+    const loners = this.loners.get(geometry)!;
+    loners.delete(mesh);
+    if (loners.size === 0) this.loners.delete(geometry);
+  }
+
+  private clearLoners(): void {
+    this.loners.clear();
+    this.lonerGeometry.clear();
   }
 
   // Out of the drawings until the batches are found again.
   private stepAside(mesh: Mesh): void {
-    this.stepped.push(mesh);
-    this.steppedMasks.push(mesh.layers.mask);
+    this.stepped.set(mesh, mesh.layers.mask);
   }
 
-  // Room for twice as many copies; the old instance buffers are freed.
+  // Room for twice as many copies; the slots kept, the old instance buffers freed.
   private grow(batch: Batch, needed: number): void {
     const old = batch.mesh;
     old.removeFromParent();
     old.dispose();
     const capacity = Math.max(MIN_COPIES, 2 ** Math.ceil(Math.log2(needed)));
-    batch.mesh = this.instanced(old.geometry, old.material, capacity, batch.sources[0]);
+    batch.mesh = this.instanced(old.geometry, old.material, capacity, batch.sources[0] ?? old);
+    (batch.mesh.instanceMatrix.array as Float32Array).set(old.instanceMatrix.array);
+    (batch.mesh.instanceColor!.array as Float32Array).set(old.instanceColor!.array);
+    this.regrown.add(batch);
+    this.touched.set(batch, this.touched.get(batch) ?? null);
   }
+}
+
+// Shown, as are all the nodes above it up to the show's own root.
+function isInShow(object: Object3D, roots: Set<Object3D>): boolean {
+  for (let node: Object3D | null = object; node; node = node.parent) {
+    if (!node.visible) return false;
+    if (roots.has(node)) return true;
+  }
+  return false;
 }

@@ -36,10 +36,10 @@ function spot(name: string, at: [number, number]): MVRFixture {
 function rig(fixtures: MVRFixture[]) {
   const { show, layer, history, patch } = patchRig(fixtures);
   layer.userData.layerColor = '#ff0000';
-  const markDirty = vi.fn();
+  const markChanged = vi.fn();
   const drawing = { applyRenderModeTo: vi.fn(), refreshLabels: vi.fn(), getColorSource: () => 'layer' as const, getRenderMode: () => 'wireframe' };
-  const scene = Object.assign(show, drawing, { history, patchManager: patch, files: { markDirty }, classManager: { getClasses: () => [] }, transform: showTree(show) });
-  return { history, markDirty, scene };
+  const scene = Object.assign(show, drawing, { history, patchManager: patch, markChanged, classManager: { getClasses: () => [] }, transform: showTree(show) });
+  return { history, markChanged, scene };
 }
 
 const state = (fixture: MVRFixture) => ({
@@ -64,7 +64,7 @@ describe('switching the fixture type', () => {
   it('replaces model, spec, mode, short name and physical data as one step that undo and redo take back and repeat', async () => {
     const fixtures = [spot('A', [1, 1]), spot('B', [1, 101])];
     const before = fixtures.map(state);
-    const { scene, history, markDirty } = rig(fixtures);
+    const { scene, history, markChanged } = rig(fixtures);
     await switchFixtureType(scene, fixtures, TARGET, 'Full');
 
     expect(bridge.loadFixture).toHaveBeenCalledWith(TARGET_FILE, 'Full');
@@ -86,14 +86,15 @@ describe('switching the fixture type', () => {
     }
     expect(bridge.configureLighting).not.toHaveBeenCalled();
     expect(toastTexts()).toEqual(['success: Switched 2 fixtures to Maker@Wash Pro.gdtf — Full']);
-    expect(markDirty).toHaveBeenCalledTimes(1);
+    expect(markChanged).toHaveBeenCalledTimes(1);
+    expect(markChanged).toHaveBeenLastCalledWith(fixtures.flatMap((fixture, i) => [fixture, before[i].model, switched[i].model]));
 
     history.undo();
     expect(fixtures.map(state)).toEqual(before);
     expect(fixtures.map((fixture) => fixture.children)).toEqual(before.map((old) => [old.model]));
     history.redo();
     expect(fixtures.map((fixture) => typeModelOf(fixture))).toEqual(switched.map((now) => now.model));
-    expect(markDirty).toHaveBeenCalledTimes(3);
+    expect(markChanged).toHaveBeenCalledTimes(3);
   });
 
   it('the new models are drawn as the show draws the fixtures: its render mode, their colour, their labels', async () => {
@@ -137,12 +138,12 @@ describe('switching the fixture type', () => {
     vi.spyOn(fixtures[1], 'add').mockImplementationOnce(() => {
       throw new Error('model refused');
     });
-    const { scene, history, markDirty } = rig(fixtures);
+    const { scene, history, markChanged } = rig(fixtures);
     await switchFixtureType(scene, fixtures, TARGET, 'Full');
     expect(fixtures.map(state)).toEqual(before);
     expect(fixtures.map((fixture) => fixture.children)).toEqual(before.map((old) => [old.model]));
     expect(history.undoStack).toEqual([]);
-    expect(markDirty).not.toHaveBeenCalled();
+    expect(markChanged).not.toHaveBeenCalled();
     expect(toastTexts()).toEqual(['error: Switch failed — no fixtures were changed. model refused']);
   });
 

@@ -27,7 +27,8 @@ export interface CollisionSource {
 // What a switch needs of the scene manager.
 export interface SwitchScene extends ModelLookScene {
   history: { do(command: UndoableCommand): void };
-  files: { markDirty(): void };
+  // An edit that changed how these objects are drawn.
+  markChanged(objects: Iterable<Object3D>): void;
   patchManager: CollisionSource;
   refreshLabels(changed?: Iterable<Object3D>): void;
 }
@@ -55,7 +56,8 @@ export class SwitchFixtureTypeCommand implements UndoableCommand {
 
   constructor(
     private readonly plan: SwitchFixtureTypePlan,
-    private readonly onDirty: () => void,
+    // Hears the fixtures and the models they took and gave up.
+    private readonly onDirty: (changed: Object3D[]) => void,
     private readonly patch: CollisionSource
   ) {
     this.label = `Switch fixture type (${plan.fixtures.length})`;
@@ -102,12 +104,16 @@ export class SwitchFixtureTypeCommand implements UndoableCommand {
     if (this.hadCollisions) {
       notifications.error(`Patch overlap on ${plural(overlapping)} after the switch — check the Patch drawer.`);
     }
-    this.onDirty();
+    this.onDirty(this.changed());
   }
 
   undo(): void {
     for (const snapshot of [...this.snapshots].reverse()) this.revert(snapshot);
-    this.onDirty();
+    this.onDirty(this.changed());
+  }
+
+  private changed(): Object3D[] {
+    return this.snapshots.flatMap(({ fixture, oldModel, newModel }) => (oldModel ? [fixture, oldModel, newModel] : [fixture, newModel]));
   }
 
   private apply({ fixture, oldModel, newModel }: Snapshot): void {
@@ -154,13 +160,13 @@ export async function planFixtureTypeSwitch(
 }
 
 // After the switch and after its undo each fixture's model is drawn as the show draws the fixture.
-function redraw(scene: SwitchScene, fixtures: MVRFixture[]): void {
+function redraw(scene: SwitchScene, fixtures: MVRFixture[], changed: Object3D[]): void {
   for (const fixture of fixtures) {
     const model = typeModelOf(fixture);
     if (model) drawLikeTheShow(scene, fixture, model);
   }
   scene.refreshLabels(fixtures);
-  scene.files.markDirty();
+  scene.markChanged(changed);
 }
 
 // `target` is the library fixture switched to; its spec is the one a drop of it gets.
@@ -168,7 +174,7 @@ export async function switchFixtureType(scene: SwitchScene, fixtures: MVRFixture
   try {
     const plan = await planFixtureTypeSwitch(fixtures, target, modeName);
     if (!plan) return;
-    const command = new SwitchFixtureTypeCommand(plan, () => redraw(scene, fixtures), scene.patchManager);
+    const command = new SwitchFixtureTypeCommand(plan, (changed) => redraw(scene, fixtures, changed), scene.patchManager);
     scene.history.do(command);
     if (!command.hadCollisions) {
       notifications.success(`Switched ${plural(fixtures.length)} to ${plan.targetSpec} — ${modeName}`);

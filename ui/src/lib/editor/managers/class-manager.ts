@@ -29,24 +29,31 @@ export class ClassManager extends Manager {
     if (mvrClass) mvrClass.name = name;
   }
 
-  // The objects of a hidden class are shown again: no class is left to show them.
-  deleteClass(uuid: string): void {
+  // The objects of a hidden class are shown again: no class is left to show them. Answers
+  // the objects it showed.
+  deleteClass(uuid: string): Object3D[] {
     const mvrClass = this.findClass(uuid);
-    if (!mvrClass) return;
+    if (!mvrClass) return [];
     const hidden = mvrClass.userData.classVisible === false;
+    const shown: Object3D[] = [];
     for (const object of this.membersOf(uuid)) {
       object.classing = undefined;
-      if (hidden) object.visible = true;
+      if (hidden && !object.visible) shown.push(object);
     }
+    for (const object of shown) object.visible = true;
     this.scene.remove(mvrClass);
+    return shown;
   }
 
   // Showing a class shows every one of its objects, also those hidden by other means.
-  setVisibility(uuid: string, visible: boolean): void {
+  // Answers the objects it showed or hid.
+  setVisibility(uuid: string, visible: boolean): Object3D[] {
     const mvrClass = this.findClass(uuid);
-    if (!mvrClass) return;
+    if (!mvrClass) return [];
     mvrClass.userData.classVisible = visible;
-    for (const object of this.membersOf(uuid)) object.visible = visible;
+    const changed = this.membersOf(uuid).filter((object) => object.visible !== visible);
+    for (const object of changed) object.visible = visible;
+    return changed;
   }
 
   isVisible(uuid: string): boolean {

@@ -52,7 +52,8 @@ export interface CloneManagerOptions {
   scene: Object3D;
   selection: SelectionManager;
   history: CommandHistory;
-  onDirty: () => void;
+  // What was added or taken out again, when an edit knows it.
+  onDirty: (changed?: readonly Object3D[]) => void;
   transform: Pick<TransformManager, 'getTrueParent'>;
   onObjectsAdded: (objects: readonly Object3D[]) => void;
   rigging: RiggingManager;
@@ -64,7 +65,7 @@ export class CloneManager extends Manager {
   readonly rigging: RiggingManager;
   private readonly selection: SelectionManager;
   private readonly history: CommandHistory;
-  private readonly onDirty: () => void;
+  private readonly onDirty: (changed?: readonly Object3D[]) => void;
   private readonly transform: Pick<TransformManager, 'getTrueParent'>;
   private readonly onObjectsAdded: (objects: readonly Object3D[]) => void;
   private readonly onClonesChanged: () => void;

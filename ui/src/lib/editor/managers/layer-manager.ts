@@ -39,9 +39,11 @@ export class LayerManager extends Manager {
     return layer;
   }
 
-  setVisibility(uuid: string, visible: boolean): void {
+  // The layer shown or hidden, if there is one.
+  setVisibility(uuid: string, visible: boolean): Object3D | null {
     const layer = this.findLayer(uuid);
     if (layer) layer.visible = visible;
+    return layer;
   }
 
   renameLayer(uuid: string, name: string): void {
@@ -49,9 +51,11 @@ export class LayerManager extends Manager {
     if (layer) layer.name = name;
   }
 
-  setColor(uuid: string, colour: string): void {
+  // The layer given the colour, if there is one.
+  setColor(uuid: string, colour: string): Object3D | null {
     const layer = this.findLayer(uuid);
     if (layer) layer.userData.layerColor = colour;
+    return layer;
   }
 
   setLocked(uuid: string, locked: boolean): void {

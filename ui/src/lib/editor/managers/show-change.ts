@@ -1,6 +1,8 @@
 // What a change notification says changed: "moved" when the gizmo only moved, turned or
-// scaled objects (a drag step), "edited" for anything else.
-export type ShowChange = 'moved' | 'edited';
+// scaled objects (a drag step); "redrawn" for an edit that said itself which objects it
+// changed the drawing of, or changed no drawn object (a setting, a label); "edited" for
+// anything else. Only "moved" leaves the lists of the show as they were.
+export type ShowChange = 'moved' | 'redrawn' | 'edited';
 
 export type ShowChangeListener = (change: ShowChange) => void;
 

@@ -9,8 +9,8 @@ import type { LabelConfig } from '../show-document/records/labels';
 import { Manager } from './manager';
 
 interface ViewSources {
-  // A view was put on the show: what it draws changed.
-  onApplied(): void;
+  // A view was put on the show: the layers and objects it showed or hid.
+  onApplied(changed: Object3D[]): void;
   cameraManager: CameraManager;
   renderMode: { get(): RenderMode; set(mode: RenderMode): void };
   layers: {
@@ -18,7 +18,8 @@ interface ViewSources {
     setVisibility(uuid: string, visible: boolean): void;
     setLocked(uuid: string, locked: boolean): void;
   };
-  classes: { getClasses(): Object3D[]; setVisibility(uuid: string, visible: boolean): void };
+  // Answers the objects it showed or hid.
+  classes: { getClasses(): Object3D[]; setVisibility(uuid: string, visible: boolean): Object3D[] };
   labels: LabelManager;
 }
 
@@ -99,20 +100,22 @@ export class ViewManager extends Manager {
     const { cameraManager, renderMode, layers, classes, labels } = this.sources;
     cameraManager.restoreView(camera.position, camera.target, camera.zoom ?? 1, camera.projection);
     renderMode.set(readRenderMode(camera.renderMode));
+    const changed: Object3D[] = [];
     const liveLayers = layers.getLayers();
     for (const entry of view.layers ?? []) {
       const layer = findEntryNode(liveLayers, entry);
       if (!layer) continue;
+      if (layer.visible !== entry.visible) changed.push(layer);
       layers.setVisibility(layer.uuid, entry.visible);
       layers.setLocked(layer.uuid, entry.locked);
     }
     const liveClasses = classes.getClasses();
     for (const entry of view.classes ?? []) {
       const mvrClass = findEntryNode(liveClasses, entry);
-      if (mvrClass) classes.setVisibility(mvrClass.uuid, entry.classVisible);
+      if (mvrClass) changed.push(...classes.setVisibility(mvrClass.uuid, entry.classVisible));
     }
     if (view.labels) labels.setConfig(structuredClone(view.labels));
-    this.sources.onApplied();
+    this.sources.onApplied(changed);
   }
 
   overwrite(id: string): void {

@@ -37,9 +37,9 @@ export async function deleteSelection(sceneManager: SceneManager): Promise<void>
   sceneManager.history.do(
     new RemoveObjectsCommand(
       objects,
-      () => {
-        sceneManager.files.markDirty();
-        sceneManager.refreshLabels(objects);
+      (changed) => {
+        sceneManager.markChanged(changed);
+        sceneManager.refreshLabels(changed);
       },
       (removed) => sceneManager.notifyObjectsRemoved(removed),
       () => sceneManager.layerManager.getActiveLayer()

@@ -78,13 +78,13 @@ export function createCameraActionsState(options: CameraActionsOptions) {
       if (newName === null) return;
       changePresets((scene) => {
         scene.cameraManager.renameCamera(id, newName);
-        scene.files.markDirty();
+        scene.files.markDirty('redrawn');
       });
     },
     deleteCameraPreset(id: string): void {
       changePresets((scene) => {
         scene.cameraManager.deleteCamera(id);
-        scene.files.markDirty();
+        scene.files.markDirty('redrawn');
       });
     },
     toggleViewLock(scene: SceneManager | null): void {

@@ -65,13 +65,13 @@ export function createViewsState(getScene: () => SceneManager | null) {
       if (newName === null) return;
       change((scene) => {
         scene.viewManager.rename(id, newName);
-        scene.files.markDirty();
+        scene.files.markDirty('redrawn');
       });
     },
     remove(id: string): void {
       change((scene) => {
         scene.viewManager.delete(id);
-        scene.files.markDirty();
+        scene.files.markDirty('redrawn');
       });
     },
     overwrite(id: string): void {
@@ -82,19 +82,19 @@ export function createViewsState(getScene: () => SceneManager | null) {
         const preset = scene.camerasList.find((camera) => camera.id === presetId);
         if (!preset) return;
         scene.viewManager.applyCamera(viewId, preset);
-        scene.files.markDirty();
+        scene.files.markDirty('redrawn');
       });
     },
     toggleLayer(viewId: string, layerUuid: string, visible: boolean): void {
       change((scene) => {
         scene.viewManager.setLayerVisibility(viewId, layerUuid, visible);
-        scene.files.markDirty();
+        scene.files.markDirty('redrawn');
       });
     },
     toggleClass(viewId: string, classUuid: string, visible: boolean): void {
       change((scene) => {
         scene.viewManager.setClassVisibility(viewId, classUuid, visible);
-        scene.files.markDirty();
+        scene.files.markDirty('redrawn');
       });
     },
     setLabels(viewId: string, setup: LabelConfig): void {
