@@ -10,7 +10,6 @@ namespace kalverin {
 namespace {
 
 using zip::Bytes;
-using zip::ZipMember;
 using zip::ZipReader;
 
 // The archive, or the rejection text of why it cannot be opened.
