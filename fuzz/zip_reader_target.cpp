@@ -23,16 +23,15 @@ const std::string& archivePath(std::string_view input) {
 }  // namespace
 
 Outcome readZip(std::string_view input) {
-  auto opened = zip::ZipReader::open(archivePath(input));
-  auto* archive = std::get_if<zip::ZipReader>(&opened);
-  if (archive == nullptr) return Outcome::Refused;
+  auto archive = zip::ZipReader::open(archivePath(input));
+  if (!archive) return Outcome::Refused;
   for (std::uint64_t i = 0, n = archive->memberCount(); i < n; ++i) {
     const std::string name = archive->memberName(i);
     zip::isDirectoryName(name);
     const auto found = archive->find(name);
     if (!found || archive->memberName(*found) != name) throw std::logic_error("a listed member is not found by name");
     auto member = archive->openMember(i);
-    if (auto* opened = std::get_if<zip::ZipMember>(&member)) opened->readAll();
+    if (member) static_cast<void>(member->readAll());
   }
   return Outcome::Read;
 }

@@ -10,17 +10,17 @@ namespace kalverin {
 namespace {
 
 using zip::Bytes;
-using zip::ZipMember;
 using zip::ZipReader;
 
 // The archive, or the rejection text of why it cannot be opened.
-std::variant<ZipReader, std::string> openArchive(const std::string& path) {
+Result<ZipReader> openArchive(const std::string& path) {
   auto opened = ZipReader::open(path);
-  if (auto* failure = std::get_if<zip::OpenFailure>(&opened)) {
-    bool file = failure->stage == zip::OpenFailure::Stage::File;
-    return (file ? "Failed to open GDTF file: " : "Failed to read GDTF archive: ") + failure->text;
+  if (!opened) {
+    const Failure& failure = opened.failure();
+    bool file = failure.status == FailureStatus::CannotOpen;
+    return Failure{(file ? "Failed to open GDTF file: " : "Failed to read GDTF archive: ") + failure.detail};
   }
-  return std::move(std::get<ZipReader>(opened));
+  return std::move(*opened);
 }
 
 Answer fileResponse(SealedBytes bytes) {
@@ -52,8 +52,8 @@ bool startsWith(const std::string& name, const char* prefix) { return name.rfind
 Answer extractGdtfResources(const ArchivePathArgs& args) {
   const auto& path = args.path;
   auto archive = openArchive(path);
-  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
-  const auto& reader = std::get<ZipReader>(archive);
+  if (!archive) return Answer::error(archive.failure());
+  const auto& reader = *archive;
   Json models = Json::array(), wheels = Json::array(), thumbnail = nullptr, unreadable = Json::array();
   for (std::uint64_t i = 0, n = reader.memberCount(); i < n; ++i) {
     auto name = reader.memberName(i);
@@ -62,8 +62,8 @@ Answer extractGdtfResources(const ArchivePathArgs& args) {
     bool isThumbnail = name == "thumbnail.png" || name == "thumbnail.svg";
     if (!isModel && !isWheel && !isThumbnail) continue;
     auto member = reader.openMember(i);
-    if (auto* error = std::get_if<std::string>(&member)) {
-      unreadable.push_back({{"name", name}, {"reason", *error}});
+    if (!member) {
+      unreadable.push_back({{"name", name}, {"reason", member.failure().detail}});
       continue;
     }
     if (isModel) models.push_back(name);
@@ -80,15 +80,14 @@ Answer extractGdtfResources(const ArchivePathArgs& args) {
 
 Answer readGdtfFile(const MemberArgs& args) {
   auto archive = openArchive(args.gdtfPath);
-  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
-  const auto& reader = std::get<ZipReader>(archive);
-  auto index = reader.find(args.filePath);
+  if (!archive) return Answer::error(archive.failure());
+  auto index = archive->find(args.filePath);
   if (!index) return Answer::error("File not found in GDTF: " + ZipReader::notFoundText());
-  auto member = reader.openMember(*index);
-  if (auto* error = std::get_if<std::string>(&member)) return Answer::error("File not found in GDTF: " + *error);
+  auto member = archive->openMember(*index);
+  if (!member) return Answer::error("File not found in GDTF: " + member.failure().detail);
   // Streamed into a memory file: memory grows with the member, not with a copy of it.
   SealedBytesWriter out;
-  auto error = std::get<ZipMember>(member).readTo([&out](std::string_view piece) -> std::optional<std::string> {
+  auto error = member->readTo([&out](std::string_view piece) -> std::optional<std::string> {
     if (auto failed = out.append(piece)) return failed.message();
     return std::nullopt;
   });
@@ -108,13 +107,14 @@ class AnswerFileSink : public gdtf::DocumentSink {
 
 Answer parseGdtfFile(const ArchivePathArgs& args) {
   auto archive = openArchive(args.path);
-  if (auto* error = std::get_if<std::string>(&archive)) return Answer::error(*error);
-  auto text = descriptionText(std::get<ZipReader>(archive));
-  if (auto* failure = std::get_if<DescriptionTextFailure>(&text)) {
-    return Answer::error(failure->missing ? "description.xml not found in GDTF file"
-                                          : "Failed to read description.xml: " + failure->reason);
+  if (!archive) return Answer::error(archive.failure());
+  auto text = descriptionText(*archive);
+  if (!text) {
+    const Failure& failure = text.failure();
+    return Answer::error(failure.status == FailureStatus::NotFound ? "description.xml not found in GDTF file"
+                                                                    : "Failed to read description.xml: " + failure.detail);
   }
-  return simplifiedAnswer(zip::textOf(std::get<Bytes>(text)));
+  return simplifiedAnswer(zip::textOf(*text));
 }
 
 // Names stay inside the primitive folder: relative, without "..", NUL or backslash.
@@ -139,17 +139,15 @@ Answer readPrimitiveModel(const PrimitiveArgs& args) {
 
 }  // namespace
 
-std::variant<Bytes, DescriptionTextFailure> descriptionText(const ZipReader& reader) {
+Result<Bytes> descriptionText(const ZipReader& reader) {
+  const Failure missing{"", std::nullopt, FailureStatus::NotFound};
   auto index = reader.find("description.xml");
-  if (!index) return DescriptionTextFailure{true, {}};
+  if (!index) return missing;
   auto member = reader.openMember(*index);
-  if (std::holds_alternative<std::string>(member)) return DescriptionTextFailure{true, {}};
-  auto bytes = std::get<ZipMember>(member).readAll();
-  if (auto* error = std::get_if<std::string>(&bytes)) return DescriptionTextFailure{false, *error};
-  if (!isValidUtf8(zip::textOf(std::get<Bytes>(bytes)))) {
-    return DescriptionTextFailure{false, "stream did not contain valid UTF-8"};
-  }
-  return std::move(std::get<Bytes>(bytes));
+  if (!member) return missing;
+  auto bytes = member->readAll();
+  if (bytes && !isValidUtf8(zip::textOf(*bytes))) return Failure{"stream did not contain valid UTF-8"};
+  return bytes;
 }
 
 // Written into its memory file as the document is, the document escaped as the `data` text

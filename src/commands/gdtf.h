@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <variant>
 
 #include "commands/command.h"
 #include "zip/zip_reader.h"
@@ -15,13 +14,8 @@ CommandFamily gdtfCommands();
 // The answer of `parse_gdtf_file` for a description already read as valid UTF-8.
 Answer simplifiedAnswer(std::string_view descriptionXml);
 
-// Why an archive gives no description text: it has no description.xml, or it cannot be read.
-struct DescriptionTextFailure {
-  bool missing;
-  std::string reason;  // when it is there but cannot be read
-};
-
-// The archive's description.xml, checked to be valid UTF-8 text.
-std::variant<zip::Bytes, DescriptionTextFailure> descriptionText(const zip::ZipReader& reader);
+// The archive's description.xml, checked to be valid UTF-8 text. Fails with NotFound when the
+// archive has none it can open, else with the reason it cannot be read.
+Result<zip::Bytes> descriptionText(const zip::ZipReader& reader);
 
 }  // namespace kalverin

@@ -4,14 +4,12 @@
 #include <string>
 #include <filesystem>
 #include <system_error>
-#include <variant>
 
 #include "commands/download_file.h"
 #include "commands/gdtf.h"
 #include "commands/gdtf_records.h"
 #include "commands/gdtf_session.h"
 #include "gdtf/description_reader.h"
-#include "json/strict_reader.h"
 #include "net/http_client.h"
 #include "text/byte_size.h"
 #include "zip/zip_reader.h"
@@ -51,14 +49,10 @@ auto orReject(Step step, const char* failure) {
 }
 
 template <class Read>
-decltype(auto) fromBody(const HttpResponse& response, Read read, const char* failure) {
-  try {
-    return read(response.body());
-  } catch (const HttpError& e) {
-    throw Rejection{failure + std::string(e.what())};
-  } catch (const json::Refusal& e) {
-    throw Rejection{failure + response.decodeError(e.what())};
-  }
+auto fromBody(const HttpResponse& response, Read read, const char* failure) {
+  auto record = orReject([&] { return read(response.body()); }, failure);
+  if (!record) throw Rejection{failure + response.decodeError(record.failure().detail)};
+  return std::move(*record);
 }
 
 HttpClient sessionClient(GdtfSession& session) {
@@ -163,16 +157,17 @@ bool isFileReply(long status, const std::optional<std::string>& contentType) {
 // description holding a fixture type), if it is not.
 std::optional<std::string> notAGdtfFile(const std::filesystem::path& file) {
   const std::string prefix = "The service sent no GDTF file: ";
-  auto opened = zip::ZipReader::open(file);
-  if (std::holds_alternative<zip::OpenFailure>(opened)) return prefix + "not a ZIP archive";
-  auto text = descriptionText(std::get<zip::ZipReader>(opened));
-  if (auto* failure = std::get_if<DescriptionTextFailure>(&text)) {
-    return prefix + (failure->missing ? "no description.xml in the archive"
-                                      : "description.xml cannot be read: " + failure->reason);
+  const auto archive = zip::ZipReader::open(file);
+  if (!archive) return prefix + "not a ZIP archive";
+  const auto text = descriptionText(*archive);
+  if (!text) {
+    const Failure& failure = text.failure();
+    return prefix + (failure.status == FailureStatus::NotFound ? "no description.xml in the archive"
+                                                               : "description.xml cannot be read: " + failure.detail);
   }
-  auto description = gdtf::readDescription(zip::textOf(std::get<zip::Bytes>(text)));
-  if (auto* error = std::get_if<std::string>(&description)) return prefix + "description.xml is not a GDTF description: " + *error;
-  if (!std::get<gdtf::Description>(description).fixtureType) return prefix + "description.xml describes no fixture type";
+  const auto description = gdtf::readDescription(zip::textOf(*text));
+  if (!description) return prefix + "description.xml is not a GDTF description: " + description.failure().detail;
+  if (!description->fixtureType) return prefix + "description.xml describes no fixture type";
   return std::nullopt;
 }
 

@@ -134,14 +134,6 @@ ErrorResponse readError(StrictReader& in) {
   return {error.required(in)};
 }
 
-template <class Read>
-auto readBody(std::string_view body, Read read) {
-  StrictReader in(body, kReplyRules);
-  auto record = read(in);
-  in.finish();
-  return record;
-}
-
 Json toJson(const GdtfMode& mode) {
   Json json = Json::object();
   json["name"] = mode.name;
@@ -158,11 +150,13 @@ Json arrayOf(const std::vector<T>& elements) {
 
 }  // namespace
 
-GdtfLoginResponse readLoginResponse(std::string_view body) { return readBody(body, readLogin); }
+Result<GdtfLoginResponse> readLoginResponse(std::string_view body) {
+  return json::readWhole(body, kReplyRules, readLogin);
+}
 
-GdtfListResponse readListResponse(std::string_view body) { return readBody(body, readList); }
+Result<GdtfListResponse> readListResponse(std::string_view body) { return json::readWhole(body, kReplyRules, readList); }
 
-ErrorResponse readErrorResponse(std::string_view body) { return readBody(body, readError); }
+Result<ErrorResponse> readErrorResponse(std::string_view body) { return json::readWhole(body, kReplyRules, readError); }
 
 Json toJson(const GdtfLoginResponse& response) {
   Json json = Json::object();

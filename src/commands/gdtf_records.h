@@ -56,10 +56,10 @@ struct GdtfDownloadResponse {
   std::optional<std::string> error;
 };
 
-// Read a whole reply body; throw json::Refusal with the fault and its place.
-GdtfLoginResponse readLoginResponse(std::string_view body);
-GdtfListResponse readListResponse(std::string_view body);
-ErrorResponse readErrorResponse(std::string_view body);
+// Read a whole reply body, or give the fault placed "… at line L column C".
+Result<GdtfLoginResponse> readLoginResponse(std::string_view body);
+Result<GdtfListResponse> readListResponse(std::string_view body);
+Result<ErrorResponse> readErrorResponse(std::string_view body);
 
 Json toJson(const GdtfLoginResponse& response);
 Json toJson(const GdtfListResponse& response);

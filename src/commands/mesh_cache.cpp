@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <variant>
 
 #include "commands/file_io.h"
 
@@ -69,14 +68,14 @@ std::string sha256Hex(const std::string& text) {
   return hex;
 }
 
-fs::path cache_path(const std::string& dataDir, const std::string& cacheKey) {
+fs::path cachePath(const std::string& dataDir, const std::string& cacheKey) {
   return fs::path(dataDir) / "KALVERIN_data" / "cache" / "mesh" / (sha256Hex(cacheKey) + ".meshcache");
 }
 
 // Modification time in nanoseconds (0 before the epoch) and size, or the system's error text.
-std::variant<SourceStamp, std::string> stat_source(const std::string& source) {
+Result<SourceStamp> statSource(const std::string& source) {
   struct stat info;
-  if (::stat(source.c_str(), &info) != 0) return std::error_code(errno, std::generic_category()).message();
+  if (::stat(source.c_str(), &info) != 0) return Failure{std::error_code(errno, std::generic_category()).message()};
   const auto& time = info.st_mtim;
   const std::uint64_t ns =
       time.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(time.tv_sec) * 1'000'000'000u + time.tv_nsec;
@@ -101,12 +100,12 @@ std::vector<ArgField<A>> keyFields() {
 
 Answer readCachedMesh(const MeshKeyArgs& args) {
   const Json miss = {{"hit", false}};
-  const auto source = stat_source(args.sourcePath);
-  if (!std::holds_alternative<SourceStamp>(source)) return Answer::value(miss);
-  const fs::path file = cache_path(args.dataDir, args.cacheKey);
+  const auto source = statSource(args.sourcePath);
+  if (!source) return Answer::value(miss);
+  const fs::path file = cachePath(args.dataDir, args.cacheKey);
   std::string header;
   if (readFileHead(file, MeshCacheHeader::kSize, header)) return Answer::value(miss);
-  if (!MeshCacheHeader::matches(header, std::get<SourceStamp>(source))) return Answer::value(miss);
+  if (!MeshCacheHeader::matches(header, *source)) return Answer::value(miss);
   std::optional<SealedBytes> payload;
   if (readFileSealed(file, payload, MeshCacheHeader::kSize)) return Answer::value(miss);
   return Answer::withBytes(Json{{"hit", true}, {"data", nullptr}}, "data", std::move(*payload));
@@ -115,11 +114,11 @@ Answer readCachedMesh(const MeshKeyArgs& args) {
 Json writeFailure(const std::string& error) { return {{"success", false}, {"error", error}}; }
 
 Answer writeCachedMesh(const MeshWriteArgs& args) {
-  const auto source = stat_source(args.sourcePath);
-  if (auto error = std::get_if<std::string>(&source)) return Answer::value(writeFailure(*error));
-  const fs::path target = cache_path(args.dataDir, args.cacheKey);
+  const auto source = statSource(args.sourcePath);
+  if (!source) return Answer::value(writeFailure(source.failure().detail));
+  const fs::path target = cachePath(args.dataDir, args.cacheKey);
   if (auto error = makeFolders(target.parent_path())) return Answer::value(writeFailure(error.message()));
-  const std::string header = MeshCacheHeader{std::get<SourceStamp>(source)}.encode();
+  const std::string header = MeshCacheHeader{*source}.encode();
   if (auto error = replaceFileVia(target, temporaryPathFor(target), header, &*args.data)) {
     return Answer::value(writeFailure(error.message()));
   }

@@ -23,36 +23,34 @@ struct SettingsWriteArgs {
 };
 
 Answer readSettingsFile(const SettingsReadArgs& args) {
-  const auto guarded = reject_outside_settings_dir(args.path);
-  if (auto refusal = std::get_if<std::string>(&guarded)) return Answer::value(documentFailure(*refusal));
-  return Answer::value(
-      documentReadResult(readTextFile(std::get<std::filesystem::path>(guarded)), "Failed to read settings file"));
+  const auto file = settingsFilePath(args.path);
+  if (!file) return Answer::value(documentFailure(file.failure().detail));
+  return Answer::value(documentReadResult(readTextFile(*file), "Failed to read settings file"));
 }
 
 Answer writeSettingsFile(const SettingsWriteArgs& args) {
-  const auto guarded = reject_outside_settings_dir(args.path);
-  if (auto refusal = std::get_if<std::string>(&guarded)) return Answer::value(documentWriteResult(*refusal));
-  return Answer::value(documentWriteResult(
-      writeDocument(std::get<std::filesystem::path>(guarded), args.content, "Failed to write settings file")));
+  const auto file = settingsFilePath(args.path);
+  if (!file) return Answer::value(documentWriteResult(file.failure().detail));
+  return Answer::value(documentWriteResult(writeDocument(*file, args.content, "Failed to write settings file")));
 }
 
 }  // namespace
 
-std::variant<std::filesystem::path, std::string> reject_outside_settings_dir(const std::string& path) {
-  if (path.empty() || path.front() != '/') return std::string("Settings path must be absolute");
+Result<std::filesystem::path> settingsFilePath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return Failure{"Settings path must be absolute"};
   std::vector<std::string> components;
   std::filesystem::path rebuilt = "/";
   for (const auto& component : std::filesystem::path(path).relative_path()) {
     const std::string name = component.string();
     if (name.empty() || name == ".") continue;
-    if (name == "..") return std::string("Settings path must not contain '..'");
+    if (name == "..") return Failure{"Settings path must not contain '..'"};
     components.push_back(name);
     rebuilt /= name;
   }
   const auto n = components.size();
   if (n < 3 || !hasJsonExtension(components[n - 1]) || components[n - 2] != "settings" ||
       components[n - 3] != "KALVERIN_data")
-    return std::string("Settings path must be a .json file directly under 'KALVERIN_data/settings'");
+    return Failure{"Settings path must be a .json file directly under 'KALVERIN_data/settings'"};
   return rebuilt;
 }
 

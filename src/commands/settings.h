@@ -3,14 +3,13 @@
 
 #include <filesystem>
 #include <string>
-#include <variant>
 
 #include "commands/command.h"
 
 namespace kalverin {
 
 // The accepted path rebuilt from its components, or the refusal text.
-std::variant<std::filesystem::path, std::string> reject_outside_settings_dir(const std::string& path);
+Result<std::filesystem::path> settingsFilePath(const std::string& path);
 
 CommandFamily settingsCommands();
 

@@ -15,11 +15,9 @@ namespace {
 using xml::Event;
 using xml::EventKind;
 
-struct ReadFailure {
-  std::string message;
-};
-
-[[noreturn]] void fail(std::string message) { throw ReadFailure{std::move(message)}; }
+// The reader unwinds to readDescription, which answers the thrown Failure.
+[[noreturn]] void fail(Failure failure) { throw failure; }
+[[noreturn]] void fail(std::string message) { fail(Failure{std::move(message)}); }
 
 constexpr std::array<std::pair<std::string_view, GeometryKind>, 20> kGeometryKinds{{
     {"Geometry", GeometryKind::Geometry},
@@ -157,7 +155,7 @@ class Reader {
     }
     while (true) {
       current_ = &pull_.next();
-      if (current_->kind == EventKind::Error) fail(pull_.error().message());
+      if (current_->kind == EventKind::Error) fail(pull_.error().failure());
       if (current_->kind != EventKind::CData) return *current_;
       auto first = current_->text.find_first_not_of(" \t\r\n");
       if (first == std::string_view::npos) continue;
@@ -186,7 +184,7 @@ class Reader {
   // Sets the fields of the element just started from its attributes; a field set twice
   // (two prefixes of one name) fails, its key carrying "@".
   void attributes(std::initializer_list<AttrField> fields) {
-    if (const auto& error = pull_.attributeError()) fail(error->message());
+    if (const auto& error = pull_.attributeError()) fail(error->failure());
     std::uint32_t set = 0;
     for (const auto& a : pull_.attributes()) {
       // A name that is a field's has no prefix; only the others are looked at again without theirs.
@@ -214,7 +212,7 @@ class Reader {
   void assign(Raw* target, const xml::Attribute& a) {
     const bool references = a.raw.find('&') != std::string_view::npos;
     if (references)
-      if (auto error = xml::unescape(a.raw, a.offset, scratch_)) fail(error->message());
+      if (auto error = xml::unescape(a.raw, a.offset, scratch_)) fail(error->failure());
     *target = Raw{static_cast<std::uint32_t>(a.offset),
                   static_cast<std::uint32_t>(a.raw.size()) | (references ? Raw::kReferences : 0)};
     spend(a.raw.size());
@@ -224,8 +222,8 @@ class Reader {
 
   static float number(std::string_view raw) {
     auto parsed = parseFloat32(raw);
-    if (auto* message = std::get_if<std::string>(&parsed)) fail(*message);
-    return std::get<float>(parsed);
+    if (!parsed) fail(parsed.failure());
+    return *parsed;
   }
 
   std::string_view decoded(Raw value) { return decodedText(out_, value, scratch_); }
@@ -597,14 +595,14 @@ std::string_view decodedText(const Description& description, Raw value, std::str
   return scratch;
 }
 
-std::variant<Description, std::string> readDescription(std::string_view xml) {
+Result<Description> readDescription(std::string_view xml) {
   // Places in the text are kept in 31 bits.
-  if (xml.size() >= Raw::kReferences) return std::string("the description is larger than 2 GiB");
+  if (xml.size() >= Raw::kReferences) return Failure{"the description is larger than 2 GiB"};
   Description description;
   try {
     Reader(xml, description).root();
-  } catch (const ReadFailure& failure) {
-    return failure.message;
+  } catch (const Failure& failure) {
+    return failure;
   }
   return description;
 }

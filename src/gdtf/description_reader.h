@@ -3,9 +3,9 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "gdtf/description.h"
+#include "text/result.h"
 
 namespace kalverin::gdtf {
 
@@ -21,6 +21,6 @@ inline constexpr const char* kTooLargeDocument = "the simplified document would 
 std::string_view decodedText(const Description& description, Raw value, std::string& scratch);
 
 // The model, whose texts point into `xml`, or the bare failure message.
-std::variant<Description, std::string> readDescription(std::string_view xml);
+Result<Description> readDescription(std::string_view xml);
 
 }  // namespace kalverin::gdtf

@@ -70,8 +70,8 @@ std::size_t spaceLength(std::string_view s, bool atEnd) {
 
 }  // namespace
 
-std::variant<float, std::string> parseFloat32(std::string_view raw) {
-  if (raw.empty()) return std::string("cannot parse float from empty string");
+Result<float> parseFloat32(std::string_view raw) {
+  if (raw.empty()) return Failure{"cannot parse float from empty string"};
   std::string_view s = raw;
   bool negative = s[0] == '-';
   if (s[0] == '+' || s[0] == '-') s.remove_prefix(1);
@@ -80,13 +80,13 @@ std::variant<float, std::string> parseFloat32(std::string_view raw) {
     return sign * std::numeric_limits<float>::infinity();
   }
   if (equalsIgnoringCase(s, "nan")) return std::numeric_limits<float>::quiet_NaN();
-  if (!isDecimal(s)) return std::string("invalid float literal");
+  if (!isDecimal(s)) return Failure{"invalid float literal"};
   float value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec == std::errc::result_out_of_range) {
     value = magnitude(s) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
   } else if (ec != std::errc() || end != s.data() + s.size()) {
-    return std::string("invalid float literal");
+    return Failure{"invalid float literal"};
   }
   return sign * value;
 }

@@ -229,9 +229,9 @@ class StringSink : public DocumentSink {
 
 std::optional<std::string> writeSimplifiedDocument(std::string_view descriptionXml, DocumentSink& sink,
                                                    bool insideString) {
-  auto read = readDescription(descriptionXml);
-  if (auto* message = std::get_if<std::string>(&read)) return "Failed to parse GDTF XML: " + *message;
-  DocumentWriter(std::get<Description>(read), sink, insideString).write();
+  const auto read = readDescription(descriptionXml);
+  if (!read) return "Failed to parse GDTF XML: " + read.failure().detail;
+  DocumentWriter(*read, sink, insideString).write();
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "json/strict_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -23,7 +24,8 @@ void StrictReader::fail(const std::string& description) const {
       lineStart = i + 1;
     }
   }
-  throw Refusal(description + " at line " + std::to_string(line) + " column " + std::to_string(pos_ - lineStart));
+  throw Refusal(description + " at line " + std::to_string(line) + " column " + std::to_string(pos_ - lineStart),
+                std::min(pos_, text_.size()));
 }
 
 void StrictReader::failHere(const std::string& description) {

@@ -8,13 +8,22 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "text/result.h"
 
 namespace kalverin::json {
 
+// How the reader's methods stop a read; readWhole answers it as the Failure, so it never
+// leaves this module.
 class Refusal : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  Refusal(const std::string& placed, std::size_t offset) : std::runtime_error(placed), offset_(offset) {}
+  Failure failure() const { return Failure{what(), offset_, FailureStatus::Malformed}; }
+
+ private:
+  std::size_t offset_;
 };
 
 // What the formats read with this reader hold differently.
@@ -88,5 +97,20 @@ class StrictReader {
   // One flag per open array or object: no member read yet.
   std::vector<bool> first_;
 };
+
+// Reads one whole text with `read(StrictReader&)`, refusing anything after the value: the
+// value, or the placed refusal with the offset where the reader stopped.
+template <class Read>
+auto readWhole(std::string_view text, ReaderRules rules, Read read)
+    -> Result<decltype(read(std::declval<StrictReader&>()))> {
+  StrictReader in(text, rules);
+  try {
+    auto value = read(in);
+    in.finish();
+    return value;
+  } catch (const Refusal& refusal) {
+    return refusal.failure();
+  }
+}
 
 }  // namespace kalverin::json

@@ -1,8 +1,6 @@
 #include "lib/dispatcher.h"
 
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "lib/arg_decoding.h"
 
@@ -19,17 +17,13 @@ Answer decodeAndRun(const CommandSpec& command, const CallArgs& call, const Disp
   }
   Result<ArgValues> args = decodeArgs(command, *payload, call.bytes(), services);
   if (!args) return Answer::error(args.failure().detail);
-  try {
-    return command.run(std::move(*args));
-  } catch (const std::exception& error) {
-    // Commands answer their own failures; this only keeps a stray exception from ending the process.
-    return Answer::error(command.name + " failed: " + error.what());
-  }
+  return guardedAnswer(command.name, [&] { return command.run(std::move(*args)); });
 }
 
 }  // namespace
 
-Dispatcher::Dispatcher(CommandFamily commands, DispatcherServices services) : services_(std::move(services)) {
+Dispatcher::Dispatcher(CommandFamily commands, DispatcherServices services, CallWorker* files)
+    : services_(std::move(services)), files_(files ? files : &ownFiles_) {
   for (auto& command : commands) {
     const std::string name = command.name;
     if (!commands_.emplace(name, std::make_shared<const CommandSpec>(std::move(command))).second) {
@@ -49,22 +43,11 @@ void Dispatcher::dispatch(const std::string& name, CallArgs call, std::shared_pt
     reply->complete(decodeAndRun(*command, call, services_));
     return;
   }
-  auto job = [command, call = std::move(call), reply, services = services_] {
-    Answer result = decodeAndRun(*command, call, services).written();
-    services.postToGui([reply, result = std::move(result)] { reply->complete(result); });
-  };
-  try {
-    if (command->runs == Runs::Worker) {
-      worker_.post(std::move(job));
-    } else if (command->runs == Runs::Archive) {
-      archives_.post(std::move(job));
-    } else {
-      // A task may wait on the network or the user for long; it gets a thread of its own.
-      std::thread(std::move(job)).detach();
-    }
-  } catch (const std::system_error& error) {
-    reply->reject("Failed to start command " + name + ": " + error.what());
-  }
+  CallWorker& worker = command->runs == Runs::Worker ? *files_ : command->runs == Runs::Archive ? archives_ : tasks_;
+  worker.answer(
+      "command " + name,
+      [command, call = std::move(call), services = services_] { return decodeAndRun(*command, call, services); },
+      reply, services_.postToGui);
 }
 
 }  // namespace kalverin

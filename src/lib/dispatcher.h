@@ -8,16 +8,18 @@
 
 #include "commands/command.h"
 #include "lib/call_args.h"
+#include "lib/call_worker.h"
 #include "lib/dispatcher_services.h"
 #include "lib/reply.h"
-#include "lib/serial_worker.h"
 
 namespace kalverin {
 
 class Dispatcher {
  public:
-  // Throws std::invalid_argument when two commands share a name.
-  Dispatcher(CommandFamily commands, DispatcherServices services);
+  // Throws std::invalid_argument when two commands share a name. Runs::Worker commands run on
+  // `files` (shared with the plug-ins' file operations, so file work keeps one order), or on a
+  // worker of the dispatcher's own without one.
+  Dispatcher(CommandFamily commands, DispatcherServices services, CallWorker* files = nullptr);
 
   // Called on the GUI thread. Runs::Gui commands answer inside the call; the others decode
   // their arguments and write their answer's text where they run, then answer through
@@ -27,10 +29,13 @@ class Dispatcher {
  private:
   std::unordered_map<std::string, std::shared_ptr<const CommandSpec>> commands_;
   DispatcherServices services_;
+  CallWorker ownFiles_;
   // Runs::Worker commands, one after another as they would run on the GUI thread.
-  SerialWorker worker_;
+  CallWorker* files_;
   // Runs::Archive commands, one after another beside them.
-  SerialWorker archives_;
+  CallWorker archives_;
+  // A task may wait on the network or the user for long; each gets a thread of its own.
+  CallWorker tasks_{CallWorker::Threads::EachCall};
 };
 
 }  // namespace kalverin

@@ -74,7 +74,8 @@ void run(int argc, char** argv, std::shared_ptr<GdtfSession> session) {
                          .openChannel = [&shell](std::uint64_t id) { return shell.pageChannel(kMainWindow, id); },
                          .app = &app,
                          .session = session,
-                     }));
+                     },
+      &shell.fileJobs()));
   std::exit(shell.run(buildContextOnThread()));
 }
 

@@ -276,12 +276,7 @@ Result<EmbedEntry> readEmbedEntry(const Json& entry) {
 
 }  // namespace
 
-ShowData readShowData(std::string_view text) {
-  StrictReader in(text, kShowRules);
-  ShowData show = readShow(in);
-  in.finish();
-  return show;
-}
+Result<ShowData> readShowData(std::string_view text) { return json::readWhole(text, kShowRules, readShow); }
 
 Result<std::vector<EmbedEntry>> readEmbedEntries(const Json& value) {
   if (!value.is_array()) return embedFailure(invalidType(describe(value), "a sequence"));

@@ -90,8 +90,8 @@ struct EmbedEntry {
   std::string sourcePath;
 };
 
-// Reads the whole text as one ShowData; throws json::Refusal with the placed description.
-ShowData readShowData(std::string_view text);
+// Reads the whole text as one ShowData, or gives the fault placed "… at line L column C".
+Result<ShowData> readShowData(std::string_view text);
 
 // Reads the decoded `filesToEmbed` value, or gives the reason it does not read.
 Result<std::vector<EmbedEntry>> readEmbedEntries(const nlohmann::ordered_json& value);

@@ -20,9 +20,8 @@ std::optional<std::string> fixtureTypeHeadRefusal(std::string_view head) {
 
 std::optional<std::string> fixtureTypeRefusal(std::string_view bytes) {
   if (auto refusal = fixtureTypeHeadRefusal(bytes.substr(0, kFixtureTypeHead))) return refusal;
-  auto opened = zip::ZipReader::openBytes(bytes);
-  const auto* archive = std::get_if<zip::ZipReader>(&opened);
-  if (archive == nullptr) return "it is not a ZIP archive: " + std::get<zip::OpenFailure>(opened).text;
+  const auto archive = zip::ZipReader::openBytes(bytes);
+  if (!archive) return "it is not a ZIP archive: " + archive.failure().detail;
   if (!archive->find("description.xml")) return "it holds no description.xml";
   return std::nullopt;
 }

@@ -4,7 +4,6 @@
 
 #include "mvr/mvr_archive.h"
 #include "mvr/scene_writer.h"
-#include "json/strict_reader.h"
 
 namespace kalverin::mvr {
 namespace {
@@ -19,15 +18,11 @@ ExportMvrResult failed(std::string message) {
 
 ExportMvrResult exportMvr(std::string_view showJson, const std::string& outputPath,
                           const std::vector<EmbedEntry>& filesToEmbed) {
-  ShowData show;
-  try {
-    show = readShowData(showJson);
-  } catch (const json::Refusal& refusal) {
-    return failed(std::string("Failed to parse show data: ") + refusal.what());
-  }
+  const Result<ShowData> show = readShowData(showJson);
+  if (!show) return failed("Failed to parse show data: " + show.failure().detail);
   StringSink description;
   try {
-    WrittenScene scene = writeSceneDescription(show, description);
+    WrittenScene scene = writeSceneDescription(*show, description);
     MvrArchive archive = build_mvr_zip(description.text(), scene.ownRecords, filesToEmbed, std::time(nullptr));
     writeMvrFile(outputPath, archive.bytes);
     return {true, outputPath, std::move(archive.missing), std::nullopt, std::move(scene.notWritten)};

@@ -59,20 +59,19 @@ class Unpacker {
     const auto index = archive_.find(name);
     if (!index || overTotal_) return std::nullopt;
     auto member = archive_.openMember(*index);
-    auto* opened = std::get_if<zip::ZipMember>(&member);
-    if (opened == nullptr) {
-      why = std::get<std::string>(member);
+    if (!member) {
+      why = member.failure().detail;
       return std::nullopt;
     }
-    auto bytes = opened->readAll(limits_.unpackedFile);
-    if (auto* error = std::get_if<std::string>(&bytes)) {
-      why = *error;
+    auto bytes = member->readAll(limits_.unpackedFile);
+    if (!bytes) {
+      why = bytes.failure().detail;
       return std::nullopt;
     }
-    used_ += std::get<Bytes>(bytes).size();
+    used_ += bytes->size();
     overTotal_ = used_ > limits_.totalUnpacked;
     if (overTotal_) return std::nullopt;
-    return std::move(std::get<Bytes>(bytes));
+    return std::move(*bytes);
   }
 
   // The member's first `count` bytes, all of a shorter one; nothing when it cannot be read
@@ -81,11 +80,10 @@ class Unpacker {
     const auto index = archive_.find(name);
     if (!index || overTotal_) return std::nullopt;
     auto member = archive_.openMember(*index);
-    auto* opened = std::get_if<zip::ZipMember>(&member);
-    if (opened == nullptr) return std::nullopt;
+    if (!member) return std::nullopt;
     std::string head;
     const std::string enough = "enough";
-    const auto stopped = opened->readTo(
+    const auto stopped = member->readTo(
         [&](std::string_view piece) -> std::optional<std::string> {
           head.append(piece.substr(0, count - head.size()));
           return head.size() == count ? std::optional(enough) : std::nullopt;
@@ -293,16 +291,14 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   struct stat status {};
   const std::uint64_t size = ::fstat(source.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 
-  auto opened = ZipReader::open(filePath);
-  auto* archive = std::get_if<ZipReader>(&opened);
-  if (archive == nullptr) return failure("file is not a valid MVR archive");
+  auto archive = ZipReader::open(filePath);
+  if (!archive) return failure("file is not a valid MVR archive");
   const auto index = archive->find("GeneralSceneDescription.xml");
-  auto member = index ? archive->openMember(*index) : std::variant<zip::ZipMember, std::string>(std::string());
-  auto* description = std::get_if<zip::ZipMember>(&member);
-  if (description == nullptr) return failure("file is not a valid MVR archive: GeneralSceneDescription.xml not found");
+  auto description = index ? archive->openMember(*index) : Result<zip::ZipMember>(Failure{});
+  if (!description) return failure("file is not a valid MVR archive: GeneralSceneDescription.xml not found");
   auto read = description->readAll(limits.sceneDescription);
-  if (auto* error = std::get_if<std::string>(&read)) return failure("Cannot read XML: " + *error);
-  const Bytes& xmlBytes = std::get<Bytes>(read);
+  if (!read) return failure("Cannot read XML: " + read.failure().detail);
+  const Bytes& xmlBytes = *read;
   const std::string_view xml = zip::textOf(xmlBytes);
   if (!text::isValidUtf8(xml)) return failure("Cannot read XML: stream did not contain valid UTF-8");
   Unpacker unpacker(*archive, limits, xmlBytes.size());

@@ -1,7 +1,5 @@
 #include "shell/plugin_router.h"
 
-#include <system_error>
-
 namespace kalverin {
 
 namespace {
@@ -18,7 +16,9 @@ void PluginRouter::add(const std::string& op, PluginOp run) {
 }
 
 void PluginRouter::addSync(const std::string& op, AnsweringOp run) {
-  add(op, [run = std::move(run)](const OpCall& call, std::shared_ptr<Reply> reply) { reply->complete(run(call)); });
+  add(op, [op, run = std::move(run)](const OpCall& call, std::shared_ptr<Reply> reply) {
+    reply->complete(guardedAnswer(op, [&] { return run(call); }));
+  });
 }
 
 void PluginRouter::addOnFileThread(const std::string& op, AnsweringOp run) {
@@ -44,16 +44,12 @@ void PluginRouter::call(const std::string& window, const std::string& op, CallAr
     it->second.run(OpCall{window, objectOr(*parsed), args.bytes()}, reply);
     return;
   }
-  auto job = [run = it->second.onFileThread, window, args = std::move(args), reply] {
+  auto work = [op, run = it->second.onFileThread, window, args = std::move(args)] {
     const auto parsed = args.parsed();
-    if (!parsed) return reply->reject(parsed.failure().detail);
-    reply->complete(run(OpCall{window, objectOr(*parsed), args.bytes()}).written());
+    if (!parsed) return Answer::error(parsed.failure().detail);
+    return guardedAnswer(op, [&] { return run(OpCall{window, objectOr(*parsed), args.bytes()}); });
   };
-  try {
-    fileThread_.post(std::move(job));
-  } catch (const std::system_error& error) {
-    reply->reject("Failed to start " + op + ": " + error.what());
-  }
+  files_->answer(op, std::move(work), reply);
 }
 
 }  // namespace kalverin

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "lib/call_args.h"
+#include "lib/call_worker.h"
 #include "lib/reply.h"
-#include "lib/serial_worker.h"
 #include "shell/grant.h"
 
 namespace kalverin {
@@ -29,13 +29,16 @@ using AnsweringOp = std::function<Answer(const OpCall& call)>;
 
 class PluginRouter {
  public:
-  explicit PluginRouter(GrantChecker grants) : grants_(std::move(grants)) {}
+  // File operations run on `files` (shared with the command table's file commands), or on a
+  // worker of the router's own without one.
+  explicit PluginRouter(GrantChecker grants, CallWorker* files = nullptr)
+      : grants_(std::move(grants)), files_(files ? files : &ownFiles_) {}
 
   void add(const std::string& op, PluginOp run);
   // Runs inside the call on the GUI thread.
   void addSync(const std::string& op, AnsweringOp run);
-  // Runs on the router's file thread, one call after another in arrival order, so the
-  // window never waits for a disk or a large file; its arguments are read there too.
+  // Runs on the file worker, one call after another in arrival order, so the window never
+  // waits for a disk or a large file; its arguments are read there too.
   void addOnFileThread(const std::string& op, AnsweringOp run);
 
   // Refuses an operation outside the grant, then runs it; never throws.
@@ -50,7 +53,8 @@ class PluginRouter {
   };
   GrantChecker grants_;
   std::map<std::string, Entry> ops_;
-  SerialWorker fileThread_;
+  CallWorker ownFiles_;
+  CallWorker* files_;
 };
 
 }  // namespace kalverin

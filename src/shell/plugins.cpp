@@ -24,10 +24,10 @@ void addScript(WebKitUserContentManager* content, const char* source) {
 }  // namespace
 
 Plugins::Plugins(const AccessList& access, const std::string& identifier,
-                 std::function<GtkWindow*(const std::string&)> windowFor, bool automation)
+                 std::function<GtkWindow*(const std::string&)> windowFor, bool automation, CallWorker& files)
     : scopes_{ScopeSet(access.fileScope, g_get_home_dir()), ScopeSet(access.localFileScope, g_get_home_dir())},
       opener_(access.openUrls, scopes_.files, exports_),
-      router_(GrantChecker(access.grants)),
+      router_(GrantChecker(access.grants), &files),
       closeRequests_(windowFor) {
   addDialogOperations(router_, DialogSetup{std::move(windowFor), scopes_, scriptedDialogAnswers(automation)});
   addFsOperations(router_, scopes_.files, exports_);

@@ -23,8 +23,9 @@ namespace kalverin {
 
 class Plugins {
  public:
+  // The file operations run on `files`, beside the command table's file commands.
   Plugins(const AccessList& access, const std::string& identifier,
-          std::function<GtkWindow*(const std::string& label)> windowFor, bool automation);
+          std::function<GtkWindow*(const std::string& label)> windowFor, bool automation, CallWorker& files);
   Plugins(const Plugins&) = delete;
   Plugins& operator=(const Plugins&) = delete;
 

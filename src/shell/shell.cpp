@@ -98,7 +98,7 @@ void Shell::buildWebContext() {
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
   plugins_ = std::make_unique<Plugins>(
-      context_.access, id, [this](const std::string& label) { return window(label); }, automation_);
+      context_.access, id, [this](const std::string& label) { return window(label); }, automation_, fileJobs_);
   plugins_->registerSchemes(webContext_);
 
   if (automation_) {

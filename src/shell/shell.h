@@ -36,6 +36,8 @@ class Shell {
 
   void setStartupHook(StartupHook hook) { startupHook_ = std::move(hook); }
   void setDispatcher(std::unique_ptr<Dispatcher> dispatcher) { dispatcher_ = std::move(dispatcher); }
+  // The one worker for file work: the dispatcher's file commands and the plug-ins' file operations.
+  CallWorker& fileJobs() { return fileJobs_; }
 
   // Creates the windows, calls the start-up hook and runs the GUI loop; returns its exit code.
   // A start while the program already runs brings that program's window forward and ends.
@@ -80,6 +82,8 @@ class Shell {
   StartupHook startupHook_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<Plugins> plugins_;
+  // After the two that post to it, so it finishes their queued jobs while they are still there.
+  CallWorker fileJobs_;
   std::unique_ptr<SingleInstance> instance_;
   WebKitWebContext* webContext_ = nullptr;
   WebKitWebView* automationView_ = nullptr;

@@ -10,34 +10,41 @@
 
 namespace kalverin {
 
-// The failure most code gives; a reader whose callers act on more (a status, a key) has a
-// failure type of its own.
+// What a caller tells failures apart by, where it words them differently.
+enum class FailureStatus {
+  Failed,      // nothing to tell apart
+  NotFound,    // what was asked for is not there
+  CannotOpen,  // the file itself cannot be opened; the detail is the system's text
+  Malformed,   // the input is not of its format
+};
+
+// The failure most code gives; a reader whose callers act on more (a key) has a failure
+// type of its own.
 struct Failure {
   std::string detail;                 // what went wrong, ready to follow a caller's phrase
   std::optional<std::size_t> offset;  // byte offset in the input, where the fault has a place
+  FailureStatus status = FailureStatus::Failed;
 };
 
+// The two sides are the variant's alternatives, so std::get and std::visit work on it too.
 template <class T, class E = Failure>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : public std::variant<T, E> {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(E failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+  Result(T value) : std::variant<T, E>(std::in_place_index<0>, std::move(value)) {}
+  Result(E failure) : std::variant<T, E>(std::in_place_index<1>, std::move(failure)) {}
 
-  bool ok() const { return state_.index() == 0; }
+  bool ok() const { return this->index() == 0; }
   explicit operator bool() const { return ok(); }
 
   // Only when ok().
-  T& operator*() & { return *std::get_if<0>(&state_); }
-  const T& operator*() const& { return *std::get_if<0>(&state_); }
-  T&& operator*() && { return std::move(*std::get_if<0>(&state_)); }
-  T* operator->() { return std::get_if<0>(&state_); }
-  const T* operator->() const { return std::get_if<0>(&state_); }
+  T& operator*() & { return *std::get_if<0>(this); }
+  const T& operator*() const& { return *std::get_if<0>(this); }
+  T&& operator*() && { return std::move(*std::get_if<0>(this)); }
+  T* operator->() { return std::get_if<0>(this); }
+  const T* operator->() const { return std::get_if<0>(this); }
 
   // Only when !ok().
-  const E& failure() const { return *std::get_if<1>(&state_); }
-
- private:
-  std::variant<T, E> state_;
+  const E& failure() const { return *std::get_if<1>(this); }
 };
 
 }  // namespace kalverin

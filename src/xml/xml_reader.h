@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text/result.h"
+
 namespace kalverin::xml {
 
 inline constexpr std::size_t kMaxDepth = 256;
@@ -36,6 +38,8 @@ struct XmlError {
   std::string detail;
   // The reader's description of the fault.
   std::string message() const;
+  // The fault as a reader above gives it: the description, at its offset, Malformed.
+  Failure failure() const { return Failure{message(), offset, FailureStatus::Malformed}; }
 };
 
 struct Attribute {

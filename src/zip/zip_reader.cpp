@@ -35,6 +35,9 @@ std::string overBudgetText() {
   return "the archive's members decode to more than " + std::to_string(kMaxExpansion) + " times its size";
 }
 
+Failure cannotOpen(int error) { return Failure{std::strerror(error), std::nullopt, FailureStatus::CannotOpen}; }
+Failure malformed(std::string text) { return Failure{std::move(text), std::nullopt, FailureStatus::Malformed}; }
+
 }  // namespace
 
 // Hands pieces on while their total stays within the member's declared size: data beyond
@@ -79,8 +82,8 @@ std::optional<std::string> ZipMember::refusal(std::uint64_t limit) const {
   return std::nullopt;
 }
 
-std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
-  if (auto refused = refusal(limit)) return *refused;
+Result<Bytes> ZipMember::readAll(std::uint64_t limit) {
+  if (auto refused = refusal(limit)) return Failure{std::move(*refused)};
   Bytes out;
   out.reserve(declared_.size);
   auto error = readTo(
@@ -90,7 +93,7 @@ std::variant<Bytes, std::string> ZipMember::readAll(std::uint64_t limit) {
         return std::nullopt;
       },
       limit);
-  if (error) return *error;
+  if (error) return Failure{std::move(*error)};
   return out;
 }
 
@@ -149,32 +152,32 @@ std::optional<std::string> ZipMember::readZstd(DeclaredSink& out) {
   return std::nullopt;
 }
 
-std::variant<ZipReader, OpenFailure> ZipReader::open(const std::filesystem::path& path) {
+Result<ZipReader> ZipReader::open(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return OpenFailure{OpenFailure::Stage::File, std::strerror(errno)};
+  if (fd < 0) return cannotOpen(errno);
   struct stat file;
   if (::fstat(fd, &file) != 0) {
     const int error = errno;
     ::close(fd);
-    return OpenFailure{OpenFailure::Stage::File, std::strerror(error)};
+    return cannotOpen(error);
   }
   int code = 0;
   zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
   if (!archive) {
     ::close(fd);
-    return OpenFailure{OpenFailure::Stage::Directory, codeText(code)};
+    return malformed(codeText(code));
   }
   return ZipReader(archive, kMaxExpansion * static_cast<std::uint64_t>(file.st_size) + kExpansionAllowance);
 }
 
-std::variant<ZipReader, OpenFailure> ZipReader::openBytes(std::string_view bytes) {
+Result<ZipReader> ZipReader::openBytes(std::string_view bytes) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
   if (!archive) {
     if (source) zip_source_free(source);
-    OpenFailure failure{OpenFailure::Stage::Directory, zip_error_strerror(&error)};
+    Failure failure = malformed(zip_error_strerror(&error));
     zip_error_fini(&error);
     return failure;
   }
@@ -214,16 +217,16 @@ std::optional<std::uint64_t> ZipReader::find(std::string_view name) const {
 
 std::string ZipReader::notFoundText() { return codeText(ZIP_ER_NOENT); }
 
-std::variant<ZipMember, std::string> ZipReader::openMember(std::uint64_t index) const {
+Result<ZipMember> ZipReader::openMember(std::uint64_t index) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive_, index, 0, &stat) != 0) return std::string(zip_strerror(archive_));
+  if (zip_stat_index(archive_, index, 0, &stat) != 0) return Failure{zip_strerror(archive_)};
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
-    return codeText(ZIP_ER_NOPASSWD);
+    return Failure{codeText(ZIP_ER_NOPASSWD)};
   }
   bool zstd = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == kZstdMethod;
   zip_file_t* file = zip_fopen_index(archive_, index, zstd ? ZIP_FL_COMPRESSED : 0);
-  if (!file) return std::string(zip_strerror(archive_));
+  if (!file) return Failure{zip_strerror(archive_)};
   return ZipMember(file, ZipMember::Declared{stat.size, stat.crc}, zstd, budget_.get());
 }
 

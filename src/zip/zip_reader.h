@@ -12,8 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "text/result.h"
 
 typedef struct zip zip_t;
 typedef struct zip_file zip_file_t;
@@ -35,13 +36,6 @@ inline std::string_view textOf(const Bytes& bytes) {
 // Takes the decoded bytes piece by piece; an error text stops the read with that text.
 using ByteSink = std::function<std::optional<std::string>(std::string_view piece)>;
 
-// Why an archive could not be opened.
-struct OpenFailure {
-  enum class Stage { File, Directory };
-  Stage stage;       // File: the file itself; Directory: its ZIP directory
-  std::string text;  // the system's or the archive reader's error text
-};
-
 // An opened member, read once from its start.
 class ZipMember {
  public:
@@ -51,7 +45,7 @@ class ZipMember {
 
   // The member's bytes, or the error text (damaged data, checksum mismatch, over
   // `limit` bytes or over what the archive may still decode to).
-  std::variant<Bytes, std::string> readAll(std::uint64_t limit = kMemberSizeLimit);
+  Result<Bytes> readAll(std::uint64_t limit = kMemberSizeLimit);
   // Hands the member's bytes to `sink` as they are decoded, so no more than a piece is held
   // here; nullopt once all of it was taken and checked, else the error text. A damaged
   // member may have handed over part of its bytes before the error.
@@ -78,9 +72,11 @@ class ZipMember {
 
 class ZipReader {
  public:
-  static std::variant<ZipReader, OpenFailure> open(const std::filesystem::path& path);
-  // Reads an archive held in memory; `bytes` must outlive the reader.
-  static std::variant<ZipReader, OpenFailure> openBytes(std::string_view bytes);
+  // Fails with CannotOpen (the system's text) when the file itself cannot be opened, with
+  // Malformed (the archive reader's text) when it holds no ZIP directory.
+  static Result<ZipReader> open(const std::filesystem::path& path);
+  // Reads an archive held in memory; `bytes` must outlive the reader. Fails with Malformed.
+  static Result<ZipReader> openBytes(std::string_view bytes);
 
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;
@@ -92,7 +88,7 @@ class ZipReader {
   // The index of the member whose name equals `name` byte for byte.
   std::optional<std::uint64_t> find(std::string_view name) const;
   // Opens a member for reading, or gives the reason it cannot be read (encrypted, unknown method, damaged).
-  std::variant<ZipMember, std::string> openMember(std::uint64_t index) const;
+  Result<ZipMember> openMember(std::uint64_t index) const;
 
   // The archive reader's text for a member that is not there.
   static std::string notFoundText();

@@ -201,8 +201,7 @@ struct Request {
 
 constexpr json::ReaderRules kRequestRules{std::numeric_limits<std::size_t>::max(), "lone leading surrogate in hex escape"};
 
-std::optional<Request> readRequest(std::string_view line) {
-  json::StrictReader in(line, kRequestRules);
+std::optional<Request> readRequestObject(json::StrictReader& in) {
   std::optional<std::string> cmd;
   Request request;
   in.beginObject("a request");
@@ -211,7 +210,6 @@ std::optional<Request> readRequest(std::string_view line) {
     else if (*key == "args") request.args = in.skipValueText();
     else in.skipValue();
   }
-  in.finish();
   if (!cmd) return std::nullopt;
   request.cmd = std::move(*cmd);
   return request;
@@ -219,12 +217,9 @@ std::optional<Request> readRequest(std::string_view line) {
 
 // One request line answered by {"ok": the answer} or {"error": its text}.
 void answerLine(Driver& driver, const std::string& line) {
-  std::optional<Request> request;
-  try {
-    request = readRequest(line);
-  } catch (const json::Refusal& refusal) {
-    return writeError(std::string("Malformed request: ") + refusal.what());
-  }
+  const auto read = json::readWhole(line, kRequestRules, readRequestObject);
+  if (!read) return writeError("Malformed request: " + read.failure().detail);
+  const std::optional<Request>& request = *read;
   if (!request) return writeError("Malformed request: expected {\"cmd\": NAME, \"args\": {...}}");
   const auto reply = driver.call(request->cmd, request->args);
   if (!reply->ok()) return writeError(reply->error());

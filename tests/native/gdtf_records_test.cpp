@@ -2,23 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "json/strict_reader.h"
-
 namespace kalverin {
 namespace {
 
 enum class Reply { Login, List, Error };
 
 // The answer written for a reply body, or "refused: " and the reader's text.
+template <class Record, class Written>
+std::string writtenOr(const Result<Record>& read, Written written) {
+  return read ? written(*read) : "refused: " + read.failure().detail;
+}
+
 std::string readAs(Reply reply, const std::string& body) {
-  try {
-    switch (reply) {
-      case Reply::Login: return toJson(readLoginResponse(body)).dump();
-      case Reply::List: return toJson(readListResponse(body)).dump();
-      case Reply::Error: return "error: " + readErrorResponse(body).error;
-    }
-  } catch (const json::Refusal& refusal) {
-    return std::string("refused: ") + refusal.what();
+  const auto dumped = [](const auto& record) { return toJson(record).dump(); };
+  switch (reply) {
+    case Reply::Login: return writtenOr(readLoginResponse(body), dumped);
+    case Reply::List: return writtenOr(readListResponse(body), dumped);
+    case Reply::Error:
+      return writtenOr(readErrorResponse(body), [](const ErrorResponse& r) { return "error: " + r.error; });
   }
   return {};
 }

@@ -15,14 +15,11 @@ std::string showWith(const std::string& objectJson) { return R"({"name":"s","obj
 
 // The refusal's description without its place, or "" when the text is read.
 std::string refusal(const std::string& text) {
-  try {
-    readShowData(text);
-    return "";
-  } catch (const json::Refusal& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find(" at line 1 column "), std::string::npos) << what;
-    return what.substr(0, what.rfind(" at line "));
-  }
+  const auto read = readShowData(text);
+  if (read) return "";
+  const std::string what = read.failure().detail;
+  EXPECT_NE(what.find(" at line 1 column "), std::string::npos) << what;
+  return what.substr(0, what.rfind(" at line "));
 }
 
 std::string nested(int depth) {
@@ -101,7 +98,7 @@ TEST(ExportRecords, RefusesWhatTheRecordsDoNotAllow) {
 }
 
 TEST(ExportRecords, ReadsEveryKeyOfAFixture) {
-  const auto show = readShowData(
+  const auto show = std::get<ShowData>(readShowData(
       R"({"name":"Show","objects":[{"type":"MVRFixture","uuid":"u","name":"\u00e9","matrix":"m","classing":"c",
       "gdtfSpec":"a@b.gdtf","gdtfMode":"Mode","fixtureID":"7","fixtureIDNumeric":7,
       "addresses":[[1,2],{"universe":3,"address":4,"breakId":5}],"layerColor":"#fff","length":2.5,
@@ -110,7 +107,7 @@ TEST(ExportRecords, ReadsEveryKeyOfAFixture) {
       "function":"fn","customId":-3,"multipatch":"mp","children":[["MVRLayer","u2","n2","m2"]],
       "castShadow":false,"customIdType":4,"childPosition":"cp","chainLength":1500.5,
       "sources":[{"value":"cam","linkedGeometry":"Screen"}],"projections":[{"source":"a.mp4"},["b.png","KeepSizeCenter"]]}],
-      "positions":[{"uuid":"pu","name":"pn"}],"classes":[["cu","cn"]]})");
+      "positions":[{"uuid":"pu","name":"pn"}],"classes":[["cu","cn"]]})"));
   ASSERT_EQ(show.objects.size(), 1u);
   const MvrData& f = show.objects[0];
   EXPECT_EQ(f.name, "\xC3\xA9");
@@ -145,12 +142,10 @@ TEST(ExportRecords, ReadsEveryKeyOfAFixture) {
 }
 
 TEST(ExportRecords, PlacesARefusalByLineAndColumn) {
-  try {
-    readShowData("{\"name\":\"s\",\n\"objects\":[],\"positions\":[5]}");
-    FAIL() << "read";
-  } catch (const json::Refusal& e) {
-    EXPECT_STREQ(e.what(), "invalid type: integer `5`, expected struct PositionEntry at line 2 column 27");
-  }
+  const auto read = readShowData("{\"name\":\"s\",\n\"objects\":[],\"positions\":[5]}");
+  ASSERT_FALSE(read.ok()) << "read";
+  EXPECT_EQ(read.failure().detail, "invalid type: integer `5`, expected struct PositionEntry at line 2 column 27");
+  EXPECT_EQ(read.failure().offset, 13u + 27u);
 }
 
 TEST(ExportRecords, ReadsFilesToEmbedStrictly) {

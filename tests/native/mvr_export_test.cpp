@@ -38,7 +38,7 @@ Json exportMvr(const std::string& showJson, const std::string& outputPath, const
 
 std::string sceneDescription(const std::string& showJson) {
   mvr::StringSink out;
-  mvr::writeSceneDescription(mvr::readShowData(showJson), out);
+  mvr::writeSceneDescription(std::get<mvr::ShowData>(mvr::readShowData(showJson)), out);
   return out.text();
 }
 

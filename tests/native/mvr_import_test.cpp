@@ -530,7 +530,7 @@ TEST(ImportMvr, GivesBackEveryFieldThatWasExported) {
   ASSERT_EQ(result["success"], true);
   std::map<std::string, Json> imported;
   for (const auto& object : result["objects"]) imported[object["id"]] = object;
-  const mvr::ShowData records = mvr::readShowData(show);
+  const auto records = std::get<mvr::ShowData>(mvr::readShowData(show));
   for (const auto& layer : records.objects) expectReadBack(layer, std::nullopt, imported);
   for (const auto& entry : records.classes) {
     ASSERT_TRUE(imported.count(entry.uuid)) << entry.name;

@@ -30,7 +30,7 @@ struct Written {
 
 Written describeScene(const std::string& showJson) {
   StringSink out;
-  WrittenScene scene = writeSceneDescription(readShowData(showJson), out);
+  WrittenScene scene = writeSceneDescription(std::get<ShowData>(readShowData(showJson)), out);
   return {out.text(), std::move(scene.notWritten), std::move(scene.ownRecords)};
 }
 
@@ -89,7 +89,7 @@ bool anyHolds(const std::vector<Object>& objects, const ObjectProperty& property
 // by no object read back from the every-kind show, which holds every one of them.
 TEST(SceneWriter, WritesEveryListedPropertyThatTheReaderReads) {
   const std::string show = readAll(std::string(KALVERIN_NATIVE_TEST_DIR) + "/golden/every_kind_show.json");
-  const ShowData records = readShowData(show);
+  const auto records = std::get<ShowData>(readShowData(show));
   const SceneParseOutput read = parse_gsd_xml_reporting(describeScene(show).xml, [](const std::string&) {});
   for (const auto& property : kObjectProperties) {
     EXPECT_TRUE(anyHolds(records.objects, property)) << property.recordKey << " is in no record of the show";

@@ -35,9 +35,9 @@ TEST(SettingsPathGuard, AcceptsOnlyJsonFilesDirectlyInTheSettingsFolder) {
       {"/settings/a.json", kNotInSettings},
   };
   for (const auto& [path, refusal] : refused) {
-    const auto guarded = reject_outside_settings_dir(path);
-    ASSERT_TRUE(std::holds_alternative<std::string>(guarded)) << path;
-    EXPECT_EQ(std::get<std::string>(guarded), refusal) << path;
+    const auto guarded = settingsFilePath(path);
+    ASSERT_FALSE(guarded.ok()) << path;
+    EXPECT_EQ(guarded.failure().detail, refusal) << path;
   }
   const std::vector<std::pair<std::string, std::string>> accepted = {
       {"/home/u//KALVERIN_data/./settings/a.json/", "/home/u/KALVERIN_data/settings/a.json"},
@@ -45,9 +45,9 @@ TEST(SettingsPathGuard, AcceptsOnlyJsonFilesDirectlyInTheSettingsFolder) {
       {"/home/u/KALVERIN_data/settings/..json", "/home/u/KALVERIN_data/settings/..json"},
   };
   for (const auto& [path, rebuilt] : accepted) {
-    const auto guarded = reject_outside_settings_dir(path);
-    ASSERT_TRUE(std::holds_alternative<fs::path>(guarded)) << path << ": " << std::get<std::string>(guarded);
-    EXPECT_EQ(std::get<fs::path>(guarded).string(), rebuilt) << path;
+    const auto guarded = settingsFilePath(path);
+    ASSERT_TRUE(guarded.ok()) << path << ": " << guarded.failure().detail;
+    EXPECT_EQ(guarded->string(), rebuilt) << path;
   }
 }
 

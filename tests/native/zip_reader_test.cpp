@@ -25,12 +25,12 @@ ZipReader openArchive(const TempFolder& dir, const std::vector<ZipEntry>& entrie
 std::string readOnly(const ZipEntry& e, std::uint64_t limit = kMemberSizeLimit) {
   TempFolder dir;
   auto opened = ZipReader::open(dir.write("a.zip", zipArchive({e})));
-  if (auto* failure = std::get_if<OpenFailure>(&opened)) return "!archive: " + failure->text;
-  auto member = std::get<ZipReader>(opened).openMember(0);
-  if (auto* error = std::get_if<std::string>(&member)) return "!open: " + *error;
-  auto bytes = std::get<ZipMember>(member).readAll(limit);
-  if (auto* error = std::get_if<std::string>(&bytes)) return "!read: " + *error;
-  const auto& data = std::get<Bytes>(bytes);
+  if (!opened) return "!archive: " + opened.failure().detail;
+  auto member = opened->openMember(0);
+  if (!member) return "!open: " + member.failure().detail;
+  auto bytes = member->readAll(limit);
+  if (!bytes) return "!read: " + bytes.failure().detail;
+  const auto& data = *bytes;
   return std::string(data.begin(), data.end());
 }
 
@@ -144,7 +144,7 @@ TEST(ZipReader, BoundsWhatTheMembersOfAnArchiveDecodeTo) {
   auto reader = openArchive(dir, {entry("a", half), entry("b", half)});
   auto readMember = [&](std::uint64_t index) -> std::string {
     auto member = std::get<ZipMember>(reader.openMember(index)).readAll();
-    if (auto* error = std::get_if<std::string>(&member)) return "!read: " + *error;
+    if (!member) return "!read: " + member.failure().detail;
     return std::to_string(std::get<Bytes>(member).size());
   };
   EXPECT_EQ(readMember(0), std::to_string(half.size()));
@@ -155,18 +155,18 @@ TEST(ZipReader, OpeningReportsWhichStageFailed) {
   TempFolder dir;
   struct Case {
     std::filesystem::path path;
-    OpenFailure::Stage stage;
+    FailureStatus stage;
     std::string text;
   } cases[] = {
-      {dir.path() / "absent.gdtf", OpenFailure::Stage::File, "No such file or directory"},
-      {dir.write("text.gdtf", "not a zip archive at all, just some text"), OpenFailure::Stage::Directory,
+      {dir.path() / "absent.gdtf", FailureStatus::CannotOpen, "No such file or directory"},
+      {dir.write("text.gdtf", "not a zip archive at all, just some text"), FailureStatus::Malformed,
        "Not a zip archive"},
   };
   for (const auto& c : cases) {
     auto opened = ZipReader::open(c.path);
-    ASSERT_TRUE(std::holds_alternative<OpenFailure>(opened));
-    EXPECT_EQ(std::get<OpenFailure>(opened).stage, c.stage);
-    EXPECT_EQ(std::get<OpenFailure>(opened).text, c.text);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.failure().status, c.stage);
+    EXPECT_EQ(opened.failure().detail, c.text);
   }
 }
 
@@ -197,8 +197,9 @@ TEST(ZipReader, ReadsAnArchiveHeldInMemory) {
   EXPECT_EQ(std::string(std::get<Bytes>(read).begin(), std::get<Bytes>(read).end()), "<GDTF/>");
 
   auto refused = ZipReader::openBytes("<!DOCTYPE html><html></html>");
-  ASSERT_TRUE(std::holds_alternative<OpenFailure>(refused));
-  EXPECT_EQ(std::get<OpenFailure>(refused).text, "Not a zip archive");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().status, FailureStatus::Malformed);
+  EXPECT_EQ(refused.failure().detail, "Not a zip archive");
   // No bytes at all read as an archive without members.
   auto empty = ZipReader::openBytes("");
   ASSERT_TRUE(std::holds_alternative<ZipReader>(empty));

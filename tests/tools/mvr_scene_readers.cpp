@@ -5,7 +5,6 @@
 // be read.
 //   mvr-scene-readers FILE.mvr SCHEMA.xsd
 #include <iostream>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -17,18 +16,17 @@ int main(int argc, char** argv) {
     std::cerr << "usage: mvr-scene-readers FILE.mvr SCHEMA.xsd\n";
     return 2;
   }
-  auto opened = kalverin::zip::ZipReader::open(argv[1]);
-  auto* archive = std::get_if<kalverin::zip::ZipReader>(&opened);
+  using kalverin::Failure;
+  using kalverin::Result;
+  auto archive = kalverin::zip::ZipReader::open(argv[1]);
   const auto index = archive ? archive->find("GeneralSceneDescription.xml") : std::nullopt;
-  auto member = index ? archive->openMember(*index) : std::variant<kalverin::zip::ZipMember, std::string>("");
-  auto* description = std::get_if<kalverin::zip::ZipMember>(&member);
-  auto bytes = description ? description->readAll() : std::variant<kalverin::zip::Bytes, std::string>("");
-  const auto* xmlBytes = std::get_if<kalverin::zip::Bytes>(&bytes);
-  if (xmlBytes == nullptr) {
+  auto description = index ? archive->openMember(*index) : Result<kalverin::zip::ZipMember>(Failure{});
+  auto bytes = description ? description->readAll() : Result<kalverin::zip::Bytes>(Failure{});
+  if (!bytes) {
     std::cerr << "mvr-scene-readers: no scene description in " << argv[1] << "\n";
     return 2;
   }
-  const std::string xml(kalverin::zip::textOf(*xmlBytes));
+  const std::string xml(kalverin::zip::textOf(*bytes));
   const auto differences = kalverin::testing::readerDifferences(xml);
   const auto markup = kalverin::testing::extraMarkup(xml);
   nlohmann::ordered_json models = nlohmann::ordered_json::object();
