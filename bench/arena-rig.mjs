@@ -6,10 +6,11 @@ import { randomUUID } from 'node:crypto';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { clickButton, waitForCanvas } from '../tests/e2e/editor-steps.mjs';
+import { clickButton, saveKeys, waitForCanvas } from '../tests/e2e/editor-steps.mjs';
 import { at, pointer } from '../tests/e2e/fixture-show.mjs';
 import { App, sleep, testDataDir } from '../tests/e2e/harness.mjs';
 import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
+import { installFrameCounters } from './page-frames.mjs';
 
 // The prefix of the page's marks of the steps of opening a show (ui/src/lib/services/load-marks.ts).
 const LOAD_MARK_PREFIX = 'show load: ';
@@ -83,67 +84,32 @@ export async function settledMemory(driverPid) {
   return Math.round(samples.at(-1));
 }
 
-// In the editor page, once its renderer has its context (false before): counts draw calls on
-// that context and notes every frame drawn: its start and end (the GL made to finish it), its
-// draw calls, whether something was selected then. `kalverinBench.drawn()` resolves with the
-// moment (`performance.now()`) the next frame was drawn. A steady tick of animation frames
-// shows how long the page could draw none.
-export function installFrameCounters() {
-  if (window.kalverinBench) return true;
-  const canvas = document.querySelector('canvas[aria-label^="3D scene"][data-engine]');
-  if (!canvas) return false;
-  const gl = canvas.getContext('webgl2');
-  const bench = { calls: 0, frames: [], ticks: [], waiting: [], pixel: new Uint8Array(4) };
-  for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
-    const original = gl[name].bind(gl);
-    gl[name] = (...args) => {
-      bench.calls += 1;
-      return original(...args);
-    };
-  }
-  const now = () => performance.timeOrigin + performance.now();
-  bench.selected = () => Boolean(document.querySelector('.fixed.bottom-2.left-2'));
-  bench.drawn = () => new Promise((resolve) => bench.waiting.push(resolve));
-  const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) =>
-    request((time) => {
-      const before = bench.calls;
-      const start = now();
-      callback(time);
-      if (bench.calls === before) return;
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, bench.pixel);
-      bench.frames.push({ start, at: now(), calls: bench.calls - before, selected: bench.selected() });
-      const drawn = performance.now();
-      for (const resolve of bench.waiting.splice(0)) resolve(drawn);
-    });
-  const tick = () => {
-    if (bench.ticks.length < 100000) bench.ticks.push(now());
-    if (!bench.stopTicks) request(tick);
-  };
-  request(tick);
-  window.kalverinBench = bench;
-  return true;
-}
-
-// In the page: the viewport point in the middle of a run of truss-grey pixels at the left or
-// the right end of the rig, or null while none is drawn.
-function trussPoint(rightmost) {
-  const RUN = 8;
+// In the page: the last frame of the 3D view, as image data.
+export function viewPicture() {
   const source = document.querySelector('canvas[aria-label^="3D scene"]');
   const copy = document.createElement('canvas');
   copy.width = source.width;
   copy.height = source.height;
   const context = copy.getContext('2d', { willReadFrequently: true });
   context.drawImage(source, 0, 0);
-  const { data } = context.getImageData(0, 0, copy.width, copy.height);
+  return context.getImageData(0, 0, copy.width, copy.height);
+}
+
+// In the page: the viewport point in the middle of a run of truss-grey pixels at the left or
+// the right end of the rig, or null while none is drawn. `picture` is viewPicture.
+export function trussPoint(rightmost, picture) {
+  const RUN = 8;
+  const source = document.querySelector('canvas[aria-label^="3D scene"]');
+  const image = picture();
+  const { data } = image;
   const grey = (x, y) => {
-    const i = (y * copy.width + x) * 4;
+    const i = (y * image.width + x) * 4;
     const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
     return r >= 140 && Math.abs(r - g) <= 12 && Math.abs(g - b) <= 12;
   };
   let found = null;
-  for (let y = 0; y < copy.height; y += 2) {
-    for (let x = 0, run = 0; x < copy.width; x++) {
+  for (let y = 0; y < image.height; y += 2) {
+    for (let x = 0, run = 0; x < image.width; x++) {
       run = grey(x, y) ? run + 1 : 0;
       if (run < RUN) continue;
       const middle = x - Math.floor(RUN / 2);
@@ -152,7 +118,7 @@ function trussPoint(rightmost) {
   }
   if (!found) return null;
   const rect = source.getBoundingClientRect();
-  return { x: Math.round(rect.left + (found.x * rect.width) / copy.width), y: Math.round(rect.top + (found.y * rect.height) / copy.height) };
+  return { x: Math.round(rect.left + (found.x * rect.width) / image.width), y: Math.round(rect.top + (found.y * rect.height) / image.height) };
 }
 
 const selectionText = () => document.querySelector('.fixed.bottom-2.left-2 > div')?.innerText ?? null;
@@ -163,7 +129,7 @@ const MISSED_MS = 3000;
 
 // One real click at a point of the view, and the moment a selection is shown, or the moment the
 // click was given up as missed.
-async function clickToSelect(app, point) {
+export async function clickToSelect(app, point) {
   const sent = Date.now();
   await pointer(app, at(point.x, point.y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
   // The page reads the selection only once it has handled the click.
@@ -215,7 +181,7 @@ async function waitUntilReady(app, start, what) {
   let point = null;
   for (let rightmost = false; ; ) {
     if (Date.now() - start > IMPORT_TIMEOUT_MS) throw new Error(`${what} was not ready after ${IMPORT_TIMEOUT_MS / 1000} s`);
-    point ??= await app.execute(trussPoint, rightmost);
+    point ??= await app.execute(trussPoint, rightmost, viewPicture);
     const answer = point && (await clickToSelect(app, point));
     if (answer) clicks.push(answer);
     if (!answer?.shown) {
@@ -266,6 +232,13 @@ async function waitUntilReady(app, start, what) {
       ].sort((a, b) => a.ms - b.ms)
     };
   }
+}
+
+// Ctrl+S until "Show saved" (a first save answered through the save dialog).
+export async function saveShow(app) {
+  const before = await app.execute(() => document.body.innerText.split('Show saved').length);
+  await saveKeys(app);
+  await app.waitFor((count) => document.body.innerText.split('Show saved').length > count, { args: [before], timeout: 120000 });
 }
 
 // Imports the rig from the home page of a prepared data folder as a user does and waits until

@@ -9,11 +9,15 @@
 // redraw; how much of the wait was drawing; the longest time from ready on without a frame.
 // Each home has seen the program import a small rig first, as a user's has.
 // With labels off and on: draw calls and time of a full redraw, the web process's memory after
-// ten redraws; the time from each label input to its frame drawn.
+// ten redraws; the time from each label input to its frame drawn. In the saved show opened: a
+// selection click, a camera orbit and gizmo drags of one fixture and of a layer, frame by frame
+// (see arena-editing.mjs). Each figure is printed next to its goal.
+// ARENA_SIZES lists the sizes; ARENA_LARGE_SHOW the objects of the large show, 0 for none.
+// KALVERIN_BIN names the program measured (and so its build's native tools).
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { clickButton, openDrawer, prepareDataFolder, saveKeys } from '../tests/e2e/editor-steps.mjs';
+import { clickButton, openDrawer, prepareDataFolder } from '../tests/e2e/editor-steps.mjs';
 import { makeHome, sleep } from '../tests/e2e/harness.mjs';
 import {
   ARENA_TYPES,
@@ -23,12 +27,16 @@ import {
   importRig,
   largeShowFrom,
   openListedShow,
+  saveShow,
   settledMemory,
   startAsUser,
   webProcess,
   writeArenaRig
 } from './arena-rig.mjs';
+import { editRig } from './arena-editing.mjs';
+import { printEditing } from './arena-editing-figures.mjs';
 import { invokeBinary, startInvokeSession } from './invoke-session.mjs';
+import { meets, printTable } from './print-table.mjs';
 
 const SIZES = (process.env.ARENA_SIZES ?? '500,2500,5000').split(',').map(Number);
 const LARGE_SHOW_OBJECTS = Number(process.env.ARENA_LARGE_SHOW ?? 50000);
@@ -45,6 +53,14 @@ const LABEL_INPUT_GOAL_MS = 1000;
 const READY_GOAL = 2;
 const LARGE_SHOW_GOAL = 10;
 const GAP_ALLOWANCE_MS = 100;
+// Goals: ready within this many times (native work + two full redraws); the page's own work in
+// ready apart from drawing and the native work, in s, at these sizes; the web process after the
+// import at the largest of them, draw calls with labels off and on, frames drawn while idle.
+const REDRAWS_READY_GOAL = 2;
+const PAGE_WORK_GOAL_S = { 500: 1, 5000: 1.5 };
+const IMPORTED_MEMORY_GOAL = { fixtures: 5000, mib: 600 };
+const DRAW_CALLS_GOAL = 600;
+const IDLE_FRAMES_GOAL = 0;
 
 const types = ARENA_TYPES;
 
@@ -160,13 +176,6 @@ async function setUpLabels(app) {
   return { on, idField, nameField };
 }
 
-// Ctrl+S until "Show saved" (a first save answered through the save dialog).
-async function saveShow(app) {
-  const before = await app.execute(() => document.body.innerText.split('Show saved').length);
-  await saveKeys(app);
-  await app.waitFor((count) => document.body.innerText.split('Show saved').length > count, { args: [before], timeout: 120000 });
-}
-
 // In the page: the milliseconds the page's own read of the file takes (the native read and the
 // bridge), and then the page's JSON.parse of its text.
 function readAndParse(path) {
@@ -262,6 +271,8 @@ async function measure(fixtures, largest) {
   const again = await startAsUser(home, env);
   try {
     row.opened = await afterReady(again, await openListedShow(again, name), documentPath);
+    // Editing changes the saved show, so it comes after every figure read of the show as imported.
+    row.editing = await editRig(again, documentPath, name);
     if (largest) row.large = await afterReady(again, await openListedShow(again, largeName), largePath);
   } finally {
     await again.quit();
@@ -279,24 +290,17 @@ function addLargeShow(showsFolder, documentPath, largePath, name) {
   writeFileSync(indexPath, JSON.stringify(index, null, 2));
 }
 
-function printTable(title, columns, rows) {
-  console.log(title);
-  console.log(columns.map(([heading]) => heading).join('  '));
-  for (const row of rows) console.log(columns.map(([heading, value]) => String(value(row)).padStart(heading.length)).join('  '));
-}
-
 if (!existsSync(invokeBinary)) throw new Error(`${invokeBinary} is missing: build first`);
 const rows = [];
-for (const fixtures of SIZES) rows.push(await measure(fixtures, fixtures === Math.max(...SIZES)));
+for (const fixtures of SIZES) rows.push(await measure(fixtures, LARGE_SHOW_OBJECTS > 0 && fixtures === Math.max(...SIZES)));
 const ms = (value) => value.toFixed(0);
 const seconds = (value) => (value / 1000).toFixed(2);
-const meets = (ok) => (ok ? 'yes' : 'NO');
 console.log(`${TYPE_COUNT} fixture types, ${TRUSSES} trusses, imported from the home page; the program started as a user starts it (software GL under Xvfb)`);
 
 // Each opening of a show as one row: the import, the saved show opened, the large show.
 const openings = rows.flatMap((row) => [
-  { ...row.imported, what: `import ${row.fixtures}`, nativeMs: (row.native.importMvr + row.native.fixtureTypes) * 1000 },
-  { ...row.opened, what: `open ${row.fixtures}`, nativeMs: row.opened.readMs + row.native.fixtureTypes * 1000 },
+  { ...row.imported, what: `import ${row.fixtures}`, fixtures: row.fixtures, nativeMs: (row.native.importMvr + row.native.fixtureTypes) * 1000 },
+  { ...row.opened, what: `open ${row.fixtures}`, fixtures: row.fixtures, nativeMs: row.opened.readMs + row.native.fixtureTypes * 1000 },
   ...(row.large ? [{ ...row.large, what: `open ${LARGE_SHOW_OBJECTS}`, nativeMs: row.large.readMs, large: true }] : [])
 ]);
 const STEPS = ['editor mounted', 'scene manager', 'import answer', 'file read', 'file parsed', 'show document', 'objects', 'fixture types', 'models placed', 'colours', 'rigging', 'loaded', 'built', 'first frame', 'indexes', 'models loaded'];
@@ -318,8 +322,12 @@ printTable(
 // (JSON.parse of its text + one full redraw).
 const budget = (opening) => (opening.large ? opening.parseMs + opening.redrawMs : opening.nativeMs + opening.redrawMs);
 const goal = (opening) => (opening.large ? LARGE_SHOW_GOAL : READY_GOAL);
+const twoRedrawsRatio = (opening) => (opening.ready * 1000) / (opening.nativeMs + 2 * opening.redrawMs);
+// The page's own work in ready, apart from drawing and the native work, in ms; its goal in s.
+const pageWorkMs = (opening) => opening.ready * 1000 - opening.drawingMs - opening.nativeMs;
+const pageWorkGoal = (opening) => (opening.large ? undefined : PAGE_WORK_GOAL_S[opening.fixtures]);
 printTable(
-  `Ready against the goals: ready ≤ ${READY_GOAL} × (native work + one full redraw); the ${LARGE_SHOW_OBJECTS}-object show ≤ ${LARGE_SHOW_GOAL} × (JSON.parse of its text + one full redraw); from ready on no time without a frame longer than a full redraw + ${GAP_ALLOWANCE_MS} ms. Native work: import_mvr and parse_gdtf_file of each type, or the file read and parse_gdtf_file of each type. Seconds.`,
+  `Ready against the goals: ready ≤ ${READY_GOAL} × (native work + one full redraw), and ≤ ${REDRAWS_READY_GOAL} × (native work + two full redraws);${LARGE_SHOW_OBJECTS > 0 ? ` the ${LARGE_SHOW_OBJECTS}-object show ≤ ${LARGE_SHOW_GOAL} × (JSON.parse of its text + one full redraw);` : ''} from ready on no time without a frame longer than a full redraw + ${GAP_ALLOWANCE_MS} ms; the page's own work (ready less drawing less native work) ≤ ${Object.entries(PAGE_WORK_GOAL_S).map(([size, goal]) => `${goal} s at ${size}`).join(', ')}. Native work: import_mvr and parse_gdtf_file of each type, or the file read and parse_gdtf_file of each type. Seconds.`,
   [
     ['opening', (opening) => opening.what],
     ['ready', (opening) => (opening.ready).toFixed(2)],
@@ -332,6 +340,11 @@ printTable(
     ['frames until ready', (opening) => opening.frames],
     ['drawing', (opening) => seconds(opening.drawingMs)],
     ['other work', (opening) => seconds(opening.ready * 1000 - opening.drawingMs)],
+    ['page work', (opening) => seconds(pageWorkMs(opening))],
+    ['page goal', (opening) => (pageWorkGoal(opening) === undefined ? '-' : `≤ ${pageWorkGoal(opening)}`)],
+    ['page met', (opening) => (pageWorkGoal(opening) === undefined ? '-' : meets(pageWorkMs(opening) <= pageWorkGoal(opening) * 1000))],
+    ['ratio to native + 2 redraws', (opening) => (opening.large ? '-' : twoRedrawsRatio(opening).toFixed(2))],
+    [`≤ ${REDRAWS_READY_GOAL}× met`, (opening) => (opening.large ? '-' : meets(twoRedrawsRatio(opening) <= REDRAWS_READY_GOAL))],
     ['longest gap after ready', (opening) => seconds(opening.longestGapMs)],
     ['gap met', (opening) => meets(opening.longestGapMs <= opening.redrawMs + GAP_ALLOWANCE_MS)]
   ],
@@ -351,7 +364,9 @@ printTable(
     ['ready s', (row) => row.imported.ready.toFixed(1)],
     ['web MiB before import', (row) => row.startMemoryMiB],
     ['after import', (row) => row.importedMemoryMiB],
+    [`goal ≤ ${IMPORTED_MEMORY_GOAL.mib} at ${IMPORTED_MEMORY_GOAL.fixtures}`, (row) => (row.fixtures === IMPORTED_MEMORY_GOAL.fixtures ? meets(row.importedMemoryMiB <= IMPORTED_MEMORY_GOAL.mib) : '-')],
     ['idle frames in 5 s', (row) => row.idleFrames],
+    [`goal ${IDLE_FRAMES_GOAL}`, (row) => meets(row.idleFrames <= IDLE_FRAMES_GOAL)],
     ['idle CPU s/s', (row) => row.idleCpu.toFixed(2)]
   ],
   rows
@@ -362,6 +377,7 @@ printTable(
     ['fixtures', (row) => row.fixtures],
     ['calls off', (row) => row.off.drawCalls],
     ['calls on', (row) => row.on.drawCalls],
+    [`all calls ≤ ${DRAW_CALLS_GOAL}`, (row) => meets([row.off, row.on, row.offAgain, row.onAgain].every(({ drawCalls }) => drawCalls <= DRAW_CALLS_GOAL))],
     ['frame ms off', (row) => ms(row.off.frameMs)],
     ['frame ms on', (row) => ms(row.on.frameMs)],
     ['MiB off / on / off / on', (row) => [row.off, row.on, row.offAgain, row.onAgain].map(({ memoryMiB }) => memoryMiB).join(' / ')],
@@ -386,4 +402,5 @@ printTable(
   ],
   rows
 );
+printEditing(rows);
 process.exit(0);
