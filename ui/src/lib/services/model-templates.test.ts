@@ -6,14 +6,16 @@ import {
   LineSegments,
   Mesh,
   MeshStandardMaterial,
+  Points,
   Raycaster,
+  Sprite,
   Vector3,
   type BufferGeometry,
   type Material,
   type Object3D
 } from 'three';
 import { describe, expect, it } from 'vitest';
-import { flattenModel } from './model-templates';
+import { copySharedModel, flattenModel, markSharedGeometry } from './model-templates';
 
 // A built model as the fixture-type builder nests it: node groups, scaled wrappers, parts;
 // a row of three lenses of one material, a body, an outline and a hidden part.
@@ -186,5 +188,38 @@ describe('flat models', () => {
     const hits = hitsThrough(model, box);
     expect(hits.length).toBeGreaterThan(40);
     expectClose(hitsThrough(flat, box), hits);
+  });
+});
+
+// Each node of a tree, depth first: what a copy takes from it, and what it shares.
+function nodesOf(root: Object3D): unknown[] {
+  const nodes: unknown[] = [];
+  root.traverse((node) => {
+    const { geometry, material, morphTargetInfluences } = node as Mesh;
+    const { name, type, visible, userData, position, quaternion, scale, renderOrder, parent } = node;
+    nodes.push({ name, type, visible, userData, renderOrder, morphTargetInfluences, geometry, material, parent: parent?.name });
+    nodes.push([...position.toArray(), ...quaternion.toArray(), ...scale.toArray()]);
+  });
+  return nodes;
+}
+
+describe('shared copies of a model', () => {
+  it('are its clone with every node that carries geometry flagged as sharing it', () => {
+    const { model } = builtModel();
+    const morphed = new Mesh(new BoxGeometry(), [steel, lens]);
+    morphed.geometry.morphAttributes.position = [morphed.geometry.getAttribute('position').clone()];
+    morphed.updateMorphTargets();
+    morphed.morphTargetInfluences![0] = 0.5;
+    morphed.name = 'morphed';
+    const points = new Points(new BoxGeometry(), named('dots'));
+    const sprite = new Sprite();
+    sprite.userData.kept = { deep: [1, 2] };
+    model.children[0].add(morphed, points, sprite);
+    model.position.set(1, 2, 3);
+    const copy = copySharedModel(model);
+    expect(nodesOf(copy)).toEqual(nodesOf(markSharedGeometry(model.clone())));
+    // Its own nodes and material lists, holding the model's geometry and materials.
+    expect(copy.children[0]).not.toBe(model.children[0]);
+    expect((copy.getObjectByName('morphed') as Mesh).material).not.toBe(morphed.material);
   });
 });

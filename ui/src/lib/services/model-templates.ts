@@ -23,8 +23,24 @@ export function markSharedGeometry<T extends Object3D>(group: T): T {
   return group;
 }
 
+type DrawingNode = Object3D & { geometry?: BufferGeometry; material?: Material | Material[]; isLine?: boolean; isPoints?: boolean };
+type DrawingConstructor = new (geometry?: BufferGeometry, material?: Material | Material[]) => Object3D;
+
+// A copy of a cached model that shares its geometry and materials, each node that carries
+// geometry flagged so. It is what `clone` gives, without the throwaway geometry and
+// material a mesh, line or point cloud is first made with.
+export function copySharedModel<T extends Object3D>(model: T): T {
+  const node = model as DrawingNode;
+  const Made = model.constructor as DrawingConstructor;
+  const takesDrawing = (node as Mesh).isMesh === true || node.isLine === true || node.isPoints === true;
+  const copy = (takesDrawing ? new Made(node.geometry, node.material) : new Made()).copy(model, false) as T;
+  if (node.geometry) copy.userData.sharedGeometry = true;
+  for (const child of model.children) copy.add(copySharedModel(child));
+  return copy;
+}
+
 // A copy of a cached template that shares its geometry and materials.
-export const cloneTemplate = (template: Group) => markSharedGeometry(template.clone());
+export const cloneTemplate = (template: Group) => copySharedModel(template);
 
 const isDrawn = (node: Object3D) => {
   const drawn = node as Mesh & { isLine?: boolean; isPoints?: boolean; isSprite?: boolean };
