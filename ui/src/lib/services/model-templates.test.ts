@@ -145,33 +145,35 @@ function described(node: Object3D): string {
 }
 
 describe('flat models', () => {
-  it('hold the root, one mesh for the parts that join and each other drawn part, all where they were', () => {
+  it('are the mesh joining the parts in the root\'s place, with the root\'s name and data, and each other drawn part under it', () => {
     const { model, body, outline, glass } = builtModel();
     model.position.set(5, 0, 0);
-    const flat = flattenModel(model);
-    expect([flat.name, flat.userData, flat.children.map((child) => child.type)]).toEqual([
+    const flat = flattenModel(model) as Mesh;
+    expect([flat.type, flat.name, flat.userData, flat.children.map((child) => child.type)]).toEqual([
+      'Mesh',
       'Bar',
       { usedPlaceholderGeometry: false },
-      ['LineSegments', 'Mesh']
+      ['LineSegments']
     ]);
-    const [line, joined] = flat.children as [LineSegments, Mesh];
-    expect(worldOf(line)).toEqual(worldOf(outline));
-    expect([joined.material, joined.userData.sharedGeometry]).toEqual([[body.material, glass], undefined]);
-    expect(joined.geometry).not.toBe(body.geometry);
+    expect(worldOf(flat)).toEqual(worldOf(model));
+    expect(worldOf(flat.children[0])).toEqual(worldOf(outline));
+    expect(flat.material).toEqual([body.material, glass]);
+    expect(flat.geometry).not.toBe(body.geometry);
   });
 
-  // Parts of a model (in a row under one turned group) and the children its flat model has.
+  // Parts of a model (in a row under one turned group), the flat model and its children.
   it.each([
-    ['opaque parts of three materials join, a group per material', () => [part(steel, 0), part(lens, 1), part(steel, 2), part(paint, 3)], ['Mesh[steel,lens,paint]012']],
-    ['one material joins without groups', () => [part(steel, 0), part(steel, 1)], ['Mesh[steel]']],
-    ['a part without texture coordinates joins the others', () => [part(steel, 0), part(lens, 1, withoutUv())], ['Mesh[steel,lens]01']],
-    ['a part drawn from plain triangles joins indexed ones', () => [part(steel, 0), part(lens, 1, new BoxGeometry().toNonIndexed())], ['Mesh[steel,lens]01']],
-    ['a flat-shaded part without normals joins the others', () => [part(steel, 0), part(flat, 1, withoutNormals())], ['Mesh[steel,flat]01']],
-    ['a smooth part without normals stays apart', () => [part(steel, 0), part(lens, 1), part(paint, 2, withoutNormals())], ['Mesh[paint]', 'Mesh[steel,lens]01']],
-    ['see-through parts keep a mesh per material', () => [part(glass, 0), part(steel, 1), part(smoke, 2), part(glass, 3), part(lens, 4)], ['Mesh[glass]', 'Mesh[steel,lens]01', 'Mesh[smoke]']],
-    ['a mirrored part stays apart', () => [part(steel, 0), mirrored(lens, 1), part(lens, 2)], ['Mesh[lens]', 'Mesh[steel,lens]01']],
-    ['lines stay apart', () => [outline(0), part(steel, 1), outline(2), part(lens, 3)], ['LineSegments[LineBasicMaterial]', 'LineSegments[LineBasicMaterial]', 'Mesh[steel,lens]01']]
-  ])('%s', (_, parts, children) => {
+    ['opaque parts of three materials join, a group per material', () => [part(steel, 0), part(lens, 1), part(steel, 2), part(paint, 3)], 'Mesh[steel,lens,paint]012', []],
+    ['one material joins without groups', () => [part(steel, 0), part(steel, 1)], 'Mesh[steel]', []],
+    ['a part without texture coordinates joins the others', () => [part(steel, 0), part(lens, 1, withoutUv())], 'Mesh[steel,lens]01', []],
+    ['a part drawn from plain triangles joins indexed ones', () => [part(steel, 0), part(lens, 1, new BoxGeometry().toNonIndexed())], 'Mesh[steel,lens]01', []],
+    ['a flat-shaded part without normals joins the others', () => [part(steel, 0), part(flat, 1, withoutNormals())], 'Mesh[steel,flat]01', []],
+    ['a smooth part without normals stays apart', () => [part(steel, 0), part(lens, 1), part(paint, 2, withoutNormals())], 'Mesh[steel,lens]01', ['Mesh[paint]']],
+    ['see-through parts keep a mesh per material', () => [part(glass, 0), part(steel, 1), part(smoke, 2), part(glass, 3), part(lens, 4)], 'Mesh[steel,lens]01', ['Mesh[glass]', 'Mesh[smoke]']],
+    ['a mirrored part stays apart', () => [part(steel, 0), mirrored(lens, 1), part(lens, 2)], 'Mesh[steel,lens]01', ['Mesh[lens]']],
+    ['lines stay apart', () => [outline(0), part(steel, 1), outline(2), part(lens, 3)], 'Mesh[steel,lens]01', ['LineSegments[LineBasicMaterial]', 'LineSegments[LineBasicMaterial]']],
+    ['a lone part keeps the root', () => [part(steel, 0), outline(1)], 'Group[]', ['LineSegments[LineBasicMaterial]', 'Mesh[steel]']]
+  ])('%s', (_, parts, root, children) => {
     const model = new Group();
     const turned = new Group();
     turned.rotation.set(0.3, 0.5, 0.1);
@@ -181,7 +183,7 @@ describe('flat models', () => {
     model.updateMatrixWorld(true);
     const flat = flattenModel(model);
     flat.updateMatrixWorld(true);
-    expect(flat.children.map(described).sort()).toEqual([...children].sort());
+    expect([described(flat), flat.children.map(described).sort()]).toEqual([root, [...children].sort()]);
     const box = new Box3().setFromObject(model, true);
     const flatBox = new Box3().setFromObject(flat, true);
     expectClose([[...flatBox.min.toArray(), ...flatBox.max.toArray()]], [[...box.min.toArray(), ...box.max.toArray()]]);

@@ -166,6 +166,8 @@ function joined(parts: DrawnPart[]): Object3D[] {
   return [placed({ part: mesh, matrix: new Matrix4() })];
 }
 
+const JOINED = 'joined';
+
 // The key of the mesh a joinable part goes into: see-through parts one mesh per material,
 // all others of the same layout, once filled, one mesh together.
 function meshKey(drawn: DrawnPart, fillable: Map<string, string>): string | null {
@@ -181,15 +183,15 @@ function meshKey(drawn: DrawnPart, fillable: Map<string, string>): string | null
     else if (!fillsExactly(name, material)) layout.push(`${name}:none`);
     else layout.push(`${name}:${like}`);
   }
-  return ['joined', drawingKey(mesh), ...layout.sort()].join('|');
+  return [JOINED, drawingKey(mesh), ...layout.sort()].join('|');
 }
 
-// A built model as few nodes as it draws: its root, one mesh joining the parts that can be
-// joined (a group for each material), one mesh for the see-through parts of each material,
-// and one node for every other drawn part, each placed in the root's frame by its exact
-// matrix. The groups between them, which only placed the parts, are left out. Unjoined
-// parts share their geometry and materials with the model; joined geometry is the flat
-// model's own.
+// A built model as few nodes as it draws: one mesh joining the parts that can be joined (a
+// group for each material), which stands for the root, one mesh for the see-through parts
+// of each material, and one node for every other drawn part, each placed in the root's
+// frame by its exact matrix. The groups between them, which only placed the parts, are
+// left out. A model with nothing to join keeps its root. Unjoined parts share their
+// geometry and materials with the model; joined geometry is the flat model's own.
 export function flattenModel(model: Object3D): Object3D {
   const flat = model.clone(false);
   const parts = drawnParts(model);
@@ -209,8 +211,31 @@ export function flattenModel(model: Object3D): Object3D {
     else if (key !== null) byKey.set(key, [drawn]);
     else flat.add(placed(drawn));
   }
-  for (const group of byKey.values()) flat.add(...(group.length > 1 ? joined(group) : [placed(group[0])]));
-  return flat;
+  let main: Object3D | undefined;
+  for (const [key, group] of byKey) {
+    const meshes = group.length > 1 ? joined(group) : [placed(group[0])];
+    if (!main && key.startsWith(JOINED) && group.length > 1 && meshes.length === 1) main = meshes[0];
+    flat.add(...meshes);
+  }
+  return main ? standingFor(flat, main) : flat;
+}
+
+// The model with the mesh joining its opaque parts in the root's place: that mesh lies in
+// the root's own frame, so with the root's name, data and placement, and the other parts
+// under it, it draws, picks and measures as the root with its parts did.
+function standingFor(root: Object3D, mesh: Object3D): Object3D {
+  const others = root.children.filter((child) => child !== mesh);
+  root.clear();
+  mesh.name = root.name;
+  mesh.userData = root.userData;
+  mesh.visible = root.visible;
+  mesh.position.copy(root.position);
+  mesh.quaternion.copy(root.quaternion);
+  mesh.scale.copy(root.scale);
+  mesh.matrixAutoUpdate = root.matrixAutoUpdate;
+  mesh.updateMatrix();
+  if (others.length > 0) mesh.add(...others);
+  return mesh;
 }
 
 export function disposeGroup(group: Group): void {

@@ -145,7 +145,9 @@ function replaceModels(scene: ModeChangeScene, fixtures: MVRFixture[], loaded: G
     if (!old) continue;
     const copy = copySharedModel(loaded.sceneObject);
     const modeIndex = modeNamesOf((old.userData.fixtureData as FixtureData | undefined)?.modes).indexOf(modeName);
-    copy.userData = { ...old.userData, modeIndex: Math.max(0, modeIndex) };
+    // The old model's data, but whether the node shares the type's geometry is the copy's own.
+    const { sharedGeometry: _old, ...data } = old.userData;
+    copy.userData = { ...copy.userData, ...data, modeIndex: Math.max(0, modeIndex) };
     copy.visible = old.visible;
     fixture.remove(old);
     disposeObject3D(old);
