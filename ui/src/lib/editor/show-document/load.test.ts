@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { technicalFileStore } from '$lib/services/technical-file';
 import { markSharedGeometry } from '$lib/services/model-templates';
 import { tintObject, type MVRFixture, type MVRSupport } from '../scene-model';
+import { materialsOf } from '../scene-model/materials';
 import type { GDTFFixtureRecord, ShowDocument, ShowObjectRecord } from './format';
 import { SceneManager } from '../core';
 import { installFakeDom } from '../testing/fake-dom';
@@ -237,26 +238,28 @@ describe('show loader', () => {
       fixture.traverse((node) => (node as Mesh).isMesh && found.push(node as Mesh));
       return found;
     };
-    const look = (fixture: MVRFixture) => parts(fixture).map((mesh) => [mesh.geometry, mesh.material, (mesh.material as MeshStandardMaterial).color.getHex()]);
+    const materials = (mesh: Mesh) => materialsOf(mesh) as MeshStandardMaterial[];
+    const look = (fixture: MVRFixture) => parts(fixture).map((mesh) => [mesh.geometry, ...materials(mesh).map((material) => [material, material.color.getHex()])]);
     const before = [look(b), look(c)];
-    const freed = [...parts(b), ...parts(c)].flatMap((mesh) => [vi.spyOn(mesh.geometry, 'dispose'), vi.spyOn(mesh.material as MeshStandardMaterial, 'dispose')]);
+    const freed = [...parts(b), ...parts(c)].flatMap((mesh) => [vi.spyOn(mesh.geometry, 'dispose'), ...materials(mesh).map((material) => vi.spyOn(material, 'dispose'))]);
     const drawn = () => {
       sceneManager.updateMatrixWorld();
       sceneManager.partBatches.prepare(sceneManager.camera);
       sceneManager.partBatches.restore();
       return (sceneManager.partBatches.root.children as InstancedMesh[]).map((batch) => batch.count);
     };
-    expect(drawn()).toEqual([3, 3]);
+    // Both parts are one mesh of two materials, drawn by one batch.
+    expect([parts(b).map((mesh) => materials(mesh).map((material) => material.color.getHex())), drawn()]).toEqual([[[0xcccccc, 0x888888]], [3]]);
 
     tintObject(a, '#ff0000');
-    expect(parts(a).map((mesh) => (mesh.material as MeshStandardMaterial).color.getHexString())).toEqual(['ff0000', 'ff0000']);
+    expect(parts(a).flatMap((mesh) => materials(mesh).map((material) => material.color.getHexString()))).toEqual(['ff0000', 'ff0000']);
     a.visible = false;
     sceneManager.requestRender();
-    expect(drawn()).toEqual([2, 2]);
+    expect(drawn()).toEqual([2]);
     a.dispose();
     expect([look(b), look(c)]).toEqual(before);
     for (const spy of freed) expect(spy).not.toHaveBeenCalled();
-    expect(parts(b).map((mesh) => mesh.userData.sharedGeometry)).toEqual([true, true]);
+    expect(parts(b).map((mesh) => mesh.userData.sharedGeometry)).toEqual([true]);
   });
 
   it('builds a fixture for a model without one, placed by its transform in the first layer', async () => {

@@ -5,7 +5,7 @@ import { loadFixtureTemplate } from '$lib/services/fixture-type-templates';
 import { markLoadStep } from '$lib/services/load-marks';
 import type { GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { getDMXModes } from '$lib/services/gdtf-modes';
-import { markSharedGeometry } from '$lib/services/model-templates';
+import { copySharedModel } from '$lib/services/model-templates';
 import { MVRFixture } from '../scene-model';
 import type { GDTFFixtureRecord } from './format';
 import type { KeptFixtureTypeRecord } from './records/kept-records';
@@ -59,7 +59,7 @@ function fixtureDataOf(loadResult: GDTFFixtureLoadResult, record: GDTFFixtureRec
 // A copy of the built fixture type that shares all its geometry and materials, and its
 // type's data: tinting gives the copy tint copies of its own, and freeing it frees only those.
 export function cloneGDTFFixture(loadResult: GDTFFixtureLoadResult, record: GDTFFixtureRecord): Object3D {
-  const model = markSharedGeometry(loadResult.sceneObject.clone());
+  const model = copySharedModel(loadResult.sceneObject);
   const fixtureData = fixtureDataOf(loadResult, record);
   model.userData = {
     ...model.userData,

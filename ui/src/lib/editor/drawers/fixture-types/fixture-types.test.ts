@@ -112,6 +112,20 @@ describe('switchFixtureTypeMode', () => {
     expect(b.children).toHaveLength(0);
   });
 
+  // The old copy's root shared the type's geometry or not; the new type's root is a group or
+  // a mesh with a part under it.
+  it.each([
+    ['a shared mesh root, a group', true, () => new Group().add(new Mesh(new BoxGeometry(), new MeshStandardMaterial())), [undefined, true]],
+    ['a group, a mesh root', false, () => new Mesh(new BoxGeometry(), new MeshStandardMaterial()).add(new Mesh(new BoxGeometry())), [true, true]]
+  ])('flags in the new copy the nodes that share its type\'s geometry, the old copy %s', async (_, sharedBefore, built, flags) => {
+    const { sceneManager, a } = show();
+    if (sharedBefore) a.children[0].userData.sharedGeometry = true;
+    vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({ sceneObject: built() } as never);
+    await switchFixtureTypeMode(sceneManager, 'Acme@Spot.gdtf', 'Extended');
+    const copy = a.children[0];
+    expect([copy.userData.sharedGeometry, copy.children[0].userData.sharedGeometry]).toEqual(flags);
+  });
+
   it('gives the new copies the colour, render mode, visibility and labels the old copies had', async () => {
     const { sceneManager, a, b, c } = show();
     a.children[0].visible = false;

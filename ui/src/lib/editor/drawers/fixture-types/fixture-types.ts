@@ -6,7 +6,7 @@ import { errorText } from '$lib/services/errors';
 import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { GDTFParserService } from '$lib/services/gdtf-parser';
 import type { GdtfFileResponse } from '$lib/services/model-templates';
-import { markSharedGeometry } from '$lib/services/model-templates';
+import { copySharedModel } from '$lib/services/model-templates';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { SceneSettings } from '../../show-document/records/scene-settings';
 import { collectFixtures } from '../../patch/fixture-walk';
@@ -143,9 +143,11 @@ function replaceModels(scene: ModeChangeScene, fixtures: MVRFixture[], loaded: G
   for (const fixture of fixtures) {
     const old = findFixtureTypeModel(fixture);
     if (!old) continue;
-    const copy = markSharedGeometry(loaded.sceneObject.clone(true));
+    const copy = copySharedModel(loaded.sceneObject);
     const modeIndex = modeNamesOf((old.userData.fixtureData as FixtureData | undefined)?.modes).indexOf(modeName);
-    copy.userData = { ...old.userData, modeIndex: Math.max(0, modeIndex) };
+    // The old model's data, but whether the node shares the type's geometry is the copy's own.
+    const { sharedGeometry: _old, ...data } = old.userData;
+    copy.userData = { ...copy.userData, ...data, modeIndex: Math.max(0, modeIndex) };
     copy.visible = old.visible;
     fixture.remove(old);
     disposeObject3D(old);
