@@ -51,12 +51,13 @@ appTest('the last row of a 40-row Scene table stands whole above the scroll bar 
     window.lastTableMiddle = middle;
     return settled && middle;
   });
-  // The wheel scrolls the table to its end; the rows drawn follow.
+  // The wheel scrolls the table to its end; the rows drawn follow. The pointer goes to the
+  // table's middle before each turn, so every turn lands on the table.
   const window = await programWindow(app);
-  await moveTo(window, tableMiddle);
   const view = await eventually(async () => {
     const seen = await app.execute(lastRowView, last);
     if (seen?.atEnd) return seen;
+    await moveTo(window, tableMiddle);
     await xcommand('xdotool', ['click', '--repeat', '5', String(WHEEL_DOWN)]);
     return null;
   }, 'the table scrolled to its end');
