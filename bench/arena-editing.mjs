@@ -108,10 +108,20 @@ async function selectLayer(app, layer) {
   return app.waitFor(selectedCount, { timeout: STILL_TIMEOUT_MS });
 }
 
+// The row's cell once the drawer has slid in: the same place at two looks in a row.
+async function settledCell(app, name) {
+  for (let last = null; ; ) {
+    const cell = await app.waitFor(tableRowCell, { args: [name], timeout: 60000 });
+    if (last && cell.x === last.x && cell.y === last.y) return cell;
+    last = cell;
+    await sleep(200);
+  }
+}
+
 // A click on the object's row in the Scene Hierarchy drawer, which is closed again after it.
 async function selectInTable(app, name) {
   await openDrawer(app, 'hierarchy');
-  const cell = await app.waitFor(tableRowCell, { args: [name], timeout: 60000 });
+  const cell = await settledCell(app, name);
   await pointer(app, at(cell.x, cell.y), down, up);
   await app.waitFor((name) => document.querySelector('.fixed.bottom-2.left-2')?.innerText.includes(name), { args: [name], timeout: STILL_TIMEOUT_MS });
   await openDrawer(app, 'hierarchy');

@@ -97,19 +97,21 @@ function cpuSeconds(pid) {
 }
 
 // Full redraws one after another (a resize redraws the whole scene), each until the GL has
-// finished it: the mean milliseconds and the draw calls of the last one.
-const redraws = (app, count) =>
-  app.executeAsync(async (count) => {
-    const bench = window.kalverinBench;
-    let total = 0;
-    for (let i = 0; i < count; i++) {
+// finished it, each its own script call so that a slow software draw stays within the
+// script time limit: the mean milliseconds and the draw calls of the last one.
+async function redraws(app, count) {
+  let total = 0;
+  for (let i = 0; i < count; i++) {
+    total += await app.executeAsync(async () => {
       const start = performance.now();
-      const drawn = bench.drawn();
+      const drawn = window.kalverinBench.drawn();
       window.dispatchEvent(new Event('resize'));
-      total += (await drawn) - start;
-    }
-    return { frameMs: total / count, drawCalls: bench.frames.at(-1).calls };
-  }, count);
+      return (await drawn) - start;
+    });
+  }
+  const drawCalls = await app.execute(() => window.kalverinBench.frames.at(-1).calls);
+  return { frameMs: total / count, drawCalls };
+}
 
 // A page action: the milliseconds from it to its frame drawn, and those its own handling took
 // before the page could draw.
