@@ -46,6 +46,9 @@ Shell::Shell(int argc, char** argv, const char* windowClass) : automation_(autom
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);
+  // What GTK titles its dialogs and untitled windows with; the program's name (prgname) stays
+  // the window class.
+  g_set_application_name(context_.identity.productName.c_str());
   // The WebDriver owns the program it starts; every other start is one per user.
   if (!automation_) {
     instance_ = std::make_unique<SingleInstance>(context_.identity.identifier, context_.identity.productName, [this] {
