@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "bridge/protocol.h"
+#include "shell/context_menu.h"
 #include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
 #include "shell/page_call.h"
@@ -135,6 +136,7 @@ void Shell::createWindow(const WindowConfig& config) {
                    this);
   plugins_->attach(view, content, config.label);
   reloadWhenThePageDies(view);
+  keepOnlyTextEditingMenu(view);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);

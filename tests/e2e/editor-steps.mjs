@@ -205,3 +205,32 @@ export async function placeFirstViewOnPage(app) {
   await clickFirstLine(app, 'View 1', '[data-page-id]');
   await app.waitFor(() => document.querySelector('[data-page-id] img[alt="View 1"]')?.naturalWidth === 800, { timeout: 30000 });
 }
+
+// The editor of a new show; with `change`, one change it has not saved.
+export async function openEditorWithChange(app, name, { change = true } = {}) {
+  await prepareDataFolder(app, join(app.home, 'lighting'));
+  const id = await openEditorOfNewShow(app, name);
+  await waitForCanvas(app, name);
+  if (change) {
+    // "]" makes the next layer active: a change of the show.
+    await keys(app, ...press(']'));
+    await app.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
+  }
+  return id;
+}
+
+// What the editor asks before it is left with unsaved changes.
+export const LEAVE_QUESTION = 'Unsaved changes — Save before leaving?';
+
+export const questionShown = (app) => app.waitFor((text) => document.body.innerText.includes(text), { args: [LEAVE_QUESTION] });
+
+// Page function: the page point of the toast's button with that text or label.
+export function toastButton(label) {
+  const region = document.querySelector('[aria-label="Notifications"]');
+  const button = [...(region?.querySelectorAll('button') ?? [])].find(
+    (candidate) => candidate.innerText.trim() === label || candidate.getAttribute('aria-label') === label
+  );
+  if (!button) return null;
+  const rect = button.getBoundingClientRect();
+  return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+}
