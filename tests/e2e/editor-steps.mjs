@@ -234,3 +234,28 @@ export function toastButton(label) {
   const rect = button.getBoundingClientRect();
   return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
 }
+
+// Page function: the table rows of the off-screen block the export lays out, kept in
+// window.printedRows as each block is mounted, before it becomes a picture.
+function notePrintedRows() {
+  window.printedRows = [];
+  new MutationObserver(() => {
+    const box = [...document.body.children].find((element) => element.style?.left === '-100000px');
+    const rows = box ? [...box.querySelectorAll('tbody tr')] : [];
+    if (rows.length === 0) return;
+    window.printedRows = rows.map((row) => ({
+      name: row.cells[0].innerText.trim(),
+      cells: [...row.cells].map((cell) => cell.innerText.trim()),
+      indent: parseFloat(getComputedStyle(row.cells[0]).paddingLeft)
+    }));
+  }).observe(document.body, { childList: true, subtree: true });
+  return true;
+}
+
+// Exports the technical file's PDF from its open editor; answers the rows its table blocks printed.
+export async function exportPdfNotingRows(app) {
+  await app.execute(notePrintedRows);
+  await app.execute(() => [...document.querySelectorAll('button')].find((button) => button.innerText.trim() === 'Export PDF').click());
+  await app.waitFor(() => document.body.innerText.includes('PDF exported'), { timeout: 180000 });
+  return app.execute(() => window.printedRows);
+}
