@@ -41,10 +41,8 @@ void LeaveRequests::askToClose(const std::string& label, WebKitWebView* view) {
 
 bool LeaveRequests::askToLoad(const std::string& label, WebKitWebView* view, WebKitPolicyDecision* decision,
                               const std::string& uri) {
-  if (auto passing = passing_.find(label); passing != passing_.end() && passing->second == uri) {
-    passing_.erase(passing);
-    return false;
-  }
+  // Only the very next load may be the one let through.
+  if (const auto passing = passing_.extract(label); passing && passing.mapped() == uri) return false;
   // Such a page started no load of its own.
   if (!webkit_web_view_get_is_web_process_responsive(view)) return false;
   askPage(view, new Asked{this, label, uri, WEBKIT_POLICY_DECISION(g_object_ref(decision))});
