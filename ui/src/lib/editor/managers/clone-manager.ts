@@ -52,8 +52,8 @@ export interface CloneManagerOptions {
   scene: Object3D;
   selection: SelectionManager;
   history: CommandHistory;
-  // What was added or taken out again, when an edit knows it.
-  onDirty: (changed?: readonly Object3D[]) => void;
+  // What was added, taken out again or spread along a truss.
+  onDirty: (changed: readonly Object3D[]) => void;
   transform: Pick<TransformManager, 'getTrueParent'>;
   onObjectsAdded: (objects: readonly Object3D[]) => void;
   rigging: RiggingManager;
@@ -65,7 +65,7 @@ export class CloneManager extends Manager {
   readonly rigging: RiggingManager;
   private readonly selection: SelectionManager;
   private readonly history: CommandHistory;
-  private readonly onDirty: (changed?: readonly Object3D[]) => void;
+  private readonly onDirty: (changed: readonly Object3D[]) => void;
   private readonly transform: Pick<TransformManager, 'getTrueParent'>;
   private readonly onObjectsAdded: (objects: readonly Object3D[]) => void;
   private readonly onClonesChanged: () => void;
@@ -174,7 +174,6 @@ export class CloneManager extends Manager {
 
   private runDistribution(objects: Object3D[], truss: Object3D, points: Vector3Tuple[]): void {
     this.history.do(new DistributeOnTrussCommand(objects, truss, points, this.rigging, this.onDirty));
-    this.onDirty();
   }
 
   private copy(source: Object3D, offset: Vector3, suffix: string): PlacedCopy {

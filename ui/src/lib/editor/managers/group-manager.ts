@@ -9,12 +9,15 @@ import {
   type ParentOf
 } from '../scene-model';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
 export interface GroupManagerOptions {
   scene: Object3D;
   // Both see through the gizmo's temporary multi-selection group.
   parentOf: ParentOf;
   childrenOf: ChildrenOf;
+  // Hears what each edit of the groups changed.
+  edited?: (change: ShowChange) => void;
 }
 
 export interface CreatedGroup {
@@ -22,17 +25,21 @@ export interface CreatedGroup {
   movedAcrossLayers: number;
 }
 
-// Group objects anywhere in the tree; their members are their display children.
+// Group objects anywhere in the tree; their members are their display children. Members
+// keep their place in the world as they join or leave a group, and the groups they leave
+// empty go: each edit tells of the members and groups whose place in the tree changed.
 export class GroupManager extends Manager {
   private readonly scene: Object3D;
   private readonly parentOf: ParentOf;
   private readonly childrenOf: ChildrenOf;
+  private readonly edited: (change: ShowChange) => void;
 
-  constructor({ scene, parentOf, childrenOf }: GroupManagerOptions) {
+  constructor({ scene, parentOf, childrenOf, edited = () => {} }: GroupManagerOptions) {
     super();
     this.scene = scene;
     this.parentOf = parentOf;
     this.childrenOf = childrenOf;
+    this.edited = edited;
   }
 
   getGroups(): Object3D[] {
@@ -54,12 +61,15 @@ export class GroupManager extends Manager {
     host.add(group);
     for (const object of members) group.attach(object);
     for (const former of formerGroups) this.dissolveIfEmpty(former);
+    this.edited(showChange.drawn([group, ...members, ...formerGroups]));
     return { group, movedAcrossLayers };
   }
 
   renameGroup(uuid: string, name: string): void {
     const group = this.findGroup(uuid);
-    if (group) group.name = name;
+    if (!group || group.name === name) return;
+    group.name = name;
+    this.edited(showChange.stored([group]));
   }
 
   // The members move, in order and in place, to the group's parent; the group goes.
@@ -70,6 +80,7 @@ export class GroupManager extends Manager {
     const target = this.parentOf(group) ?? this.scene;
     for (const member of members) target.attach(member);
     group.removeFromParent();
+    this.edited(showChange.drawn([group, ...members]));
     return members;
   }
 
@@ -81,6 +92,7 @@ export class GroupManager extends Manager {
     const formerGroups = this.enclosingGroupsOf(moving, group);
     for (const object of moving) group.attach(object);
     for (const former of formerGroups) this.dissolveIfEmpty(former);
+    if (moving.length > 0) this.edited(showChange.drawn([group, ...moving, ...formerGroups]));
     return moving;
   }
 
@@ -91,6 +103,7 @@ export class GroupManager extends Manager {
     const leaving = objects.filter((object) => this.enclosingGroup(object) === group);
     for (const object of leaving) (this.layerOf(object) ?? this.scene).attach(object);
     this.dissolveIfEmpty(group);
+    if (leaving.length > 0) this.edited(showChange.drawn([group, ...leaving]));
     return leaving;
   }
 
