@@ -240,6 +240,7 @@ export class SceneManager extends Scene {
         selection: this.selection,
         history: this.history,
         onDirty: markDrawn,
+        onMoved: (moved) => this.edited(showChange.moved(moved)),
         transform: this.transform,
         onObjectsAdded: (objects) => this.patchManager.onObjectsAdded(objects),
         rigging,

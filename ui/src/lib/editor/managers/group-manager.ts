@@ -9,7 +9,7 @@ import {
   type ParentOf
 } from '../scene-model';
 import { Manager } from './manager';
-import { showChange, type ShowChange } from './show-change';
+import { mergeChanges, showChange, type ShowChange } from './show-change';
 
 export interface GroupManagerOptions {
   scene: Object3D;
@@ -27,7 +27,8 @@ export interface CreatedGroup {
 
 // Group objects anywhere in the tree; their members are their display children. Members
 // keep their place in the world as they join or leave a group, and the groups they leave
-// empty go: each edit tells of the members and groups whose place in the tree changed.
+// empty go: each edit tells of the members drawn under another parent, and of the groups
+// (which draw nothing themselves) made, changed or gone.
 export class GroupManager extends Manager {
   private readonly scene: Object3D;
   private readonly parentOf: ParentOf;
@@ -61,7 +62,7 @@ export class GroupManager extends Manager {
     host.add(group);
     for (const object of members) group.attach(object);
     for (const former of formerGroups) this.dissolveIfEmpty(former);
-    this.edited(showChange.drawn([group, ...members, ...formerGroups]));
+    this.edited(regrouped(members, [group, ...formerGroups]));
     return { group, movedAcrossLayers };
   }
 
@@ -80,7 +81,7 @@ export class GroupManager extends Manager {
     const target = this.parentOf(group) ?? this.scene;
     for (const member of members) target.attach(member);
     group.removeFromParent();
-    this.edited(showChange.drawn([group, ...members]));
+    this.edited(regrouped(members, [group]));
     return members;
   }
 
@@ -92,7 +93,7 @@ export class GroupManager extends Manager {
     const formerGroups = this.enclosingGroupsOf(moving, group);
     for (const object of moving) group.attach(object);
     for (const former of formerGroups) this.dissolveIfEmpty(former);
-    if (moving.length > 0) this.edited(showChange.drawn([group, ...moving, ...formerGroups]));
+    if (moving.length > 0) this.edited(regrouped(moving, [group, ...formerGroups]));
     return moving;
   }
 
@@ -103,7 +104,7 @@ export class GroupManager extends Manager {
     const leaving = objects.filter((object) => this.enclosingGroup(object) === group);
     for (const object of leaving) (this.layerOf(object) ?? this.scene).attach(object);
     this.dissolveIfEmpty(group);
-    if (leaving.length > 0) this.edited(showChange.drawn([group, ...leaving]));
+    if (leaving.length > 0) this.edited(regrouped(leaving, [group]));
     return leaving;
   }
 
@@ -141,6 +142,8 @@ export class GroupManager extends Manager {
     return findLayerAncestor(object, this.parentOf);
   }
 }
+
+const regrouped = (members: Object3D[], groups: Object3D[]) => mergeChanges(showChange.drawn(members), showChange.stored(groups));
 
 const withoutLayers = (objects: Object3D[]) => objects.filter((object) => object.type !== 'MVRLayer');
 

@@ -17,11 +17,11 @@ function materialOf(mesh: Mesh): Lit {
 }
 
 // Lights up the chord under the pointer; an invisible rig rail shows while it is lit.
-// `onChange` hears every change of the lit chord, with the chords lit or put back.
+// `onChange` hears every change of the lit chord.
 export class ChordHoverHighlighter {
   private current: Remembered | null = null;
 
-  constructor(private readonly onChange: (meshes: Mesh[]) => void = () => {}) {}
+  constructor(private readonly onChange: () => void = () => {}) {}
 
   hover(mesh: Mesh | null): void {
     if (mesh === (this.current?.mesh ?? null)) return;
@@ -31,15 +31,14 @@ export class ChordHoverHighlighter {
     this.current = lookOf(mesh);
     material.emissive?.setHex(HIGHLIGHT_COLOR);
     if (material.transparent && material.opacity < INVISIBLE_BELOW) material.opacity = SHOWN_RAIL_OPACITY;
-    this.onChange([mesh]);
+    this.onChange();
   }
 
   clear(): void {
     if (!this.current) return;
     putBack(this.current);
-    const { mesh } = this.current;
     this.current = null;
-    this.onChange([mesh]);
+    this.onChange();
   }
 
   // The lit chord shown unlit for a moment; the answer lights it again.

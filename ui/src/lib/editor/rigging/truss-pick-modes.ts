@@ -1,4 +1,4 @@
-import type { Intersection, Mesh, Object3D } from 'three';
+import type { Intersection, Object3D } from 'three';
 import type { BetweenResult } from '../managers/clone-manager';
 import type { EditorAids } from '../managers/editor-aids';
 import { ChordHoverHighlighter } from './chord-highlighter';
@@ -26,7 +26,7 @@ export interface TrussPickTargets {
   onDistributed?(): void;
   requestFrame(callback: () => void): unknown;
   // The lit chord changed: the view needs a frame.
-  redraw(meshes: Mesh[]): void;
+  redraw(): void;
   // Where the lit chord is hidden from pictures of the show.
   aids: Pick<EditorAids, 'add'>;
 }
@@ -43,7 +43,7 @@ function fixturesWord(count: number): string {
 // armed, the next click on the editor is the pick and goes no further.
 export class TrussPickModes {
   private mode: Mode = { kind: 'idle' };
-  private readonly highlighter = new ChordHoverHighlighter((meshes) => this.targets.redraw(meshes));
+  private readonly highlighter = new ChordHoverHighlighter(() => this.targets.redraw());
   private pendingMove: { clientX: number; clientY: number } | null = null;
   private frameRequested = false;
 
