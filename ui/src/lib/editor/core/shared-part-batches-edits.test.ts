@@ -143,9 +143,9 @@ function remove(scene: Rig, objects: Object3D[]): void {
   manager.history.do(new RemoveObjectsCommand(objects, (changed) => manager.markChanged(changed)));
 }
 
-// The show is marked dirty, and its listeners told, exactly when an edit changed it.
+// The show is marked dirty exactly when an edit changed it, and its listeners told once.
 function expectDirty({ manager, told }: Rig, dirty: boolean): void {
-  expect([manager.hasUnsavedChanges(), told.mock.calls.length > 0], 'dirty, and told of it').toEqual([dirty, dirty]);
+  expect([manager.hasUnsavedChanges(), told.mock.calls.length], 'dirty, and told of it once').toEqual([dirty, dirty ? 1 : 0]);
 }
 
 // An edit, its frame checked (each mesh that left a batch moved that batch's last slot into its
@@ -159,9 +159,26 @@ function thenAfter(scene: Rig, edit: () => void, slots: number, next: () => void
   next();
 }
 
+// An edit that changes the show, checked to have marked it.
+const changing = (scene: Rig, edit: () => unknown) => () => {
+  edit();
+  expectDirty(scene, true);
+};
+
+// Edits one after the other, each checked to have marked the show and told it once; the last
+// is left to the case's own check.
+function oneByOne(scene: Rig, ...edits: (() => unknown)[]): void {
+  for (const edit of edits.slice(0, -1)) {
+    changing(scene, edit)();
+    scene.manager.markClean();
+    scene.told.mockClear();
+  }
+  edits.at(-1)!();
+}
+
 // An edit that changed the show, then its undo.
 function andUndo(scene: Rig, edit: () => void, slots: number): void {
-  thenAfter(scene, () => (edit(), expectDirty(scene, true)), slots, () => scene.manager.history.undo());
+  thenAfter(scene, changing(scene, edit), slots, () => scene.manager.history.undo());
 }
 
 // A table cell committed as the table commits it, through the history.
@@ -298,7 +315,7 @@ describe('the batches after each edit', () => {
       true
     ],
     ['labels turned on', (scene) => void scene.manager.toggleLabels(), () => 0, true],
-    ['the grid and the background', (scene) => (scene.manager.setGridSize(40), scene.manager.setBackgroundColor('#223344')), () => 0, true],
+    ['the grid and the background', (scene) => oneByOne(scene, () => scene.manager.setGridSize(40), () => scene.manager.setBackgroundColor('#223344')), () => 0, true],
     ['the wireframe render mode', (scene) => scene.manager.setRenderMode('wireframe'), allSlots, false],
     ['the x-ray render mode', (scene) => scene.manager.setRenderMode('xray'), allSlots, false],
     // The table's cells, each through the history, and their undo.
@@ -325,17 +342,22 @@ describe('the batches after each edit', () => {
       andUndo(scene, () => void scene.manager.cloneManager.distributeOnTruss(scene.trusses[1]), 4);
     }, () => 4, true],
     ['a group made, renamed and taken apart', (scene) => {
-      const members = [scene.fixtures[0], scene.fixtures[2]];
-      const group = scene.manager.createGroup('Pair', members.map((member) => member.uuid));
-      thenAfter(scene, () => scene.manager.renameGroup(group.uuid, 'Two'), 4, () => scene.manager.ungroup(group.uuid));
+      const uuids = [scene.fixtures[0].uuid, scene.fixtures[2].uuid];
+      const group = () => scene.manager.groupsList[0];
+      thenAfter(scene, changing(scene, () => scene.manager.createGroup('Pair', uuids)), 4, () =>
+        thenAfter(scene, changing(scene, () => scene.manager.renameGroup(group().uuid, 'Two')), 0, () => scene.manager.ungroup(group().uuid))
+      );
     }, () => 4, true],
     ['an object added to a group and taken out', (scene) => {
       const group = scene.manager.createGroup('One', [scene.fixtures[0].uuid]);
-      thenAfter(scene, () => scene.manager.addToGroup(group.uuid, [scene.fixtures[2].uuid]), 4, () => scene.manager.removeFromGroup(group.uuid, [scene.fixtures[2].uuid]));
+      const added = [scene.fixtures[2].uuid];
+      thenAfter(scene, () => {}, 2, () =>
+        thenAfter(scene, changing(scene, () => scene.manager.addToGroup(group.uuid, added)), 2, () => scene.manager.removeFromGroup(group.uuid, added))
+      );
     }, () => 2, true],
     ['the context menu: fixtures attached to a truss, then detached', (scene) => {
       const fixtures = [scene.fixtures[4], scene.fixtures[5]];
-      thenAfter(scene, () => menuItem(scene, fixtures, 'Attach to Truss', 'Truss 2'), 4, () => menuItem(scene, fixtures, 'Detach from Truss'));
+      thenAfter(scene, changing(scene, () => menuItem(scene, fixtures, 'Attach to Truss', 'Truss 2')), 4, () => menuItem(scene, fixtures, 'Detach from Truss'));
     }, () => 0, true],
     ['the context menu: fixtures given a focus point', (scene) => {
       // Drawn without its marker, which has no copies to share a batch.
@@ -347,17 +369,26 @@ describe('the batches after each edit', () => {
     }, () => 0, true],
     ['the context menu: the focus point the fixtures have', (scene) => menuItem(scene, [scene.fixtures[0]], 'Assign to Focus Point', '— None —'), () => 0, false],
     ['layers, classes and positions made, renamed and locked', (scene) => {
-      const layer = scene.manager.createLayer('Extra');
-      scene.manager.renameLayer(layer.uuid, 'More');
-      scene.manager.setLayerLocked(scene.back.uuid, true);
-      scene.manager.renameClass(scene.mvrClass.uuid, 'Spots');
-      scene.manager.autoCreatePositionsFromTrusses();
+      const { manager } = scene;
+      const made = () => manager.layersList.at(-1)!.uuid;
+      oneByOne(
+        scene,
+        () => manager.createLayer('Extra'),
+        () => manager.renameLayer(made(), 'More'),
+        () => manager.setLayerLocked(scene.back.uuid, true),
+        () => manager.renameClass(scene.mvrClass.uuid, 'Spots'),
+        () => manager.autoCreatePositionsFromTrusses()
+      );
     }, () => 0, true],
     ['a table setup saved, renamed and deleted', (scene) => {
       const { tableSetupManager } = scene.manager;
-      const stored = tableSetupManager.save({ ...defaultTableSetup(), name: 'Mine' });
-      tableSetupManager.rename(stored.id, 'Ours');
-      tableSetupManager.delete(stored.id);
+      const id = () => tableSetupManager.savedSetups[0].id;
+      oneByOne(
+        scene,
+        () => tableSetupManager.save({ ...defaultTableSetup(), name: 'Mine' }),
+        () => tableSetupManager.rename(id(), 'Ours'),
+        () => tableSetupManager.delete(id())
+      );
     }, () => 0, true],
     ['a table setup chosen', (scene) => {
       const stored = scene.manager.tableSetupManager.save({ ...defaultTableSetup(), name: 'Mine' });
@@ -390,5 +421,7 @@ describe('the batches after each edit', () => {
     edit(scene);
     expect(drawFrame(scene).slots).toBe(written);
     expectSlotsOfTheShow(scene);
+    // Only the drag steps here change the show.
+    expectDirty(scene, written > 0);
   });
 });
