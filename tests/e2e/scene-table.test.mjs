@@ -141,3 +141,54 @@ test('a number typed into a Scene-table cell moves the fixture; deleting its lay
     await app.quit();
   }
 });
+
+// The Scene drawer's setup select, as it reads, and the name field of the dialog that is open.
+const shownSetup = () => document.querySelector('select[aria-label="Table setup"]').selectedOptions[0]?.innerText.trim();
+const typedName = () => {
+  const field = document.activeElement;
+  return field?.matches('dialog[open] input') ? { value: field.value, selected: field.value.slice(field.selectionStart, field.selectionEnd) } : null;
+};
+const clickTitled = (title) => document.querySelector(`button[title="${title}"]`).click();
+
+test('a setup saved with "+" and edited with "Apply Setup" is saved again under a name typed over the old one', async () => {
+  const app = await App.start({ home: makeHome() });
+  try {
+    const { documentPath } = await openTableShow(app);
+    await openDrawer(app, 'hierarchy');
+    await app.waitFor(() => document.querySelector('tr[data-uuid="spot-4"]'));
+
+    await app.execute(clickTitled, 'Save current Setup');
+    await app.waitFor((read) => read()?.value === '', { args: [typedName] });
+    await typeKeys(app, 'Patch Sheet');
+    await keys(app, ...press(ENTER));
+    await app.waitFor((read) => read() === 'Patch Sheet', { args: [shownSetup] });
+
+    await app.execute(() => [...document.querySelectorAll('button')].find((button) => button.innerText.trim() === 'Setup').click());
+    await app.waitFor(() => {
+      const weight = [...document.querySelectorAll('dialog[open] label')].find((label) => label.innerText.trim() === 'Weight (kg)');
+      weight?.click();
+      return Boolean(weight);
+    });
+    await app.execute(() => [...document.querySelectorAll('dialog[open] button')].find((button) => button.innerText.trim() === 'Apply Setup').click());
+    await app.waitFor(() => !document.querySelector('dialog[open]') && ![...document.querySelectorAll('th')].some((th) => th.innerText.includes('Weight')));
+
+    await app.execute(clickTitled, 'Save current Setup');
+    const opened = await app.waitFor((read) => read(), { args: [typedName] });
+    assert.deepEqual(opened, { value: 'Patch Sheet', selected: 'Patch Sheet' });
+    // The dialog fades in.
+    await sleep(300);
+    await app.screenshot('save-setup-name-selected');
+    await typeKeys(app, 'Patch List');
+    assert.equal((await app.execute((read) => read(), typedName)).value, 'Patch List');
+    await keys(app, ...press(ENTER));
+    await app.waitFor((read) => read() === 'Patch List', { args: [shownSetup] });
+    await app.screenshot('scene-table-setups');
+
+    await saveKeys(app);
+    await toastSinceInput(app, 'Show saved');
+    const setups = JSON.parse(readFileSync(documentPath, 'utf8')).tableSetups;
+    assert.deepEqual(setups.map((setup) => [setup.name, setup.visibleColumnIds.includes('gdtfWeight')]), [['Patch Sheet', true], ['Patch List', false]]);
+  } finally {
+    await app.quit();
+  }
+});

@@ -97,6 +97,28 @@ test('a saved view is placed on a technical file page and exported as a PDF', as
   }
 });
 
+test('a view saved in the View drawer is listed at once by the view picker a Viewport block left open', async () => {
+  const app = await App.start({ home: makeHome() });
+  try {
+    await openShow(app);
+    await app.execute(() => document.getElementById('drawer-tab-technical-file').click());
+    await app.waitFor(() => document.body.innerText.includes('Click "+ Add Block" to add content'));
+    await click(app, '+ Add Block');
+    await click(app, 'Viewport Image');
+    await click(app, 'Configure view', '[data-page-id]');
+    await app.waitFor(() => document.querySelector('[data-page-id]').innerText.includes('No saved views in this show'));
+
+    await saveFirstView(app);
+    await app.execute(() => document.getElementById('drawer-tab-technical-file').click());
+    await app.waitFor(() => [...document.querySelectorAll('[data-page-id] li button')].some((button) => button.innerText.trim() === 'View 1'));
+    await app.screenshot('technical-file-picker-new-view');
+    await click(app, 'View 1', '[data-page-id]');
+    await app.waitFor(() => document.querySelector('[data-page-id] img[alt="View 1"]')?.naturalWidth === 800, { timeout: 30000 });
+  } finally {
+    await app.quit();
+  }
+});
+
 test('a technical-file edit asks before leaving, and once saved it is there after a restart', async () => {
   const home = makeHome();
   const first = await App.start({ home });

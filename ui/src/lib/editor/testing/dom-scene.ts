@@ -1,10 +1,10 @@
 import type { WebGLRenderer } from 'three';
 import { onTestFinished } from 'vitest';
-import { SceneManager } from '../core/scene-manager';
+import { SceneManager, type SceneManagerConfig } from '../core/scene-manager';
 import { MVRLayer } from '../scene-model';
 
 // A scene manager on a canvas of the test DOM, drawing nothing; disposed when the test ends.
-export function domSceneManager(): SceneManager {
+export function domSceneManager(config: Omit<SceneManagerConfig, 'canvas' | 'renderer'> = {}): SceneManager {
   const canvas = document.createElement('canvas');
   const holder = document.createElement('div');
   holder.append(canvas);
@@ -18,7 +18,7 @@ export function domSceneManager(): SceneManager {
     toneMapping: 0,
     toneMappingExposure: 1
   } as unknown as WebGLRenderer;
-  const manager = new SceneManager({ canvas, renderer });
+  const manager = new SceneManager({ ...config, canvas, renderer });
   onTestFinished(() => {
     manager.dispose();
     holder.remove();
