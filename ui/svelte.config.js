@@ -25,13 +25,20 @@ const contentSecurityPolicy = {
   }
 };
 
+// The build stamp, in milliseconds: the source's date when the build is given one
+// (SOURCE_DATE_EPOCH, which the native build sets to the commit's), so two builds of one
+// commit are alike; the build's own time otherwise.
+const sourceDate = process.env.SOURCE_DATE_EPOCH;
+const buildStamp = sourceDate ? String(Number(sourceDate) * 1000) : Date.now().toString();
+
 /** @type {import('@sveltejs/kit').Config} */
 const config = {
   preprocess: vitePreprocess(),
   kit: {
     adapter: adapter({ pages: 'build', assets: 'build', fallback: 'index.html', strict: true }),
     paths: { relative: false },
-    csp: contentSecurityPolicy
+    csp: contentSecurityPolicy,
+    version: { name: buildStamp }
   }
 };
 

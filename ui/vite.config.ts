@@ -1,12 +1,13 @@
 import { sveltekit } from '@sveltejs/kit/vite';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
+import { bundledModules } from './build-plugins/bundled-modules';
 
 // Logic tests run under Node; component tests mount Svelte's browser build in a test DOM.
 const COMPONENT_TESTS = 'src/**/*.component.test.ts';
 
 export default defineConfig({
-  plugins: [tailwindcss(), sveltekit()],
+  plugins: [bundledModules(), tailwindcss(), sveltekit()],
   build: { chunkSizeWarningLimit: 4096 },
   test: {
     passWithNoTests: true,
