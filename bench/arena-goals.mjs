@@ -42,8 +42,12 @@ function figures(pageWorkMs) {
       digits: 0,
       goals: [0, 0]
     },
-    { what: 'web MiB after import: all / of it GL objects the page filled', fixtures: 500, values: (row) => [row.importedMemoryMiB, row.glHeldMiB], digits: 0 },
-    { what: 'web MiB after import: all / of it GL objects the page filled', fixtures: 5000, values: (row) => [row.importedMemoryMiB, row.glHeldMiB], digits: 0 }
+    ...[500, 5000].map((fixtures) => ({
+      what: 'web MiB after import: all / GL objects the page filled / main heap (GL, 2D drawing, GLib) / other threads\' heaps (rasteriser, compositor) / script & engine heaps (the page\'s objects and document)',
+      fixtures,
+      values: (row) => [row.importedMemoryMiB, row.glHeldMiB, row.importedKinds.mainHeap, row.importedKinds.threadHeaps, row.importedKinds.engine],
+      digits: 0
+    }))
   ];
 }
 

@@ -72,6 +72,34 @@ export function webProcess(driverPid) {
   return found;
 }
 
+const ARENA_HEAP_BYTES = 64 * 2 ** 20;
+
+// The web process's resident memory by where it lies, in MiB: files mapped (libraries, fonts),
+// the C library's main heap (what the main thread allocates with malloc: the GL's state and
+// objects, its compiled shaders, the 2D drawing and GLib), the C library's heaps of other
+// threads (each a 64 MiB-aligned heap whose unused part is mapped inaccessible: the software
+// rasteriser's threads above all), and the other anonymous memory (the script heap and the
+// web engine's own allocators: the page's objects and its document).
+export function memoryByKind(driverPid) {
+  const maps = [];
+  for (const line of readFileSync(`/proc/${webProcess(driverPid).pid}/smaps`, 'utf8').split('\n')) {
+    const mapping = line.match(/^([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \S+\s*(.*)$/);
+    if (mapping) maps.push({ start: parseInt(mapping[1], 16), end: parseInt(mapping[2], 16), perms: mapping[3], name: mapping[4], kB: 0 });
+    const rss = line.match(/^Rss:\s+(\d+) kB/);
+    if (rss && maps.length) maps.at(-1).kB = Number(rss[1]);
+  }
+  const kinds = { files: 0, mainHeap: 0, threadHeaps: 0, engine: 0 };
+  maps.forEach((map, i) => {
+    const next = maps[i + 1];
+    const threadHeap = map.start % ARENA_HEAP_BYTES === 0 && map.perms === 'rw-p' && next?.start === map.end && next.perms === '---p' && next.end - map.start === ARENA_HEAP_BYTES;
+    if (map.name === '[heap]') kinds.mainHeap += map.kB;
+    else if (map.name.startsWith('/')) kinds.files += map.kB;
+    else if (map.name === '' && threadHeap) kinds.threadHeaps += map.kB;
+    else if (map.name === '') kinds.engine += map.kB;
+  });
+  return Object.fromEntries(Object.entries(kinds).map(([kind, kB]) => [kind, Math.round(kB / 1024)]));
+}
+
 // The web process's memory once it stops falling (freed memory goes back to the system
 // some seconds after the work), in MiB.
 export async function settledMemory(driverPid) {

@@ -32,6 +32,7 @@ import {
   TYPE_COUNT,
   importRig,
   largeShowFrom,
+  memoryByKind,
   openListedShow,
   saveShow,
   settledMemory,
@@ -253,6 +254,7 @@ async function measure(fixtures, largest, program) {
     const imported = await importRig(app, { name, fixtures });
     const importedMemoryMiB = await settledMemory(app.driver.pid);
     const glHeldMiB = Math.round((await app.execute(() => window.kalverinBench.heldBytes())) / 2 ** 20);
+    const importedKinds = memoryByKind(app.driver.pid);
     await clearSelection(app);
     // Idle once the frame of the cleared selection is drawn and the work after it has settled.
     await settledMemory(app.driver.pid);
@@ -279,7 +281,7 @@ async function measure(fixtures, largest, program) {
     // The process drifts by some 100 MiB over the rounds whatever it draws: labels on and off
     // in turn, each compared with the mean of the other.
     const labelsMiB = (on.memoryMiB + onAgain.memoryMiB - off.memoryMiB - offAgain.memoryMiB) / 2;
-    row = { program: program.name, fixtures, native, imported: importFigures, startMemoryMiB, importedMemoryMiB, glHeldMiB, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
+    row = { program: program.name, fixtures, native, imported: importFigures, startMemoryMiB, importedMemoryMiB, glHeldMiB, importedKinds, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
   } finally {
     await app.quit();
   }
@@ -383,7 +385,7 @@ if (process.env.ARENA_TRACE) {
   }
 }
 printTable(
-  'Import: seconds from the click on "Import MVR" to the toast; the web process (MiB) before and after it, of it the GL objects the page filled (buffers, textures and renderbuffers, as big as they were last made, which the software rasteriser keeps in the web process; its drawing buffers, programs and working memory not among them) and the rest (the page\'s own heap, the web engine, the rasteriser\'s own); idle after it',
+  'Import: seconds from the click on "Import MVR" to the toast; the web process (MiB) before and after it, of it the GL objects the page filled (buffers, textures and renderbuffers, as big as they were last made, which the software rasteriser keeps in the web process; its drawing buffers, programs and working memory not among them), and the process by where its memory lies (see memoryByKind in arena-rig.mjs: files mapped; the C library\'s main heap, where the GL keeps its state, objects and compiled shaders; the heaps of other threads, the software rasteriser\'s threads above all; the script heap and the web engine\'s own, the page\'s objects and document); idle after it',
   [
     ['program', (row) => row.program],
     ['fixtures', (row) => row.fixtures],
@@ -392,7 +394,7 @@ printTable(
     ['web MiB before import', (row) => row.startMemoryMiB],
     ['after import', (row) => row.importedMemoryMiB],
     ['of it GL objects', (row) => row.glHeldMiB],
-    ['the rest', (row) => row.importedMemoryMiB - row.glHeldMiB],
+    ['files / main heap / thread heaps / script & engine', (row) => ['files', 'mainHeap', 'threadHeaps', 'engine'].map((kind) => row.importedKinds[kind]).join(' / ')],
     [`goal ≤ ${IMPORTED_MEMORY_GOAL.mib} at ${IMPORTED_MEMORY_GOAL.fixtures}`, (row) => (row.fixtures === IMPORTED_MEMORY_GOAL.fixtures ? meets(row.importedMemoryMiB <= IMPORTED_MEMORY_GOAL.mib) : '-')],
     ['idle frames in 5 s', (row) => row.idleFrames],
     [`goal ${IDLE_FRAMES_GOAL}`, (row) => meets(row.idleFrames <= IDLE_FRAMES_GOAL)],
