@@ -27,10 +27,11 @@ const down = { type: 'pointerDown', button: 0 };
 const up = { type: 'pointerUp', button: 0 };
 const movesFrom = (from) => Array.from({ length: STEPS }, (_, k) => at(from.x + STEP_PX.x * (k + 1), from.y + STEP_PX.y * (k + 1), STEP_MS));
 
-async function viewStill(app) {
+// `since` (ms since the epoch): an input then, whose frames, if any, are drawn once the view is still.
+export async function viewStill(app, since = 0) {
   for (const end = Date.now() + STILL_TIMEOUT_MS; ; await sleep(250)) {
     const last = await app.execute(() => window.kalverinBench.frames.at(-1)?.at ?? 0);
-    if (Date.now() - last >= QUIET_MS) return;
+    if (Date.now() - Math.max(last, since) >= QUIET_MS) return;
     if (Date.now() > end) throw new Error(`the view was still drawing after ${STILL_TIMEOUT_MS / 1000} s`);
   }
 }
@@ -83,28 +84,36 @@ function menuRow(label) {
 
 const submenuOpen = (label) => [...document.querySelectorAll('[role="menuitem"][aria-expanded="true"]')].some((item) => item.innerText.trim() === label);
 
-// In the page: the middle of the first cell of the scene table's row of the object of that name.
+// In the page: the middle of the first cell of the scene table's row of the object of that name,
+// once the row is inside the window.
 function tableRowCell(name) {
   const row = [...document.querySelectorAll('tr[data-uuid]')].find((candidate) => [...candidate.cells].some((cell) => cell.innerText.trim() === name));
   const rect = row?.cells[0].getBoundingClientRect();
-  return rect ? { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) } : null;
+  if (!rect || rect.left < 0 || rect.top < 0 || rect.right > window.innerWidth || rect.bottom > window.innerHeight) return null;
+  return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
 }
 
 const drawersClosed = () => [...document.querySelectorAll('[role="tabpanel"][aria-hidden]')].every((panel) => panel.getAttribute('aria-hidden') === 'true');
 
-// Right press on the view → Select → By Layer → the layer, with the X server's pointer as a
-// user's; answers the number of objects then selected.
-async function selectLayer(app, layer) {
+// A right press on an empty corner of the view opens its context menu; the pointer then goes
+// through the submenus named by `path` and clicks its last row, all with the X server's
+// pointer as a user's. `row` finds the last row's middle (by default the row of that label).
+export async function chooseFromViewMenu(app, path, row = menuRow) {
   const window = await programWindow(app);
   await moveTo(window, await app.waitFor(emptyViewPoint));
   await pressButton(RIGHT);
   await app.waitFor((menu) => document.querySelector(menu), { args: [CONTEXT_MENU] });
   await release(RIGHT);
-  await moveTo(window, await app.waitFor(menuRow, { args: ['Select'] }));
-  await app.waitFor(submenuOpen, { args: ['Select'] });
-  await moveTo(window, await app.waitFor(menuRow, { args: ['By Layer'] }));
-  await app.waitFor(submenuOpen, { args: ['By Layer'] });
-  await clickOnPage(app, window, await app.waitFor(menuRow, { args: [layer] }));
+  for (const submenu of path.slice(0, -1)) {
+    await moveTo(window, await app.waitFor(menuRow, { args: [submenu] }));
+    await app.waitFor(submenuOpen, { args: [submenu] });
+  }
+  await clickOnPage(app, window, await app.waitFor(row, { args: [path.at(-1)] }));
+}
+
+// Select → By Layer → the layer; answers the number of objects then selected.
+export async function selectLayer(app, layer) {
+  await chooseFromViewMenu(app, ['Select', 'By Layer', layer]);
   return app.waitFor(selectedCount, { timeout: STILL_TIMEOUT_MS });
 }
 
@@ -119,7 +128,7 @@ async function settledCell(app, name) {
 }
 
 // A click on the object's row in the Scene Hierarchy drawer, which is closed again after it.
-async function selectInTable(app, name) {
+export async function selectInTable(app, name) {
   await openDrawer(app, 'hierarchy');
   const cell = await settledCell(app, name);
   await pointer(app, at(cell.x, cell.y), down, up);

@@ -76,7 +76,8 @@ try {
   const { installFakeDom } = await load('/src/lib/editor/testing/fake-dom.ts');
   const { SceneManager } = await load('/src/lib/editor/core/scene-manager.ts');
   const { setTransport } = await load('/src/lib/shell/transport.ts');
-  const { readMvrArchive, importMvr } = await load('/src/lib/services/mvr-import/import.ts');
+  const { readMvrArchive } = await load('/src/lib/services/mvr-import/import.ts');
+  const { importMvr } = await load('/src/lib/editor/show-document/mvr-import.ts');
   const { serializeShow } = await load('/src/lib/editor/show-document/serialize.ts');
   const { loadShowDocument } = await load('/src/lib/editor/show-document/load.ts');
   const { memoryStorage } = await load('/src/lib/services/test-support.ts');

@@ -8,9 +8,9 @@ import { join } from 'node:path';
 
 import { clickButton, saveKeys, waitForCanvas } from '../tests/e2e/editor-steps.mjs';
 import { at, pointer } from '../tests/e2e/fixture-show.mjs';
-import { App, sleep, testDataDir } from '../tests/e2e/harness.mjs';
+import { App, binary, sleep, testDataDir } from '../tests/e2e/harness.mjs';
 import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
-import { installFrameCounters } from './page-frames.mjs';
+import { installFrameCounters, scriptMsOf } from './page-frames.mjs';
 
 // The prefix of the page's marks of the steps of opening a show (ui/src/lib/services/load-marks.ts).
 const LOAD_MARK_PREFIX = 'show load: ';
@@ -50,9 +50,9 @@ export function writeArenaRig(folder, name, fixtures, types) {
 }
 
 // The program as a user starts it: without the tests' switch to CPU drawing of 2D content
-// (WEBKIT_SKIA_ENABLE_CPU_RENDERING).
-export function startAsUser(home, env = {}) {
-  return App.start({ home, env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: undefined, ...env } });
+// (WEBKIT_SKIA_ENABLE_CPU_RENDERING). `program` is the executable, the build's own by default.
+export function startAsUser(home, env = {}, program = binary) {
+  return App.start({ home, program, env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: undefined, ...env } });
 }
 
 // The program's web process: a descendant of the driver that started it.
@@ -70,6 +70,34 @@ export function webProcess(driverPid) {
   const found = rows.find((row) => family.has(row.pid) && row.comm.startsWith('WebKitWebProces'));
   if (!found) throw new Error('the web process was not found');
   return found;
+}
+
+const ARENA_HEAP_BYTES = 64 * 2 ** 20;
+
+// The web process's resident memory by where it lies, in MiB: files mapped (libraries, fonts),
+// the C library's main heap (what the main thread allocates with malloc: the GL's state and
+// objects, its compiled shaders, the 2D drawing and GLib), the C library's heaps of other
+// threads (each a 64 MiB-aligned heap whose unused part is mapped inaccessible: the software
+// rasteriser's threads above all), and the other anonymous memory (the script heap and the
+// web engine's own allocators: the page's objects and its document).
+export function memoryByKind(driverPid) {
+  const maps = [];
+  for (const line of readFileSync(`/proc/${webProcess(driverPid).pid}/smaps`, 'utf8').split('\n')) {
+    const mapping = line.match(/^([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \S+\s*(.*)$/);
+    if (mapping) maps.push({ start: parseInt(mapping[1], 16), end: parseInt(mapping[2], 16), perms: mapping[3], name: mapping[4], kB: 0 });
+    const rss = line.match(/^Rss:\s+(\d+) kB/);
+    if (rss && maps.length) maps.at(-1).kB = Number(rss[1]);
+  }
+  const kinds = { files: 0, mainHeap: 0, threadHeaps: 0, engine: 0 };
+  maps.forEach((map, i) => {
+    const next = maps[i + 1];
+    const threadHeap = map.start % ARENA_HEAP_BYTES === 0 && map.perms === 'rw-p' && next?.start === map.end && next.perms === '---p' && next.end - map.start === ARENA_HEAP_BYTES;
+    if (map.name === '[heap]') kinds.mainHeap += map.kB;
+    else if (map.name.startsWith('/')) kinds.files += map.kB;
+    else if (map.name === '' && threadHeap) kinds.threadHeaps += map.kB;
+    else if (map.name === '') kinds.engine += map.kB;
+  });
+  return Object.fromEntries(Object.entries(kinds).map(([kind, kB]) => [kind, Math.round(kB / 1024)]));
 }
 
 // The web process's memory once it stops falling (freed memory goes back to the system
@@ -162,13 +190,24 @@ function loadSteps(prefix, start) {
     .map((mark) => ({ step: mark.name.slice(prefix.length), ms: performance.timeOrigin + mark.startTime - start }));
 }
 
+// The part of ready in which the page waited for the bench rather than worked: from the last
+// frame it drew before the press of the click that ready answers (the bench looking for a
+// truss in the picture and sending the click) to the press reaching the page, and from the
+// frame that drew the selection to the bench reading the selection shown.
+function benchWaitMs({ frames, presses, shown, drawn, ready }) {
+  const press = presses.find((at) => at >= shown.sent) ?? shown.sent;
+  const before = frames.findLast((frame) => frame.at <= press)?.at ?? press;
+  return Math.max(0, press - before) + (ready - drawn.at);
+}
+
 // After the page was asked to open a show at `start` (the page's clock): waits until it is
 // ready, drawn (the frames that follow no longer change) and answering input (a real click on
 // a truss shows its selection): ready is the end of the first of those frames that draws the
 // selection of a click. Answers the milliseconds from `start` to ready, to the first
 // frame with the selection and to each step the page marked; the frames drawn until ready
-// (their count and the milliseconds spent drawing them); and once the work after ready has
-// settled, the longest time from ready on that the page drew no frame.
+// (their count and the milliseconds spent drawing them); the milliseconds within ready that the
+// page waited for the bench (see benchWaitMs); and once the work after ready has settled, the
+// longest time from ready on that the page drew no frame.
 async function waitUntilReady(app, start, what) {
   await app.waitFor(installFrameCounters, { timeout: IMPORT_TIMEOUT_MS });
   // The rig is looked for once the page has drawn the built show.
@@ -202,14 +241,17 @@ async function waitUntilReady(app, start, what) {
     // Ready once that frame, which draws a selection the page has shown, is drawn.
     const shown = answers.findLast((candidate) => candidate.shown <= drawn.at) ?? answers.find((candidate) => candidate.shown >= drawn.at);
     const ready = Math.max(drawn.at, shown.shown);
-    const { steps, ticks } = await app.execute(
-      (steps, prefix, start) => {
-        window.kalverinBench.stopTicks = true;
-        return { steps: steps(prefix, start), ticks: window.kalverinBench.ticks };
+    const { steps, ticks, presses, work } = await app.execute(
+      (steps, prefix, start, ready) => {
+        const bench = window.kalverinBench;
+        bench.stopTicks = true;
+        const work = bench.work.filter((frame) => frame.calls > 0 && frame.at <= ready);
+        return { steps: steps(prefix, start), ticks: bench.ticks, presses: bench.presses, work };
       },
       loadSteps,
       LOAD_MARK_PREFIX,
-      start
+      start,
+      ready
     );
     const untilReady = frames.filter((frame) => frame.at <= ready);
     const after = ticks.filter((tick) => tick >= ready);
@@ -221,6 +263,9 @@ async function waitUntilReady(app, start, what) {
       steps,
       frames: untilReady.length,
       drawingMs: untilReady.reduce((sum, frame) => sum + frame.at - frame.start, 0),
+      // Of the drawing, the frames' script: their callbacks less the time inside the draw calls.
+      framesScriptMs: work.reduce((sum, frame) => sum + scriptMsOf(frame), 0),
+      benchWaitMs: benchWaitMs({ frames, presses, shown, drawn, ready }),
       longestGapMs: longestGap.ms,
       // What happened until the end of the wait, in milliseconds from `start`.
       trace: [

@@ -12,13 +12,19 @@
 // ten redraws; the time from each label input to its frame drawn. In the saved show opened: a
 // selection click, a camera orbit and gizmo drags of one fixture and of a layer, frame by frame
 // (see arena-editing.mjs). Each figure is printed next to its goal.
+// Each size is measured with the program before the current work and with the current one, one
+// after the other, and each table gives their rows side by side; at the end, the figures of
+// the work's goals for both.
+// In the saved show at 5,000 fixtures (ARENA_EDITS_FIXTURES), edits as a user makes them and
+// their undo, frame by frame (see arena-edits.mjs).
 // ARENA_SIZES lists the sizes; ARENA_LARGE_SHOW the objects of the large show, 0 for none.
-// KALVERIN_BIN names the program measured (and so its build's native tools).
+// KALVERIN_BIN names the current program (and so the build's native tools, used for both);
+// KALVERIN_BASELINE_BIN the program before, by default the build in ../baseline beside the project.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { clickButton, openDrawer, prepareDataFolder } from '../tests/e2e/editor-steps.mjs';
-import { makeHome, sleep } from '../tests/e2e/harness.mjs';
+import { binary, makeHome, projectRoot, sleep } from '../tests/e2e/harness.mjs';
 import {
   ARENA_TYPES,
   TRUSSES,
@@ -26,6 +32,7 @@ import {
   TYPE_COUNT,
   importRig,
   largeShowFrom,
+  memoryByKind,
   openListedShow,
   saveShow,
   settledMemory,
@@ -34,7 +41,9 @@ import {
   writeArenaRig
 } from './arena-rig.mjs';
 import { editRig } from './arena-editing.mjs';
-import { printEditing } from './arena-editing-figures.mjs';
+import { printEdits, printEditing } from './arena-editing-figures.mjs';
+import { editsOfRig } from './arena-edits.mjs';
+import { printGoals } from './arena-goals.mjs';
 import { invokeBinary, startInvokeSession } from './invoke-session.mjs';
 import { meets, printTable } from './print-table.mjs';
 
@@ -61,8 +70,16 @@ const PAGE_WORK_GOAL_S = { 500: 1, 5000: 1.5 };
 const IMPORTED_MEMORY_GOAL = { fixtures: 5000, mib: 600 };
 const DRAW_CALLS_GOAL = 600;
 const IDLE_FRAMES_GOAL = 0;
+// The edits and their undo are made at this size.
+const EDITS_FIXTURES = Number(process.env.ARENA_EDITS_FIXTURES ?? 5000);
 
 const types = ARENA_TYPES;
+
+const BASELINE = process.env.KALVERIN_BASELINE_BIN ?? join(projectRoot, '..', 'baseline', 'build', 'src', 'kalverin');
+const PROGRAMS = [
+  ...(existsSync(BASELINE) ? [{ name: 'before', path: BASELINE }] : []),
+  { name: 'now', path: binary }
+];
 
 // The native work on the same file, through the real dispatcher, in one process: the import
 // and the reading of each fixture type, in seconds.
@@ -202,11 +219,11 @@ async function afterReady(app, opened, documentPath) {
 // fixture types once, so the renderer's compiled shaders are in the user's cache.
 const WARM_UP_FIXTURES = 25;
 
-async function warmUp(home, data) {
+async function warmUp(home, data, program) {
   const name = 'warm-up';
   const answers = join(home, 'warm-up-answers.json');
   writeFileSync(answers, JSON.stringify({ open: writeArenaRig(join(home, 'rigs'), name, WARM_UP_FIXTURES, types) }));
-  const app = await startAsUser(home, { KALVERIN_TEST_DIALOG_ANSWERS: answers });
+  const app = await startAsUser(home, { KALVERIN_TEST_DIALOG_ANSWERS: answers }, program.path);
   try {
     await prepareDataFolder(app, data);
     await importRig(app, { name, fixtures: WARM_UP_FIXTURES });
@@ -215,10 +232,10 @@ async function warmUp(home, data) {
   }
 }
 
-async function measure(fixtures, largest) {
+async function measure(fixtures, largest, program) {
   const home = makeHome();
   const data = join(home, 'lighting');
-  await warmUp(home, data);
+  await warmUp(home, data, program);
   const name = `arena-${fixtures}`;
   const mvrPath = writeArenaRig(join(home, 'rigs'), name, fixtures, types);
   const showsFolder = join(data, 'KALVERIN_data', 'shows');
@@ -228,7 +245,7 @@ async function measure(fixtures, largest) {
   const native = await nativeSeconds(mvrPath, home);
   const env = { KALVERIN_TEST_DIALOG_ANSWERS: answers };
 
-  const app = await startAsUser(home, env);
+  const app = await startAsUser(home, env, program.path);
   let row;
   try {
     await prepareDataFolder(app, data);
@@ -236,6 +253,8 @@ async function measure(fixtures, largest) {
     const startMemoryMiB = await settledMemory(app.driver.pid);
     const imported = await importRig(app, { name, fixtures });
     const importedMemoryMiB = await settledMemory(app.driver.pid);
+    const glHeldMiB = Math.round((await app.execute(() => window.kalverinBench.heldBytes())) / 2 ** 20);
+    const importedKinds = memoryByKind(app.driver.pid);
     await clearSelection(app);
     // Idle once the frame of the cleared selection is drawn and the work after it has settled.
     await settledMemory(app.driver.pid);
@@ -262,7 +281,7 @@ async function measure(fixtures, largest) {
     // The process drifts by some 100 MiB over the rounds whatever it draws: labels on and off
     // in turn, each compared with the mean of the other.
     const labelsMiB = (on.memoryMiB + onAgain.memoryMiB - off.memoryMiB - offAgain.memoryMiB) / 2;
-    row = { fixtures, native, imported: importFigures, startMemoryMiB, importedMemoryMiB, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
+    row = { program: program.name, fixtures, native, imported: importFigures, startMemoryMiB, importedMemoryMiB, glHeldMiB, importedKinds, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
   } finally {
     await app.quit();
   }
@@ -270,11 +289,12 @@ async function measure(fixtures, largest) {
   const largePath = join(showsFolder, 'json', `large-${LARGE_SHOW_OBJECTS}.json`);
   const largeName = `${LARGE_SHOW_OBJECTS.toLocaleString('en')} objects`;
   if (largest) addLargeShow(showsFolder, documentPath, largePath, largeName);
-  const again = await startAsUser(home, env);
+  const again = await startAsUser(home, env, program.path);
   try {
     row.opened = await afterReady(again, await openListedShow(again, name), documentPath);
     // Editing changes the saved show, so it comes after every figure read of the show as imported.
     row.editing = await editRig(again, documentPath, name);
+    if (fixtures === EDITS_FIXTURES) row.edits = await editsOfRig(again);
     if (largest) row.large = await afterReady(again, await openListedShow(again, largeName), largePath);
   } finally {
     await again.quit();
@@ -294,16 +314,19 @@ function addLargeShow(showsFolder, documentPath, largePath, name) {
 
 if (!existsSync(invokeBinary)) throw new Error(`${invokeBinary} is missing: build first`);
 const rows = [];
-for (const fixtures of SIZES) rows.push(await measure(fixtures, LARGE_SHOW_OBJECTS > 0 && fixtures === Math.max(...SIZES)));
+for (const fixtures of SIZES) {
+  for (const program of PROGRAMS) rows.push(await measure(fixtures, LARGE_SHOW_OBJECTS > 0 && fixtures === Math.max(...SIZES), program));
+}
 const ms = (value) => value.toFixed(0);
 const seconds = (value) => (value / 1000).toFixed(2);
 console.log(`${TYPE_COUNT} fixture types, ${TRUSSES} trusses, imported from the home page; the program started as a user starts it (software GL under Xvfb)`);
+console.log(PROGRAMS.map(({ name, path }) => `${name}: ${path}`).join('; ') + (PROGRAMS.length === 1 ? ` (no program before: ${BASELINE} is missing)` : ''));
 
 // Each opening of a show as one row: the import, the saved show opened, the large show.
 const openings = rows.flatMap((row) => [
-  { ...row.imported, what: `import ${row.fixtures}`, fixtures: row.fixtures, nativeMs: (row.native.importMvr + row.native.fixtureTypes) * 1000 },
-  { ...row.opened, what: `open ${row.fixtures}`, fixtures: row.fixtures, nativeMs: row.opened.readMs + row.native.fixtureTypes * 1000 },
-  ...(row.large ? [{ ...row.large, what: `open ${LARGE_SHOW_OBJECTS}`, nativeMs: row.large.readMs, large: true }] : [])
+  { ...row.imported, what: `${row.program} import ${row.fixtures}`, fixtures: row.fixtures, nativeMs: (row.native.importMvr + row.native.fixtureTypes) * 1000 },
+  { ...row.opened, what: `${row.program} open ${row.fixtures}`, fixtures: row.fixtures, nativeMs: row.opened.readMs + row.native.fixtureTypes * 1000 },
+  ...(row.large ? [{ ...row.large, what: `${row.program} open ${LARGE_SHOW_OBJECTS}`, nativeMs: row.large.readMs, large: true }] : [])
 ]);
 const STEPS = ['editor mounted', 'scene manager', 'import answer', 'file read', 'file parsed', 'show document', 'objects', 'fixture types', 'models placed', 'colours', 'rigging', 'loaded', 'built', 'first frame', 'indexes', 'models loaded'];
 const stepAt = (opening, step) => {
@@ -325,11 +348,12 @@ printTable(
 const budget = (opening) => (opening.large ? opening.parseMs + opening.redrawMs : opening.nativeMs + opening.redrawMs);
 const goal = (opening) => (opening.large ? LARGE_SHOW_GOAL : READY_GOAL);
 const twoRedrawsRatio = (opening) => (opening.ready * 1000) / (opening.nativeMs + 2 * opening.redrawMs);
-// The page's own work in ready, apart from drawing and the native work, in ms; its goal in s.
-const pageWorkMs = (opening) => opening.ready * 1000 - opening.drawingMs - opening.nativeMs;
+// The page's own work in ready, apart from drawing, the native work and the page's waits for
+// the bench, in ms; its goal in s.
+const pageWorkMs = (opening) => opening.ready * 1000 - opening.drawingMs - opening.nativeMs - opening.benchWaitMs;
 const pageWorkGoal = (opening) => (opening.large ? undefined : PAGE_WORK_GOAL_S[opening.fixtures]);
 printTable(
-  `Ready against the goals: ready ≤ ${READY_GOAL} × (native work + one full redraw), and ≤ ${REDRAWS_READY_GOAL} × (native work + two full redraws);${LARGE_SHOW_OBJECTS > 0 ? ` the ${LARGE_SHOW_OBJECTS}-object show ≤ ${LARGE_SHOW_GOAL} × (JSON.parse of its text + one full redraw);` : ''} from ready on no time without a frame longer than a full redraw + ${GAP_ALLOWANCE_MS} ms; the page's own work (ready less drawing less native work) ≤ ${Object.entries(PAGE_WORK_GOAL_S).map(([size, goal]) => `${goal} s at ${size}`).join(', ')}. Native work: import_mvr and parse_gdtf_file of each type, or the file read and parse_gdtf_file of each type. Seconds.`,
+  `Ready against the goals: ready ≤ ${READY_GOAL} × (native work + one full redraw), and ≤ ${REDRAWS_READY_GOAL} × (native work + two full redraws);${LARGE_SHOW_OBJECTS > 0 ? ` the ${LARGE_SHOW_OBJECTS}-object show ≤ ${LARGE_SHOW_GOAL} × (JSON.parse of its text + one full redraw);` : ''} from ready on no time without a frame longer than a full redraw + ${GAP_ALLOWANCE_MS} ms; the page's own work (ready less drawing, native work and the page's waits for the bench: from its last frame before the click to the click's press reaching it, and from the frame showing the selection to the bench reading it) ≤ ${Object.entries(PAGE_WORK_GOAL_S).map(([size, goal]) => `${goal} s at ${size}`).join(', ')}. Native work: import_mvr and parse_gdtf_file of each type, or the file read and parse_gdtf_file of each type. Drawing: the frames until ready, each from its animation-frame callback to the GL done; of it script: the callbacks less the time inside the draw calls (the first frame's set-up, its shader programs and the batches' fill, among it). Seconds.`,
   [
     ['opening', (opening) => opening.what],
     ['ready', (opening) => (opening.ready).toFixed(2)],
@@ -341,7 +365,9 @@ printTable(
     ['met', (opening) => meets(opening.ready * 1000 <= goal(opening) * budget(opening))],
     ['frames until ready', (opening) => opening.frames],
     ['drawing', (opening) => seconds(opening.drawingMs)],
+    ['of it script', (opening) => seconds(opening.framesScriptMs)],
     ['other work', (opening) => seconds(opening.ready * 1000 - opening.drawingMs)],
+    ['bench waits', (opening) => seconds(opening.benchWaitMs)],
     ['page work', (opening) => seconds(pageWorkMs(opening))],
     ['page goal', (opening) => (pageWorkGoal(opening) === undefined ? '-' : `≤ ${pageWorkGoal(opening)}`)],
     ['page met', (opening) => (pageWorkGoal(opening) === undefined ? '-' : meets(pageWorkMs(opening) <= pageWorkGoal(opening) * 1000))],
@@ -359,13 +385,16 @@ if (process.env.ARENA_TRACE) {
   }
 }
 printTable(
-  'Import: seconds from the click on "Import MVR" to the toast; the web process before and after it; idle after it',
+  'Import: seconds from the click on "Import MVR" to the toast; the web process (MiB) before and after it, of it the GL objects the page filled (buffers, textures and renderbuffers, as big as they were last made, which the software rasteriser keeps in the web process; its drawing buffers, programs and working memory not among them), and the process by where its memory lies (see memoryByKind in arena-rig.mjs: files mapped; the C library\'s main heap, where the GL keeps its state, objects and compiled shaders; the heaps of other threads, the software rasteriser\'s threads above all; the script heap and the web engine\'s own, the page\'s objects and document); idle after it',
   [
+    ['program', (row) => row.program],
     ['fixtures', (row) => row.fixtures],
     ['toast s', (row) => row.imported.toast.toFixed(1)],
     ['ready s', (row) => row.imported.ready.toFixed(1)],
     ['web MiB before import', (row) => row.startMemoryMiB],
     ['after import', (row) => row.importedMemoryMiB],
+    ['of it GL objects', (row) => row.glHeldMiB],
+    ['files / main heap / thread heaps / script & engine', (row) => ['files', 'mainHeap', 'threadHeaps', 'engine'].map((kind) => row.importedKinds[kind]).join(' / ')],
     [`goal ≤ ${IMPORTED_MEMORY_GOAL.mib} at ${IMPORTED_MEMORY_GOAL.fixtures}`, (row) => (row.fixtures === IMPORTED_MEMORY_GOAL.fixtures ? meets(row.importedMemoryMiB <= IMPORTED_MEMORY_GOAL.mib) : '-')],
     ['idle frames in 5 s', (row) => row.idleFrames],
     [`goal ${IDLE_FRAMES_GOAL}`, (row) => meets(row.idleFrames <= IDLE_FRAMES_GOAL)],
@@ -376,6 +405,7 @@ printTable(
 printTable(
   `The view with labels off and on (ID# over Name), twice in turn: draw calls and ms of a full redraw, web MiB after ${REDRAWS} redraws (lowest of ${ROUNDS} rounds); the labels' MiB: on less off, both means`,
   [
+    ['program', (row) => row.program],
     ['fixtures', (row) => row.fixtures],
     ['calls off', (row) => row.off.drawCalls],
     ['calls on', (row) => row.on.drawCalls],
@@ -397,6 +427,7 @@ const INPUTS = [
 printTable(
   `Label inputs: ms from the input to its frame drawn (a full redraw without labels beside it), and the input's own handling (goal ≤ ${LABEL_INPUT_GOAL_MS})`,
   [
+    ['program', (row) => row.program],
     ['fixtures', (row) => row.fixtures],
     ...INPUTS.map(([heading, key]) => [`${heading} drawn / handled`, (row) => `${ms(row.inputs[key].drawnMs)} / ${ms(row.inputs[key].handlerMs)}`]),
     ['redraw alone', (row) => ms(row.off.frameMs)],
@@ -405,4 +436,7 @@ printTable(
   rows
 );
 printEditing(rows);
+printEdits(rows);
+const openingOf = (row, which) => openings.find((opening) => opening.what === `${row.program} ${which === 'imported' ? 'import' : 'open'} ${row.fixtures}`);
+printGoals(rows, PROGRAMS.map(({ name }) => name), (row, which) => pageWorkMs(openingOf(row, which)));
 process.exit(0);

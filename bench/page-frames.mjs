@@ -9,13 +9,15 @@
 // Each animation frame of the page is also noted in `kalverinBench.work`: the ms its callbacks
 // ran and of those the ms inside the draw calls, its draw calls, the bytes it uploaded into
 // instanced matrix attributes (64 bytes a slot), instanced colour attributes (12 bytes a slot)
-// and other buffers, and the ms the page handled pointer input since the frame before.
+// and other buffers, and the ms the page handled pointer input since the frame before. What the
+// GL holds for the page is counted from then on (see heldBytes).
+// `kalverinBench.presses` holds the moment (ms since the epoch) each pointer press reached the page.
 export function installFrameCounters() {
   if (window.kalverinBench) return true;
   const canvas = document.querySelector('canvas[aria-label^="3D scene"][data-engine]');
   if (!canvas) return false;
   const gl = canvas.getContext('webgl2');
-  const bench = { calls: 0, drawMs: 0, inputMs: 0, uploads: [], frames: [], work: [], ticks: [], waiting: [], pixel: new Uint8Array(4) };
+  const bench = { calls: 0, drawMs: 0, inputMs: 0, uploads: [], frames: [], work: [], ticks: [], waiting: [], presses: [], pixel: new Uint8Array(4) };
   const wrap = (name, around) => {
     const original = gl[name].bind(gl);
     gl[name] = (...args) => around(original, args);
@@ -39,8 +41,10 @@ export function installFrameCounters() {
   const divisorsOf = new Map();
   const divisors = () => divisorsOf.get(vertexArray) ?? divisorsOf.set(vertexArray, new Map()).get(vertexArray);
   const instancedStrides = new WeakMap();
+  let elementBuffer = null;
   wrap('bindBuffer', (bind, args) => {
     if (args[0] === gl.ARRAY_BUFFER) arrayBuffer = args[1];
+    if (args[0] === gl.ELEMENT_ARRAY_BUFFER) elementBuffer = args[1];
     return bind(...args);
   });
   wrap('bindVertexArray', (bind, args) => {
@@ -65,8 +69,66 @@ export function installFrameCounters() {
   const upload = (target, bytes) => {
     if (bytes > 0) bench.uploads.push({ buffer: target === gl.ARRAY_BUFFER ? arrayBuffer : null, bytes });
   };
+  // What the GL keeps for the page, which a software rasteriser holds in the web process: the
+  // bytes each buffer, texture (by target, for a cube's faces) and renderbuffer was last given
+  // room for; `kalverinBench.heldBytes()` adds them up.
+  const held = new Map();
+  const hold = (object, part, bytes) => object && (held.get(object) ?? held.set(object, new Map()).get(object)).set(part, bytes);
+  bench.heldBytes = () => [...held.values()].reduce((sum, parts) => sum + [...parts.values()].reduce((a, b) => a + b, 0), 0);
+  for (const name of ['deleteBuffer', 'deleteTexture', 'deleteRenderbuffer']) {
+    wrap(name, (remove, args) => {
+      held.delete(args[0]);
+      return remove(...args);
+    });
+  }
+  let unit = gl.TEXTURE0;
+  const textures = new Map();
+  wrap('activeTexture', (activate, args) => {
+    unit = args[0];
+    return activate(...args);
+  });
+  wrap('bindTexture', (bind, args) => {
+    textures.set(unit, args[1]);
+    return bind(...args);
+  });
+  const texels = (width, height, depth = 1) => width * height * depth * 4;
+  wrap('texImage2D', (fill, args) => {
+    if (args[1] === 0) {
+      const source = args[5];
+      const [width, height] = args.length >= 8 ? [args[3], args[4]] : [source?.width ?? 0, source?.height ?? 0];
+      hold(textures.get(unit), args[0], texels(width, height));
+    }
+    return fill(...args);
+  });
+  wrap('texStorage2D', (fill, args) => {
+    hold(textures.get(unit), args[0], texels(args[3], args[4]));
+    return fill(...args);
+  });
+  wrap('texImage3D', (fill, args) => {
+    if (args[1] === 0) hold(textures.get(unit), args[0], texels(args[3], args[4], args[5]));
+    return fill(...args);
+  });
+  wrap('texStorage3D', (fill, args) => {
+    hold(textures.get(unit), args[0], texels(args[3], args[4], args[5]));
+    return fill(...args);
+  });
+  let renderbuffer = null;
+  wrap('bindRenderbuffer', (bind, args) => {
+    renderbuffer = args[1];
+    return bind(...args);
+  });
+  wrap('renderbufferStorage', (store, args) => {
+    hold(renderbuffer, 0, texels(args[2], args[3]));
+    return store(...args);
+  });
+  wrap('renderbufferStorageMultisample', (store, args) => {
+    hold(renderbuffer, 0, texels(args[3], args[4]) * Math.max(1, args[1]));
+    return store(...args);
+  });
   wrap('bufferData', (send, args) => {
-    if (typeof args[1] !== 'number') upload(args[0], bytesOf(args[1], args[3], args[4]));
+    const bytes = typeof args[1] === 'number' ? args[1] : bytesOf(args[1], args[3], args[4]);
+    hold(args[0] === gl.ARRAY_BUFFER ? arrayBuffer : args[0] === gl.ELEMENT_ARRAY_BUFFER ? elementBuffer : null, 0, bytes);
+    if (typeof args[1] !== 'number') upload(args[0], bytes);
     return send(...args);
   });
   wrap('bufferSubData', (send, args) => {
@@ -79,7 +141,14 @@ export function installFrameCounters() {
   // `kalverinBench.released` is the moment the last release was handled.
   for (const type of ['pointerdown', 'pointermove', 'pointerup']) {
     let start = null;
-    window.addEventListener(type, () => (start = performance.now()), true);
+    window.addEventListener(
+      type,
+      (event) => {
+        start = performance.now();
+        if (type === 'pointerdown' && bench.presses.length < 1000) bench.presses.push(performance.timeOrigin + event.timeStamp);
+      },
+      true
+    );
     window.addEventListener(type, () => {
       if (start !== null) bench.inputMs += performance.now() - start;
       start = null;

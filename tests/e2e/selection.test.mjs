@@ -109,6 +109,8 @@ async function savedObjects(app, documentPath) {
 // Selects the two objects with a click on the first one's row and a Ctrl-click on the second's.
 async function selectTwo(app, first, second) {
   await keys(app, ...press('1'));
+  // The Scene drawer is built as it opens; it lists the show's layers then.
+  await showsText(app, 'Rig');
   await click(app, `${row(first)} td:first-child`);
   await click(app, `${row(second)} td:first-child`, { held: CONTROL });
   await showsText(app, '2 objects');
@@ -121,7 +123,6 @@ const overlayCell = (uuid, label) => `.fixed.bottom-2 ${row(uuid)} button[aria-l
 // Fixtures carry no Pos X in the overlay (not one of their columns), focus points do.
 appTest('objects of two layers selected: an overlay cell edit holds after Escape, Ctrl+Z takes it back, and the file says so', async (app) => {
   const { documentPath } = await openSelectionShow(app);
-  await app.waitFor(() => document.body.innerText.includes('Rig'));
 
   // Pos X of Q in the turned layer, read and typed in that layer's frame.
   await selectTwo(app, 'focus-p', 'focus-q');
