@@ -5,6 +5,7 @@
 #include "command_runner.h"
 #include "commands/mvr_export.h"
 #include "fixtures.h"
+#include "model_files.h"
 #include "mvr/export_records.h"
 #include "mvr/matrix_text.h"
 #include "mvr/mvr_import.h"
@@ -16,6 +17,8 @@ namespace kalverin {
 namespace {
 
 namespace fs = std::filesystem;
+using kalverin::test::glb;
+using kalverin::test::tdsWithTexture;
 using kalverin::testing::readAll;
 using kalverin::testing::TempFolder;
 
@@ -661,32 +664,6 @@ TEST(ImportMvr, PutsOnlyFixtureTypeFilesIntoTheLibrary) {
   EXPECT_EQ(manyResult["warnings"][0], "Archive member \"types/0.gdtf\" is not a GDTF file: it is empty");
   EXPECT_EQ(manyResult["warnings"][10],
             "\u2026 and 299990 more archive members named *.gdtf are not GDTF files");
-}
-
-std::string le32(std::uint32_t value) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-  return out;
-}
-
-// A binary glTF whose JSON chunk holds `json`, padded with blanks as the format asks.
-std::string glb(std::string json) {
-  json.append((4 - json.size() % 4) % 4, ' ');
-  return "glTF" + le32(2) + le32(static_cast<std::uint32_t>(20 + json.size())) +
-         le32(static_cast<std::uint32_t>(json.size())) + "JSON" + json;
-}
-
-// A 3DS chunk: its id, its length with the 6-byte header, its body.
-std::string chunk(std::uint16_t id, const std::string& body) {
-  return std::string{static_cast<char>(id & 0xff), static_cast<char>(id >> 8)} +
-         le32(static_cast<std::uint32_t>(body.size() + 6)) + body;
-}
-
-// A 3DS model whose one material has a texture map of that file name.
-std::string tdsWithTexture(const std::string& texture) {
-  const std::string map = chunk(0xA200, chunk(0x0030, std::string(2, '\0')) + chunk(0xA300, texture + '\0'));
-  const std::string material = chunk(0xAFFF, chunk(0xA000, "Brick" + std::string(1, '\0')) + map);
-  return chunk(0x4D4D, chunk(0x0002, le32(3)) + chunk(0x3D3D, chunk(0x3D3E, le32(3)) + material));
 }
 
 // The images and buffers a glTF model names, and the maps of a 3DS model, come along with
