@@ -747,6 +747,12 @@ TEST(ImportMvr, ReadsOurOwnRecordsInEitherForm) {
              "literal"})},
       {"no list of objects", {{"GeneralSceneDescription.xml", newForm}, {"KALVERIN.json", R"({"objects":{}})"}}, nullptr,
        nullptr, Json({"Archive member \"KALVERIN.json\" not read: it holds no list of objects"})},
+      {"nested deeper than the stack allows to write back",
+       {{"GeneralSceneDescription.xml", newForm},
+        {"KALVERIN.json", R"({"objects":[{"uuid":")" + truss + R"(","drawn":{"a":)" + std::string(200000, '[') +
+                              std::string(200000, ']') + "}}]}"}},
+       nullptr, nullptr,
+       Json({"Archive member \"KALVERIN.json\" not read: it nests arrays and objects deeper than 128 levels"})},
       {"entries that do not read",
        {{"GeneralSceneDescription.xml", newForm},
         {"KALVERIN.json", R"({"objects":[7,{"uuid":"00000000-0000-4000-8000-0000000000CC","layerColor":"#fff"},
