@@ -1,10 +1,26 @@
+#include <stdexcept>
+
 #include "mvr/export_records.h"
+#include "mvr/scene_writer.h"
 #include "targets.h"
+#include "xml/xml_reader.h"
 
 namespace kalverin::fuzz {
 
 Outcome readExportRecords(std::string_view input) {
-  return mvr::readShowData(input) ? Outcome::Read : Outcome::Refused;
+  const auto show = mvr::readShowData(input);
+  if (!show) return Outcome::Refused;
+  mvr::StringSink out;
+  try {
+    mvr::writeSceneDescription(*show, out);
+  } catch (const mvr::SceneRefusal&) {
+    return Outcome::Refused;
+  }
+  xml::PullReader reader(out.text());
+  for (auto kind = reader.next().kind; kind != xml::EventKind::Eof; kind = reader.next().kind)
+    if (kind == xml::EventKind::Error)
+      throw std::logic_error("the scene description written is not well-formed: " + reader.error().message());
+  return Outcome::Read;
 }
 
 }  // namespace kalverin::fuzz

@@ -1,6 +1,7 @@
-// Writes the fuzzers' first inputs: the members of the real sample files, and
-// the archives, descriptions, scenes and JSON texts the tests build.
-// Usage: kalverin-fuzz-seeds TESTDATA_DIR OUT_DIR (one folder per target is made).
+// Writes the fuzzers' first inputs: the members of the real sample files, the
+// show of every kind the export's tests check, and the archives, descriptions,
+// scenes and JSON texts the tests build.
+// Usage: kalverin-fuzz-seeds TESTDATA_DIR GOLDEN_DIR OUT_DIR (one folder per target is made).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,13 +12,17 @@
 #include "commands/registry.h"
 #include "fixtures.h"
 #include "gdtf_test_support.h"
+#include "model_files.h"
+#include "mvr/own_records.h"
 #include "zip/zip_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kalverin::test::entry;
+using kalverin::test::glb;
 using kalverin::test::Method;
+using kalverin::test::tdsWithTexture;
 using kalverin::test::zipArchive;
 
 constexpr std::size_t kMaxSeed = 1 << 20;  // the fuzzers' -max_len
@@ -141,6 +146,42 @@ void addScenes(Seeds& seeds) {
       <g:r xmlns:g="urn:x" a='1' g:b="&lt;&#65;&#x42;&quot;"><![CDATA[ <text> ]]> t&amp;t <e/></g:r>)");
 }
 
+// The show of every kind, as the export's records and as what the export writes of it: the scene
+// description and our own records, in an archive beside the files they name. Members are stored,
+// so that mutations reach the texts themselves.
+void addShowOfEveryKind(Seeds& seeds, const fs::path& golden, const fs::path& testData) {
+  for (const char* show : {"every_kind_show.json", "round_trip_show.json"})
+    seeds.add("export_records", fileBytes(golden / show));
+  const std::string xml = fileBytes(golden / "every_kind.xml");
+  seeds.add("scene_description", xml);
+  seeds.add("xml_reader", xml);
+  const std::string fixtureType =
+      fileBytes(testData / "gdtf" / "Test@Channel_Layout_Test_v1-2@replicated_v1-1_channel_layout_test.gdtf");
+  const std::string model = R"({"asset":{"version":"2.0"},"buffers":[{"uri":"cap.bin","byteLength":3}],)"
+                            R"("images":[{"uri":"tex/Cap%20paint.png"},{"uri":"data:image/png;base64,AAAA"}]})";
+  const std::string archive = zipArchive({
+      entry("GeneralSceneDescription.xml", xml, Method::Stored),
+      entry(kalverin::mvr::ownRecordsMember(), fileBytes(golden / "every_kind_own_records.json"), Method::Stored),
+      entry("Maker@Spot.gdtf", fixtureType, Method::Stored),
+      entry("fixtures/Maker@Truss.gdtf", fixtureType),
+      entry("truss.3ds", tdsWithTexture("BRICK.JPG"), Method::Stored),
+      entry("models/Brick.jpg", "brick"),
+      entry("truss cap.glb", glb(model), Method::Stored),
+      entry("cap.bin", "bin"),
+      entry("tex/Cap paint.png", "paint"),
+      entry("truss end.glb", glb(R"({"asset":{"version":"2.0"}})")),
+      entry("models/wall.glb", glb(R"({"images":[{"uri":"../wall.png"}]})")),
+      entry("wall.png", "wall"),
+      entry("set piece.3ds", tdsWithTexture("piece.jpg")),
+      entry("movie.mp4", "movie"),
+      entry("clip.mp4", "clip"),
+      entry("media/show.mp4", "show"),
+      entry("logo.png", "logo"),
+  });
+  seeds.add("archive_import", archive);
+  seeds.add("zip_reader", archive);
+}
+
 std::string showJson() {
   return R"({"name":"Show","objects":[{"type":"MVRLayer","uuid":"L","name":"Layer","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}",)"
          R"("classing":null,"layerColor":"#ff0000","children":[{"type":"MVRFixture","uuid":"F","name":"Spot \"1\"\u00e9",)"
@@ -182,12 +223,13 @@ void addCommandArgs(Seeds& seeds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: kalverin-fuzz-seeds TESTDATA_DIR OUT_DIR\n";
+  if (argc != 4) {
+    std::cerr << "usage: kalverin-fuzz-seeds TESTDATA_DIR GOLDEN_DIR OUT_DIR\n";
     return 2;
   }
-  Seeds seeds{fs::path(argv[2])};
+  Seeds seeds{fs::path(argv[3])};
   addSampleFiles(seeds, argv[1]);
+  addShowOfEveryKind(seeds, argv[2], argv[1]);
   addArchives(seeds);
   addDescriptions(seeds);
   addScenes(seeds);

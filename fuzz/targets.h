@@ -30,7 +30,8 @@ double secondsAllowed(const Target& target, std::size_t size);
 Outcome readXml(std::string_view input);
 // Every member of a ZIP archive: listed, found by name, opened and read.
 Outcome readZip(std::string_view input);
-// The export records of `export_mvr`'s showJson.
+// The export records of `export_mvr`'s showJson, and the scene description written from them,
+// which must be well-formed XML.
 Outcome readExportRecords(std::string_view input);
 // One call's JSON arguments decoded for every command of the program.
 Outcome decodeCommandArgs(std::string_view input);

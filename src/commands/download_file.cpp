@@ -4,18 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "commands/file_io.h"
 #include "files/file_placement.h"
+#include "files/last_error.h"
 
 namespace kalverin {
-
-namespace {
-
-std::error_code lastError() { return {errno, std::generic_category()}; }
-
-}  // namespace
 
 DownloadFile::DownloadFile(std::filesystem::path target)
     : target_(std::move(target)), temporary_(temporaryPathFor(target_)) {}

@@ -9,14 +9,13 @@
 
 #include "commands/utf8.h"
 #include "files/file_placement.h"
+#include "files/last_error.h"
 
 namespace kalverin {
 namespace {
 
 // Makes temporary names unique within the process; never stored.
 std::atomic<std::uint64_t> TMP_COUNTER{0};
-
-std::error_code lastError() { return {errno, std::generic_category()}; }
 
 class Fd {
  public:

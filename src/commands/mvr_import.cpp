@@ -20,7 +20,8 @@ void textIfSet(TextWriter& out, const json::Key& key, const std::optional<std::s
 
 template <std::size_t I>
 void writeListedProperty(TextWriter& out, const mvr::ObjectProperties& o) {
-  static constexpr json::Key key{mvr::kObjectProperties[I].answerKey.data()};
+  // std::get: clang 14 takes no operator[] with a template's index inside an immediate call.
+  static constexpr json::Key key{std::get<I>(mvr::kObjectProperties).answerKey.data()};
   std::visit(
       [&](auto member) {
         const auto& value = o.*member;
@@ -32,7 +33,7 @@ void writeListedProperty(TextWriter& out, const mvr::ObjectProperties& o) {
         else if constexpr (std::is_same_v<Value, bool>) out.boolean(*value);
         else out.number(*value);
       },
-      mvr::kObjectProperties[I].member);
+      std::get<I>(mvr::kObjectProperties).member);
 }
 
 // The properties of the table that the object holds, under their answer keys.

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <set>
 
+#include "files/last_error.h"
+
 namespace kalverin {
 namespace {
-
-std::error_code lastError() { return {errno, std::generic_category()}; }
 
 // Renames without replacing: a name that another writer took meanwhile fails with EEXIST.
 int renameKeepingExisting(const char* from, const char* to) {

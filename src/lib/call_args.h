@@ -19,9 +19,6 @@ struct ArgsFailure {
 
 class CallArgs {
  public:
-  // The most arrays and objects open at once in the arguments' text, theirs included.
-  static constexpr std::size_t kMaxNesting = 128;
-
   // Calls built in code (tests, the command-line driver) pass their object as it is.
   explicit CallArgs(Json json) : source_(std::move(json)) {}
   // The arguments' JSON text as the page sent it, inline or in a memory file.
@@ -33,8 +30,9 @@ class CallArgs {
   }
 
   // The arguments object; fails with "Malformed message" for text that is not JSON, and with
-  // "recursion limit exceeded" (read no further) for nesting beyond kMaxNesting, so no value
-  // that deep is ever built, copied or walked.
+  // "recursion limit exceeded" (read no further) for arrays and objects nested beyond
+  // json::kMaxNesting, the arguments object included, so no value that deep is ever built,
+  // copied or walked.
   Result<Json, ArgsFailure> parsed() const;
   const std::optional<SealedBytes>& bytes() const { return bytes_; }
 

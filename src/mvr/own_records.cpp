@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/nesting.h"
 #include "mvr/archive_names.h"
 #include "mvr/uuid_text.h"
 
@@ -48,9 +49,12 @@ std::set<std::string> applyOwnRecords(std::string_view text, std::vector<Importe
   const std::string member = "Archive member " + quotedName(ownRecordsMember());
   Json root;
   try {
-    root = Json::parse(text);
+    root = Json::parse(text, json::nestingBound<Json>());
   } catch (const Json::exception& e) {
     warnings.push_back(member + " not read: it is not JSON: " + e.what());
+    return dropped;
+  } catch (const json::TooDeep&) {
+    warnings.push_back(member + " not read: " + json::tooDeepReason());
     return dropped;
   }
   if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {

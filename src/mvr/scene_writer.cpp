@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/nesting.h"
 #include "mvr/kept_elements.h"
 #include "mvr/matrix_text.h"
 #include "mvr/own_records.h"
@@ -195,7 +196,14 @@ class SceneWriter {
   }
 
   void drawnRecord(const MvrData& object) {
-    auto record = nlohmann::ordered_json::parse(*object.drawnRecord, nullptr, false);
+    using Json = nlohmann::ordered_json;
+    Json record;
+    try {
+      record = Json::parse(*object.drawnRecord, json::nestingBound<Json>(), false);
+    } catch (const json::TooDeep&) {
+      note(object, "its drawn record not written: " + json::tooDeepReason());
+      return;
+    }
     if (!record.is_object()) {
       note(object, "its drawn record not written: it is not a JSON object");
       return;

@@ -479,7 +479,7 @@ TEST_F(DispatcherTest, BytesArgumentsMayStandForTheCallsBytes) {
                                            seen = args.data->view();
                                            return Answer::null();
                                          })});
-  const std::string payload("\0\x01\xffbytes", 8);
+  const std::string payload("\0\x01\xff" "bytes", 8);
   EXPECT_EQ(callWith(dispatcher, "write_cached_mesh", CallArgs::text(R"({"data": {"$bytes": true}})",
                                                                   SealedBytes::copyOf(payload)))
                 ->value(),

@@ -5,6 +5,7 @@
 #include "command_runner.h"
 #include "commands/mvr_export.h"
 #include "fixtures.h"
+#include "model_files.h"
 #include "mvr/export_records.h"
 #include "mvr/matrix_text.h"
 #include "mvr/mvr_import.h"
@@ -16,6 +17,8 @@ namespace kalverin {
 namespace {
 
 namespace fs = std::filesystem;
+using kalverin::test::glb;
+using kalverin::test::tdsWithTexture;
 using kalverin::testing::readAll;
 using kalverin::testing::TempFolder;
 
@@ -663,32 +666,6 @@ TEST(ImportMvr, PutsOnlyFixtureTypeFilesIntoTheLibrary) {
             "\u2026 and 299990 more archive members named *.gdtf are not GDTF files");
 }
 
-std::string le32(std::uint32_t value) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-  return out;
-}
-
-// A binary glTF whose JSON chunk holds `json`, padded with blanks as the format asks.
-std::string glb(std::string json) {
-  json.append((4 - json.size() % 4) % 4, ' ');
-  return "glTF" + le32(2) + le32(static_cast<std::uint32_t>(20 + json.size())) +
-         le32(static_cast<std::uint32_t>(json.size())) + "JSON" + json;
-}
-
-// A 3DS chunk: its id, its length with the 6-byte header, its body.
-std::string chunk(std::uint16_t id, const std::string& body) {
-  return std::string{static_cast<char>(id & 0xff), static_cast<char>(id >> 8)} +
-         le32(static_cast<std::uint32_t>(body.size() + 6)) + body;
-}
-
-// A 3DS model whose one material has a texture map of that file name.
-std::string tdsWithTexture(const std::string& texture) {
-  const std::string map = chunk(0xA200, chunk(0x0030, std::string(2, '\0')) + chunk(0xA300, texture + '\0'));
-  const std::string material = chunk(0xAFFF, chunk(0xA000, "Brick" + std::string(1, '\0')) + map);
-  return chunk(0x4D4D, chunk(0x0002, le32(3)) + chunk(0x3D3D, chunk(0x3D3E, le32(3)) + material));
-}
-
 // The images and buffers a glTF model names, and the maps of a 3DS model, come along with
 // it: unpacked into the models folder as models are, and named on each instance.
 TEST(ImportMvr, UnpacksTheFilesItsModelsNameAndSaysWhereEachLies) {
@@ -770,6 +747,12 @@ TEST(ImportMvr, ReadsOurOwnRecordsInEitherForm) {
              "literal"})},
       {"no list of objects", {{"GeneralSceneDescription.xml", newForm}, {"KALVERIN.json", R"({"objects":{}})"}}, nullptr,
        nullptr, Json({"Archive member \"KALVERIN.json\" not read: it holds no list of objects"})},
+      {"nested deeper than the stack allows to write back",
+       {{"GeneralSceneDescription.xml", newForm},
+        {"KALVERIN.json", R"({"objects":[{"uuid":")" + truss + R"(","drawn":{"a":)" + std::string(200000, '[') +
+                              std::string(200000, ']') + "}}]}"}},
+       nullptr, nullptr,
+       Json({"Archive member \"KALVERIN.json\" not read: it nests arrays and objects deeper than 128 levels"})},
       {"entries that do not read",
        {{"GeneralSceneDescription.xml", newForm},
         {"KALVERIN.json", R"({"objects":[7,{"uuid":"00000000-0000-4000-8000-0000000000CC","layerColor":"#fff"},

@@ -75,6 +75,32 @@ TEST(SceneWriter, WritesEveryObjectKindAsTheGoldenFileAndTheSchemaAllows) {
             }));
 }
 
+// A drawn record goes into our own records when it is a JSON object nested no deeper than
+// outside JSON may be; otherwise it is named among what was not written.
+TEST(SceneWriter, WritesADrawnRecordThatIsAnObjectOfBoundedDepth) {
+  const auto nested = [](std::size_t levels) {
+    return R"({"a":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  const std::string tooDeep = "Truss 'T': its drawn record not written: it nests arrays and objects deeper than 128 levels";
+  const struct {
+    const char* name;
+    std::string record;
+    std::vector<std::string> notWritten;
+  } cases[] = {
+      {"as deep as allowed", nested(128), {}},
+      {"a level deeper", nested(129), {tooDeep}},
+      {"deeper than the stack allows to write back", nested(200000), {tooDeep}},
+      {"not an object", "[1]", {"Truss 'T': its drawn record not written: it is not a JSON object"}},
+  };
+  for (const auto& c : cases) {
+    const Written written = objectInLayer(R"({"type":"MVRTruss","uuid":"00000000-0000-4000-8000-000000000002",)"
+                                          R"("name":"T","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}","drawnRecord":)" +
+                                          nlohmann::json(c.record).dump() + "}");
+    EXPECT_EQ(written.notWritten, c.notWritten) << c.name;
+    EXPECT_EQ(written.ownRecords.has_value(), c.notWritten.empty()) << c.name;
+  }
+}
+
 // Whether any object of the tree holds the property.
 template <class Object>
 bool anyHolds(const std::vector<Object>& objects, const ObjectProperty& property) {
