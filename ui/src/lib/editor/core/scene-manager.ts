@@ -155,7 +155,7 @@ export class SceneManager extends Scene {
       })
     );
     this.helpers = this.own(new SceneHelpers({ scene: this }));
-    this.partBatches = this.own(new SharedPartBatches(this, () => this.showRoots()));
+    this.partBatches = this.own(new SharedPartBatches(this, () => this.showRoots(), (truss) => this.riggingManager.getRiggedFixtures(truss.uuid)));
     const rigging = (this.riggingManager = this.own(
       new RiggingManager(this, (detached) => {
         for (const message of detachedMessages(detached)) config.onNotice?.(message);
@@ -801,7 +801,6 @@ export class SceneManager extends Scene {
     this.riggingManager.syncFromTransformedObjects(objects);
     this.riggingManager.slideAlong(objects);
     this.partBatches.moved(objects);
-    for (const object of objects) this.partBatches.moved(this.riggingManager.getRiggedFixtures(object.uuid));
     this.files.markDirty('moved');
     this.config.onTransformChange?.(objects);
   }

@@ -175,6 +175,30 @@ describe('shared part batches', () => {
     expect(batches.slotsWritten).toBe(0);
   });
 
+  it('what hangs on a moved truss without being under it moves with it; nothing else is rewritten', () => {
+    const scene = new Scene();
+    const show = new Group();
+    scene.add(show);
+    const [geometry, material] = [new BoxGeometry(), new MeshStandardMaterial()];
+    const [truss, hung, other] = [0, 1, 2].map((x) => {
+      const holder = new Group();
+      holder.position.x = x;
+      holder.add(new Mesh(geometry, material));
+      show.add(holder);
+      return holder;
+    });
+    const batches = new SharedPartBatches(scene, () => [show], (object) => (object === truss ? [hung] : []));
+    batches.prepare(camera);
+    // The truss moved, and the rigging put what hangs on it in its new place.
+    truss.position.y = 2;
+    hung.position.y = 1.5;
+    other.position.y = 9;
+    batches.moved([truss]);
+    batches.prepare(camera);
+    const [batch] = batches.root.children as InstancedMesh[];
+    expect([batches.slotsWritten, [0, 1, 2].map((i) => batch.instanceMatrix.array[i * 16 + 13])]).toEqual([2, [2, 1.5, 0]]);
+  });
+
   it('a copy hidden leaves its batch, the last slot moving into its own; shown again it takes the last slot', () => {
     const { meshes, batches, frame, still, drawn } = copies(4);
     frame();

@@ -126,10 +126,12 @@ export class SharedPartBatches {
   // Slots written by the last preparation: what a frame rewrote of the batches.
   slotsWritten = 0;
 
-  // `roots` answers the scene's children that hold the show (helpers left out).
+  // `roots` answers the scene's children that hold the show (helpers left out); `hungOn` the
+  // objects hanging on a truss, which move with it without being under it.
   constructor(
     scene: Object3D,
-    private readonly roots: () => Object3D[]
+    private readonly roots: () => Object3D[],
+    private readonly hungOn: (truss: Object3D) => Iterable<Object3D> = () => []
   ) {
     this.root.name = PART_BATCHES_NAME;
     // The instanced meshes draw world matrices: their own stay the identity.
@@ -159,6 +161,7 @@ export class SharedPartBatches {
   // Before the scene is drawn with the camera; answers what was drawn afresh.
   prepare(camera: Camera): DrawnChanges {
     this.slotsWritten = 0;
+    this.carryHung();
     const under = [...this.changedRoots, ...this.movedRoots];
     const all = this.stale || this.drawnFor !== camera.layers.mask;
     if (all) this.rebuild(camera);
@@ -299,9 +302,21 @@ export class SharedPartBatches {
     return true;
   }
 
-  // The slots under the moved objects rewritten and their stand-ins placed.
+  // What hangs on the trusses under the moved and changed objects moved with them.
+  private carryHung(): void {
+    const roots = new Set([...this.changedRoots, ...this.movedRoots]);
+    for (const object of roots) {
+      object.traverse((node) => {
+        for (const hung of this.hungOn(node)) if (!isUnder(hung, roots)) this.movedRoots.add(hung);
+      });
+    }
+  }
+
+  // The slots under the moved objects rewritten and their stand-ins placed; those under
+  // changed objects were written with them.
   private rewriteMoved(): void {
     for (const object of this.movedRoots) {
+      if (isUnder(object, this.changedRoots)) continue;
       object.traverse((node) => {
         const slot = this.slots.get(node as Mesh);
         if (slot) {
@@ -464,6 +479,12 @@ function computeWorldMatrices(objects: readonly Object3D[]): void {
     }
     object.updateWorldMatrix(false, true);
   }
+}
+
+// The object is one of the roots or under one.
+function isUnder(object: Object3D, roots: Set<Object3D>): boolean {
+  for (let node: Object3D | null = object; node; node = node.parent) if (roots.has(node)) return true;
+  return false;
 }
 
 // Shown, as are all the nodes above it up to the show's own root.
