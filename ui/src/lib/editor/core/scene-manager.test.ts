@@ -192,7 +192,7 @@ describe('scene manager', () => {
     expect([walked.at(-1), manager.children.includes(layer), helpers.includes(layer)]).toEqual([helpers, true, false]);
     const [batch] = manager.partBatches.root.children as InstancedMesh[];
     const [standIn] = manager.partBatches.standIns.root.children as Mesh[];
-    expect([batch.count, standIn.geometry, standIn.matrixWorld.elements[12]]).toEqual([2, fixtures[2].children[0].geometry, 2]);
+    expect([batch.count, standIn.geometry, standIn.matrixWorld.elements[12]]).toEqual([2, (fixtures[2].children[0] as Mesh).geometry, 2]);
     // Moved without a word: no frame finds it.
     fixtures[0].position.x = 5;
     manager.camera.position.set(4, 3, 2);
