@@ -1,7 +1,8 @@
 // The read-only model of a GDTF description.xml: only the parts the simplified document
 // uses, held compactly beside the text it was read from. Texts are the attribute values as
 // written (entities replaced only when they are written out); lists are ranges of flat
-// vectors, so a description of many small parts costs little more than its text. Every
+// vectors, so a description of many small parts costs little more than its text. Numbers are
+// the file's decimals read as doubles, so they are written back as the file has them. Every
 // field has a default; nothing is required.
 #pragma once
 
@@ -46,7 +47,7 @@ struct GdtfWheel {
 
 struct GdtfModel {
   Raw name;
-  float length = 0, width = 0, height = 0;
+  double length = 0, width = 0, height = 0;
   Raw primitiveType, file;
 };
 
@@ -96,7 +97,7 @@ struct GeometryNode {
 };
 
 struct GdtfWiringNumbers {
-  std::optional<float> electricalPayLoad, cosPhi;
+  std::optional<double> electricalPayLoad, cosPhi;
 };
 
 // A reference's Break, read as the channel count reads it: numbers, 1 when unreadable.
@@ -122,7 +123,7 @@ struct GdtfConnector {
 
 // "Weight" and "LegHeight" hold one optional value each.
 struct GdtfProperties {
-  std::optional<std::optional<float>> weight, legHeight;
+  std::optional<std::optional<double>> weight, legHeight;
 };
 
 struct GdtfPhysicalDescriptions {

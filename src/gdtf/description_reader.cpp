@@ -114,7 +114,7 @@ class Keys {
 // An attribute a record reads: its local name and where its value goes.
 struct AttrField {
   std::string_view name;
-  std::variant<Raw*, float*, std::optional<float>*> target;
+  std::variant<Raw*, double*, std::optional<double>*> target;
 };
 
 // The bytes each stored part adds to the simplified document besides its texts: its keys,
@@ -217,11 +217,11 @@ class Reader {
                   static_cast<std::uint32_t>(a.raw.size()) | (references ? Raw::kReferences : 0)};
     spend(a.raw.size());
   }
-  void assign(float* target, const xml::Attribute& a) { *target = number(a.raw); }
-  void assign(std::optional<float>* target, const xml::Attribute& a) { *target = number(a.raw); }
+  void assign(double* target, const xml::Attribute& a) { *target = number(a.raw); }
+  void assign(std::optional<double>* target, const xml::Attribute& a) { *target = number(a.raw); }
 
-  static float number(std::string_view raw) {
-    auto parsed = parseFloat32(raw);
+  static double number(std::string_view raw) {
+    auto parsed = parseDecimal(raw);
     if (!parsed) fail(parsed.failure());
     return *parsed;
   }
@@ -555,8 +555,8 @@ class Reader {
     return r;
   }
 
-  std::optional<float> measure(bool empty) {
-    std::optional<float> value;
+  std::optional<double> measure(bool empty) {
+    std::optional<double> value;
     plain(empty, {{"Value", &value}});
     return value;
   }

@@ -70,21 +70,21 @@ std::size_t spaceLength(std::string_view s, bool atEnd) {
 
 }  // namespace
 
-Result<float> parseFloat32(std::string_view raw) {
+Result<double> parseDecimal(std::string_view raw) {
   if (raw.empty()) return Failure{"cannot parse float from empty string"};
   std::string_view s = raw;
   bool negative = s[0] == '-';
   if (s[0] == '+' || s[0] == '-') s.remove_prefix(1);
-  float sign = negative ? -1.0f : 1.0f;
+  const double sign = negative ? -1.0 : 1.0;
   if (equalsIgnoringCase(s, "inf") || equalsIgnoringCase(s, "infinity")) {
-    return sign * std::numeric_limits<float>::infinity();
+    return sign * std::numeric_limits<double>::infinity();
   }
-  if (equalsIgnoringCase(s, "nan")) return std::numeric_limits<float>::quiet_NaN();
+  if (equalsIgnoringCase(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
   if (!isDecimal(s)) return Failure{"invalid float literal"};
-  float value = 0;
+  double value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    value = magnitude(s) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    value = magnitude(s) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (ec != std::errc() || end != s.data() + s.size()) {
     return Failure{"invalid float literal"};
   }

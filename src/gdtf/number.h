@@ -1,5 +1,5 @@
-// Number texts of a description: single-precision attribute values and the
-// unsigned whole numbers of DMX breaks and offsets.
+// Number texts of a description: decimal attribute values and the unsigned whole
+// numbers of DMX breaks and offsets.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,9 @@
 
 namespace kalverin::gdtf {
 
-// A 32-bit float from the value exactly as written, or the failure message.
-Result<float> parseFloat32(std::string_view raw);
+// A double from the value exactly as written, or the failure message; beyond the range of
+// doubles it is infinite or zero.
+Result<double> parseDecimal(std::string_view raw);
 
 // An unsigned 32-bit whole number, white space at both ends allowed; none when it does not fit.
 std::optional<std::uint32_t> parseUnsigned(std::string_view text);

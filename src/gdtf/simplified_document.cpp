@@ -31,8 +31,8 @@ class DocumentWriter {
   }
 
   void text(const json::Key& key, Raw value) { out_.key(key).text(decodedText(d_, value, scratch_)); }
-  void number(const json::Key& key, float value) { out_.key(key).number(static_cast<double>(value)); }
-  void number(const json::Key& key, const std::optional<float>& value) {
+  void number(const json::Key& key, double value) { out_.key(key).number(value); }
+  void number(const json::Key& key, const std::optional<double>& value) {
     if (value) number(key, *value);
     else out_.key(key).null();
   }
@@ -140,7 +140,7 @@ class DocumentWriter {
     out_.endObject();
   }
 
-  void measure(const json::Key& key, const std::optional<std::optional<float>>& m) {
+  void measure(const json::Key& key, const std::optional<std::optional<double>>& m) {
     if (m) number(key, *m);
     else out_.key(key).null();
   }

@@ -30,7 +30,7 @@ WindowGrant mainWindowGrant() {
                       "is_resizable", "is_maximizable", "is_minimizable", "is_closable", "is_visible",
                       "is_enabled", "title", "current_monitor", "primary_monitor", "monitor_from_point",
                       "available_monitors", "cursor_position", "theme", "is_always_on_top",
-                      "internal_toggle_maximize", "close_as_requested"}},
+                      "internal_toggle_maximize", "leave_as_requested"}},
           {"dialog", {"ask", "confirm", "message", "open", "save"}},
           {"fs", {"copy_file", "create", "exists", "fstat", "ftruncate", "lstat", "mkdir", "open", "read",
                   "read_dir", "read_file", "read_text_file", "read_text_file_lines", "read_text_file_lines_next",

@@ -317,11 +317,15 @@ class SceneWriter {
     else note(object, std::string(tag) + " not written: it points to no " + missing);
   }
 
-  // Classes, positions, then what the scene kept there (mapping definitions).
+  // Classes, positions, then what the scene kept there (mapping definitions); an empty element
+  // when there is none of them, as readers of the format expect the element.
   void auxData() {
     const auto inAuxData = [](const KeptXml& element) { return element.name != "Data"; };
     const bool kept = std::any_of(show_.kept.begin(), show_.kept.end(), inAuxData);
-    if (show_.classes.empty() && show_.positions.empty() && !kept) return;
+    if (show_.classes.empty() && show_.positions.empty() && !kept) {
+      line(9, "<AUXData/>");
+      return;
+    }
     line(9, "<AUXData>");
     for (const auto& entry : show_.classes) namedEntry("Class", entry);
     for (const auto& entry : show_.positions) namedEntry("Position", entry);

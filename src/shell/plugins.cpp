@@ -28,13 +28,13 @@ Plugins::Plugins(const AccessList& access, const std::string& identifier,
     : scopes_{ScopeSet(access.fileScope, g_get_home_dir()), ScopeSet(access.localFileScope, g_get_home_dir())},
       opener_(access.openUrls, scopes_.files, exports_),
       router_(GrantChecker(access.grants), &files),
-      closeRequests_(windowFor) {
+      leaveRequests_(windowFor) {
   addDialogOperations(router_, DialogSetup{std::move(windowFor), scopes_, scriptedDialogAnswers(automation)});
   addFsOperations(router_, scopes_.files, exports_);
   addOpenerOperations(router_, opener_);
   addPathOperations(router_);
   addSecretOperations(router_, identifier);
-  addWindowOperations(router_, closeRequests_);
+  addWindowOperations(router_, leaveRequests_);
 }
 
 void Plugins::registerSchemes(WebKitWebContext* context) { registerLocalFileScheme(context, scopes_.localFiles); }
@@ -42,7 +42,13 @@ void Plugins::registerSchemes(WebKitWebContext* context) { registerLocalFileSche
 void Plugins::attach(WebKitWebView* view, WebKitUserContentManager* content, const std::string& label) {
   addScript(content, kDialogStartupScript);
   addScript(content, kOpenerStartupScript);
-  guardNavigation(view, [this, label](const std::string& uri) { openNewWindow(label, uri); });
+  guardNavigation(view, {
+                            .newWindow = [this, label](const std::string& uri) { openNewWindow(label, uri); },
+                            .loadInPlace =
+                                [this, label, view](WebKitPolicyDecision* decision, const std::string& uri) {
+                                  return leaveRequests_.askToLoad(label, view, decision, uri);
+                                },
+                        });
   labels_[view] = label;
 }
 
@@ -56,7 +62,7 @@ std::optional<std::string> Plugins::appPageLabel(WebKitWebView* view) const {
 
 // Only the app's own page may hold its window open.
 void Plugins::askToClose(const std::string& label, WebKitWebView* view) {
-  closeRequests_.ask(label, view && appPageLabel(view) ? view : nullptr);
+  leaveRequests_.askToClose(label, view && appPageLabel(view) ? view : nullptr);
 }
 
 void Plugins::call(const std::string& label, const std::string& op, CallArgs args,

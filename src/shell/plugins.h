@@ -1,6 +1,6 @@
 // The shell's plug-ins with their grants and scopes: dialogs, file access, opener,
-// paths, secrets and the window's close request, the local-file scheme and the
-// start-up scripts.
+// paths, secrets and the requests to leave the page (the window's close, a load of
+// another page), the local-file scheme and the start-up scripts.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/close_request.h"
 #include "shell/exports_folder.h"
 #include "shell/grant.h"
+#include "shell/leave_request.h"
 #include "shell/opener_plugin.h"
 #include "shell/plugin_router.h"
 #include "shell/scope.h"
@@ -30,7 +30,8 @@ class Plugins {
   Plugins& operator=(const Plugins&) = delete;
 
   void registerSchemes(WebKitWebContext* context);
-  // Puts the start-up scripts into the view's pages and keeps it on the app's origin.
+  // Puts the start-up scripts into the view's pages and keeps it on the app's origin; a load of
+  // another page in place of one of the app's goes to that page first.
   void attach(WebKitWebView* view, WebKitUserContentManager* content, const std::string& label);
   // The window label of a view, when the page it shows is one of the app's own.
   std::optional<std::string> appPageLabel(WebKitWebView* view) const;
@@ -48,7 +49,7 @@ class Plugins {
   ExportsFolder exports_;
   Opener opener_;
   PluginRouter router_;
-  CloseRequests closeRequests_;
+  LeaveRequests leaveRequests_;
   std::map<WebKitWebView*, std::string> labels_;
 };
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "bridge/protocol.h"
+#include "shell/context_menu.h"
 #include "shell/dialog_answers.h"
 #include "shell/main_loop.h"
 #include "shell/page_call.h"
@@ -46,6 +47,9 @@ Shell::Shell(int argc, char** argv, const char* windowClass) : automation_(autom
 
 int Shell::run(ShellContext context) {
   context_ = std::move(context);
+  // What GTK titles its dialogs and untitled windows with; the program's name (prgname) stays
+  // the window class.
+  g_set_application_name(context_.identity.productName.c_str());
   // The WebDriver owns the program it starts; every other start is one per user.
   if (!automation_) {
     instance_ = std::make_unique<SingleInstance>(context_.identity.identifier, context_.identity.productName, [this] {
@@ -132,6 +136,7 @@ void Shell::createWindow(const WindowConfig& config) {
                    this);
   plugins_->attach(view, content, config.label);
   reloadWhenThePageDies(view);
+  keepOnlyTextEditingMenu(view);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);

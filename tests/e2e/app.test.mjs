@@ -13,7 +13,7 @@ appTest('the home route renders in window "main"', async (app) => {
 
 // A window manager picks the size it draws from the window's icon list.
 appTest('the window carries its icon in sizes from 16 to 256 pixels', async (app) => {
-  const [window] = await windowsOf(programOf(app), '^kalverin$');
+  const [window] = await windowsOf(programOf(app), '^Kalverin$');
   const icons = await xcommand('xprop', ['-id', window, '-len', '100000000', '_NET_WM_ICON']);
   const sizes = [...icons.matchAll(/Icon \((\d+) x (\d+)\)/g)].map(([, width, height]) => `${width}x${height}`);
   assert.deepEqual(sizes, ['16x16', '24x24', '32x32', '48x48', '64x64', '128x128', '256x256']);
@@ -60,7 +60,7 @@ test('closing the window ends the process with status 0', async () => {
   let window = '';
   for (let i = 0; i < 100 && !window; i++) {
     await sleep(100);
-    window = (await xcommand('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^kalverin$']).catch(() => '')).trim();
+    window = (await xcommand('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^Kalverin$']).catch(() => '')).trim();
   }
   assert.ok(window, 'the window "main" appears');
   const geometry = await xcommand('xdotool', ['getwindowgeometry', window.split('\n')[0]]);

@@ -205,3 +205,57 @@ export async function placeFirstViewOnPage(app) {
   await clickFirstLine(app, 'View 1', '[data-page-id]');
   await app.waitFor(() => document.querySelector('[data-page-id] img[alt="View 1"]')?.naturalWidth === 800, { timeout: 30000 });
 }
+
+// The editor of a new show; with `change`, one change it has not saved.
+export async function openEditorWithChange(app, name, { change = true } = {}) {
+  await prepareDataFolder(app, join(app.home, 'lighting'));
+  const id = await openEditorOfNewShow(app, name);
+  await waitForCanvas(app, name);
+  if (change) {
+    // "]" makes the next layer active: a change of the show.
+    await keys(app, ...press(']'));
+    await app.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
+  }
+  return id;
+}
+
+// What the editor asks before it is left with unsaved changes.
+export const LEAVE_QUESTION = 'Unsaved changes — Save before leaving?';
+
+export const questionShown = (app) => app.waitFor((text) => document.body.innerText.includes(text), { args: [LEAVE_QUESTION] });
+
+// Page function: the page point of the toast's button with that text or label.
+export function toastButton(label) {
+  const region = document.querySelector('[aria-label="Notifications"]');
+  const button = [...(region?.querySelectorAll('button') ?? [])].find(
+    (candidate) => candidate.innerText.trim() === label || candidate.getAttribute('aria-label') === label
+  );
+  if (!button) return null;
+  const rect = button.getBoundingClientRect();
+  return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+}
+
+// Page function: the table rows of the off-screen block the export lays out, kept in
+// window.printedRows as each block is mounted, before it becomes a picture.
+function notePrintedRows() {
+  window.printedRows = [];
+  new MutationObserver(() => {
+    const box = [...document.body.children].find((element) => element.style?.left === '-100000px');
+    const rows = box ? [...box.querySelectorAll('tbody tr')] : [];
+    if (rows.length === 0) return;
+    window.printedRows = rows.map((row) => ({
+      name: row.cells[0].innerText.trim(),
+      cells: [...row.cells].map((cell) => cell.innerText.trim()),
+      indent: parseFloat(getComputedStyle(row.cells[0]).paddingLeft)
+    }));
+  }).observe(document.body, { childList: true, subtree: true });
+  return true;
+}
+
+// Exports the technical file's PDF from its open editor; answers the rows its table blocks printed.
+export async function exportPdfNotingRows(app) {
+  await app.execute(notePrintedRows);
+  await app.execute(() => [...document.querySelectorAll('button')].find((button) => button.innerText.trim() === 'Export PDF').click());
+  await app.waitFor(() => document.body.innerText.includes('PDF exported'), { timeout: 180000 });
+  return app.execute(() => window.printedRows);
+}

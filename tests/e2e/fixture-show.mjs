@@ -14,8 +14,9 @@ export const TYPE_FILE = 'Robe_Lighting@Robin_MMX_Blade@2023-07-25__Beam_revisio
 
 const transform = { position: [0, 0, 0], rotation: [0, 0, 0, 'XYZ'], scale: [1, 1, 1] };
 
-// A show with one coloured layer holding one fixture of the copied fixture type.
-function showDocument(typePath) {
+// A show with one coloured layer holding one fixture of the copied fixture type; `more`
+// adds to the document (table setups, a technical file).
+function showDocument(typePath, more) {
   const stamp = '2026-01-01T00:00:00.000Z';
   const object = (id, parentId, name, type, extra = {}) => ({ id, parentId, name, type, ...transform, userData: {}, ...extra });
   return {
@@ -37,19 +38,20 @@ function showDocument(typePath) {
         transform,
         attachment: { type: 'ground' }
       }
-    ]
+    ],
+    ...more
   };
 }
 
 // Opens a show holding one fixture of the copied fixture type, once it has loaded.
-export async function openFixtureShow(app) {
+export async function openFixtureShow(app, more = {}) {
   const data = join(app.home, 'lighting');
   await prepareDataFolder(app, data);
   const root = join(data, 'KALVERIN_data');
   const typePath = join(root, 'fixture library', 'gdtf-files', TYPE_FILE);
   copyFileSync(join(testDataDir, 'gdtf', TYPE_FILE), typePath);
   const documentPath = join(root, 'shows', 'json', 'fixture_show.json');
-  writeFileSync(documentPath, JSON.stringify(showDocument(typePath), null, 2));
+  writeFileSync(documentPath, JSON.stringify(showDocument(typePath, more), null, 2));
   const record = {
     id: SHOW_ID,
     name: SHOW_NAME,

@@ -98,6 +98,35 @@ appTest('a folder chooser closed without a response answers null', async (app) =
   assert.deepEqual(await app.executeAsync(() => window.folderPick), { value: null });
 });
 
+// Page function: starts a call of the shell and keeps its answer in window.dialogAnswer.
+function startShellCall(kind, name, args) {
+  window.dialogAnswer = window.__kalverinBridge
+    .call(kind, name, JSON.stringify(args), null)
+    .then(({ text }) => ({ value: JSON.parse(text) }), (error) => ({ error: String(error?.message ?? error) }));
+}
+
+// The dialogs that take their title from the program's name, and the call that opens each.
+const NATIVE_DIALOGS = [
+  { what: 'the open dialog', kind: 'plugin', name: 'dialog.open', args: {} },
+  { what: 'the save dialog', kind: 'plugin', name: 'dialog.save', args: {} },
+  { what: 'the folder chooser', kind: 'invoke', name: 'select_directory', args: {} },
+  { what: 'the message box', kind: 'plugin', name: 'dialog.message', args: { message: 'Hello' } }
+];
+
+appTest('the native dialogs are titled with the program\'s name, not its identifier; Escape answers each with nothing', async (app) => {
+  const program = programOf(app);
+  for (const { what, kind, name, args } of NATIVE_DIALOGS) {
+    const before = await windowsOf(program);
+    await app.execute(startShellCall, kind, name, args);
+    const dialog = await eventually(async () => (await windowsOf(program)).find((window) => !before.includes(window)), what);
+    await drawn(dialog);
+    assert.equal((await xcommand('xdotool', ['getwindowname', dialog])).trim(), 'Kalverin', what);
+    await xcommand('xdotool', ['windowfocus', '--sync', dialog]);
+    await xcommand('xdotool', ['key', 'Escape']);
+    assert.deepEqual(await app.executeAsync(() => window.dialogAnswer), { value: null }, what);
+  }
+});
+
 appTest('confirming a stored folder creates the structure, stores it and reloads onto the home page', async (app) => {
   const folder = await setUpDataFolder(app);
   for (const sub of SKELETON) assert.ok(statSync(join(folder, 'KALVERIN_data', sub)).isDirectory(), sub);

@@ -30,7 +30,7 @@ test('a web process that dies is replaced, and the user is told the open show ha
     await xcommand('import', ['-window', 'root', join(buildDir, 'e2e-artifacts', 'web-process-ended.png')]).catch(() => {});
     await xcommand(join(buildDir, 'tests', 'x-close-window'), [notice]);
     await eventually(async () => (await windowsOf(program, '^Unsaved changes lost$')).length === 0, 'the notice to close');
-    assert.equal((await windowsOf(program, '^kalverin$')).length, 1, 'the window stays');
+    assert.equal((await windowsOf(program, '^Kalverin$')).length, 1, 'the window stays');
   } finally {
     process.kill(program, 'SIGTERM');
     await app.quit();

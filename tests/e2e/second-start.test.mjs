@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { prepareDataFolder } from './editor-steps.mjs';
 import { App, buildDir, eventually, makeHome, sleep, startPlain, startSessionBus, stretched, windowsOf, xcommand } from './harness.mjs';
 
-const visibleWindows = (pid) => windowsOf(pid, '^kalverin$');
+const visibleWindows = (pid) => windowsOf(pid, '^Kalverin$');
 
 const closeWindow = (window) => xcommand(join(buildDir, 'tests', 'x-close-window'), [window]);
 
@@ -55,7 +55,7 @@ test('without a session bus a second start says the program runs and ends', asyn
     const second = await startPlain(home, env);
     const [notice] = await eventually(() => visibleWindows(second.child.pid).then((w) => w.length && w), 'the notice');
     await closeWindow(notice);
-    assert.deepEqual(await second.exited, { code: 0, signal: null, output: 'kalverin is already running for this user\n' });
+    assert.deepEqual(await second.exited, { code: 0, signal: null, output: 'Kalverin is already running for this user\n' });
     assert.equal((await visibleWindows(first.child.pid)).length, 1);
   } finally {
     await endPlain(first);

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { openDrawer, openSavedShow } from './editor-steps.mjs';
+import { exportPdfNotingRows, openDrawer, openSavedShow } from './editor-steps.mjs';
 import { waitForSelected } from './fixture-show.mjs';
 import { appTest, artifactsDir, sleep } from './harness.mjs';
 
@@ -62,23 +62,6 @@ function aidColourOf(r, g, b) {
 
 const noAids = () => ({ red: 0, green: 0, blue: 0, orange: 0 });
 
-// Page function: the table rows of the off-screen block the export lays out, kept in
-// window.printedRows as each block is mounted, before it becomes a picture.
-function notePrintedRows() {
-  window.printedRows = [];
-  new MutationObserver(() => {
-    const box = [...document.body.children].find((element) => element.style?.left === '-100000px');
-    const rows = box ? [...box.querySelectorAll('tbody tr')] : [];
-    if (rows.length === 0) return;
-    window.printedRows = rows.map((row) => ({
-      name: row.cells[0].innerText.trim(),
-      cells: [...row.cells].map((cell) => cell.innerText.trim()),
-      indent: parseFloat(getComputedStyle(row.cells[0]).paddingLeft)
-    }));
-  }).observe(document.body, { childList: true, subtree: true });
-  return true;
-}
-
 // Page function: the pixels of each aid colour in the editor's drawn frame.
 function aidPixelsInView(colourOf) {
   const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
@@ -129,11 +112,7 @@ appTest('a PDF printed with an object selected lists every fixture of a group an
   await app.waitFor(() => document.querySelector('[data-page-id] img[alt="Front"]')?.naturalWidth === 800, { timeout: 60000 });
   await sleep(500);
   await app.screenshot('technical-file-groups-page');
-  await app.execute(notePrintedRows);
-  await app.execute(() => [...document.querySelectorAll('button')].find((button) => button.innerText.trim() === 'Export PDF').click());
-  await app.waitFor(() => document.body.innerText.includes('PDF exported'), { timeout: 180000 });
-
-  const rows = await app.execute(() => window.printedRows);
+  const rows = await exportPdfNotingRows(app);
   assert.deepEqual(
     rows.map(({ name }) => name),
     ['Stage (7)', 'Riser', 'Group 1', ...SPOTS]

@@ -4,40 +4,19 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { answerSaveDialog, keys, openEditorOfNewShow, prepareDataFolder, press, waitForCanvas } from './editor-steps.mjs';
+import { LEAVE_QUESTION as QUESTION, answerSaveDialog, openEditorWithChange, questionShown, toastButton } from './editor-steps.mjs';
 import { appTest, eventually, programOf, running, sleep, windowsOf, xcommand } from './harness.mjs';
 import { clickAt, clickOnPage, moveTo, programWindow, requestClose } from './x-input.mjs';
 
-const QUESTION = 'Unsaved changes — Save before leaving?';
 const SHOW = 'Close Test';
 
 const showsFolder = (app) => join(app.home, 'lighting', 'KALVERIN_data', 'shows', 'json');
 
 // The editor of a new show; with `change`, one change it has not saved.
 async function openEditor(app, { change }) {
-  await prepareDataFolder(app, join(app.home, 'lighting'));
-  await openEditorOfNewShow(app, SHOW);
-  await waitForCanvas(app, SHOW);
-  if (change) {
-    // "]" makes the next layer active: a change of the show.
-    await keys(app, ...press(']'));
-    await app.waitFor(() => document.querySelector('[data-testid="unsaved-indicator"]'));
-  }
+  await openEditorWithChange(app, SHOW, { change });
   return { xWindow: await programWindow(app), pid: programOf(app) };
 }
-
-// The page point of the toast's button with that text or label.
-function toastButton(label) {
-  const region = document.querySelector('[aria-label="Notifications"]');
-  const button = [...(region?.querySelectorAll('button') ?? [])].find(
-    (candidate) => candidate.innerText.trim() === label || candidate.getAttribute('aria-label') === label
-  );
-  if (!button) return null;
-  const rect = button.getBoundingClientRect();
-  return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
-}
-
-const questionShown = (app) => app.waitFor((text) => document.body.innerText.includes(text), { args: [QUESTION] });
 const ended = (pid) => eventually(() => !running(pid), 'the program to end', 15000);
 
 appTest('a window close with unsaved changes asks; dismissing keeps the window, Save saves and closes', async (app) => {

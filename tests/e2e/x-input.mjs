@@ -10,7 +10,7 @@ export const RIGHT = 3;
 
 // The X window of the program the driver started.
 export async function programWindow(app) {
-  const [window] = await eventually(() => windowsOf(programOf(app), '^kalverin$').then((found) => found.length && found), 'the window');
+  const [window] = await eventually(() => windowsOf(programOf(app), '^Kalverin$').then((found) => found.length && found), 'the window');
   return window;
 }
 

@@ -26,7 +26,7 @@ TEST(Grant, TheMainWindowCallsExactlyItsGrantedOperations) {
       {"main", "window.title", true},
       {"main", "window.internal_toggle_maximize", true},
       // lets through a close request the page held; it cannot close the window otherwise
-      {"main", "window.close_as_requested", true},
+      {"main", "window.leave_as_requested", true},
       // operations that change the window or reach further are not granted
       {"main", "window.set_title", false},
       {"main", "window.close", false},

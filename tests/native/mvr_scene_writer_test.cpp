@@ -108,11 +108,12 @@ TEST(SceneWriter, WritesDocumentsLineByLine) {
     std::string showJson;
     std::string xml;
   } cases[] = {
-      {"empty show", R"({"name":"s","objects":[]})", head + "<Layers>\n</Layers>\n" + tail},
+      {"empty show, with an empty AUXData", R"({"name":"s","objects":[]})",
+       head + "         <AUXData/>\n<Layers>\n</Layers>\n" + tail},
       {"escapes once more and drops what XML forbids",
        R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-00000000000\u0001a",
            "name":"a&amp;<b>\u0008\t\u000b\ufffe!","matrix":"{1,0,0}{0,1,0}{0,0,1}{0,0,0}"}]})",
-       head + "<Layers>\n      <Layer name=\"a&amp;amp;&lt;b&gt;\t!\" uuid=\"00000000-0000-4000-8000-00000000000a\">\n"
+       head + "         <AUXData/>\n<Layers>\n      <Layer name=\"a&amp;amp;&lt;b&gt;\t!\" uuid=\"00000000-0000-4000-8000-00000000000a\">\n"
               "    <Matrix>{1,0,0}{0,1,0}{0,0,1}{0,0,0}</Matrix>\n      </Layer>\n</Layers>\n" + tail},
       {"classes before positions, directly in AUXData",
        R"({"name":"s","objects":[],"positions":[{"uuid":"00000000-0000-4000-8000-0000000000a1","name":"FOH"}],

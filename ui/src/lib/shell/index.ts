@@ -7,5 +7,5 @@ export * as path from './path';
 export * as dialog from './dialog';
 export * as opener from './opener';
 export * as secret from './secret';
-export * as closeRequest from './close-request';
+export * as leaveRequest from './leave-request';
 export { localFileUrl, LOCAL_FILE_SCHEME } from './local-file';

@@ -97,7 +97,7 @@ export function installShellDouble(options: ShellDoubleOptions = {}): ShellDoubl
         break;
       }
       case 'window':
-        if (name === 'close_as_requested') return null;
+        if (name === 'leave_as_requested') return null;
         break;
       case 'secret': {
         const key = String(args.key);

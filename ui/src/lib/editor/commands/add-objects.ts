@@ -37,7 +37,7 @@ export class DuplicateCommand extends AddObjectsCommand {
 }
 
 export class CreateRulerCommand extends AddObjectsCommand {
-  constructor(ruler: Object3D, layer: Object3D, onDirty: () => void) {
+  constructor(ruler: Object3D, layer: Object3D, onDirty: (changed: Object3D[]) => void) {
     super('Create ruler', [ruler], [layer], onDirty);
   }
 }

@@ -1,4 +1,4 @@
-import type { UndoableCommand } from './undoable-command';
+import type { OnDirty, UndoableCommand } from './undoable-command';
 import { CHANNELS_PER_UNIVERSE } from '../patch/dmx';
 import type { DmxAddress, MVRFixture } from '../scene-model';
 
@@ -17,7 +17,7 @@ class AddressListsCommand implements UndoableCommand {
   constructor(
     readonly label: string,
     private readonly fixtures: MVRFixture[],
-    private readonly onDirty: () => void,
+    private readonly onDirty: OnDirty,
     private readonly rewrite: (addresses: DmxAddress[]) => DmxAddress[]
   ) {
     this.saved = fixtures.map((fixture) => copyAddresses(fixture.addresses));
@@ -25,23 +25,23 @@ class AddressListsCommand implements UndoableCommand {
 
   execute(): void {
     for (const fixture of this.fixtures) fixture.addresses = this.rewrite(copyAddresses(fixture.addresses));
-    this.onDirty();
+    this.onDirty(this.fixtures);
   }
 
   undo(): void {
     this.fixtures.forEach((fixture, i) => (fixture.addresses = copyAddresses(this.saved[i])));
-    this.onDirty();
+    this.onDirty(this.fixtures);
   }
 }
 
 export class SetAddressCommand extends AddressListsCommand {
-  constructor(fixture: MVRFixture, address: DmxAddress, onDirty: () => void) {
+  constructor(fixture: MVRFixture, address: DmxAddress, onDirty: OnDirty) {
     super(`Set address ${address.universe}.${address.address}`, [fixture], onDirty, () => [{ ...address }]);
   }
 }
 
 export class ShiftUniverseCommand extends AddressListsCommand {
-  constructor(fixtures: MVRFixture[], delta: number, onDirty: () => void) {
+  constructor(fixtures: MVRFixture[], delta: number, onDirty: OnDirty) {
     super(`Shift universe by ${signed(delta)} (${fixtures.length} fixtures)`, fixtures, onDirty, (addresses) =>
       addresses.map((record) => ({ ...record, universe: Math.max(1, record.universe + delta) }))
     );
@@ -49,7 +49,7 @@ export class ShiftUniverseCommand extends AddressListsCommand {
 }
 
 export class ShiftChannelCommand extends AddressListsCommand {
-  constructor(fixtures: MVRFixture[], delta: number, onDirty: () => void) {
+  constructor(fixtures: MVRFixture[], delta: number, onDirty: OnDirty) {
     super(`Shift channel by ${signed(delta)} (${fixtures.length} fixtures)`, fixtures, onDirty, (addresses) =>
       addresses.map((record) => ({
         ...record,
@@ -60,7 +60,7 @@ export class ShiftChannelCommand extends AddressListsCommand {
 }
 
 export class RemapUniverseCommand extends AddressListsCommand {
-  constructor(fixtures: MVRFixture[], fromUniverse: number, toUniverse: number, onDirty: () => void) {
+  constructor(fixtures: MVRFixture[], fromUniverse: number, toUniverse: number, onDirty: OnDirty) {
     super(`Remap U${fromUniverse} → U${toUniverse}`, fixtures, onDirty, (addresses) =>
       addresses.map((record) => (record.universe === fromUniverse ? { ...record, universe: toUniverse } : record))
     );
@@ -68,7 +68,7 @@ export class RemapUniverseCommand extends AddressListsCommand {
 }
 
 export class ClearAddressesCommand extends AddressListsCommand {
-  constructor(fixtures: MVRFixture[], onDirty: () => void) {
+  constructor(fixtures: MVRFixture[], onDirty: OnDirty) {
     super(`Clear addresses (${fixtures.length} fixtures)`, fixtures, onDirty, () => []);
   }
 }

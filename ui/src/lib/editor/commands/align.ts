@@ -1,7 +1,7 @@
 import { Vector3, type Box3, type Object3D } from 'three';
 import { heldRigging, restorePlace, setWorldPlace } from '../scene-model/place';
 import type { RiggingRecord } from '../scene-model/records';
-import type { UndoableCommand } from './undoable-command';
+import type { OnDirty, UndoableCommand } from './undoable-command';
 import { worldBox } from './world-box';
 
 export type AlignAxis = 'x' | 'y' | 'z';
@@ -27,7 +27,7 @@ export class AlignCommand implements UndoableCommand {
     private readonly objects: Object3D[],
     private readonly axis: AlignAxis,
     private readonly reference: AlignReference,
-    private readonly onDirty: () => void
+    private readonly onDirty: OnDirty
   ) {
     this.label = `Align ${reference} ${axis.toUpperCase()}`;
     this.places = objects.map((object) => ({ world: object.getWorldPosition(new Vector3()), rigging: heldRigging(object) }));
@@ -40,7 +40,7 @@ export class AlignCommand implements UndoableCommand {
       world[this.axis] += this.target - boxValue(worldBox([object]), this.axis, this.reference);
       setWorldPlace(object, world);
     }
-    this.onDirty();
+    this.onDirty(this.objects);
   }
 
   undo(): void {
@@ -48,6 +48,6 @@ export class AlignCommand implements UndoableCommand {
       const { world, rigging } = this.places[i];
       restorePlace(object, rigging, () => setWorldPlace(object, world));
     });
-    this.onDirty();
+    this.onDirty(this.objects);
   }
 }

@@ -1,13 +1,13 @@
 import type { UndoableCommand } from './undoable-command';
 
 // Several commands as one undo step under one label: they run in order and are taken back in
-// reverse, and the change is reported once. When a part throws, the parts already run are
-// taken back and the error goes on.
+// reverse, each part telling its own change; the history tells them as one. onDirty hears the
+// end of the whole. When a part throws, the parts already run are taken back and the error goes on.
 export class CompoundCommand implements UndoableCommand {
   constructor(
     readonly label: string,
     private readonly parts: readonly UndoableCommand[],
-    private readonly onDirty: () => void
+    private readonly onDirty: () => void = () => {}
   ) {}
 
   execute(): void {

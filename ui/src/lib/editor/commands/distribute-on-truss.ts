@@ -1,5 +1,5 @@
 import type { Matrix4, Object3D } from 'three';
-import type { UndoableCommand } from './undoable-command';
+import type { OnDirty, UndoableCommand } from './undoable-command';
 import { heldRigging, restorePlace, setWorldPlace, type RiggingRecord, type Vector3Tuple } from '../scene-model';
 
 // What the command needs of the rigging manager.
@@ -27,7 +27,7 @@ export class DistributeOnTrussCommand implements UndoableCommand {
     private readonly truss: Object3D,
     targets: Vector3Tuple[],
     private readonly rigging: TrussRigging,
-    private readonly onDirty: () => void
+    private readonly onDirty: OnDirty
   ) {
     this.before = objects.map((object, i) => {
       object.updateWorldMatrix(true, false);
@@ -37,7 +37,7 @@ export class DistributeOnTrussCommand implements UndoableCommand {
 
   execute(): void {
     for (const { object, target } of this.before) this.rigging.attach(object, this.truss, [...target]);
-    this.onDirty();
+    this.onDirty(this.objects());
   }
 
   undo(): void {
@@ -45,6 +45,10 @@ export class DistributeOnTrussCommand implements UndoableCommand {
       this.rigging.detach(object);
       restorePlace(object, rigging, () => setWorldPlace(object, world));
     }
-    this.onDirty();
+    this.onDirty(this.objects());
+  }
+
+  private objects(): Object3D[] {
+    return this.before.map(({ object }) => object);
   }
 }

@@ -1,4 +1,4 @@
-import type { UndoableCommand } from './undoable-command';
+import type { OnDirty, UndoableCommand } from './undoable-command';
 import type { DmxAddress, MVRFixture } from '../scene-model';
 import { copyAddresses } from './address-lists';
 import type { EditableColumn } from './table-column';
@@ -25,6 +25,8 @@ export function numberedIds(n: number): FixtureIds {
   return { fixtureIDNumeric: n, fixtureID: String(n), unitNumber: n };
 }
 
+const fixturesOf = (snapshots: readonly { fixture: MVRFixture }[]) => snapshots.map(({ fixture }) => fixture);
+
 export interface AutoPatchSnapshot {
   fixture: MVRFixture;
   oldAddresses: DmxAddress[];
@@ -37,7 +39,7 @@ export class AutoPatchCommand implements UndoableCommand {
   readonly label: string;
   private readonly snapshots: AutoPatchSnapshot[];
 
-  constructor(snapshots: AutoPatchSnapshot[], private readonly onDirty: () => void) {
+  constructor(snapshots: AutoPatchSnapshot[], private readonly onDirty: OnDirty) {
     this.label = `Auto-patch ${snapshots.length} fixture(s)`;
     this.snapshots = snapshots.map((snapshot) => ({
       ...snapshot,
@@ -51,7 +53,7 @@ export class AutoPatchCommand implements UndoableCommand {
       fixture.addresses = [{ ...newAddress }];
       writeIds(fixture, newIds);
     }
-    this.onDirty();
+    this.onDirty(fixturesOf(this.snapshots));
   }
 
   undo(): void {
@@ -59,7 +61,7 @@ export class AutoPatchCommand implements UndoableCommand {
       fixture.addresses = copyAddresses(oldAddresses);
       writeIds(fixture, oldIds);
     }
-    this.onDirty();
+    this.onDirty(fixturesOf(this.snapshots));
   }
 }
 
@@ -72,18 +74,18 @@ export interface RenumberSnapshot {
 export class RenumberCommand implements UndoableCommand {
   readonly label: string;
 
-  constructor(private readonly snapshots: RenumberSnapshot[], private readonly onDirty: () => void) {
+  constructor(private readonly snapshots: RenumberSnapshot[], private readonly onDirty: OnDirty) {
     this.label = `Renumber ${snapshots.length} fixture(s)`;
   }
 
   execute(): void {
     for (const { fixture, newNumber } of this.snapshots) writeIds(fixture, numberedIds(newNumber));
-    this.onDirty();
+    this.onDirty(fixturesOf(this.snapshots));
   }
 
   undo(): void {
     for (const { fixture, oldIds } of this.snapshots) writeIds(fixture, oldIds);
-    this.onDirty();
+    this.onDirty(fixturesOf(this.snapshots));
   }
 }
 
@@ -97,7 +99,7 @@ export class SetFixtureIdCommand implements UndoableCommand {
     private readonly column: EditableColumn,
     private readonly fixture: MVRFixture,
     private readonly value: unknown,
-    private readonly onDirty: () => void
+    private readonly onDirty: OnDirty
   ) {
     this.oldText = fixture.fixtureID ?? '';
     this.oldNumber = fixture.fixtureIDNumeric;
@@ -105,12 +107,12 @@ export class SetFixtureIdCommand implements UndoableCommand {
 
   execute(): void {
     this.column.set(this.fixture, this.value);
-    this.onDirty();
+    this.onDirty([this.fixture]);
   }
 
   undo(): void {
     this.fixture.fixtureIDNumeric = this.oldNumber;
     this.fixture.fixtureID = this.oldText;
-    this.onDirty();
+    this.onDirty([this.fixture]);
   }
 }

@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import type { UndoableCommand } from './undoable-command';
+import type { OnDirty, UndoableCommand } from './undoable-command';
 import type { TableColumn } from './table-column';
 
 export class SetPropertyCommand implements UndoableCommand {
@@ -10,7 +10,7 @@ export class SetPropertyCommand implements UndoableCommand {
     private readonly target: Object3D,
     private readonly property: string,
     private readonly value: unknown,
-    private readonly onDirty: () => void
+    private readonly onDirty: OnDirty
   ) {
     this.label = `Set ${property}`;
     this.oldValue = this.fields[property];
@@ -22,12 +22,12 @@ export class SetPropertyCommand implements UndoableCommand {
 
   execute(): void {
     this.fields[this.property] = this.value;
-    this.onDirty();
+    this.onDirty([this.target]);
   }
 
   undo(): void {
     this.fields[this.property] = this.oldValue;
-    this.onDirty();
+    this.onDirty([this.target]);
   }
 }
 
@@ -46,7 +46,7 @@ export class BatchEditCommand implements UndoableCommand {
   constructor(
     column: TableColumn,
     private readonly entries: BatchEntry[],
-    private readonly onDirty: () => void
+    private readonly onDirty: OnDirty
   ) {
     if (!column.set) throw new Error(`BatchEditCommand: column "${column.id}" has no setter`);
     this.setter = column.set.bind(column);
@@ -67,12 +67,16 @@ export class BatchEditCommand implements UndoableCommand {
       this.restore(done);
       throw error;
     }
-    this.onDirty();
+    this.onDirty(this.objects());
   }
 
   undo(): void {
     this.restore(this.entries.length);
-    this.onDirty();
+    this.onDirty(this.objects());
+  }
+
+  private objects(): Object3D[] {
+    return this.entries.map((entry) => entry.obj);
   }
 
   // The first count entries get their old values back, last first.

@@ -1,5 +1,5 @@
 import type { Object3D } from 'three';
-import type { UndoableCommand } from './undoable-command';
+import type { OnDirty, UndoableCommand } from './undoable-command';
 import { nameOrType } from './display-name';
 import { ancestorsFrom, nearestInShow } from './former-place';
 
@@ -14,7 +14,7 @@ export class ReparentCommand implements UndoableCommand {
   constructor(
     private readonly object: Object3D,
     newParent: Object3D,
-    private readonly onDirty: () => void,
+    private readonly onDirty: OnDirty,
     private readonly fallbackParent: () => Object3D | null = () => null
   ) {
     this.label = `Move ${nameOrType(object)} to ${nameOrType(newParent)}`;
@@ -24,11 +24,11 @@ export class ReparentCommand implements UndoableCommand {
 
   execute(): void {
     nearestInShow(this.newAncestors, this.fallbackParent).attach(this.object);
-    this.onDirty();
+    this.onDirty([this.object]);
   }
 
   undo(): void {
     nearestInShow(this.oldAncestors, this.fallbackParent).attach(this.object);
-    this.onDirty();
+    this.onDirty([this.object]);
   }
 }

@@ -6,6 +6,7 @@ import { focusPointOptions } from './focus-points';
 import { action, separator, submenu, type ContextMenuItem } from './menu-items';
 import { patchFixturesInRow, patchNextMessage } from './patch-next';
 import { buildSelectSubmenu } from './select-submenu';
+import { showChange } from '../managers/show-change';
 
 export interface ViewportMenuHandlers {
   focusCamera?: () => void;
@@ -31,8 +32,9 @@ export function patchNext(fixtures: MVRFixture[], scene: SceneManager): void {
 }
 
 function setFocus(scene: SceneManager, fixtures: MVRFixture[], uuid: string | undefined): void {
-  for (const fixture of fixtures) fixture.setFocus(uuid);
-  scene.files.markDirty();
+  const changed = fixtures.filter((fixture) => fixture.focus !== uuid);
+  for (const fixture of changed) fixture.setFocus(uuid);
+  if (changed.length > 0) scene.files.markDirty(showChange.stored(changed));
 }
 
 function focusItem(scene: SceneManager, fixtures: MVRFixture[]): ContextMenuItem {
@@ -47,20 +49,14 @@ function trussItems(scene: SceneManager, fixtures: MVRFixture[], handlers: Viewp
   const rigging = scene.riggingManager;
   const items: ContextMenuItem[] = [];
   if (trusses.length > 0) {
-    const attach = (truss: Object3D) => () => {
-      for (const fixture of fixtures) rigging.attach(fixture, truss);
-      scene.files.markDirty();
-    };
+    const attach = (truss: Object3D) => () => scene.gatherChanges(() => fixtures.forEach((fixture) => rigging.attach(fixture, truss)));
     items.push(submenu('Attach to Truss', trusses.map((truss) => action(truss.name, attach(truss)))));
     const picks: ContextMenuItem[] = [];
     if (handlers.onArmDistributePick) picks.push(action('Full Length', handlers.onArmDistributePick));
     if (handlers.onArmDistributeBetweenPick) picks.push(action('Between Two Points', handlers.onArmDistributeBetweenPick));
     if (picks.length > 0) items.push(submenu('Distribute on Truss', picks));
   }
-  const detach = () => {
-    for (const fixture of fixtures) rigging.detach(fixture);
-    scene.files.markDirty();
-  };
+  const detach = () => scene.gatherChanges(() => fixtures.forEach((fixture) => rigging.detach(fixture)));
   items.push(action('Detach from Truss', detach, !fixtures.some((fixture) => fixture.rigging)));
   return items;
 }

@@ -45,7 +45,7 @@ import * as picking from './scene-picking';
 import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from '../show-document/records/scene-settings';
 import type { ShowDocument } from '../show-document/format';
 import { KeptRecords } from '../show-document/records/kept-records';
-import type { ShowChange, ShowChangeListener } from '../managers/show-change';
+import { GatheredChanges, mergeChanges, relabelled, showChange, type ShowChange, type ShowChangeListener } from '../managers/show-change';
 import { UIState } from '../show-document/records/ui-state';
 import { Viewport } from './viewport';
 
@@ -70,8 +70,15 @@ export interface SceneManagerConfig {
 
 const BACKGROUND = 0x1a1a1a;
 
-// The open show: the scene graph itself, owning every editor manager. Operations that
-// change what is saved with the show end by marking it dirty.
+// What a gathering of changes has heard so far, and whether any of them was an edit.
+interface Gathered {
+  changes: GatheredChanges;
+  edit: boolean;
+}
+
+// The open show: the scene graph itself, owning every editor manager. Every edit (a manager's
+// operation, a command the history runs) says once what it changed; the file manager marks
+// the show dirty with that change, and the scene manager draws it and tells the listeners.
 export class SceneManager extends Scene {
   readonly config: SceneManagerConfig;
   readonly settings = new SceneSettings();
@@ -106,6 +113,9 @@ export class SceneManager extends Scene {
   readonly rulerTool: RulerTool;
   readonly rulerService: RulerService;
   private readonly teardown = new Manager();
+  private gathered: Gathered | null = null;
+  // The change of the gizmo's last drag step.
+  private gizmoStep: ShowChange | null = null;
   // The children each drawing walks, found again when a child comes or goes.
   private drawn: Object3D[] | null = null;
 
@@ -118,8 +128,8 @@ export class SceneManager extends Scene {
     const forgetDrawn = () => (this.drawn = null);
     this.addEventListener('childadded', forgetDrawn);
     this.addEventListener('childremoved', forgetDrawn);
-    const markDirty = () => this.files.markDirty();
-    const markEdited = (changed?: readonly Object3D[]) => (changed ? this.markChanged(changed) : markDirty());
+    const edited = (change: ShowChange) => this.edited(change);
+    const markDrawn = (changed: readonly Object3D[]) => this.edited(showChange.drawn(changed));
     this.viewport = this.own(
       new Viewport({
         canvas: config.canvas,
@@ -141,8 +151,8 @@ export class SceneManager extends Scene {
     });
     this.register(() => this.files.reset());
     // Technical-file edits are changes of the show.
-    this.register(onTechnicalFileEdit(markDirty));
-    this.history = new CommandHistory();
+    this.register(onTechnicalFileEdit(() => this.edited(showChange.records())));
+    this.history = new CommandHistory((step) => this.gatherChanges(step));
     this.register(() => this.history.clear());
     this.selection = this.own(
       new SelectionManager({
@@ -157,13 +167,17 @@ export class SceneManager extends Scene {
     this.helpers = this.own(new SceneHelpers({ scene: this }));
     this.partBatches = this.own(new SharedPartBatches(this, () => this.showRoots(), (truss) => this.riggingManager.getRiggedFixtures(truss.uuid)));
     const rigging = (this.riggingManager = this.own(
-      new RiggingManager(this, (detached) => {
-        for (const message of detachedMessages(detached)) config.onNotice?.(message);
-      })
+      new RiggingManager(
+        this,
+        (detached) => {
+          for (const message of detachedMessages(detached)) config.onNotice?.(message);
+        },
+        edited
+      )
     ));
-    this.layerManager = this.own(new LayerManager(this, (layer) => rigging.handleObjectRemoved(layer)));
-    this.classManager = this.own(new ClassManager(this));
-    this.positionManager = this.own(new PositionManager(this));
+    this.layerManager = this.own(new LayerManager(this, (layer) => rigging.handleObjectRemoved(layer), edited));
+    this.classManager = this.own(new ClassManager(this, edited));
+    this.positionManager = this.own(new PositionManager(this, edited));
     this.labelManager = this.own(new LabelManager(this));
     this.cameraManager = this.own(
       new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls, onChange: () => this.viewport.requestRender() })
@@ -195,9 +209,9 @@ export class SceneManager extends Scene {
     this.editorAids.add(() => this.transform.hideAids());
     // Edits of every kind (commands, cards, cells, undo) move the gizmo and the box with the
     // selected objects; the gizmo's own drag steps move them itself.
-    this.register(onChangesPerFrame(this, () => this.transform.followSelection(), { skipMoves: true }));
+    this.register(onChangesPerFrame(this, () => this.transform.followSelection(), { skip: (change) => change === this.gizmoStep }));
     this.groupManager = this.own(
-      new GroupManager({ scene: this, parentOf: this.transform.getTrueParent, childrenOf: this.transform.getDisplayChildren })
+      new GroupManager({ scene: this, parentOf: this.transform.getTrueParent, childrenOf: this.transform.getDisplayChildren, edited })
     );
     this.renderModeManager = this.own(
       new RenderModeManager({
@@ -210,7 +224,7 @@ export class SceneManager extends Scene {
     );
     this.viewManager = this.own(
       new ViewManager({
-        onApplied: (changed) => this.redraw(changed),
+        edited,
         cameraManager: this.cameraManager,
         renderMode: { get: () => this.getRenderMode(), set: (mode) => this.setRenderMode(mode) },
         layers: this.layerManager,
@@ -218,22 +232,22 @@ export class SceneManager extends Scene {
         labels: this.labelManager
       })
     );
-    // Addresses and fixture IDs: no drawn mesh changes, the labels are a frame's.
-    this.patchManager = this.own(new PatchManager(this, this.history, () => this.files.markDirty('redrawn')));
+    this.patchManager = this.own(new PatchManager(this, this.history, edited));
     this.alignManager = this.own(new AlignManager(this, this.history));
     this.cloneManager = this.own(
       new CloneManager({
         scene: this,
         selection: this.selection,
         history: this.history,
-        onDirty: markEdited,
+        onDirty: markDrawn,
+        onMoved: (moved) => this.edited(showChange.moved(moved)),
         transform: this.transform,
         onObjectsAdded: (objects) => this.patchManager.onObjectsAdded(objects),
         rigging,
         onClonesChanged: () => config.onClonesChanged?.()
       })
     );
-    this.tableSetupManager = this.own(new TableSetupManager());
+    this.tableSetupManager = this.own(new TableSetupManager(edited));
     this.marquee = this.own(
       new MarqueeSelection({
         camera: this.viewport.camera,
@@ -258,7 +272,7 @@ export class SceneManager extends Scene {
         settings: this.settings,
         events: this.events,
         viewport: this.viewport,
-        markDirty
+        markDirty: markDrawn
       })
     );
     this.configureEventExclusions();
@@ -299,17 +313,16 @@ export class SceneManager extends Scene {
     return (this.drawn ??= this.children.filter((child) => this.helpers.isHelper(child)));
   }
 
-  // Whatever changes what the show draws asks for a frame, in which the shared-part batches
-  // are found again; nothing is drawn while nothing changes. The camera, the gizmo and the
-  // selection's helpers ask the viewport alone; an edit that knows which objects it changed
-  // asks for their slots alone (`redraw`).
+  // The whole show drawn anew: a new show, another render mode. Nothing else asks for it; an
+  // edit says what it changed (`markChanged`, `files.markDirty(change)`).
   requestRender(): void {
     this.partBatches.refresh();
     this.viewport.requestRender();
   }
 
-  // The objects were added, removed, shown, hidden, recoloured or given another model: a frame
-  // in which only their slots are written again.
+  // The objects were shown, hidden, recoloured or given another model, and the show itself did
+  // not change (colours applied again, a model that arrived): a frame in which only their
+  // slots are written again.
   redraw(objects: Iterable<Object3D>): void {
     this.partBatches.changed(objects);
     this.viewport.requestRender();
@@ -317,8 +330,7 @@ export class SceneManager extends Scene {
 
   // An edit of the show that changed the drawing of these objects alone.
   markChanged(objects: Iterable<Object3D>): void {
-    this.partBatches.changed(objects);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.drawn(objects));
   }
 
   holdFrames(): () => void {
@@ -350,48 +362,45 @@ export class SceneManager extends Scene {
   }
 
   createLayer(name: string, colour?: string): Object3D {
-    return this.dirtying(() => this.layerManager.createLayer(name, colour), 'redrawn');
+    return this.editing(() => this.layerManager.createLayer(name, colour));
   }
 
   setActiveLayer(uuid: string | null): void {
-    this.dirtying(() => this.layerManager.setActiveLayer(uuid), 'redrawn');
+    this.editing(() => this.layerManager.setActiveLayer(uuid));
   }
 
   setLayerVisibility(uuid: string, visible: boolean): void {
-    const layer = this.layerManager.setVisibility(uuid, visible);
-    this.markChanged(layer ? [layer] : []);
+    this.editing(() => this.layerManager.setVisibility(uuid, visible));
   }
 
   // Locking lets go of the selected objects that are now in a locked layer.
   setLayerLocked(uuid: string, locked: boolean): void {
-    this.layerManager.setLocked(uuid, locked);
+    this.editing(() => this.layerManager.setLocked(uuid, locked));
     if (locked) {
       const selected = this.getSelectedObjects();
       const kept = selected.filter((object) => !isInLockedLayer(object, this.transform.getTrueParent));
       if (kept.length !== selected.length) this.selection.selectMultiple(kept);
     }
-    this.files.markDirty('redrawn');
   }
 
   renameLayer(uuid: string, name: string): void {
-    this.dirtying(() => this.layerManager.renameLayer(uuid, name), 'redrawn');
+    this.editing(() => this.layerManager.renameLayer(uuid, name));
   }
 
   setLayerColor(uuid: string, colour: string): void {
-    const layer = this.layerManager.setColor(uuid, colour);
-    if (layer) this.applyColors([layer]);
-    this.files.markDirty('redrawn');
+    this.editing(() => {
+      const layer = this.layerManager.setColor(uuid, colour);
+      if (layer) this.applyColors([layer]);
+    });
   }
 
   // Selected objects of the layer leave the selection first, so that the gizmo lets go of them.
   deleteLayer(uuid: string): void {
     this.releaseSelectionIn(uuid);
-    const layer = this.layerManager.deleteLayer(uuid);
-    if (layer) {
-      this.notifyObjectsRemoved([layer]);
-      this.refreshLabels([layer]);
-    }
-    this.markChanged(layer ? [layer] : []);
+    this.editing(() => {
+      const layer = this.layerManager.deleteLayer(uuid);
+      if (layer) this.notifyObjectsRemoved([layer]);
+    });
   }
 
   private releaseSelectionIn(layerUuid: string): void {
@@ -407,19 +416,19 @@ export class SceneManager extends Scene {
   }
 
   createClass(name: string, colour?: string): Object3D {
-    return this.dirtying(() => this.classManager.createClass(name, colour), 'redrawn');
+    return this.editing(() => this.classManager.createClass(name, colour));
   }
 
   setClassVisibility(uuid: string, visible: boolean): void {
-    this.markChanged(this.classManager.setVisibility(uuid, visible));
+    this.editing(() => this.classManager.setVisibility(uuid, visible));
   }
 
   renameClass(uuid: string, name: string): void {
-    this.dirtying(() => this.classManager.renameClass(uuid, name), 'redrawn');
+    this.editing(() => this.classManager.renameClass(uuid, name));
   }
 
   deleteClass(uuid: string): void {
-    this.markChanged(this.classManager.deleteClass(uuid));
+    this.editing(() => this.classManager.deleteClass(uuid));
   }
 
   get positionsList(): Object3D[] {
@@ -427,19 +436,19 @@ export class SceneManager extends Scene {
   }
 
   createPosition(name: string): Object3D {
-    return this.dirtying(() => this.positionManager.createPosition(name), 'redrawn');
+    return this.editing(() => this.positionManager.createPosition(name));
   }
 
   renamePosition(uuid: string, name: string): void {
-    this.dirtying(() => this.positionManager.renamePosition(uuid, name), 'redrawn');
+    this.editing(() => this.positionManager.renamePosition(uuid, name));
   }
 
   deletePosition(uuid: string): void {
-    this.dirtying(() => this.positionManager.deletePosition(uuid), 'redrawn');
+    this.editing(() => this.positionManager.deletePosition(uuid));
   }
 
   autoCreatePositionsFromTrusses(): AutoCreateResult {
-    return this.dirtying(() => this.positionManager.autoCreateFromTrusses(), 'redrawn');
+    return this.editing(() => this.positionManager.autoCreateFromTrusses());
   }
 
   get groupsList(): Object3D[] {
@@ -448,43 +457,33 @@ export class SceneManager extends Scene {
 
   createGroup(name: string, uuids: string[]): Object3D {
     const objects = this.resolveObjects(uuids);
-    const { group, movedAcrossLayers } = this.groupManager.createGroup(name, objects, this.activeLayer);
+    const { group, movedAcrossLayers } = this.editing(() => this.groupManager.createGroup(name, objects, this.activeLayer));
     if (movedAcrossLayers > 0) this.config.onNotice?.(groupMoveMessage(movedAcrossLayers, group.parent?.name));
-    this.files.markDirty();
     return group;
   }
 
   renameGroup(uuid: string, name: string): void {
-    this.dirtying(() => this.groupManager.renameGroup(uuid, name), 'redrawn');
+    this.editing(() => this.groupManager.renameGroup(uuid, name));
   }
 
   ungroup(uuid: string): Object3D[] {
-    const members = this.groupManager.ungroup(uuid);
+    const members = this.editing(() => this.groupManager.ungroup(uuid));
     if (members.length > 0) this.selection.selectMultiple(members);
-    this.files.markDirty();
     return members;
   }
 
   addToGroup(groupUuid: string, uuids: string[]): Object3D[] {
-    return this.dirtying(() => this.groupManager.addToGroup(groupUuid, this.resolveObjects(uuids)));
+    return this.editing(() => this.groupManager.addToGroup(groupUuid, this.resolveObjects(uuids)));
   }
 
   removeFromGroup(groupUuid: string, uuids: string[]): Object3D[] {
-    return this.dirtying(() => this.groupManager.removeFromGroup(groupUuid, this.resolveObjects(uuids)));
+    return this.editing(() => this.groupManager.removeFromGroup(groupUuid, this.resolveObjects(uuids)));
   }
 
   selectGroup(uuid: string): void {
     const group = this.groupManager.findGroup(uuid);
     const members = group ? this.transform.getDisplayChildren(group) : [];
     if (members.length > 0) this.selection.selectMultiple(members);
-  }
-
-  // An edit of what the show stores that draws nothing ("redrawn"), or that may change
-  // anything drawn.
-  private dirtying<T>(operation: () => T, change: ShowChange = 'edited'): T {
-    const result = operation();
-    this.files.markDirty(change);
-    return result;
   }
 
   getSceneObjectCount(): number {
@@ -573,43 +572,43 @@ export class SceneManager extends Scene {
   setColorSource(source: ColorSource): void {
     this.settings.set('colorSource', source);
     this.applyColors();
-    this.files.markDirty('redrawn');
+    this.edited(mergeChanges(showChange.records(), showChange.drawn(this.showRoots())));
   }
 
   setGridSize(size: number): void {
     this.settings.set('gridSize', size);
     this.helpers.setGridSize(size);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
   }
 
   setGridSpacing(spacing: number): void {
     this.settings.set('gridSpacing', spacing);
     this.helpers.setGridSpacing(spacing);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
     this.settings.setGridAxisVisible(axis, visible);
     this.helpers.setGridAxisVisibility(axis, visible);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
   }
 
   setAmbientLightIntensity(intensity: number): void {
     this.settings.set('ambientLightIntensity', intensity);
     this.helpers.setAmbientLightIntensity(intensity);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
   }
 
   setBackgroundColor(colour: string): void {
     this.settings.set('backgroundColor', colour);
     this.background = new Color(colour);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
   }
 
   // The universes the patch drawer shows.
   setUniverseCount(count: number): void {
     this.settings.set('defaultUniverseCount', count);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
   }
 
   getBackgroundColor(): string {
@@ -656,7 +655,7 @@ export class SceneManager extends Scene {
     const enabled = !this.labelManager.getConfig().enabled;
     this.labelManager.setVisible(enabled);
     this.refreshLabels();
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
     return enabled;
   }
 
@@ -694,15 +693,16 @@ export class SceneManager extends Scene {
     return this.cameraManager.getCameras();
   }
 
+  // The camera manager keeps the presets; their edits are the show's records.
   saveCamera(name: string): CameraPreset {
     const preset = this.cameraManager.saveCamera(name, this.getCameraProjection(), this.getRenderMode());
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
     return preset;
   }
 
   overwriteCamera(id: string): void {
     this.cameraManager.overwriteCamera(id, this.getCameraProjection(), this.getRenderMode());
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
   }
 
   importCameraPresets(presets: CameraPreset[]): CameraPreset[] {
@@ -715,7 +715,7 @@ export class SceneManager extends Scene {
       id: newUuid()
     }));
     this.cameraManager.getCameras().push(...copies);
-    this.files.markDirty('redrawn');
+    this.edited(showChange.records());
     return this.cameraManager.getCameras();
   }
 
@@ -726,38 +726,33 @@ export class SceneManager extends Scene {
   }
 
   saveView(name: string): SavedView {
-    const view = this.viewManager.capture(name);
-    this.files.markDirty('redrawn');
-    return view;
+    return this.editing(() => this.viewManager.capture(name));
   }
 
   overwriteView(id: string): void {
-    this.viewManager.overwrite(id);
-    this.files.markDirty('redrawn');
+    this.editing(() => this.viewManager.overwrite(id));
   }
 
   recallView(id: string): void {
-    this.viewManager.recall(id);
+    this.editing(() => this.viewManager.recall(id));
     this.syncActiveCameraConsumers();
     this.refreshLabels();
-    this.files.markDirty('redrawn');
   }
 
   setViewLabels(id: string, config: LabelConfig): void {
-    this.viewManager.setLabels(id, config);
+    this.editing(() => this.viewManager.setLabels(id, config));
     if (id === this.viewManager.getActiveViewId()) {
       this.labelManager.setConfig(config);
       this.refreshLabels();
     }
-    this.files.markDirty('redrawn');
   }
 
-  // The state the show was left in; restoring it is no change of the show.
+  // The state the show was left in; restoring it is no change of the show, but it is drawn
+  // and told as one.
   recallLastViewState(view: SavedView): void {
-    this.viewManager.recallSnapshot(view);
+    this.gatherChanges(() => this.viewManager.recallSnapshot(view), { edit: false, always: true });
     this.syncActiveCameraConsumers();
     this.refreshLabels();
-    this.notifyChanges('redrawn');
   }
 
   get activeViewId(): string | null {
@@ -800,8 +795,8 @@ export class SceneManager extends Scene {
   handleTransformChange(objects: Object3D[]): void {
     this.riggingManager.syncFromTransformedObjects(objects);
     this.riggingManager.slideAlong(objects);
-    this.partBatches.moved(objects);
-    this.files.markDirty('moved');
+    this.gizmoStep = showChange.moved(objects);
+    this.edited(this.gizmoStep);
     this.config.onTransformChange?.(objects);
   }
 
@@ -846,11 +841,63 @@ export class SceneManager extends Scene {
     return () => this.changeListeners.delete(listener);
   }
 
-  // A move's objects, and an edit's that said which objects it changed, told the batches of
-  // it themselves.
-  notifyChanges(change: ShowChange = 'edited'): void {
-    if (change === 'edited') this.requestRender();
-    else this.viewport.requestRender();
+  // Draws the change and tells every listener of it, once the edit it is part of is done.
+  notifyChanges(change: ShowChange = showChange.records()): void {
+    if (this.gathered) this.gather(change);
+    else this.deliver(change);
+  }
+
+  // Runs an edit made of several steps (a command, a manager operation that calls others),
+  // telling what they changed as one change when it is done; inside another gathering it is
+  // part of that one. With `edit: false` the steps' changes are drawn and told but do not mark
+  // the show dirty (a view put back as it was, a picture taken); with `always`, the run is told
+  // as a change of the show even when no step said it changed anything.
+  gatherChanges<T>(run: () => T, { edit = true, always = false } = {}): T {
+    const outer = this.gathered;
+    const gathered: Gathered = outer ?? { changes: new GatheredChanges(), edit: false };
+    if (always) gathered.edit ||= edit;
+    if (outer) return run();
+    this.gathered = gathered;
+    try {
+      return run();
+    } finally {
+      this.gathered = null;
+      const change = gathered.changes.merged() ?? (always ? showChange.records() : null);
+      if (change && gathered.edit && edit) this.files.markDirty(change);
+      else if (change) this.deliver(change);
+    }
+  }
+
+  // An operation of this surface: what its manager changed, told once; one that changed
+  // nothing (an unknown uuid) still marks the show dirty.
+  private editing<T>(operation: () => T): T {
+    return this.gatherChanges(operation, { always: true });
+  }
+
+  // What the managers say an edit changed.
+  private edited(change: ShowChange): void {
+    if (!this.gathered) {
+      this.files.markDirty(change);
+      return;
+    }
+    this.gathered.edit = true;
+    this.gather(change);
+  }
+
+  private gather(change: ShowChange): void {
+    this.gathered!.changes.add(change);
+  }
+
+  // The drawing takes the change first (slots of moved and redrawn objects, labels whose lines
+  // may read differently), then the listeners.
+  private deliver(change: ShowChange): void {
+    const batches = this.partBatches;
+    if (change.rebuilt) batches.refresh();
+    batches.moved(change.moved);
+    batches.changed(change.drawn);
+    const relabel = relabelled(change);
+    if (relabel.length > 0 && !change.rebuilt) this.refreshLabels(relabel);
+    this.viewport.requestRender();
     for (const listener of [...this.changeListeners]) listener(change);
   }
 

@@ -1,8 +1,15 @@
 import { BoxGeometry, Group, Matrix4, Mesh, MeshStandardMaterial, type InstancedMesh, type Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { RemoveObjectsCommand } from '../commands/remove-objects';
+import { getObjectColumn } from '../columns/columns';
+import { buildViewportContextMenu } from '../context-menu/viewport-menu';
+import type { ContextMenuItem } from '../context-menu/menu-items';
+import { createFixtureDropHandler } from '../fixture-library/fixture-placement';
 import { switchFixtureType } from '../fixture-library/switch-fixture-type';
-import { isEffectivelyHidden, isWithin, MVRFixture, MVRLayer, MVRTruss } from '../scene-model';
+import { isEffectivelyHidden, isWithin, MVRFixture, MVRFocusPoint, MVRLayer, MVRTruss } from '../scene-model';
+import { applyCellCommit, commitCellsThroughHistory } from '../table/cell-commit';
+import { applyObjectUpdate } from '../table/table-scene';
+import { defaultTableSetup } from '../table/table-setup';
 import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
 import { markSharedGeometry } from '$lib/services/model-templates';
 import { installFakeDom } from '../testing/fake-dom';
@@ -25,6 +32,7 @@ function typeModel(width: number): Group {
 }
 const types = [typeModel(0.4), typeModel(0.3)];
 const trussPart = new BoxGeometry(3, 0.3, 0.3);
+const trussMaterial = new MeshStandardMaterial({ color: 0xc0c0c0 });
 
 function fixtureOf(type: number, name: string, x: number): MVRFixture {
   const fixture = new MVRFixture(name);
@@ -50,7 +58,7 @@ function rig() {
     // A truss drawn from its model file, as the arena's are.
     truss.trussSource = 'mvr-geometry';
     truss.rebuildMesh();
-    truss.add(markSharedGeometry(new Mesh(trussPart, material)));
+    truss.add(markSharedGeometry(new Mesh(trussPart, trussMaterial)));
     truss.position.set(i * 4, 3, 0);
     return truss;
   });
@@ -59,7 +67,10 @@ function rig() {
   manager.riggingManager.attach(fixtures[1], trusses[0], [1, -0.5, 0]);
   const mvrClass = manager.createClass('Wash', '#00ff00');
   fixtures[6].setClass(mvrClass.uuid);
-  return { manager, front, back, fixtures, trusses, mvrClass };
+  const told = vi.fn();
+  manager.subscribeToChanges(told);
+  manager.markClean();
+  return { manager, front, back, fixtures, trusses, mvrClass, told };
 }
 
 type Rig = ReturnType<typeof rig>;
@@ -133,13 +144,68 @@ function remove(scene: Rig, objects: Object3D[]): void {
   manager.history.do(new RemoveObjectsCommand(objects, (changed) => manager.markChanged(changed)));
 }
 
+// The show is marked dirty exactly when an edit changed it, and its listeners told once.
+function expectDirty({ manager, told }: Rig, dirty: boolean): void {
+  expect([manager.hasUnsavedChanges(), told.mock.calls.length], 'dirty, and told of it once').toEqual([dirty, dirty ? 1 : 0]);
+}
+
 // An edit, its frame checked (each mesh that left a batch moved that batch's last slot into its
-// own), and then the next step.
+// own), and then the next step, from a clean show.
 function thenAfter(scene: Rig, edit: () => void, slots: number, next: () => void): void {
   edit();
   expect(drawFrame(scene).slots).toBeLessThanOrEqual(slots);
   expectSlotsOfTheShow(scene);
+  scene.manager.markClean();
+  scene.told.mockClear();
   next();
+}
+
+// An edit that changes the show, checked to have marked it.
+const changing = (scene: Rig, edit: () => unknown) => () => {
+  edit();
+  expectDirty(scene, true);
+};
+
+// Edits one after the other, each checked to have marked the show and told it once; the last
+// is left to the case's own check.
+function oneByOne(scene: Rig, ...edits: (() => unknown)[]): void {
+  for (const edit of edits.slice(0, -1)) {
+    changing(scene, edit)();
+    scene.manager.markClean();
+    scene.told.mockClear();
+  }
+  edits.at(-1)!();
+}
+
+// An edit that changed the show, then its undo.
+function andUndo(scene: Rig, edit: () => void, slots: number): void {
+  thenAfter(scene, changing(scene, edit), slots, () => scene.manager.history.undo());
+}
+
+// A table cell committed as the table commits it, through the history.
+function cell(scene: Rig, id: string, object: Object3D, value: unknown): void {
+  applyCellCommit(scene.manager, getObjectColumn(id)!, object, value, true);
+}
+
+// The context menu of the selection, its item at the path of labels clicked.
+function menuItem(scene: Rig, selection: Object3D[], ...path: string[]): void {
+  let items: ContextMenuItem[] = buildViewportContextMenu(selection, scene.manager, {});
+  for (const label of path) {
+    const item = items.find((candidate) => 'label' in candidate && candidate.label === label);
+    if (item?.kind === 'submenu') items = item.children;
+    else if (item?.kind === 'action') item.onClick();
+    else throw new Error(`no menu item ${label}`);
+  }
+}
+
+// A fixture of the first type dropped on the floor, as the fixture library places it.
+function dropFixture(scene: Rig): void {
+  const model = markSharedGeometry(types[0].clone());
+  model.userData.isGDTFFixture = true;
+  model.position.set(2, 0, 3);
+  scene.manager.add(model);
+  const placed = { fixture: { manufacturer: 'Maker', name: 'Spot' }, mode: { name: 'Basic' }, filePath: 'Maker@Spot.gdtf', type: { physical: null } };
+  createFixtureDropHandler(() => scene.manager)(model, placed as never);
 }
 
 function removeAndUndo(scene: Rig, objects: Object3D[]): void {
@@ -156,24 +222,28 @@ async function switchType(scene: Rig): Promise<void> {
 describe('the batches after each edit', () => {
   // Each edit, and the most slots the frame after it may write: those of the objects it
   // changed, twice for objects leaving the batches (the slot each one's batch moved into it).
-  it.each<[string, (scene: Rig) => void | Promise<void>, (scene: Rig) => number]>([
-    ['nothing', () => {}, () => 0],
-    ['a drag step of one fixture', (scene) => dragStep(scene, [scene.fixtures[0]], 0.5), () => 2],
-    ['a drag step of several fixtures of two layers', (scene) => dragStep(scene, [scene.fixtures[2], scene.fixtures[5]], -0.25), () => 4],
-    ['a drag step of a truss, its hung fixture re-placed', (scene) => dragStep(scene, [scene.trusses[0]], 1), () => 3],
-    ['a layer colour', (scene) => scene.manager.setLayerColor(scene.back.uuid, '#ff0000'), (scene) => slotsOf([scene.back])],
-    ['a class colour shown by colouring by class', (scene) => scene.manager.setColorSource('class'), allSlots],
-    ['a hidden layer', (scene) => scene.manager.setLayerVisibility(scene.back.uuid, false), (scene) => 2 * slotsOf([scene.back])],
+  // Each also says whether it changed the show: it is marked dirty, and its listeners told,
+  // exactly then.
+  it.each<[string, (scene: Rig) => void | Promise<void>, (scene: Rig) => number, boolean]>([
+    ['nothing', () => {}, () => 0, false],
+    ['a drag step of one fixture', (scene) => dragStep(scene, [scene.fixtures[0]], 0.5), () => 2, true],
+    ['a drag step of several fixtures of two layers', (scene) => dragStep(scene, [scene.fixtures[2], scene.fixtures[5]], -0.25), () => 4, true],
+    ['a drag step of a truss, its hung fixture re-placed', (scene) => dragStep(scene, [scene.trusses[0]], 1), () => 3, true],
+    ['a layer colour', (scene) => scene.manager.setLayerColor(scene.back.uuid, '#ff0000'), (scene) => slotsOf([scene.back]), true],
+    ['a class colour shown by colouring by class', (scene) => scene.manager.setColorSource('class'), allSlots, true],
+    ['a hidden layer', (scene) => scene.manager.setLayerVisibility(scene.back.uuid, false), (scene) => 2 * slotsOf([scene.back]), true],
     [
       'a hidden layer shown again',
       (scene) => thenAfter(scene, () => scene.manager.setLayerVisibility(scene.back.uuid, false), 2 * slotsOf([scene.back]), () => scene.manager.setLayerVisibility(scene.back.uuid, true)),
-      (scene) => slotsOf([scene.back])
+      (scene) => slotsOf([scene.back]),
+      true
     ],
-    ['a hidden class', (scene) => scene.manager.setClassVisibility(scene.mvrClass.uuid, false), (scene) => 2 * slotsOf([scene.fixtures[6]])],
+    ['a hidden class', (scene) => scene.manager.setClassVisibility(scene.mvrClass.uuid, false), (scene) => 2 * slotsOf([scene.fixtures[6]]), true],
     [
       'a hidden class deleted, its objects shown again',
       (scene) => thenAfter(scene, () => scene.manager.setClassVisibility(scene.mvrClass.uuid, false), 2 * slotsOf([scene.fixtures[6]]), () => scene.manager.deleteClass(scene.mvrClass.uuid)),
-      (scene) => slotsOf([scene.fixtures[6]])
+      (scene) => slotsOf([scene.fixtures[6]]),
+      true
     ],
     [
       'a view recalled',
@@ -182,12 +252,31 @@ describe('the batches after each edit', () => {
         const view = scene.manager.saveView('Front only');
         scene.manager.setLayerVisibility(scene.back.uuid, true);
         drawFrame(scene);
+        scene.manager.markClean();
+        scene.told.mockClear();
         scene.manager.recallView(view.id);
       },
-      (scene) => 2 * slotsOf([scene.back])
+      (scene) => 2 * slotsOf([scene.back]),
+      true
     ],
-    ['a selection click', (scene) => scene.manager.selection.selectObject(scene.fixtures[3]), () => 0],
-    ['a delete and its undo', (scene) => removeAndUndo(scene, [scene.fixtures[0], scene.trusses[1]]), (scene) => slotsOf([scene.fixtures[0], scene.trusses[1]])],
+    [
+      'the last view state put back',
+      (scene) => {
+        const editorView = scene.manager.viewManager.captureSnapshot();
+        scene.manager.setLayerVisibility(scene.back.uuid, false);
+        drawFrame(scene);
+        scene.manager.markClean();
+        scene.told.mockClear();
+        scene.manager.recallLastViewState(editorView);
+        expect([scene.manager.hasUnsavedChanges(), scene.told.mock.calls.length], 'no edit, told once').toEqual([false, 1]);
+        scene.told.mockClear();
+      },
+      (scene) => slotsOf([scene.back]),
+      false
+    ],
+    ['a selection click', (scene) => scene.manager.selection.selectObject(scene.fixtures[3]), () => 0, false],
+    ['a gizmo mode key', (scene) => scene.manager.setTransformMode('rotate'), () => 0, false],
+    ['a delete and its undo', (scene) => removeAndUndo(scene, [scene.fixtures[0], scene.trusses[1]]), (scene) => slotsOf([scene.fixtures[0], scene.trusses[1]]), true],
     [
       'a delete undone and redone',
       (scene) => {
@@ -195,7 +284,8 @@ describe('the batches after each edit', () => {
         removeAndUndo(scene, removed);
         thenAfter(scene, () => {}, slotsOf(removed), () => scene.manager.history.redo());
       },
-      (scene) => 2 * slotsOf([scene.fixtures[4], scene.trusses[2]])
+      (scene) => 2 * slotsOf([scene.fixtures[4], scene.trusses[2]]),
+      true
     ],
     [
       'a duplicate and its undo',
@@ -203,22 +293,112 @@ describe('the batches after each edit', () => {
         scene.manager.selection.selectMultiple([scene.fixtures[2], scene.fixtures[3]]);
         thenAfter(scene, () => scene.manager.cloneManager.duplicate(), slotsOf([scene.fixtures[2], scene.fixtures[3]]), () => scene.manager.history.undo());
       },
-      (scene) => 2 * slotsOf([scene.fixtures[2], scene.fixtures[3]])
+      (scene) => 2 * slotsOf([scene.fixtures[2], scene.fixtures[3]]),
+      true
     ],
-    ['a fixture switched to another type', switchType, (scene) => 3 * slotsOf([scene.fixtures[0]])],
+    [
+      'a linear array and its undo',
+      (scene) => {
+        scene.manager.selection.selectObject(scene.fixtures[5]);
+        andUndo(scene, () => scene.manager.cloneManager.linearArray('x', 3, 0.5), 3 * slotsOf([scene.fixtures[5]]));
+      },
+      (scene) => 2 * 3 * slotsOf([scene.fixtures[5]]),
+      true
+    ],
+    ['a fixture switched to another type', switchType, (scene) => 3 * slotsOf([scene.fixtures[0]]), true],
     [
       'a fixture switched to another type and back',
       async (scene) => {
         await switchType(scene);
         thenAfter(scene, () => {}, 3 * slotsOf([scene.fixtures[0]]), () => scene.manager.history.undo());
       },
-      (scene) => 3 * slotsOf([scene.fixtures[0]])
+      (scene) => 3 * slotsOf([scene.fixtures[0]]),
+      true
     ],
-    ['labels turned on', (scene) => void scene.manager.toggleLabels(), () => 0],
-    ['the grid and the background', (scene) => (scene.manager.setGridSize(40), scene.manager.setBackgroundColor('#223344')), () => 0],
-    ['the wireframe render mode', (scene) => scene.manager.setRenderMode('wireframe'), allSlots],
-    ['the x-ray render mode', (scene) => scene.manager.setRenderMode('xray'), allSlots]
-  ])('%s', async (_case, edit, slots) => {
+    ['labels turned on', (scene) => void scene.manager.toggleLabels(), () => 0, true],
+    ['the grid and the background', (scene) => oneByOne(scene, () => scene.manager.setGridSize(40), () => scene.manager.setBackgroundColor('#223344')), () => 0, true],
+    ['the wireframe render mode', (scene) => scene.manager.setRenderMode('wireframe'), allSlots, false],
+    ['the x-ray render mode', (scene) => scene.manager.setRenderMode('xray'), allSlots, false],
+    // The table's cells, each through the history, and their undo.
+    ['a name cell and its undo: stored only', (scene) => andUndo(scene, () => cell(scene, 'mvrName', scene.fixtures[2], 'Key'), 0), () => 0, true],
+    ['a position cell and its undo', (scene) => andUndo(scene, () => cell(scene, 'positionX', scene.fixtures[2], 9), 2), () => 2, true],
+    ['a position cell of a truss, its hung fixture carried', (scene) => andUndo(scene, () => cell(scene, 'positionY', scene.trusses[0], 5), 3), () => 3, true],
+    ['a layer cell and its undo', (scene) => andUndo(scene, () => cell(scene, 'layer', scene.fixtures[2], scene.back.uuid), 2), () => 2, true],
+    ['a class cell while colouring by class, and its undo', (scene) => {
+      scene.manager.setColorSource('class');
+      thenAfter(scene, () => {}, allSlots(scene), () => andUndo(scene, () => cell(scene, 'class', scene.fixtures[1], scene.mvrClass.uuid), 2));
+    }, () => 2, true],
+    ['an ID# cell of three fixtures and its undo', (scene) => andUndo(scene, () => void commitCellsThroughHistory(scene.manager, getObjectColumn('fixtureID')!, scene.fixtures.slice(0, 3).map((obj, i) => ({ obj, value: 11 + i }))), 0), () => 0, true],
+    ['a patch cell and its undo', (scene) => andUndo(scene, () => cell(scene, 'patch', scene.fixtures[3], { universe: 2, address: 1 }), 0), () => 0, true],
+    ['a cell given the value it holds', (scene) => cell(scene, 'mvrName', scene.fixtures[2], scene.fixtures[2].name), () => 0, false],
+    // A card's saved edit as the Scene table hands it on: a layer's name and colour.
+    ['a layer card saved', (scene) => applyObjectUpdate(scene.manager, { uuid: scene.front.uuid, name: 'Downstage', layerColor: '#0000ff' }), (scene) => slotsOf([scene.front]), true],
+    ['a fixture dropped from the library', dropFixture, () => 2, true],
+    ['an align and its undo', (scene) => {
+      scene.manager.selection.selectMultiple([scene.fixtures[4], scene.fixtures[7]]);
+      andUndo(scene, () => scene.manager.align('y', 'max'), 4);
+    }, () => 4, true],
+    ['a distribution along a truss and its undo', (scene) => {
+      scene.manager.selection.selectMultiple([scene.trusses[1], scene.fixtures[2], scene.fixtures[3]]);
+      andUndo(scene, () => void scene.manager.cloneManager.distributeOnTruss(scene.trusses[1]), 4);
+    }, () => 4, true],
+    ['a group made, renamed and taken apart', (scene) => {
+      const uuids = [scene.fixtures[0].uuid, scene.fixtures[2].uuid];
+      const group = () => scene.manager.groupsList[0];
+      thenAfter(scene, changing(scene, () => scene.manager.createGroup('Pair', uuids)), 4, () =>
+        thenAfter(scene, changing(scene, () => scene.manager.renameGroup(group().uuid, 'Two')), 0, () => scene.manager.ungroup(group().uuid))
+      );
+    }, () => 4, true],
+    ['an object added to a group and taken out', (scene) => {
+      const group = scene.manager.createGroup('One', [scene.fixtures[0].uuid]);
+      const added = [scene.fixtures[2].uuid];
+      thenAfter(scene, () => {}, 2, () =>
+        thenAfter(scene, changing(scene, () => scene.manager.addToGroup(group.uuid, added)), 2, () => scene.manager.removeFromGroup(group.uuid, added))
+      );
+    }, () => 2, true],
+    ['the context menu: fixtures attached to a truss, then detached', (scene) => {
+      const fixtures = [scene.fixtures[4], scene.fixtures[5]];
+      thenAfter(scene, changing(scene, () => menuItem(scene, fixtures, 'Attach to Truss', 'Truss 2')), 4, () => menuItem(scene, fixtures, 'Detach from Truss'));
+    }, () => 0, true],
+    ['the context menu: fixtures given a focus point', (scene) => {
+      // Drawn without its marker, which has no copies to share a batch.
+      const point = new MVRFocusPoint('FP 1');
+      point.clear();
+      scene.front.add(point);
+      scene.manager.markClean();
+      menuItem(scene, [scene.fixtures[0], scene.fixtures[1]], 'Assign to Focus Point', 'FP 1');
+    }, () => 0, true],
+    ['the context menu: the focus point the fixtures have', (scene) => menuItem(scene, [scene.fixtures[0]], 'Assign to Focus Point', '— None —'), () => 0, false],
+    ['layers, classes and positions made, renamed and locked', (scene) => {
+      const { manager } = scene;
+      const made = () => manager.layersList.at(-1)!.uuid;
+      oneByOne(
+        scene,
+        () => manager.createLayer('Extra'),
+        () => manager.renameLayer(made(), 'More'),
+        () => manager.setLayerLocked(scene.back.uuid, true),
+        () => manager.renameClass(scene.mvrClass.uuid, 'Spots'),
+        () => manager.autoCreatePositionsFromTrusses()
+      );
+    }, () => 0, true],
+    ['a table setup saved, renamed and deleted', (scene) => {
+      const { tableSetupManager } = scene.manager;
+      const id = () => tableSetupManager.savedSetups[0].id;
+      oneByOne(
+        scene,
+        () => tableSetupManager.save({ ...defaultTableSetup(), name: 'Mine' }),
+        () => tableSetupManager.rename(id(), 'Ours'),
+        () => tableSetupManager.delete(id())
+      );
+    }, () => 0, true],
+    ['a table setup chosen', (scene) => {
+      const stored = scene.manager.tableSetupManager.save({ ...defaultTableSetup(), name: 'Mine' });
+      scene.manager.markClean();
+      scene.told.mockClear();
+      scene.manager.tableSetupManager.recall(stored.id);
+    }, () => 0, false],
+    ['the show marked dirty without a word', (scene) => scene.manager.files.markDirty(), () => 0, true]
+  ])('%s', async (_case, edit, slots, dirty) => {
     const scene = rig();
     drawFrame(scene);
     await edit(scene);
@@ -226,6 +406,7 @@ describe('the batches after each edit', () => {
     expectSlotsOfTheShow(scene);
     expect(drawCalls).toBe(batches);
     expect(written).toBeLessThanOrEqual(slots(scene));
+    expectDirty(scene, dirty);
     expect(drawFrame(scene).slots, 'a frame with nothing changed after it').toBe(0);
   });
 
@@ -241,5 +422,7 @@ describe('the batches after each edit', () => {
     edit(scene);
     expect(drawFrame(scene).slots).toBe(written);
     expectSlotsOfTheShow(scene);
+    // Only the drag steps here change the show.
+    expectDirty(scene, written > 0);
   });
 });

@@ -6,13 +6,15 @@ import { notifications } from '$lib/services/notifications.svelte';
 import { MVRFixture, getLayerColor, tintObject } from '../scene-model';
 import type { PlacedFixture } from './fixture-drop';
 import { cleanName, fixtureTypeSpec } from './fixture-spec';
+import { showChange, type ShowChange } from '../managers/show-change';
 
 // What placing reads of the scene manager.
 export interface PlacementScene extends Object3D {
   layerManager: { getActiveLayer(): Object3D | null };
   riggingManager: { attach(object: Object3D, truss: Object3D): void };
   patchManager: { onFixtureAdded(object: Object3D): void };
-  files: { markDirty(): void };
+  files: { markDirty(change?: ShowChange): void };
+  gatherChanges<T>(run: () => T): T;
 }
 
 function placeFixture(scene: PlacementScene, model: Object3D, placed: PlacedFixture): MVRFixture {
@@ -46,8 +48,7 @@ export function createFixtureDropHandler(scene: () => PlacementScene | null) {
     const target = scene();
     if (!target) return;
     try {
-      placeFixture(target, model, placed);
-      target.files.markDirty();
+      target.gatherChanges(() => target.files.markDirty(showChange.drawn([placeFixture(target, model, placed)])));
     } catch (error) {
       notifications.error(`Failed to add fixture: ${errorText(error)}`);
     }

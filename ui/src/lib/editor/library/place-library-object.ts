@@ -1,8 +1,9 @@
 import type { Object3D } from 'three';
 import { tintObject } from '../scene-model';
+import { showChange, type ShowChange } from '../managers/show-change';
 
 export interface LibraryPlacement {
-  sceneManager: (Object3D & { files: { markDirty(): void } }) | null | undefined;
+  sceneManager: (Object3D & { files: { markDirty(change?: ShowChange): void } }) | null | undefined;
   activeLayer?: Object3D | null;
   onObjectCreated?: (object: Object3D) => void;
 }
@@ -15,6 +16,6 @@ export function placeLibraryObject(object: Object3D, { sceneManager, activeLayer
   parent.add(object);
   const layerColor = parent.userData.layerColor;
   if (layerColor) tintObject(object, layerColor);
-  sceneManager?.files.markDirty();
+  sceneManager?.files.markDirty(showChange.drawn([object]));
   onObjectCreated?.(object);
 }

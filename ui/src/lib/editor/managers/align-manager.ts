@@ -2,11 +2,12 @@ import type { Object3D } from 'three';
 import { AlignCommand, worldBox, type AlignAxis, type AlignReference } from '../commands';
 import type { CommandHistory } from './command-history';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
 // What the alignment needs of the scene manager.
 export interface AlignScene {
   getSelectedObjects(): Object3D[];
-  files: { markDirty(): void };
+  files: { markDirty(change?: ShowChange): void };
 }
 
 // Lines up the selection on one world axis through one undoable command. Objects without
@@ -22,6 +23,6 @@ export class AlignManager extends Manager {
   align(axis: AlignAxis, reference: AlignReference): void {
     const objects = this.scene.getSelectedObjects().filter((object) => !worldBox([object]).isEmpty());
     if (objects.length < 2) return;
-    this.history.do(new AlignCommand(objects, axis, reference, () => this.scene.files.markDirty()));
+    this.history.do(new AlignCommand(objects, axis, reference, (moved) => this.scene.files.markDirty(showChange.moved(moved))));
   }
 }

@@ -2,12 +2,17 @@ import type { Object3D } from 'three';
 import { paletteColor } from './palette';
 import { MVRClass } from '../scene-model';
 import { Manager } from './manager';
+import { mergeChanges, showChange, type ShowChange } from './show-change';
 
 type Classed = Object3D & { classing?: string };
 
 // The show's classes: the class nodes directly under the scene, referred to by `classing`.
+// Each edit of a class that is there tells `edited` what it changed.
 export class ClassManager extends Manager {
-  constructor(private readonly scene: Object3D) {
+  constructor(
+    private readonly scene: Object3D,
+    private readonly edited: (change: ShowChange) => void = () => {}
+  ) {
     super();
   }
 
@@ -21,12 +26,15 @@ export class ClassManager extends Manager {
     mvrClass.userData.classColor = colour ?? paletteColor(this.getClasses().length);
     mvrClass.userData.classVisible = true;
     this.scene.add(mvrClass);
+    this.edited(showChange.stored([mvrClass]));
     return mvrClass;
   }
 
   renameClass(uuid: string, name: string): void {
     const mvrClass = this.findClass(uuid);
-    if (mvrClass) mvrClass.name = name;
+    if (!mvrClass || mvrClass.name === name) return;
+    mvrClass.name = name;
+    this.edited(showChange.stored([mvrClass]));
   }
 
   // The objects of a hidden class are shown again: no class is left to show them. Answers
@@ -36,12 +44,14 @@ export class ClassManager extends Manager {
     if (!mvrClass) return [];
     const hidden = mvrClass.userData.classVisible === false;
     const shown: Object3D[] = [];
-    for (const object of this.membersOf(uuid)) {
+    const members = this.membersOf(uuid);
+    for (const object of members) {
       object.classing = undefined;
       if (hidden && !object.visible) shown.push(object);
     }
     for (const object of shown) object.visible = true;
     this.scene.remove(mvrClass);
+    this.edited(mergeChanges(showChange.drawn(shown), showChange.stored([mvrClass, ...members])));
     return shown;
   }
 
@@ -50,9 +60,11 @@ export class ClassManager extends Manager {
   setVisibility(uuid: string, visible: boolean): Object3D[] {
     const mvrClass = this.findClass(uuid);
     if (!mvrClass) return [];
+    const wasVisible = mvrClass.userData.classVisible !== false;
     mvrClass.userData.classVisible = visible;
     const changed = this.membersOf(uuid).filter((object) => object.visible !== visible);
     for (const object of changed) object.visible = visible;
+    if (changed.length > 0 || wasVisible !== visible) this.edited(mergeChanges(showChange.drawn(changed), showChange.stored([mvrClass])));
     return changed;
   }
 

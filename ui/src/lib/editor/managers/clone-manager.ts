@@ -52,8 +52,10 @@ export interface CloneManagerOptions {
   scene: Object3D;
   selection: SelectionManager;
   history: CommandHistory;
-  // What was added or taken out again, when an edit knows it.
-  onDirty: (changed?: readonly Object3D[]) => void;
+  // What was added or taken out again.
+  onDirty: (changed: readonly Object3D[]) => void;
+  // What was spread along a truss.
+  onMoved: (moved: readonly Object3D[]) => void;
   transform: Pick<TransformManager, 'getTrueParent'>;
   onObjectsAdded: (objects: readonly Object3D[]) => void;
   rigging: RiggingManager;
@@ -65,7 +67,8 @@ export class CloneManager extends Manager {
   readonly rigging: RiggingManager;
   private readonly selection: SelectionManager;
   private readonly history: CommandHistory;
-  private readonly onDirty: (changed?: readonly Object3D[]) => void;
+  private readonly onDirty: (changed: readonly Object3D[]) => void;
+  private readonly onMoved: (moved: readonly Object3D[]) => void;
   private readonly transform: Pick<TransformManager, 'getTrueParent'>;
   private readonly onObjectsAdded: (objects: readonly Object3D[]) => void;
   private readonly onClonesChanged: () => void;
@@ -77,6 +80,7 @@ export class CloneManager extends Manager {
     this.selection = options.selection;
     this.history = options.history;
     this.onDirty = options.onDirty;
+    this.onMoved = options.onMoved;
     this.transform = options.transform;
     this.onObjectsAdded = options.onObjectsAdded;
     this.onClonesChanged = options.onClonesChanged;
@@ -173,8 +177,7 @@ export class CloneManager extends Manager {
   }
 
   private runDistribution(objects: Object3D[], truss: Object3D, points: Vector3Tuple[]): void {
-    this.history.do(new DistributeOnTrussCommand(objects, truss, points, this.rigging, this.onDirty));
-    this.onDirty();
+    this.history.do(new DistributeOnTrussCommand(objects, truss, points, this.rigging, this.onMoved));
   }
 
   private copy(source: Object3D, offset: Vector3, suffix: string): PlacedCopy {

@@ -2,6 +2,10 @@ import type { UndoableCommand } from '../commands/undoable-command';
 
 const MAX_HISTORY = 100;
 
+// Runs one step of the history (a command done, undone or redone) whole; the scene manager
+// tells the changes the step's commands report as one.
+export type HistoryStep = (step: () => void) => void;
+
 // The undo history of the object tools. A command that runs or records further commands
 // while it executes (a clone re-adding a fixture that is then auto-patched) owns them: they
 // are taken back with it and never touch either stack.
@@ -12,13 +16,15 @@ export class CommandHistory {
   private readonly nestedSteps = new WeakMap<UndoableCommand, UndoableCommand[]>();
   private running: UndoableCommand[] | null = null;
 
+  constructor(private readonly step: HistoryStep = (run) => run()) {}
+
   do(command: UndoableCommand): void {
     if (this.running) {
       command.execute();
       this.running.push(command);
       return;
     }
-    this.run(command);
+    this.step(() => this.run(command));
     this.push(command);
   }
 
@@ -31,7 +37,7 @@ export class CommandHistory {
   undo(): boolean {
     const command = this.undoStack.pop();
     if (!command) return false;
-    this.takeBack(command);
+    this.step(() => this.takeBack(command));
     this.redoStack.push(command);
     return true;
   }
@@ -39,7 +45,7 @@ export class CommandHistory {
   redo(): boolean {
     const command = this.redoStack.pop();
     if (!command) return false;
-    this.run(command);
+    this.step(() => this.run(command));
     this.undoStack.push(command);
     return true;
   }

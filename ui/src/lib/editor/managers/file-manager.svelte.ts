@@ -2,7 +2,7 @@ import { dialog } from '$lib/shell';
 import { FileChangedError, readVersioned, writeVersioned } from '$lib/services/document-file';
 import { getDataLayout } from '$lib/services/data-layout';
 import { getDataDirectory } from '$lib/services/settings';
-import type { ShowChange } from './show-change';
+import { showChange, type ShowChange } from './show-change';
 import { jsonTextPieces } from '$lib/services/json-text-pieces';
 import { markLoadStep } from '$lib/services/load-marks';
 import { noteShowWriting } from '$lib/services/page-recovery';
@@ -160,7 +160,8 @@ export class FileManager extends Manager {
     return this.currentFilePath;
   }
 
-  markDirty(change: ShowChange = 'edited'): void {
+  // Without a change: something the show stores changed, no object drawn differently.
+  markDirty(change: ShowChange = showChange.records()): void {
     this.isDirty = true;
     this.changes += 1;
     if (this.writeNoted) {

@@ -9,12 +9,15 @@ import {
   type ParentOf
 } from '../scene-model';
 import { Manager } from './manager';
+import { mergeChanges, showChange, type ShowChange } from './show-change';
 
 export interface GroupManagerOptions {
   scene: Object3D;
   // Both see through the gizmo's temporary multi-selection group.
   parentOf: ParentOf;
   childrenOf: ChildrenOf;
+  // Hears what each edit of the groups changed.
+  edited?: (change: ShowChange) => void;
 }
 
 export interface CreatedGroup {
@@ -22,17 +25,22 @@ export interface CreatedGroup {
   movedAcrossLayers: number;
 }
 
-// Group objects anywhere in the tree; their members are their display children.
+// Group objects anywhere in the tree; their members are their display children. Members
+// keep their place in the world as they join or leave a group, and the groups they leave
+// empty go: each edit tells of the members drawn under another parent, and of the groups
+// (which draw nothing themselves) made, changed or gone.
 export class GroupManager extends Manager {
   private readonly scene: Object3D;
   private readonly parentOf: ParentOf;
   private readonly childrenOf: ChildrenOf;
+  private readonly edited: (change: ShowChange) => void;
 
-  constructor({ scene, parentOf, childrenOf }: GroupManagerOptions) {
+  constructor({ scene, parentOf, childrenOf, edited = () => {} }: GroupManagerOptions) {
     super();
     this.scene = scene;
     this.parentOf = parentOf;
     this.childrenOf = childrenOf;
+    this.edited = edited;
   }
 
   getGroups(): Object3D[] {
@@ -54,12 +62,15 @@ export class GroupManager extends Manager {
     host.add(group);
     for (const object of members) group.attach(object);
     for (const former of formerGroups) this.dissolveIfEmpty(former);
+    this.edited(regrouped(members, [group, ...formerGroups]));
     return { group, movedAcrossLayers };
   }
 
   renameGroup(uuid: string, name: string): void {
     const group = this.findGroup(uuid);
-    if (group) group.name = name;
+    if (!group || group.name === name) return;
+    group.name = name;
+    this.edited(showChange.stored([group]));
   }
 
   // The members move, in order and in place, to the group's parent; the group goes.
@@ -70,6 +81,7 @@ export class GroupManager extends Manager {
     const target = this.parentOf(group) ?? this.scene;
     for (const member of members) target.attach(member);
     group.removeFromParent();
+    this.edited(regrouped(members, [group]));
     return members;
   }
 
@@ -81,6 +93,7 @@ export class GroupManager extends Manager {
     const formerGroups = this.enclosingGroupsOf(moving, group);
     for (const object of moving) group.attach(object);
     for (const former of formerGroups) this.dissolveIfEmpty(former);
+    if (moving.length > 0) this.edited(regrouped(moving, [group, ...formerGroups]));
     return moving;
   }
 
@@ -91,6 +104,7 @@ export class GroupManager extends Manager {
     const leaving = objects.filter((object) => this.enclosingGroup(object) === group);
     for (const object of leaving) (this.layerOf(object) ?? this.scene).attach(object);
     this.dissolveIfEmpty(group);
+    if (leaving.length > 0) this.edited(regrouped(leaving, [group]));
     return leaving;
   }
 
@@ -128,6 +142,8 @@ export class GroupManager extends Manager {
     return findLayerAncestor(object, this.parentOf);
   }
 }
+
+const regrouped = (members: Object3D[], groups: Object3D[]) => mergeChanges(showChange.drawn(members), showChange.stored(groups));
 
 const withoutLayers = (objects: Object3D[]) => objects.filter((object) => object.type !== 'MVRLayer');
 

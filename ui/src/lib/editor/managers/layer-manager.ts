@@ -1,15 +1,18 @@
 import type { Object3D } from 'three';
 import { isEffectivelyHidden, isInLockedLayer, MVRLayer, rawParent } from '../scene-model';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
-// The show's layers (the layer nodes directly under the scene) and the active layer.
+// The show's layers (the layer nodes directly under the scene) and the active layer. Each
+// edit of a layer that is there tells `edited` what it changed.
 export class LayerManager extends Manager {
   private activeLayerId: string | null = null;
 
   // onRemoving: called with a layer about to leave the scene (the rigging lets go of it).
   constructor(
     private readonly scene: Object3D,
-    private readonly onRemoving: (layer: Object3D) => void = () => {}
+    private readonly onRemoving: (layer: Object3D) => void = () => {},
+    private readonly edited: (change: ShowChange) => void = () => {}
   ) {
     super();
   }
@@ -27,7 +30,9 @@ export class LayerManager extends Manager {
   }
 
   setActiveLayer(uuid: string | null): void {
+    if (uuid === this.activeLayerId) return;
     this.activeLayerId = uuid;
+    this.edited(showChange.records());
   }
 
   // A new last child of the scene; it becomes the active layer when none is active.
@@ -36,31 +41,42 @@ export class LayerManager extends Manager {
     if (colour !== undefined) layer.userData.layerColor = colour;
     this.scene.add(layer);
     if (!this.getActiveLayer()) this.activeLayerId = layer.uuid;
+    this.edited(showChange.drawn([layer]));
     return layer;
   }
 
   // The layer shown or hidden, if there is one.
   setVisibility(uuid: string, visible: boolean): Object3D | null {
     const layer = this.findLayer(uuid);
-    if (layer) layer.visible = visible;
+    if (layer && layer.visible !== visible) {
+      layer.visible = visible;
+      this.edited(showChange.drawn([layer]));
+    }
     return layer;
   }
 
   renameLayer(uuid: string, name: string): void {
     const layer = this.findLayer(uuid);
-    if (layer) layer.name = name;
+    if (!layer || layer.name === name) return;
+    layer.name = name;
+    this.edited(showChange.stored([layer]));
   }
 
   // The layer given the colour, if there is one.
   setColor(uuid: string, colour: string): Object3D | null {
     const layer = this.findLayer(uuid);
-    if (layer) layer.userData.layerColor = colour;
+    if (layer && layer.userData.layerColor !== colour) {
+      layer.userData.layerColor = colour;
+      this.edited(showChange.drawn([layer]));
+    }
     return layer;
   }
 
   setLocked(uuid: string, locked: boolean): void {
     const layer = this.findLayer(uuid);
-    if (layer) layer.userData.locked = locked;
+    if (!layer || this.isLocked(layer) === locked) return;
+    layer.userData.locked = locked;
+    this.edited(showChange.stored([layer]));
   }
 
   isLocked(layer: Object3D): boolean {
@@ -82,6 +98,7 @@ export class LayerManager extends Manager {
     this.onRemoving(layer);
     this.scene.remove(layer);
     if (this.activeLayerId === uuid) this.activeLayerId = this.getLayers()[0]?.uuid ?? null;
+    this.edited(showChange.drawn([layer]));
     return layer;
   }
 

@@ -22,6 +22,7 @@ import { findCollisions, occupancyMap, placementsOf, universeUsage } from '../pa
 import { MVRFixture, type DmxAddress } from '../scene-model';
 import type { CommandHistory } from './command-history';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
 // What the patch needs of the scene manager.
 export interface PatchScene extends Object3D {
@@ -53,7 +54,7 @@ export class PatchManager extends Manager {
   constructor(
     private readonly scene: PatchScene,
     private readonly history: CommandHistory,
-    private readonly markDirty: () => void
+    private readonly markDirty: (change: ShowChange) => void
   ) {
     super();
     this.numbering = new FixtureIdNumbering(scene.settings);
@@ -61,8 +62,9 @@ export class PatchManager extends Manager {
     this.register(this.index.dispose);
   }
 
-  private readonly changed = (): void => {
-    this.markDirty();
+  // Addresses and IDs: stored data of the fixtures, drawn by their labels alone.
+  private readonly changed = (fixtures: Object3D[]): void => {
+    this.markDirty(showChange.stored(fixtures));
     this.invalidate();
   };
 
@@ -120,7 +122,7 @@ export class PatchManager extends Manager {
 
   setAutoPatchOnAdd(on: boolean): void {
     this.scene.settings.set('autoPatchOnAdd', on);
-    this.changed();
+    this.numberingChanged();
   }
 
   // The hook for new objects: while patching on add is on, the unpatched fixtures among them
@@ -226,13 +228,19 @@ export class PatchManager extends Manager {
 
   setIdScheme(scheme: IdScheme): void {
     this.numbering.setScheme(scheme);
-    this.changed();
+    this.numberingChanged();
   }
 
   setTypeNumber(typeKey: string, n: number): TypeNumberResult {
     const result = this.numbering.setTypeNumber(typeKey, n);
-    if (result.ok) this.changed();
+    if (result.ok) this.numberingChanged();
     return result;
+  }
+
+  // The numbering and patching on add are settings of the show.
+  private numberingChanged(): void {
+    this.markDirty(showChange.records());
+    this.invalidate();
   }
 
   // The type's fixtures, lowest ID first (unnumbered first), get the IDs of its block anew.

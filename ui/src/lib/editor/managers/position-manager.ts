@@ -1,6 +1,7 @@
 import type { Object3D } from 'three';
 import { MVRPosition } from '../scene-model';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
 type Positioned = Object3D & { mvrPosition?: string };
 
@@ -10,8 +11,12 @@ export interface AutoCreateResult {
 }
 
 // The show's positions: named hanging points directly under the scene, referred to by `mvrPosition`.
+// Each edit of a position that is there tells `edited` what it changed.
 export class PositionManager extends Manager {
-  constructor(private readonly scene: Object3D) {
+  constructor(
+    private readonly scene: Object3D,
+    private readonly edited: (change: ShowChange) => void = () => {}
+  ) {
     super();
   }
 
@@ -20,6 +25,12 @@ export class PositionManager extends Manager {
   }
 
   createPosition(name: string, uuid?: string): MVRPosition {
+    const position = this.addPosition(name, uuid);
+    this.edited(showChange.stored([position]));
+    return position;
+  }
+
+  private addPosition(name: string, uuid?: string): MVRPosition {
     const position = new MVRPosition(name, uuid);
     this.scene.add(position);
     return position;
@@ -27,7 +38,9 @@ export class PositionManager extends Manager {
 
   renamePosition(uuid: string, name: string): void {
     const position = this.findPosition(uuid);
-    if (position) position.name = name;
+    if (!position || position.name === name) return;
+    position.name = name;
+    this.edited(showChange.stored([position]));
   }
 
   getPositionName(uuid: string): string | undefined {
@@ -37,10 +50,14 @@ export class PositionManager extends Manager {
   deletePosition(uuid: string): void {
     const position = this.findPosition(uuid);
     if (!position) return;
+    const placed: Object3D[] = [];
     this.scene.traverse((node) => {
-      if ((node as Positioned).mvrPosition === uuid) (node as Positioned).mvrPosition = undefined;
+      if ((node as Positioned).mvrPosition !== uuid) return;
+      (node as Positioned).mvrPosition = undefined;
+      placed.push(node);
     });
     this.scene.remove(position);
+    this.edited(showChange.stored([position, ...placed]));
   }
 
   // Every truss with a name is assigned the position of that name, created when missing.
@@ -50,6 +67,7 @@ export class PositionManager extends Manager {
       if (node.type === 'MVRTruss') trusses.push(node as Positioned);
     });
     const byName = new Map(this.getPositions().map((position) => [position.name, position]));
+    const changed: Object3D[] = [];
     let created = 0;
     let assigned = 0;
     for (const truss of trusses) {
@@ -57,13 +75,16 @@ export class PositionManager extends Manager {
       if (!name) continue;
       let position = byName.get(name);
       if (!position) {
-        position = this.createPosition(name);
+        position = this.addPosition(name);
         byName.set(name, position);
+        changed.push(position);
         created += 1;
       }
+      if (truss.mvrPosition !== position.uuid) changed.push(truss);
       truss.mvrPosition = position.uuid;
       assigned += 1;
     }
+    if (changed.length > 0) this.edited(showChange.stored(changed));
     return { created, assigned };
   }
 

@@ -10,6 +10,7 @@ import {
   type Vector3Tuple
 } from '../scene-model';
 import { Manager } from './manager';
+import { mergeChanges, showChange, type ShowChange } from './show-change';
 
 type Rigged = Object3D & { rigging?: RiggingRecord; mvrPosition?: string };
 
@@ -95,10 +96,12 @@ export class RiggingManager extends Manager implements PlaceKeeper {
   private readonly carrying = new Set<Object3D>();
   private detached: Detachment[] = [];
 
-  // `onDetached` hears, once per task, of the objects edits took off their trusses.
+  // `onDetached` hears, once per task, of the objects edits took off their trusses; `edited`
+  // of each object attached or detached.
   constructor(
     private readonly scene: Object3D,
-    private readonly onDetached: (detached: Detachment[]) => void = () => {}
+    private readonly onDetached: (detached: Detachment[]) => void = () => {},
+    private readonly edited: (change: ShowChange) => void = () => {}
   ) {
     super();
     this.register(keepPlacesIn(scene, this));
@@ -115,10 +118,17 @@ export class RiggingManager extends Manager implements PlaceKeeper {
     // The truss in hand is the one its uuid finds; no search of the show for it.
     this.trusses.set(truss.uuid, truss);
     this.rehang(object, { trussUuid: truss.uuid, localPosition: position, localRotation: rotation });
+    this.edited(mergeChanges(showChange.moved([object]), showChange.stored([object])));
   }
 
   // The object stays where it is.
   detach(object: Rigged): void {
+    if (!object.rigging) return;
+    this.unhang(object);
+    this.edited(showChange.stored([object]));
+  }
+
+  private unhang(object: Rigged): void {
     if (!object.rigging) return;
     const uuid = object.rigging.trussUuid;
     const set = this.index.get(uuid);
@@ -188,7 +198,7 @@ export class RiggingManager extends Manager implements PlaceKeeper {
   }
 
   rehang(object: Rigged, record: RiggingRecord): void {
-    this.detach(object);
+    this.unhang(object);
     object.rigging = record;
     this.addToIndex(object);
     this.place(object);
@@ -204,7 +214,7 @@ export class RiggingManager extends Manager implements PlaceKeeper {
     const local = truss.worldToLocal(world.clone());
     const [, y, z] = record.localPosition;
     if (truss.localToWorld(new Vector3(local.x, y, z)).distanceTo(world) > ON_LINE) {
-      this.detach(object);
+      this.unhang(object);
       this.report({ object, truss });
       return;
     }
@@ -225,8 +235,10 @@ export class RiggingManager extends Manager implements PlaceKeeper {
 
   // A removed truss lets go of its objects; attached objects inside the removed subtree are detached.
   handleObjectRemoved(object: Object3D): void {
-    for (const rigged of this.getRiggedFixtures(object.uuid)) this.detach(rigged);
-    object.traverse((node) => this.detach(node as Rigged));
+    const letGo = this.getRiggedFixtures(object.uuid);
+    for (const rigged of letGo) this.unhang(rigged);
+    object.traverse((node) => this.unhang(node as Rigged));
+    if (letGo.length > 0) this.edited(showChange.stored(letGo));
   }
 
   // An attached object stands at its truss's position.

@@ -22,7 +22,7 @@ export interface RulerServiceOptions {
   settings: { getRulerTickSpacing(): number; setRulerTickSpacing(value: number): void };
   events: { suspend(): void; resume(): void };
   viewport: { setControlsEnabled(enabled: boolean, reason: 'ruler'): void };
-  markDirty: () => void;
+  markDirty: (changed: readonly Object3D[]) => void;
 }
 
 const VIEW_OF_PLANE: Record<RulerPlane, StandardView> = { xz: 'top', xy: 'front', yz: 'side' };

@@ -1,10 +1,16 @@
 import { newUuid } from '../scene-model/uuid';
 import { copySetup, type TableSetup } from '../show-document/records/table-setups';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
-// The show's saved table setups, in saving order. It marks nothing; callers do.
+// The show's saved table setups, in saving order; `edited` hears of each save, rename and
+// delete.
 export class TableSetupManager extends Manager {
   private setups: TableSetup[] = [];
+
+  constructor(private readonly edited: (change: ShowChange) => void = () => {}) {
+    super();
+  }
 
   get savedSetups(): readonly TableSetup[] {
     return this.setups;
@@ -14,6 +20,7 @@ export class TableSetupManager extends Manager {
   save(setup: TableSetup): TableSetup {
     const stored = { ...copySetup(setup), id: newUuid() };
     this.setups.push(stored);
+    this.edited(showChange.records());
     return stored;
   }
 
@@ -23,11 +30,15 @@ export class TableSetupManager extends Manager {
 
   rename(id: string, name: string): void {
     const setup = this.recall(id);
-    if (setup) setup.name = name;
+    if (!setup || setup.name === name) return;
+    setup.name = name;
+    this.edited(showChange.records());
   }
 
   delete(id: string): void {
+    if (!this.recall(id)) return;
     this.setups = this.setups.filter((setup) => setup.id !== id);
+    this.edited(showChange.records());
   }
 
   toJSON(): TableSetup[] {

@@ -7,6 +7,7 @@ import { serializeShow } from '../show-document';
 import { commitCellThroughHistory } from '../table/cell-commit';
 import { getObjectColumn } from '../columns/columns';
 import { inputEvent, installFakeDom } from '../testing/fake-dom';
+import { showChange, type ShowChange } from './show-change';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -166,7 +167,7 @@ describe('transform gizmo', () => {
 
   it('each drag step marks the show dirty and reports the selection as moved; attaching and mode changes do not', () => {
     const { manager, spot, lamp, controls, onTransformChange } = show();
-    const changes: string[] = [];
+    const changes: ShowChange[] = [];
     manager.subscribeToChanges((change) => changes.push(change));
     manager.selection.selectMultiple([spot, lamp]);
     manager.setTransformMode('rotate');
@@ -175,7 +176,7 @@ describe('transform gizmo', () => {
     expect(manager.hasUnsavedChanges()).toBe(false);
     spot.position.x = 3;
     controls.dispatchEvent({ type: 'objectChange' });
-    expect([manager.hasUnsavedChanges(), onTransformChange.mock.calls, changes]).toEqual([true, [[[spot]]], ['moved']]);
+    expect([manager.hasUnsavedChanges(), onTransformChange.mock.calls, changes]).toEqual([true, [[[spot]]], [showChange.moved([spot])]]);
   });
 
   it.each([

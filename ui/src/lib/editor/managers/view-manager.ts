@@ -7,10 +7,12 @@ import { newUuid } from '../scene-model';
 import type { LabelManager } from './label-manager';
 import type { LabelConfig } from '../show-document/records/labels';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
 interface ViewSources {
-  // A view was put on the show: the layers and objects it showed or hid.
-  onApplied(changed: Object3D[]): void;
+  // Hears of each edit of the saved views; putting a view on the show is told by the layers
+  // and classes it shows or hides.
+  edited?: (change: ShowChange) => void;
   cameraManager: CameraManager;
   renderMode: { get(): RenderMode; set(mode: RenderMode): void };
   layers: {
@@ -73,6 +75,7 @@ export class ViewManager extends Manager {
     const view = this.buildView(name);
     this.views.push(view);
     this.activeViewId = view.id;
+    this.edited();
     return view;
   }
 
@@ -85,6 +88,7 @@ export class ViewManager extends Manager {
     if (!view) return;
     this.applyView(view);
     this.activeViewId = id;
+    this.edited();
   }
 
   recallSnapshot(view: SavedView): void {
@@ -100,22 +104,19 @@ export class ViewManager extends Manager {
     const { cameraManager, renderMode, layers, classes, labels } = this.sources;
     cameraManager.restoreView(camera.position, camera.target, camera.zoom ?? 1, camera.projection);
     renderMode.set(readRenderMode(camera.renderMode));
-    const changed: Object3D[] = [];
     const liveLayers = layers.getLayers();
     for (const entry of view.layers ?? []) {
       const layer = findEntryNode(liveLayers, entry);
       if (!layer) continue;
-      if (layer.visible !== entry.visible) changed.push(layer);
       layers.setVisibility(layer.uuid, entry.visible);
       layers.setLocked(layer.uuid, entry.locked);
     }
     const liveClasses = classes.getClasses();
     for (const entry of view.classes ?? []) {
       const mvrClass = findEntryNode(liveClasses, entry);
-      if (mvrClass) changed.push(...classes.setVisibility(mvrClass.uuid, entry.classVisible));
+      if (mvrClass) classes.setVisibility(mvrClass.uuid, entry.classVisible);
     }
     if (view.labels) labels.setConfig(structuredClone(view.labels));
-    this.sources.onApplied(changed);
   }
 
   overwrite(id: string): void {
@@ -124,38 +125,49 @@ export class ViewManager extends Manager {
     const old = this.views[index];
     this.views[index] = { ...this.buildView(old.name), id: old.id, createdAt: old.createdAt };
     this.activeViewId = id;
+    this.edited();
   }
 
   applyCamera(id: string, preset: CameraPreset): void {
     const view = this.find(id);
     if (!view) return;
     view.camera = { ...structuredClone(preset), id: view.camera.id, name: view.camera.name };
+    this.edited();
   }
 
   setLayerVisibility(id: string, layerUuid: string, visible: boolean): void {
     const entry = this.find(id)?.layers.find((layer) => layer.uuid === layerUuid);
-    if (entry) entry.visible = visible;
+    if (!entry || entry.visible === visible) return;
+    entry.visible = visible;
+    this.edited();
   }
 
   setClassVisibility(id: string, classUuid: string, visible: boolean): void {
     const entry = this.find(id)?.classes.find((mvrClass) => mvrClass.uuid === classUuid);
-    if (entry) entry.classVisible = visible;
+    if (!entry || entry.classVisible === visible) return;
+    entry.classVisible = visible;
+    this.edited();
   }
 
   setLabels(id: string, config: LabelConfig): void {
     const view = this.find(id);
-    if (view) view.labels = structuredClone(config);
+    if (!view) return;
+    view.labels = structuredClone(config);
+    this.edited();
   }
 
   rename(id: string, name: string): void {
     const view = this.find(id);
-    if (view) view.name = name;
+    if (!view || view.name === name) return;
+    view.name = name;
+    this.edited();
   }
 
   delete(id: string): void {
     if (!this.find(id)) return;
     this.views = this.views.filter((view) => view.id !== id);
     if (this.activeViewId === id) this.activeViewId = null;
+    this.edited();
   }
 
   getAll(): SavedView[] {
@@ -177,6 +189,10 @@ export class ViewManager extends Manager {
 
   loadAll(views: SavedView[]): void {
     this.views = views.map((view) => ({ ...view }));
+  }
+
+  private edited(): void {
+    this.sources.edited?.(showChange.records());
   }
 
   private find(id: string): SavedView | undefined {

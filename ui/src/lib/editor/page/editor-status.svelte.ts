@@ -1,6 +1,6 @@
 // The editor's live figures, refreshed when the show or the camera changes, never by polling.
 import type { SceneManager } from '../core';
-import type { ShowChange } from '../managers/show-change';
+import { onlyMoved, type ShowChange } from '../managers/show-change';
 
 const oneDecimal = (value: number) => value.toFixed(1);
 
@@ -16,7 +16,7 @@ export class EditorStatus {
   attach(sceneManager: SceneManager): () => void {
     // Moving objects adds or removes none.
     const showChanged = (change: ShowChange) => {
-      if (change === 'moved') return;
+      if (onlyMoved(change)) return;
       this.objectCount = sceneManager.getSceneObjectCount();
     };
     const cameraMoved = () => (this.cameraPosition = formatCameraPosition(sceneManager.getCameraPosition()));

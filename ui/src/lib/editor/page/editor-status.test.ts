@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core';
 import { MVRFixture } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
+import { showChange } from '../managers/show-change';
 import { EditorStatus, formatCameraPosition } from './editor-status.svelte';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -34,7 +35,7 @@ describe('editor status', () => {
     expect(status.objectCount).toBe(2);
 
     const count = vi.spyOn(sceneManager, 'getSceneObjectCount');
-    sceneManager.files.markDirty('moved');
+    sceneManager.files.markDirty(showChange.moved([layer]));
     expect(count).not.toHaveBeenCalled();
   });
 

@@ -88,7 +88,7 @@ function pageOn(world: World, record: ShowRecord, options: { loadError?: string;
       return answers.shift() ?? null;
     },
     loadPage: (url) => void loaded.push(url),
-    closeWindow: () => void loaded.push('window closed')
+    letThrough: () => void loaded.push('let through')
   };
   const change = () => sceneManager.files.markDirty();
   return {
@@ -355,22 +355,30 @@ describe('auto-save', () => {
 });
 
 describe('leaving the editor', () => {
-  // Exit leaves for the show list; the window's close request closes the window, or, when
-  // held (true), asks first and closes it later.
+  // Exit leaves for the show list; a request the shell holds (the window's close, a load of
+  // another page) and a move to another page of the app go ahead at once, or, when held (true),
+  // ask first and go ahead later.
   const ways = [
     ['Exit', (flows: ReturnType<typeof createSaveFlows>) => void flows.handleExit(), '/shows', ['Save', 'Leave anyway']],
     [
-      'the window close',
-      (flows: ReturnType<typeof createSaveFlows>) => flows.handleCloseRequest(),
-      'window closed',
+      "a request the shell holds",
+      (flows: ReturnType<typeof createSaveFlows>) => flows.handleLeaveRequest(),
+      'let through',
+      ['Save', 'Leave anyway', 'Cancel']
+    ],
+    [
+      'a move to another page of the app',
+      (flows: ReturnType<typeof createSaveFlows>, loaded: string[]) => flows.askBeforeLeaving(() => void loaded.push('/gdtf-browser')),
+      '/gdtf-browser',
       ['Save', 'Leave anyway', 'Cancel']
     ]
   ] as const;
 
-  it('leaves by Exit at once without changes; a window close is not held', () => {
+  it('leaves by Exit at once without changes; neither a request the shell holds nor a move to another page is held', () => {
     const { flows, loaded } = editor();
     flows.handleExit();
-    expect(flows.handleCloseRequest()).toBe(false);
+    expect(flows.handleLeaveRequest()).toBe(false);
+    expect(flows.askBeforeLeaving(() => void loaded.push('/gdtf-browser'))).toBe(false);
     expect(loaded).toEqual(['/shows']);
     expect(notifications.toasts).toEqual([]);
   });
@@ -385,7 +393,7 @@ describe('leaving the editor', () => {
     const { world, flows, loaded, change } = editor();
     world.dialogAnswers = [...answers];
     change();
-    const held = start(flows);
+    const held = start(flows, loaded);
     expect(held).not.toBe(false);
     const toast = lastToast();
     expect(toast.message).toBe('Unsaved changes — Save before leaving?');
@@ -395,21 +403,22 @@ describe('leaving the editor', () => {
     expect(loaded).toEqual(expected);
   });
 
-  it('a window close asks one question that stands until answered; Cancel keeps the window, a later close asks again', () => {
+  it('a request the shell holds asks one question that stands until answered, a move to another page too; Cancel stays, a later request asks again', () => {
     vi.useFakeTimers();
     try {
       const { flows, loaded, change } = editor();
       change();
-      expect(flows.handleCloseRequest()).toBe(true);
+      expect(flows.handleLeaveRequest()).toBe(true);
       notifications.success('Show saved');
       vi.advanceTimersByTime(30000);
-      expect(flows.handleCloseRequest()).toBe(true);
+      expect(flows.handleLeaveRequest()).toBe(true);
+      expect(flows.askBeforeLeaving(() => void loaded.push('/gdtf-browser'))).toBe(true);
       const asked = notifications.toasts.filter((toast) => toast.message === 'Unsaved changes — Save before leaving?');
       expect(asked).toHaveLength(1);
       notifications.dismiss(asked[0].id);
       toastButtons(asked[0]).find((button) => button.label === 'Cancel')!.fn();
       expect(loaded).toEqual([]);
-      expect(flows.handleCloseRequest()).toBe(true);
+      expect(flows.handleLeaveRequest()).toBe(true);
       expect(lastToast().message).toBe('Unsaved changes — Save before leaving?');
       expect(lastToast().id).not.toBe(asked[0].id);
     } finally {

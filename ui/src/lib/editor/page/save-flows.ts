@@ -1,5 +1,5 @@
-// Saving the open show, saving a copy of it, the auto-save tick, and leaving the editor or
-// closing its window.
+// Saving the open show, saving a copy of it, the auto-save tick, and leaving the editor: by
+// Exit, by closing its window or by a load of another page.
 import { errorText } from '$lib/services/errors';
 import { notifications } from '$lib/services/notifications.svelte';
 import { addShow, changeShow, copyShowRecord, type ShowRecord } from '$lib/services/show-index';
@@ -22,8 +22,10 @@ export interface EditorPageState {
   isSaveAsModalOpen(): boolean;
   // Asks what to do about the show's file, changed on disk since it was loaded or last written.
   askAboutChangedFile(fileName: string): Promise<ChangedFileChoice | null>;
+  // Loads another page in place of the editor, which has asked what it had to ask.
   loadPage(url: string): void;
-  closeWindow(): void;
+  // Goes ahead with the window's close or the other page's load that the editor held.
+  letThrough(): void;
 }
 
 // The file manager's failures, in the words of the step that met them.
@@ -170,21 +172,25 @@ export function createSaveFlows(page: EditorPageState) {
     else leave();
   }
 
-  // The window's close request: held (true) while the user is asked, else it goes ahead. The
-  // question stands until it is answered; a close asked again meanwhile keeps that one question.
-  function handleCloseRequest(): boolean {
+  // Before the editor is left another way than by Exit: false when nothing would be lost; else
+  // true while the user is asked, and `leave` goes ahead once the answer allows it. The question
+  // stands until it is answered; a request meanwhile keeps that one question.
+  function askBeforeLeaving(leave: () => void): boolean {
     if (!unsaved()) return false;
     const asking = notifications.toasts.some((toast) => toast.persistent && toast.message === LEAVE_QUESTION);
     if (!asking) {
       notifications.info(LEAVE_QUESTION, {
         persistent: true,
-        actions: [...leaveAnswers(page.closeWindow), { label: 'Cancel', fn: () => {} }]
+        actions: [...leaveAnswers(leave), { label: 'Cancel', fn: () => {} }]
       });
     }
     return true;
   }
 
-  return { handleSave, openSaveAs, confirmSaveAs, addVariantToIndex, autoSaveTick, handleExit, handleCloseRequest };
+  // The window's close, or a load of another page, that the shell holds while the editor asks.
+  const handleLeaveRequest = () => askBeforeLeaving(page.letThrough);
+
+  return { handleSave, openSaveAs, confirmSaveAs, addVariantToIndex, autoSaveTick, handleExit, askBeforeLeaving, handleLeaveRequest };
 }
 
 export type SaveFlows = ReturnType<typeof createSaveFlows>;

@@ -37,10 +37,7 @@ export async function deleteSelection(sceneManager: SceneManager): Promise<void>
   sceneManager.history.do(
     new RemoveObjectsCommand(
       objects,
-      (changed) => {
-        sceneManager.markChanged(changed);
-        sceneManager.refreshLabels(changed);
-      },
+      (changed) => sceneManager.markChanged(changed),
       (removed) => sceneManager.notifyObjectsRemoved(removed),
       () => sceneManager.layerManager.getActiveLayer()
     )

@@ -20,6 +20,7 @@ import { restoreGroups } from './restore-groups';
 import { linkParents, restoreObjectRecords, type ProgressCallback } from './restore-objects';
 import { applyShowSettings } from './show-settings';
 import { resetTrussRigSummary } from './truss-rig-summary';
+import { showChange } from '../managers/show-change';
 
 const plural = (n: number, one: string, many: string) => (n > 1 ? many : one);
 
@@ -174,19 +175,24 @@ async function buildShow(sceneManager: SceneManager, document: ShowDocument, onP
   notices.push(...unshownNotices(restored.kept.length + fixtureTypes.unshown, moved.length));
   applySceneColors(sceneManager);
   markLoadStep('colours');
-  restorePositions(sceneManager, document.positions);
-  sceneManager.riggingManager.rebuildIndex();
-  markLoadStep('rigging');
-  if (document.activeLayerUuid) sceneManager.layerManager.setActiveLayer(document.activeLayerUuid);
-
-  if (document.groups?.length) {
-    const fallback = sceneManager.layerManager.getActiveLayer() ?? sceneManager;
-    const { overlappingObjects: n } = restoreGroups(document.groups, restored.idMap, fallback);
-    if (n > 0) notices.push({ kind: 'info', text: `${n} ${plural(n, 'object was', 'objects were')} in more than one group — each kept its first group` });
-  }
-  restoreEditorState(sceneManager, document, notices);
+  // A load is no edit: the show is drawn and told as built anew, once, and left clean.
+  sceneManager.gatherChanges(
+    () => {
+      restorePositions(sceneManager, document.positions);
+      sceneManager.riggingManager.rebuildIndex();
+      markLoadStep('rigging');
+      if (document.activeLayerUuid) sceneManager.layerManager.setActiveLayer(document.activeLayerUuid);
+      if (document.groups?.length) {
+        const fallback = sceneManager.layerManager.getActiveLayer() ?? sceneManager;
+        const { overlappingObjects: n } = restoreGroups(document.groups, restored.idMap, fallback);
+        if (n > 0) notices.push({ kind: 'info', text: `${n} ${plural(n, 'object was', 'objects were')} in more than one group — each kept its first group` });
+      }
+      restoreEditorState(sceneManager, document, notices);
+      sceneManager.notifyChanges(showChange.rebuilt());
+    },
+    { edit: false }
+  );
   sceneManager.markClean();
-  sceneManager.requestRender();
   markLoadStep('loaded');
   void modelLoadsSettled().then(() => markLoadStep('models loaded'));
   return { view: document.lastViewState ?? legacyCameraView(document.camera), notices };

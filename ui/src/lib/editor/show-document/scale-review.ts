@@ -7,7 +7,8 @@ import { isImportRecord, type ImportRecord } from '$lib/services/geometry-record
 import { resolveImportScale, SOURCE_UNITS, UNIT_FACTORS, type SourceUnit } from '$lib/services/unit-scale';
 import { reanalyseTrussRails } from './restore-truss';
 
-export type OnApplied = () => void;
+// Hears the objects whose models were rescaled.
+export type OnApplied = (changed: Object3D[]) => void;
 
 const importWrapperOf = (object: Object3D) => object.children.find((child) => child.userData.isImportWrapper);
 
@@ -27,7 +28,7 @@ function applyToItem(item: ScaleReviewItem, change: (record: ImportRecord) => vo
   }
   scaleReviewItems.update((items) => items.filter((present) => present !== item));
   if (changed.length === 0) return false;
-  onApplied?.();
+  onApplied?.(changed);
   return true;
 }
 
@@ -61,8 +62,8 @@ export const acceptRenderedScale = (item: ScaleReviewItem, onApplied?: OnApplied
   applyToItem(item, pinCurrentScale, onApplied);
 
 export function applySourceUnitToAll(unit: SourceUnit, onApplied?: OnApplied): boolean {
-  let changed = false;
-  for (const item of get(scaleReviewItems)) changed = applySourceUnit(item, unit) || changed;
-  if (changed) onApplied?.();
-  return changed;
+  const changed: Object3D[] = [];
+  for (const item of get(scaleReviewItems)) applySourceUnit(item, unit, (objects) => changed.push(...objects));
+  if (changed.length > 0) onApplied?.(changed);
+  return changed.length > 0;
 }

@@ -1,12 +1,14 @@
 import type { Object3D } from 'three';
 import { BatchEditCommand, CompoundCommand, ReparentCommand, SetFixtureIdCommand, SetPropertyCommand, type BatchEntry } from '../commands';
 import type { EditableColumn } from '../commands/table-column';
-import type { UndoableCommand } from '../commands/undoable-command';
+import type { OnDirty, UndoableCommand } from '../commands/undoable-command';
 import type { SceneManager } from '../core/scene-manager';
 import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
 import { errorText } from '$lib/services/errors';
 import { isColumnEditable, type ObjectColumn, type PatchValue } from '../columns/columns';
+import { showChange, type ShowChange } from '../managers/show-change';
+import { placementColumnIds } from './placement-columns';
 
 type Fields = Record<string, unknown>;
 
@@ -33,6 +35,16 @@ function writes(column: ObjectColumn, object: Object3D, value: unknown): column 
   return writtenEntries(column, [{ obj: object, value }]).length > 0;
 }
 
+// Columns whose value is drawn: a colour, a truss's model, the layer or class that colour it.
+const drawnColumnIds: ReadonlySet<string> = new Set(['color', 'trussLength', 'layer', 'class']);
+
+// What writing the column's value into the objects changed: their place, their drawing, or
+// only what they store (names, IDs, patch, references).
+export function columnChange(columnId: string, objects: Iterable<Object3D>): ShowChange {
+  if (placementColumnIds.has(columnId)) return showChange.moved(objects);
+  return drawnColumnIds.has(columnId) ? showChange.drawn(objects) : showChange.stored(objects);
+}
+
 // Writes straight into the object; answers whether the value changed.
 export function commitCellDirect(column: ObjectColumn, object: Object3D, value: unknown, onChange?: () => void): boolean {
   if (!writes(column, object, value)) return false;
@@ -51,24 +63,20 @@ export function commitCellThroughHistory(sceneManager: SceneManager, column: Obj
 export function commitCellsThroughHistory(sceneManager: SceneManager, column: ObjectColumn, entries: readonly BatchEntry[]): boolean {
   const changed = writtenEntries(column, entries);
   if (changed.length === 0) return false;
-  // The edit and its undo and redo bring the labels and colours of the edited objects up to date.
-  const objects = changed.map(({ obj }) => obj);
-  const onChange = () => {
-    if (column.id === 'class') recolourByClass(sceneManager);
-    sceneManager.files.markDirty();
-    sceneManager.refreshLabels(objects);
+  // The edit and its undo and redo tell what they changed of the edited objects.
+  const onChange: OnDirty = (objects) => {
+    if (column.id === 'class') recolourByClass(sceneManager, objects);
+    sceneManager.files.markDirty(columnChange(column.id, objects));
   };
   sceneManager.history.do(cellsCommand(column as ObjectColumn & EditableColumn, changed, onChange));
   return true;
 }
 
 // IDs are taken back exactly (text and number), so ID# edits are ID commands under one label.
-function cellsCommand(column: ObjectColumn & EditableColumn, entries: BatchEntry[], markDirty: () => void): UndoableCommand {
-  if (column.id !== 'fixtureID') return new BatchEditCommand(column, entries, markDirty);
-  const idCommand = ({ obj, value }: BatchEntry, onDirty: () => void) => new SetFixtureIdCommand(column, obj as MVRFixture, value, onDirty);
-  if (entries.length === 1) return idCommand(entries[0], markDirty);
-  const parts = entries.map((entry) => idCommand(entry, () => {}));
-  return new CompoundCommand(`Batch set ${column.label} (${entries.length})`, parts, markDirty);
+function cellsCommand(column: ObjectColumn & EditableColumn, entries: BatchEntry[], onDirty: OnDirty): UndoableCommand {
+  if (column.id !== 'fixtureID') return new BatchEditCommand(column, entries, onDirty);
+  const parts = entries.map(({ obj, value }) => new SetFixtureIdCommand(column, obj as MVRFixture, value, onDirty));
+  return parts.length === 1 ? parts[0] : new CompoundCommand(`Batch set ${column.label} (${entries.length})`, parts);
 }
 
 export function checkPatchConflict(sceneManager: SceneManager, fixture: Object3D, universe: number, address: number): string | null {
@@ -78,8 +86,8 @@ export function checkPatchConflict(sceneManager: SceneManager, fixture: Object3D
 }
 
 // Colours follow the classes while the scene is coloured by class.
-function recolourByClass(sceneManager: SceneManager): void {
-  if (sceneManager.getColorSource() === 'class') sceneManager.applyColors();
+function recolourByClass(sceneManager: SceneManager, objects: Object3D[]): void {
+  if (sceneManager.getColorSource() === 'class') sceneManager.applyColors(objects);
 }
 
 // The layer a cell names: undefined when none was chosen; null, after a toast, when it is gone.
@@ -90,12 +98,13 @@ export function chosenLayer(sceneManager: SceneManager, uuid: unknown): Object3D
   return layer ?? null;
 }
 
-const layerRecolour = (sceneManager: SceneManager) => () => {
-  sceneManager.applyColors();
-  sceneManager.files.markDirty();
+// The moved objects coloured as their new layer says.
+const layerRecolour = (sceneManager: SceneManager): OnDirty => (objects) => {
+  sceneManager.applyColors(objects);
+  sceneManager.files.markDirty(showChange.drawn(objects));
 };
 
-const moveToLayer = (sceneManager: SceneManager, object: Object3D, layer: Object3D, onDirty: () => void) =>
+const moveToLayer = (sceneManager: SceneManager, object: Object3D, layer: Object3D, onDirty: OnDirty) =>
   new ReparentCommand(object, layer, onDirty, () => sceneManager.layerManager.getActiveLayer());
 
 // Moves the objects not yet directly under the layer as one undo step, labelled as every bulk
@@ -103,8 +112,9 @@ const moveToLayer = (sceneManager: SceneManager, object: Object3D, layer: Object
 export function commitLayerMovesThroughHistory(sceneManager: SceneManager, column: ObjectColumn, objects: readonly Object3D[], layer: Object3D): boolean {
   const moved = objects.filter((object) => sceneManager.transform.getTrueParent(object) !== layer);
   if (moved.length === 0) return false;
-  const parts = moved.map((object) => moveToLayer(sceneManager, object, layer, () => {}));
-  sceneManager.history.do(new CompoundCommand(`Batch set ${column.label} (${moved.length})`, parts, layerRecolour(sceneManager)));
+  const recolour = layerRecolour(sceneManager);
+  const parts = moved.map((object) => moveToLayer(sceneManager, object, layer, recolour));
+  sceneManager.history.do(new CompoundCommand(`Batch set ${column.label} (${moved.length})`, parts));
   return true;
 }
 
@@ -122,15 +132,15 @@ export function applyCellCommit(
     if (column.id !== 'layer') commitCellDirect(column, object, value);
     return true;
   }
-  const markDirty = () => sceneManager.files.markDirty();
+  const markDirty = () => sceneManager.files.markDirty(columnChange(column.id, [object]));
   const fields = object as unknown as Fields;
   switch (column.id) {
     case 'layer':
       return commitLayer(sceneManager, object, value, useHistory);
     case 'class': {
       const recolour = () => {
+        recolourByClass(sceneManager, [object]);
         markDirty();
-        recolourByClass(sceneManager);
       };
       const next = emptyToAbsent(value);
       if (next === fields.classing) return true;
@@ -174,7 +184,7 @@ function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknow
   } else {
     layer.attach(object);
     delete object.userData.pendingLayerUuid;
-    recolour();
+    recolour([object]);
   }
   return true;
 }

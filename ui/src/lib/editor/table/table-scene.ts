@@ -11,16 +11,17 @@ export function sceneTopLevel(sceneManager: SceneManager): Object3D[] {
   });
 }
 
-// A table's report of an edit: a new name, or a layer's new colour through the Layers drawer's
-// operation, which colours every object as the colour mode and its own colours say.
+// A table's report of an edit: a new name, or a layer's new colour, which colours every object
+// under it as the colour mode and its own colours say; one edit of that object.
 export function applyObjectUpdate(sceneManager: SceneManager, update: ObjectUpdate): void {
   const object = sceneManager.getObjectByProperty('uuid', update.uuid);
   if (!object) return;
+  const recoloured = object.type === 'MVRLayer' && Boolean(update.layerColor);
   if (update.name) object.name = update.name;
-  if (object.type === 'MVRLayer' && update.layerColor) {
-    // Set here too for a nested layer, which the layer manager does not list.
+  if (recoloured) {
+    // A nested layer too, which the layer manager does not list.
     object.userData.layerColor = update.layerColor;
-    sceneManager.setLayerColor(object.uuid, update.layerColor);
+    sceneManager.applyColors([object]);
   }
-  sceneManager.refreshLabels([object]);
+  if (update.name || recoloured) sceneManager.markChanged([object]);
 }

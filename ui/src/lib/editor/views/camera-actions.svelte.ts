@@ -1,4 +1,5 @@
 import type { SceneManager } from '../core';
+import { showChange } from '../managers/show-change';
 import type { Projection, RenderMode } from '../show-document/records/cameras';
 import { readRenderMode } from '../render-modes/render-modes';
 
@@ -78,13 +79,13 @@ export function createCameraActionsState(options: CameraActionsOptions) {
       if (newName === null) return;
       changePresets((scene) => {
         scene.cameraManager.renameCamera(id, newName);
-        scene.files.markDirty('redrawn');
+        scene.files.markDirty(showChange.records());
       });
     },
     deleteCameraPreset(id: string): void {
       changePresets((scene) => {
         scene.cameraManager.deleteCamera(id);
-        scene.files.markDirty('redrawn');
+        scene.files.markDirty(showChange.records());
       });
     },
     toggleViewLock(scene: SceneManager | null): void {

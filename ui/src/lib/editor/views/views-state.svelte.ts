@@ -63,16 +63,10 @@ export function createViewsState(getScene: () => SceneManager | null) {
     rename(id: string, name: string): void {
       const newName = trimmed(name);
       if (newName === null) return;
-      change((scene) => {
-        scene.viewManager.rename(id, newName);
-        scene.files.markDirty('redrawn');
-      });
+      change((scene) => scene.viewManager.rename(id, newName));
     },
     remove(id: string): void {
-      change((scene) => {
-        scene.viewManager.delete(id);
-        scene.files.markDirty('redrawn');
-      });
+      change((scene) => scene.viewManager.delete(id));
     },
     overwrite(id: string): void {
       change((scene) => scene.overwriteView(id));
@@ -82,20 +76,13 @@ export function createViewsState(getScene: () => SceneManager | null) {
         const preset = scene.camerasList.find((camera) => camera.id === presetId);
         if (!preset) return;
         scene.viewManager.applyCamera(viewId, preset);
-        scene.files.markDirty('redrawn');
       });
     },
     toggleLayer(viewId: string, layerUuid: string, visible: boolean): void {
-      change((scene) => {
-        scene.viewManager.setLayerVisibility(viewId, layerUuid, visible);
-        scene.files.markDirty('redrawn');
-      });
+      change((scene) => scene.viewManager.setLayerVisibility(viewId, layerUuid, visible));
     },
     toggleClass(viewId: string, classUuid: string, visible: boolean): void {
-      change((scene) => {
-        scene.viewManager.setClassVisibility(viewId, classUuid, visible);
-        scene.files.markDirty('redrawn');
-      });
+      change((scene) => scene.viewManager.setClassVisibility(viewId, classUuid, visible));
     },
     setLabels(viewId: string, setup: LabelConfig): void {
       change((scene) => scene.setViewLabels(viewId, setup));

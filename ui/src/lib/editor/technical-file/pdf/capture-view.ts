@@ -84,7 +84,8 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
   try {
     renderer.setPixelRatio(1);
     renderer.setSize(W, H, false);
-    viewManager.recall(view.id);
+    // The view is put on the show for the picture alone: no edit of the show.
+    sceneManager.gatherChanges(() => viewManager.recall(view.id), { edit: false });
     camera = cameraManager.getActiveCamera();
     if (camera instanceof OrthographicCamera) cameraManager.updateOrthographicAspect(aspect);
     else {
@@ -106,7 +107,7 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
       camera.aspect = perspectiveAspect;
       camera.updateProjectionMatrix();
     }
-    viewManager.applyView(editorView);
+    sceneManager.gatherChanges(() => viewManager.applyView(editorView), { edit: false });
     viewManager.setActiveViewId(activeViewId);
     sceneManager.refreshLabels();
     const effect = renderModeManager.getActiveEffect();
@@ -115,6 +116,6 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
       effect.setCamera(cameraManager.getActiveCamera());
     }
     // The capture drew over the editor's own frame.
-    sceneManager.requestRender();
+    sceneManager.viewport.requestRender();
   }
 }
