@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import type { Object3D } from 'three';
 import { describe, expect, it, vi } from 'vitest';
 import { SCENE_MANAGER_CONTEXT } from '../core/context';
+import type { ShowChange } from '../managers/show-change';
 import { MVRSupport, MVRTruss } from '../scene-model';
 import { domShow } from '../testing/dom-scene';
 import { fixtureOf } from '../testing/fixtures';
@@ -11,14 +12,18 @@ import { registerPropertyCards } from './register-property-cards';
 
 registerPropertyCards();
 
-// The properties dialog of one object of a one-layer show, as the editor page opens it.
+// The properties dialog of one object of a one-layer show, as the editor page opens it: the
+// dialog is made with the page, before the show has loaded.
 function openCard(object: Object3D) {
   const { sceneManager } = domShow(object);
   const onSave = vi.fn();
-  render(ObjectPropertiesModal, {
-    props: { open: true, object, onSave, onClose: () => {} },
-    context: new Map([[SCENE_MANAGER_CONTEXT, { get: () => sceneManager }]])
+  let loaded: typeof sceneManager | null = null;
+  const view = render(ObjectPropertiesModal, {
+    props: { open: false, object, onSave, onClose: () => {} },
+    context: new Map([[SCENE_MANAGER_CONTEXT, { get: () => loaded }]])
   });
+  loaded = sceneManager;
+  view.rerender({ open: true, object, onSave, onClose: () => {} });
   return { sceneManager, onSave, user: userEvent.setup() };
 }
 
@@ -64,6 +69,21 @@ describe('property cards', () => {
     await user.click(screen.getByRole('button', { name: 'Save Changes' }));
     expect(snapshot(fixture, sceneManager.history)).toEqual({ ...before, position: [1.23456, 2.5, -2.5] });
     expect(refreshLabels).toHaveBeenCalledWith([fixture]);
+  });
+
+  it('a name typed on the card is one edit of its object: the show is unsaved and the change names it', async () => {
+    const fixture = fixtureOf(8, { name: 'Spot 1', at: [1, 9] });
+    const { sceneManager, user } = openCard(fixture);
+    const changes: ShowChange[] = [];
+    sceneManager.subscribeToChanges((change) => changes.push(change));
+    const name = await screen.findByPlaceholderText('Object name');
+    await user.clear(name);
+    await user.type(name, 'Key Spot');
+    await user.click(screen.getByRole('button', { name: 'Save Changes' }));
+    expect(fixture.name).toBe('Key Spot');
+    expect(sceneManager.files.getCurrentFile().isDirty).toBe(true);
+    expect(changes).toHaveLength(1);
+    expect([...changes[0].drawn]).toEqual([fixture]);
   });
 
   it('a changed address is set through the patch manager as one undo step', async () => {

@@ -22,5 +22,12 @@ export function useSceneManager(): SceneManager {
 
 // The current scene manager, or null outside the show editor.
 export function findSceneManager(): SceneManager | null {
-  return getContext<SceneManagerRef | undefined>(KEY)?.get() ?? null;
+  return sceneManagerFinder()();
+}
+
+// Answers the scene manager current when it is called: for a component made before the show
+// has loaded, which acts on the show made after it.
+export function sceneManagerFinder(): () => SceneManager | null {
+  const ref = getContext<SceneManagerRef | undefined>(KEY);
+  return () => ref?.get() ?? null;
 }
