@@ -96,8 +96,14 @@ try {
     return withBytes(JSON.parse(line).ok);
   });
 
+  // The renderer's own script without WebGL: the world matrices it updates and the tree it walks.
+  const walkAsTheRendererDoes = (scene) => {
+    if (scene.matrixWorldAutoUpdate) scene.updateMatrixWorld();
+    scene.traverseVisible(() => {});
+  };
   const newScene = () => {
     const dom = installFakeDom();
+    dom.renderer.render = walkAsTheRendererDoes;
     return new SceneManager({ canvas: dom.canvas, renderer: dom.renderer });
   };
 
@@ -133,13 +139,9 @@ try {
     return { ...steps, ...editing(sceneManager) };
   }
 
-  // One frame's own work without WebGL: world matrices, then what the scene does before and
-  // after it is drawn.
+  // One frame's own work without WebGL: the viewport's drawing of the active camera.
   function drawFrame(sceneManager) {
-    const camera = sceneManager.cameraManager.getActiveCamera();
-    sceneManager.updateMatrixWorld();
-    sceneManager.onBeforeRender(null, sceneManager, camera);
-    sceneManager.onAfterRender();
+    sceneManager.viewport.draw(sceneManager.cameraManager.getActiveCamera());
   }
 
   // A gizmo drag of the selection: each step moves the gizmo's object and draws a frame; the

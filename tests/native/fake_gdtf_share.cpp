@@ -135,6 +135,11 @@ void FakeGdtfShare::waitForRequests(std::size_t count) const {
   changed_.wait(lock, [&] { return requests_.size() >= count; });
 }
 
+void FakeGdtfShare::waitForStalls(int count) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stalled_ >= count; });
+}
+
 void FakeGdtfShare::releaseStalls() {
   {
     std::lock_guard lock(mutex_);
@@ -187,6 +192,7 @@ void FakeGdtfShare::serve(int fd) {
 void FakeGdtfShare::holdStall(int fd) {
   std::unique_lock lock(mutex_);
   ++stalled_;
+  changed_.notify_all();
   while (!released_ && !stopping_ && !peerClosed(fd)) changed_.wait_for(lock, std::chrono::milliseconds(20));
   --stalled_;
 }

@@ -63,6 +63,8 @@ class FakeGdtfShare {
   std::string baseUrl() const;
   std::vector<FakeRequest> requests() const;
   void waitForRequests(std::size_t count) const;
+  // Returns once this many replies are held in their stall.
+  void waitForStalls(int count) const;
   // Lets every stalled reply, now and later, end at its cut.
   void releaseStalls();
 

@@ -479,7 +479,7 @@ TEST_F(GdtfOnline, AStalledExchangeMakesTheOthersWaitTheirTurn) {
   const auto target = (dir_ / "queued.gdtf").string();
   Answer downloaded = Answer::null(), listed = Answer::null();
   std::thread downloading([&] { downloaded = download(5, target); });
-  share_->waitForRequests(1);
+  share_->waitForStalls(1);
   std::thread listing([&] { listed = call("gdtf_get_list"); });
 
   EXPECT_EQ(shown(testConnection("alice", "secret")), R"({"result":true})");

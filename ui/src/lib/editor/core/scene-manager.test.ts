@@ -1,4 +1,4 @@
-import { BoxGeometry, Color, Mesh, MeshStandardMaterial } from 'three';
+import { BoxGeometry, Color, Mesh, MeshStandardMaterial, type InstancedMesh, type Object3D, type Scene } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MVRClass, MVRFixture, MVRLayer, MVRTruss, requestRedraw } from '../scene-model';
 import { installFakeDom, type FakeDom } from '../testing/fake-dom';
@@ -171,6 +171,34 @@ describe('scene manager', () => {
       [true, manager.camera],
       [true, manager.cameraManager.orthographicCamera]
     ]);
+  });
+
+  it('a frame walks the helpers alone, the show drawn by its batches and stand-ins; a camera move computes and writes nothing of the show', () => {
+    const { dom, manager } = sceneManager();
+    const layer = new MVRLayer('Rig');
+    const [geometry, material] = [new BoxGeometry(), new MeshStandardMaterial()];
+    const fixtures = ['Spot 1', 'Spot 2', 'Wash'].map((name, i) => {
+      const fixture = new MVRFixture(name);
+      fixture.add(new Mesh(i < 2 ? geometry : new BoxGeometry(), material));
+      fixture.position.x = i;
+      return fixture;
+    });
+    layer.add(...fixtures);
+    manager.add(layer);
+    const walked: Object3D[][] = [];
+    dom.renderer.render.mockImplementation((scene: Scene) => walked.push([...scene.children]));
+    settle(dom);
+    const helpers = manager.children.filter((child) => manager.helpers.isHelper(child));
+    expect([walked.at(-1), manager.children.includes(layer), helpers.includes(layer)]).toEqual([helpers, true, false]);
+    const [batch] = manager.partBatches.root.children as InstancedMesh[];
+    const [standIn] = manager.partBatches.standIns.root.children as Mesh[];
+    expect([batch.count, standIn.geometry, standIn.matrixWorld.elements[12]]).toEqual([2, (fixtures[2].children[0] as Mesh).geometry, 2]);
+    // Moved without a word: no frame finds it.
+    fixtures[0].position.x = 5;
+    manager.camera.position.set(4, 3, 2);
+    manager.viewport.controls.dispatchEvent({ type: 'change' });
+    expect(settle(dom)).toBeGreaterThan(0);
+    expect([manager.partBatches.slotsWritten, fixtures[0].matrixWorld.elements[12], batch.instanceMatrix.array[12]]).toEqual([0, 0, 0]);
   });
 
   it('recolours the scene when the colour source changes', () => {

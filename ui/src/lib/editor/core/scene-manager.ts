@@ -1,4 +1,4 @@
-import { Color, Scene, type Intersection, type Object3D, type Vector2, type Vector3, type WebGLRenderer } from 'three';
+import { Color, Scene, type Camera, type Intersection, type Object3D, type Vector2, type Vector3, type WebGLRenderer } from 'three';
 import { AlignManager } from '../managers/align-manager';
 import { ClassManager } from '../managers/class-manager';
 import { CloneManager } from '../managers/clone-manager';
@@ -116,6 +116,8 @@ export class SceneManager extends Scene {
   private gathered: Gathered | null = null;
   // The change of the gizmo's last drag step.
   private gizmoStep: ShowChange | null = null;
+  // The children each drawing walks, found again when a child comes or goes.
+  private drawn: Object3D[] | null = null;
 
   // The managers are made in the order they use each other, each registering its teardown
   // as it is made; dispose() runs them, the last made first.
@@ -123,6 +125,9 @@ export class SceneManager extends Scene {
     super();
     this.background = new Color(BACKGROUND);
     this.config = config;
+    const forgetDrawn = () => (this.drawn = null);
+    this.addEventListener('childadded', forgetDrawn);
+    this.addEventListener('childremoved', forgetDrawn);
     const edited = (change: ShowChange) => this.edited(change);
     const markDrawn = (changed: readonly Object3D[]) => this.edited(showChange.drawn(changed));
     this.viewport = this.own(
@@ -131,6 +136,8 @@ export class SceneManager extends Scene {
         scene: this,
         getActiveCamera: () => this.cameraManager.getActiveCamera(),
         onBeforeRender: () => this.cameraManager.update(),
+        onBeforeDraw: (camera) => this.prepareDrawing(camera),
+        drawnChildren: () => this.drawnChildren(),
         onAspectChange: (aspect) => this.cameraManager.updateOrthographicAspect(aspect),
         getPostEffect: () => this.renderModeManager.getActiveEffect(),
         renderer: config.renderer
@@ -158,14 +165,7 @@ export class SceneManager extends Scene {
       })
     );
     this.helpers = this.own(new SceneHelpers({ scene: this }));
-    this.partBatches = this.own(new SharedPartBatches(this, () => this.showRoots()));
-    // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches
-    // and the labels, placed for its camera.
-    this.onBeforeRender = (_renderer, _scene, camera) => {
-      this.partBatches.prepare(camera);
-      this.labelManager.orientLabels(camera);
-    };
-    this.onAfterRender = () => this.partBatches.restore();
+    this.partBatches = this.own(new SharedPartBatches(this, () => this.showRoots(), (truss) => this.riggingManager.getRiggedFixtures(truss.uuid)));
     const rigging = (this.riggingManager = this.own(
       new RiggingManager(
         this,
@@ -297,6 +297,20 @@ export class SceneManager extends Scene {
 
   get renderer(): WebGLRenderer {
     return this.viewport.renderer;
+  }
+
+  // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches and
+  // labels made current for its camera: the world matrices, slots, stand-ins and labels of what
+  // moved or changed since the last drawing.
+  private prepareDrawing(camera: Camera): void {
+    const { all, under } = this.partBatches.prepare(camera);
+    this.labelManager.follow(all, under);
+  }
+
+  // A drawing walks the helpers alone (grids, lights, gizmo, box, labels, and the batches and
+  // stand-ins that draw the show), never the show's own objects.
+  private drawnChildren(): Object3D[] {
+    return (this.drawn ??= this.children.filter((child) => this.helpers.isHelper(child)));
   }
 
   // The whole show drawn anew: a new show, another render mode. Nothing else asks for it; an
@@ -880,7 +894,6 @@ export class SceneManager extends Scene {
     const batches = this.partBatches;
     if (change.rebuilt) batches.refresh();
     batches.moved(change.moved);
-    for (const object of change.moved) batches.moved(this.riggingManager.getRiggedFixtures(object.uuid));
     batches.changed(change.drawn);
     const relabel = relabelled(change);
     if (relabel.length > 0 && !change.rebuilt) this.refreshLabels(relabel);

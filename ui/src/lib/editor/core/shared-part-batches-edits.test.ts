@@ -1,4 +1,4 @@
-import { BoxGeometry, Group, Mesh, MeshStandardMaterial, type InstancedMesh, type Object3D } from 'three';
+import { BoxGeometry, Group, Matrix4, Mesh, MeshStandardMaterial, type InstancedMesh, type Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { RemoveObjectsCommand } from '../commands/remove-objects';
 import { getObjectColumn } from '../columns/columns';
@@ -75,24 +75,24 @@ function rig() {
 
 type Rig = ReturnType<typeof rig>;
 
-// A frame of the view as the editor draws it: the batches' slots written, the show's draw
-// calls counted as the renderer would make them (the batches drawing copies, and every mesh
-// of the show its layers let the camera see).
+// A frame of the view as the editor draws it (no world matrix computed but by the editor): the
+// batches' slots written, the show's draw calls counted as the renderer would make them (the
+// batches drawing copies, and the stand-ins drawing parts alone).
 function drawFrame({ manager }: Rig): { slots: number; drawCalls: number; batches: number } {
-  manager.updateMatrixWorld();
-  const camera = manager.cameraManager.getActiveCamera();
-  manager.onBeforeRender(manager.renderer, manager, camera, null as never, null as never, null as never);
+  manager.viewport.draw(manager.cameraManager.getActiveCamera());
   const batches = manager.partBatches.root.children.filter((batch) => (batch as Mesh & { count: number }).count > 0).length;
-  let drawCalls = batches;
-  for (const root of manager.children.filter((child) => !manager.helpers.isHelper(child))) {
-    root.traverseVisible((node) => {
-      if ((node as Mesh).isMesh && node.layers.test(camera.layers)) drawCalls += 1;
-    });
-  }
-  const slots = manager.partBatches.slotsWritten;
-  manager.onAfterRender(manager.renderer, manager, camera, null as never, null as never, null as never);
-  return { slots, drawCalls, batches };
+  const drawCalls = batches + manager.partBatches.standIns.root.children.length;
+  return { slots: manager.partBatches.slotsWritten, drawCalls, batches };
 }
+
+// The world matrix that the node's place and its parents' give.
+function placedWorld(node: Object3D): Matrix4 {
+  const world = new Matrix4();
+  for (let at: Object3D | null = node; at; at = at.parent) world.premultiply(new Matrix4().compose(at.position, at.quaternion, at.scale));
+  return world;
+}
+
+const sameMatrix = (a: ArrayLike<number>, b: ArrayLike<number>) => Array.from(a).every((value, i) => Math.abs(value - b[i]) < 1e-6);
 
 const meshesOf = (object: Object3D) => {
   const meshes: Mesh[] = [];
@@ -105,9 +105,9 @@ const slotsOf = (objects: Object3D[]) => objects.flatMap(meshesOf).filter((mesh)
 // Those of every fixture and truss of the rig.
 const allSlots = (scene: Rig) => slotsOf([...scene.fixtures, ...scene.trusses]);
 
-// Each mesh of each object as drawn: its slot holds its world matrix and its colour while the
-// object shows, and it has no slot while hidden, removed or drawing nothing (unlit rails). The
-// rig's objects, and those an edit added.
+// Each mesh of each object as drawn: its slot holds its world matrix (the one its place gives,
+// which picking reads too) and its colour while the object shows, and it has no slot while
+// hidden, removed or drawing nothing (unlit rails). The rig's objects, and those an edit added.
 function expectSlotsOfTheShow({ manager, fixtures, trusses }: Rig): void {
   const objects = new Set<Object3D>([...fixtures, ...trusses]);
   manager.traverse((node) => (node instanceof MVRFixture || node instanceof MVRTruss) && objects.add(node));
@@ -115,12 +115,13 @@ function expectSlotsOfTheShow({ manager, fixtures, trusses }: Rig): void {
   for (const object of objects) {
     const shown = isWithin(object, manager) && !isEffectivelyHidden(object, manager.transform.getTrueParent);
     for (const mesh of meshesOf(object)) {
+      const world = placedWorld(mesh).elements;
+      if (isWithin(object, manager)) expect(sameMatrix(mesh.matrixWorld.elements, world), `${object.name} world matrix`).toBe(true);
       const slot = manager.partBatches.slotOf(mesh);
       expect(Boolean(slot), `${object.name} has a slot`).toBe(shown && !drawsNothing(mesh));
       if (!slot) continue;
       slotted += 1;
-      const matrix = [...slot.batch.instanceMatrix.array.slice(slot.index * 16, slot.index * 16 + 16)];
-      expect(matrix.map((value, i) => value - mesh.matrixWorld.elements[i]).every((d) => Math.abs(d) < 1e-6), `${object.name} matrix`).toBe(true);
+      expect(sameMatrix(slot.batch.instanceMatrix.array.slice(slot.index * 16, slot.index * 16 + 16), world), `${object.name} matrix`).toBe(true);
       const colour = partColour(mesh);
       const drawnColour = [...slot.batch.instanceColor!.array.slice(slot.index * 3, slot.index * 3 + 3)];
       expect(drawnColour, `${object.name} colour`).toEqual(colour ? [colour.r, colour.g, colour.b].map(Math.fround) : [1, 1, 1]);

@@ -1,28 +1,21 @@
-// One draw per shared part: the meshes of the scene that share a geometry (the copies of a
-// fixture type's parts, of a truss model, of a scene-object model) are drawn as one
-// instanced mesh per look, each copy in a slot of its own with its world matrix and colour.
-// The batches persist from frame to frame: a drawing after `refresh` finds them again from
-// the scene; one after `moved` or `changed` rewrites only the slots of those objects' meshes
-// (and, for each mesh that left a batch, the slot its batch's last copy moved into); any
-// other drawing writes nothing. The meshes stay where they are, for picking, bounds,
-// colouring and editing; only while the scene is drawn do they step aside for their batch.
-// Meshes whose drawing would show nothing step aside too.
-import {
-  Group,
-  InstancedBufferAttribute,
-  InstancedMesh,
-  type BufferGeometry,
-  type Camera,
-  type Material,
-  type Mesh,
-  type Object3D
-} from 'three';
+// The drawing of the show: the meshes of the scene that share a geometry (the copies of a
+// fixture type's parts, of a truss model, of a scene-object model) are drawn as one instanced
+// mesh per look, each copy in a slot of its own with its world matrix and colour; every other
+// part is drawn by a stand-in (see StandIns). The renderer walks the batches and the stand-ins,
+// never the show's own objects, which stay where they are for picking, bounds, colouring and
+// editing.
+// The drawing persists from frame to frame: one after `refresh` finds it again from the whole
+// show, world matrices included; one after `moved` or `changed` computes the world matrices of
+// those objects alone and rewrites only their slots and stand-ins (and, for each mesh that left
+// a batch, the slot its batch's last copy moved into); any other drawing writes nothing.
+import { Group, InstancedBufferAttribute, InstancedMesh, type BufferGeometry, type Camera, type Material, type Mesh, type Object3D } from 'three';
 import { drawsNothing, partColour, partLook } from './part-look';
+import { StandIns, isDrawnPart, type DrawnPart } from './stand-ins';
 
 // Named so that the helper test skips the batches like every other editor helper.
 export const PART_BATCHES_NAME = 'SharedPartsHelper';
 const BATCH_NAME = 'SharedPartHelper';
-// A geometry drawn by fewer meshes is drawn by them.
+// A geometry drawn by fewer meshes is drawn by their stand-ins.
 const MIN_COPIES = 2;
 
 interface Batch {
@@ -38,23 +31,33 @@ interface Slot {
   index: number;
 }
 
+// What a preparation drew afresh: every part, or those under the objects listed.
+export interface DrawnChanges {
+  all: boolean;
+  under: readonly Object3D[];
+}
+
 const isPlainMesh = (node: Object3D): node is Mesh => node.type === 'Mesh';
 
-// The visible meshes under the roots, by geometry, and those whose drawing shows nothing.
-function meshesInView(roots: Object3D[], camera: Camera) {
+// The visible parts under the roots whose drawing shows something: the plain meshes by
+// geometry, and the other parts.
+function partsInView(roots: Iterable<Object3D>, camera: Camera) {
   const byGeometry = new Map<BufferGeometry, Mesh[]>();
-  const blank: Mesh[] = [];
+  const alone: DrawnPart[] = [];
   const visit = (node: Object3D): void => {
     if (!node.visible) return;
-    if (isPlainMesh(node) && node.geometry && node.layers.test(camera.layers)) {
-      const list = drawsNothing(node) ? blank : byGeometry.get(node.geometry);
-      if (list) list.push(node);
-      else byGeometry.set(node.geometry, [node]);
+    if (isDrawnPart(node) && node.geometry && node.layers.test(camera.layers) && !drawsNothing(node as Mesh)) {
+      if (!isPlainMesh(node)) alone.push(node);
+      else {
+        const list = byGeometry.get(node.geometry);
+        if (list) list.push(node);
+        else byGeometry.set(node.geometry, [node]);
+      }
     }
     for (const child of node.children) visit(child);
   };
   for (const root of roots) visit(root);
-  return { byGeometry, blank };
+  return { byGeometry, alone };
 }
 
 // The batch's own materials: copies of the first copy's, drawn in white so that each
@@ -99,19 +102,19 @@ function disposeBatch({ mesh }: Batch): void {
   for (const material of Array.isArray(mesh.material) ? mesh.material : [mesh.material]) material.dispose();
 }
 
-// Where a mesh of changed objects is drawn now: not at all, nowhere as it shows nothing, or
-// by a batch or itself.
-type Place = 'none' | 'blank' | 'drawn';
+// Where a part of changed objects is drawn now: not at all (hidden, removed or showing
+// nothing), by a batch or a stand-in of its geometry's copies, or by a stand-in of its own.
+type Place = 'none' | 'shared' | 'alone';
 
 export class SharedPartBatches {
   readonly root = new Group();
+  readonly standIns: StandIns;
   private readonly batches = new Map<BufferGeometry, Map<string, Batch>>();
   private readonly slots = new Map<Mesh, Slot>();
-  // The meshes in view drawn by themselves, their geometry having too few copies; by geometry.
+  // The plain meshes in view drawn by their stand-ins, their geometry having too few copies;
+  // by geometry.
   private readonly loners = new Map<BufferGeometry, Set<Mesh>>();
   private readonly lonerGeometry = new Map<Mesh, BufferGeometry>();
-  // The meshes out of each drawing (batched or showing nothing), and their own layer masks.
-  private readonly stepped = new Map<Mesh, number>();
   private stale = true;
   private drawnFor: number | null = null;
   private readonly movedRoots = new Set<Object3D>();
@@ -123,13 +126,18 @@ export class SharedPartBatches {
   // Slots written by the last preparation: what a frame rewrote of the batches.
   slotsWritten = 0;
 
-  // `roots` answers the scene's children that hold the show (helpers left out).
+  // `roots` answers the scene's children that hold the show (helpers left out); `hungOn` the
+  // objects hanging on a truss, which move with it without being under it.
   constructor(
     scene: Object3D,
-    private readonly roots: () => Object3D[]
+    private readonly roots: () => Object3D[],
+    private readonly hungOn: (truss: Object3D) => Iterable<Object3D> = () => []
   ) {
     this.root.name = PART_BATCHES_NAME;
+    // The instanced meshes draw world matrices: their own stay the identity.
+    this.root.matrixWorldAutoUpdate = false;
     scene.add(this.root);
+    this.standIns = new StandIns(scene);
   }
 
   // Everything drawn may have changed (every material in another mode, a new show): the next
@@ -150,23 +158,22 @@ export class SharedPartBatches {
     for (const object of objects) this.changedRoots.add(object);
   }
 
-  // Before the scene is drawn, its world matrices current.
-  prepare(camera: Camera): void {
+  // Before the scene is drawn with the camera; answers what was drawn afresh.
+  prepare(camera: Camera): DrawnChanges {
     this.slotsWritten = 0;
-    if (this.stale || this.drawnFor !== camera.layers.mask) this.rebuild(camera);
+    this.carryHung();
+    const under = [...this.changedRoots, ...this.movedRoots];
+    const all = this.stale || this.drawnFor !== camera.layers.mask;
+    if (all) this.rebuild(camera);
     else {
+      computeWorldMatrices(under);
       this.placeChanged(camera);
       this.rewriteMoved();
       this.send();
     }
     this.changedRoots.clear();
     this.movedRoots.clear();
-    for (const mesh of this.stepped.keys()) mesh.layers.mask = 0;
-  }
-
-  // After the scene was drawn: the copies are themselves again.
-  restore(): void {
-    for (const [mesh, mask] of this.stepped) mesh.layers.mask = mask;
+    return { all, under: all ? [] : under };
   }
 
   // Each batched mesh's slot: its batch's instanced mesh and its index there.
@@ -176,28 +183,29 @@ export class SharedPartBatches {
   }
 
   dispose(): void {
-    this.restore();
-    this.stepped.clear();
     this.slots.clear();
     this.clearLoners();
+    this.standIns.dispose();
     for (const byLook of this.batches.values()) for (const batch of byLook.values()) disposeBatch(batch);
     this.batches.clear();
     this.root.removeFromParent();
   }
 
-  // Every visible mesh of the show put in its batch again, every slot written.
+  // Every world matrix of the show computed, every visible part put in its batch or given its
+  // stand-in again, every slot written.
   private rebuild(camera: Camera): void {
     this.stale = false;
     this.drawnFor = camera.layers.mask;
-    this.restore();
-    this.stepped.clear();
     this.slots.clear();
     this.clearLoners();
+    this.standIns.clear();
     this.touched.clear();
     this.regrown.clear();
     for (const byLook of this.batches.values()) for (const batch of byLook.values()) batch.sources = [];
-    const { byGeometry, blank } = meshesInView(this.roots(), camera);
-    for (const mesh of blank) this.stepAside(mesh);
+    const roots = this.roots();
+    for (const root of roots) root.updateWorldMatrix(true, true);
+    const { byGeometry, alone } = partsInView(roots, camera);
+    for (const part of alone) this.standIns.add(part);
     for (const [geometry, meshes] of byGeometry) {
       if (meshes.length < MIN_COPIES) for (const mesh of meshes) this.addLoner(geometry, mesh);
       else for (const mesh of meshes) this.batchFor(geometry, mesh).sources.push(mesh);
@@ -235,12 +243,13 @@ export class SharedPartBatches {
     mesh.name = BATCH_NAME;
     mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(capacity * 3), 3);
     mesh.renderOrder = like.renderOrder;
+    mesh.matrixAutoUpdate = false;
     mesh.count = 0;
     this.root.add(mesh);
     return mesh;
   }
 
-  // Each copy gets its slot, written whole; the copies sit the drawings out.
+  // Each copy gets its slot, written whole.
   private fill(batch: Batch): void {
     const { sources } = batch;
     if (sources.length > batch.mesh.instanceMatrix.count) this.grow(batch, sources.length);
@@ -248,7 +257,6 @@ export class SharedPartBatches {
       const source = sources[index];
       this.slots.set(source, { batch, index });
       writeSlot(batch.mesh, index, source);
-      this.stepAside(source);
     }
     this.slotsWritten += sources.length;
     const { mesh } = batch;
@@ -258,44 +266,63 @@ export class SharedPartBatches {
     mesh.boundingSphere = null;
   }
 
-  // The meshes under the changed objects, each where it is drawn now: a mesh that stays in
-  // its batch is rewritten in its slot, any other leaves where it was for where it belongs.
+  // The parts under the changed objects, each where it is drawn now: a part that stays in its batch is rewritten in its slot, one that keeps its stand-in
+  // has it follow, any other leaves where it was for where it belongs.
   private placeChanged(camera: Camera): void {
     if (this.changedRoots.size === 0) return;
     const roots = new Set(this.roots());
-    const places = new Map<Mesh, Place>();
+    const places = new Map<DrawnPart, Place>();
     for (const object of this.changedRoots) {
       object.traverse((node) => {
-        if (isPlainMesh(node) && !places.has(node)) places.set(node, 'none');
+        if (isDrawnPart(node) && !places.has(node)) places.set(node, 'none');
       });
       if (!isInShow(object, roots)) continue;
-      const { byGeometry, blank } = meshesInView([object], camera);
-      for (const mesh of blank) places.set(mesh, 'blank');
-      for (const meshes of byGeometry.values()) for (const mesh of meshes) places.set(mesh, 'drawn');
+      const { byGeometry, alone } = partsInView([object], camera);
+      for (const part of alone) places.set(part, 'alone');
+      for (const meshes of byGeometry.values()) for (const mesh of meshes) places.set(mesh, 'shared');
     }
-    for (const [mesh, place] of places) {
-      const slot = this.slots.get(mesh);
-      if (place === 'drawn' && slot && slot.batch.geometry === mesh.geometry && slot.batch.look === partLook(mesh)) {
-        writeSlot(slot.batch.mesh, slot.index, mesh);
-        this.wrote(slot.batch, slot.index);
-      } else if (place === 'drawn' && this.lonerGeometry.get(mesh) === mesh.geometry) continue;
-      else if (place === 'blank' && !slot && this.stepped.has(mesh)) continue;
+    for (const [part, place] of places) {
+      if (place === 'shared' && this.rewrite(part as Mesh)) continue;
+      if (place === 'shared' && this.lonerGeometry.get(part as Mesh) === part.geometry) this.standIns.follow(part);
+      else if (place === 'alone' && this.standIns.follow(part)) continue;
       else {
-        this.leave(mesh);
-        if (place === 'blank') this.stepAside(mesh);
-        else if (place === 'drawn') this.enter(mesh);
+        this.leave(part);
+        if (place === 'shared') this.enter(part as Mesh);
+        else if (place === 'alone') this.standIns.add(part);
       }
     }
   }
 
-  // The slots of the batched meshes under the moved objects rewritten.
+  // The mesh written again in its slot, when it has one in the batch of its geometry and look.
+  private rewrite(mesh: Mesh): boolean {
+    const slot = this.slots.get(mesh);
+    if (!slot || slot.batch.geometry !== mesh.geometry || slot.batch.look !== partLook(mesh)) return false;
+    writeSlot(slot.batch.mesh, slot.index, mesh);
+    this.wrote(slot.batch, slot.index);
+    return true;
+  }
+
+  // What hangs on the trusses under the moved and changed objects moved with them.
+  private carryHung(): void {
+    const roots = new Set([...this.changedRoots, ...this.movedRoots]);
+    for (const object of roots) {
+      object.traverse((node) => {
+        for (const hung of this.hungOn(node)) if (!isUnder(hung, roots)) this.movedRoots.add(hung);
+      });
+    }
+  }
+
+  // The slots under the moved objects rewritten and their stand-ins placed; those under
+  // changed objects were written with them.
   private rewriteMoved(): void {
     for (const object of this.movedRoots) {
+      if (isUnder(object, this.changedRoots)) continue;
       object.traverse((node) => {
         const slot = this.slots.get(node as Mesh);
-        if (!slot) return;
-        writeSlot(slot.batch.mesh, slot.index, node as Mesh);
-        this.wrote(slot.batch, slot.index);
+        if (slot) {
+          writeSlot(slot.batch.mesh, slot.index, node as Mesh);
+          this.wrote(slot.batch, slot.index);
+        } else if (isDrawnPart(node)) this.standIns.place(node);
       });
     }
   }
@@ -327,8 +354,8 @@ export class SharedPartBatches {
     } else this.touched.set(batch, [index, index]);
   }
 
-  // A mesh in view that draws something: in its batch, or by itself while its geometry has
-  // too few copies; the copies it makes enough leave their own drawing for a batch.
+  // A mesh in view that draws something: in its batch, or by a stand-in while its geometry has
+  // too few copies; the copies it makes enough leave their stand-ins for a batch.
   private enter(mesh: Mesh): void {
     const { geometry } = mesh;
     if (this.batches.has(geometry)) {
@@ -351,18 +378,17 @@ export class SharedPartBatches {
     this.slots.set(mesh, { batch, index });
     writeSlot(batch.mesh, index, mesh);
     this.wrote(batch, index);
-    this.stepAside(mesh);
   }
 
-  // The mesh out of its batch (the batch's last slot moved into its own), out of its own
-  // drawing or of those it sat out. A geometry left with too few copies is drawn by them.
-  private leave(mesh: Mesh): void {
-    this.stepped.delete(mesh);
-    const geometry = this.lonerGeometry.get(mesh);
-    if (geometry) {
+  // The part out of its batch (the batch's last slot moved into its own), or without its
+  // stand-in. A geometry left with too few copies is drawn by their stand-ins.
+  private leave(part: DrawnPart): void {
+    const mesh = part as Mesh;
+    if (this.lonerGeometry.has(mesh)) {
       this.removeLoner(mesh);
       return;
     }
+    this.standIns.remove(part);
     const slot = this.slots.get(mesh);
     if (!slot) return;
     this.slots.delete(mesh);
@@ -385,12 +411,11 @@ export class SharedPartBatches {
     return copies;
   }
 
-  // The geometry's batches freed, their copies drawn by themselves.
+  // The geometry's batches freed, their copies drawn by stand-ins.
   private unbatch(geometry: BufferGeometry): void {
     for (const batch of [...(this.batches.get(geometry)?.values() ?? [])]) {
       for (const mesh of batch.sources) {
         this.slots.delete(mesh);
-        this.stepped.delete(mesh);
         this.addLoner(geometry, mesh);
       }
       this.drop(batch);
@@ -411,11 +436,13 @@ export class SharedPartBatches {
     if (!loners) this.loners.set(geometry, (loners = new Set()));
     loners.add(mesh);
     this.lonerGeometry.set(mesh, geometry);
+    this.standIns.add(mesh);
   }
 
   private removeLoner(mesh: Mesh): void {
     const geometry = this.lonerGeometry.get(mesh)!;
     this.lonerGeometry.delete(mesh);
+    this.standIns.remove(mesh);
     const loners = this.loners.get(geometry)!;
     loners.delete(mesh);
     if (loners.size === 0) this.loners.delete(geometry);
@@ -424,11 +451,6 @@ export class SharedPartBatches {
   private clearLoners(): void {
     this.loners.clear();
     this.lonerGeometry.clear();
-  }
-
-  // Out of the drawings until the batches are found again.
-  private stepAside(mesh: Mesh): void {
-    this.stepped.set(mesh, mesh.layers.mask);
   }
 
   // Room for twice as many copies; the slots kept, the old instance buffers freed.
@@ -443,6 +465,26 @@ export class SharedPartBatches {
     this.regrown.add(batch);
     this.touched.set(batch, this.touched.get(batch) ?? null);
   }
+}
+
+// The world matrices of the objects and of everything under them, from their parents', which
+// are computed once for all their children.
+function computeWorldMatrices(objects: readonly Object3D[]): void {
+  const parents = new Set<Object3D>();
+  for (const object of objects) {
+    const { parent } = object;
+    if (parent && !parents.has(parent)) {
+      parent.updateWorldMatrix(true, false);
+      parents.add(parent);
+    }
+    object.updateWorldMatrix(false, true);
+  }
+}
+
+// The object is one of the roots or under one.
+function isUnder(object: Object3D, roots: Set<Object3D>): boolean {
+  for (let node: Object3D | null = object; node; node = node.parent) if (roots.has(node)) return true;
+  return false;
 }
 
 // Shown, as are all the nodes above it up to the show's own root.

@@ -1,4 +1,4 @@
-import { Scene, Vector2, type Camera } from 'three';
+import { Group, Scene, Vector2, type Camera } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { inputEvent, installFakeDom } from '../testing/fake-dom';
 import type { PostEffect } from '../render-modes/post-effect';
@@ -6,20 +6,27 @@ import { Viewport } from './viewport';
 
 afterEach(() => vi.unstubAllGlobals());
 
+// A scene of a part that its drawings walk and one that they leave out.
 function viewport(effect: PostEffect | null = null) {
   const dom = installFakeDom(800, 400);
   const onBeforeRender = vi.fn();
+  const onBeforeDraw = vi.fn();
   const onAspectChange = vi.fn();
+  const scene = new Scene();
+  const [walked, leftOut] = [new Group(), new Group()];
+  scene.add(walked, leftOut);
   const view: Viewport = new Viewport({
     canvas: dom.canvas,
-    scene: new Scene(),
+    scene,
     getActiveCamera: (): Camera => view.camera,
     onBeforeRender,
+    onBeforeDraw,
+    drawnChildren: () => [walked],
     onAspectChange,
     getPostEffect: () => effect,
     renderer: dom.renderer
   });
-  return { dom, view, onBeforeRender, onAspectChange };
+  return { dom, view, onBeforeRender, onBeforeDraw, onAspectChange, scene, walked, leftOut };
 }
 
 describe('viewport', () => {
@@ -66,6 +73,21 @@ describe('viewport', () => {
     expect(onBeforeRender).toHaveBeenCalledTimes(drawn + 1);
     expect(dom.renderer.render).not.toHaveBeenCalled();
     expect(effect.setSize).toHaveBeenLastCalledWith(800, 400);
+  });
+
+  it('readies each drawing for its camera, which walks the drawn children alone, all of them the scene’s again after it, whatever it threw', () => {
+    const { dom, view, onBeforeDraw, scene, walked, leftOut } = viewport();
+    const walks: unknown[] = [];
+    dom.renderer.render.mockImplementation((drawn: Scene, camera: Camera) => walks.push([drawn === scene, [...drawn.children], camera, onBeforeDraw.mock.calls.length]));
+    const other = view.camera.clone();
+    view.draw(other);
+    expect(walks).toEqual([[true, [walked], other, 1]]);
+    expect([onBeforeDraw.mock.calls, scene.children]).toEqual([[[other]], [walked, leftOut]]);
+    dom.renderer.render.mockImplementation(() => {
+      throw new Error('lost context');
+    });
+    expect(() => view.draw(other)).toThrow('lost context');
+    expect(scene.children).toEqual([walked, leftOut]);
   });
 
   it('a camera move asks for frames until its damping settles; a resize or a restored context asks for one', () => {

@@ -7,6 +7,7 @@ import {
   Vector3,
   WebGLRenderer,
   type Camera,
+  type Object3D,
   type Scene
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
@@ -23,6 +24,10 @@ export interface ViewportOptions {
   getActiveCamera: () => Camera;
   // Before each frame.
   onBeforeRender: () => void;
+  // Before each drawing of the scene (a frame, a view capture), with the drawing's camera.
+  onBeforeDraw: (camera: Camera) => void;
+  // The scene's children a drawing walks; the others stay out of it, drawn by those.
+  drawnChildren: () => Object3D[];
   onAspectChange: (aspect: number) => void;
   getPostEffect: () => PostEffect | null;
   // A renderer made elsewhere (tests run without WebGL, and draw without edge smoothing);
@@ -220,10 +225,21 @@ export class Viewport {
   };
 
   // The scene as the camera sees it, edges smoothed; a post effect draws a frame of its own.
+  // While it is drawn the scene holds only the children the drawing walks.
   draw(camera: Camera): void {
-    const effect = this.options.getPostEffect();
-    if (effect) return effect.render();
-    this.renderer.render(this.scene, camera);
-    this.smoothing?.apply();
+    this.options.onBeforeDraw(camera);
+    const { scene } = this;
+    const children = scene.children;
+    scene.children = this.options.drawnChildren();
+    try {
+      const effect = this.options.getPostEffect();
+      if (effect) effect.render();
+      else {
+        this.renderer.render(scene, camera);
+        this.smoothing?.apply();
+      }
+    } finally {
+      scene.children = children;
+    }
   }
 }

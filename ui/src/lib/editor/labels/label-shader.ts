@@ -1,6 +1,8 @@
 // The material that draws label pieces as sprites do: each piece a quad facing the camera
-// around its label's world point, sized in world units, never hidden by geometry, in the
-// colour of its line, tone-mapped like the rest of the picture.
+// around its label's point (its object's world point moved along the camera's right and up,
+// so the label keeps its side on screen however the camera turns), sized in world units,
+// never hidden by geometry, in the colour of its line, tone-mapped like the rest of the
+// picture.
 import { ShaderMaterial, Vector2, type DataTexture, type Texture } from 'three';
 
 const vertexShader = /* glsl */ `
@@ -13,7 +15,8 @@ attribute vec4 pieceTint;
 varying vec2 vUv;
 varying vec4 vTint;
 
-// Two texels per label: its world point, then its size per pixel across and up (0 while hidden).
+// Two texels per label: its object's world point, then its size per pixel across and up (0
+// while hidden) and its offset along the camera's right and up, in world units.
 vec4 anchorTexel(int index) {
   int width = textureSize(anchors, 0).x;
   return texelFetch(anchors, ivec2(index % width, index / width), 0);
@@ -22,9 +25,10 @@ vec4 anchorTexel(int index) {
 void main() {
   int first = int(pieceLabel) * 2;
   vec4 point = anchorTexel(first);
-  vec2 size = anchorTexel(first + 1).xy;
+  vec4 size = anchorTexel(first + 1);
+  // In the camera's frame its right and up are the x and y axes.
   vec4 mvPosition = viewMatrix * vec4(point.xyz, 1.0);
-  mvPosition.xy += (pieceQuad.xy + position.xy * pieceQuad.zw) * size;
+  mvPosition.xy += size.zw + (pieceQuad.xy + position.xy * pieceQuad.zw) * size.xy;
   gl_Position = projectionMatrix * mvPosition;
   // The page's canvas is stored bottom row first.
   vec2 pixel = vec2(pieceCell.x + position.x * pieceQuad.z, pieceCell.y + (1.0 - position.y) * pieceQuad.w);

@@ -1,7 +1,9 @@
 // Every label of the scene drawn together: the pieces of their text come from one glyph atlas
 // and are drawn as one instanced mesh per atlas page. A label's pieces are laid out once, when
-// its text is built; before each drawing only the labels' world points are written, one texel
-// pair per label. With no labels left, the meshes, textures and canvases are freed.
+// its text is built, and its anchor (one texel pair: its object's world point, size and the
+// slot's offset) is written then and whenever its object moves or changes; the shader turns it
+// to the camera, so a drawing from another camera writes nothing. With no labels left, the
+// meshes, textures and canvases are freed.
 import {
   DataTexture,
   DynamicDrawUsage,
@@ -14,8 +16,6 @@ import {
   Mesh,
   NearestFilter,
   RGBAFormat,
-  Vector3,
-  type Camera,
   type Object3D
 } from 'three';
 import { GlyphAtlas, LINE_HEIGHT, type AtlasPage } from './glyph-atlas';
@@ -123,9 +123,11 @@ class PageBatch {
   }
 }
 
-// Work vectors of the placing before each drawing.
-const right = new Vector3();
-const up = new Vector3();
+// Of every label written: the whole texture goes at the next drawing.
+const ALL_LABELS = -1;
+// Labels written apart from each other in one frame beyond these go as the whole texture: one
+// upload beats many.
+const MAX_RANGES = 64;
 
 export class LabelSprites {
   readonly root = new Group();
@@ -133,7 +135,11 @@ export class LabelSprites {
   private anchors: DataTexture | null = null;
   private batches: PageBatch[] = [];
   private labels: readonly PlacedLabel[] = [];
+  // Each labelled object's labels: the first one's index and how many.
+  private readonly labelsOf = new Map<Object3D, [first: number, count: number]>();
   private assembled = true;
+  // The anchors' texture is sent whole at its next upload, whatever ranges are added.
+  private sendingWhole = false;
 
   constructor(private readonly scene: Object3D) {
     this.root.name = LABELS_NAME;
@@ -153,50 +159,57 @@ export class LabelSprites {
     else this.assembled = false;
   }
 
-  // Before each drawing: each label at its object's world point moved along the camera's right
-  // and up, so it keeps its side on screen; hidden with its object or any of its parents.
-  place(camera: Camera): void {
-    const { labels } = this;
-    if (labels.length === 0) return;
+  // Before each drawing, once the world matrices of what moved or changed are current: the
+  // labels assembled when they changed, else the anchors of the labels of every object (all),
+  // or of those under the objects given, written again.
+  follow(all: boolean, under: readonly Object3D[]): void {
+    if (this.labels.length === 0) return;
     if (!this.assembled) this.assemble();
+    else if (all) this.writeAnchors(ALL_LABELS);
+    else {
+      for (const object of under) {
+        object.traverse((node) => {
+          const range = this.labelsOf.get(node);
+          if (range) this.writeAnchors(...range);
+        });
+      }
+    }
+  }
+
+  // The labels from `first` on (all of them for ALL_LABELS): each at its object's world point,
+  // moved along the camera's right and up by its slot's offset in the shader; hidden with its
+  // object or any of its parents.
+  private writeAnchors(first: number, count = this.labels.length): void {
     const anchors = this.anchors!;
-    right.setFromMatrixColumn(camera.matrixWorld, 0).normalize();
-    up.setFromMatrixColumn(camera.matrixWorld, 1).normalize();
+    const whole = first === ALL_LABELS;
+    const from = whole ? 0 : first;
     const data = anchors.image.data as Float32Array;
-    let changed = false;
-    const write = (at: number, value: number) => {
-      if (data[at] === value) return;
-      data[at] = value;
-      changed = true;
-    };
     let last: Object3D | null = null;
-    let x = 0;
-    let y = 0;
-    let z = 0;
     let across = 0;
     let upward = 0;
-    for (let index = 0; index < labels.length; index++) {
-      const { object, dx, dy } = labels[index];
+    for (let index = from; index < from + count; index++) {
+      const { object, dx, dy } = this.labels[index];
+      const e = object.matrixWorld.elements;
       if (object !== last) {
         last = object;
-        const e = object.matrixWorld.elements;
-        x = e[12];
-        y = e[13];
-        z = e[14];
         const shown = this.isShown(object);
         across = shown ? WORLD_PER_PIXEL * Math.hypot(e[0], e[1], e[2]) : 0;
         upward = shown ? WORLD_PER_PIXEL * Math.hypot(e[4], e[5], e[6]) : 0;
       }
       const at = index * ANCHOR_FLOATS;
-      write(at, x + dx * right.x + dy * up.x);
-      write(at + 1, y + dx * right.y + dy * up.y);
-      write(at + 2, z + dx * right.z + dy * up.z);
-      write(at + 4, across);
-      write(at + 5, upward);
+      data[at] = e[12];
+      data[at + 1] = e[13];
+      data[at + 2] = e[14];
+      data[at + 4] = across;
+      data[at + 5] = upward;
+      data[at + 6] = dx;
+      data[at + 7] = dy;
     }
-    if (changed) anchors.needsUpdate = true;
-    const pages = this.atlas?.pages ?? [];
-    this.batches.forEach((batch, page) => batch.show(pages[page], anchors));
+    if (whole || (!this.sendingWhole && anchors.updateRanges.length >= MAX_RANGES)) {
+      anchors.clearUpdateRanges();
+      this.sendingWhole = true;
+    } else if (!this.sendingWhole) anchors.addUpdateRange(from * ANCHOR_FLOATS, count * ANCHOR_FLOATS);
+    anchors.needsUpdate = true;
   }
 
   dispose(): void {
@@ -212,21 +225,26 @@ export class LabelSprites {
     return false;
   }
 
-  // Every label's pieces into the batch of their page, in label order.
+  // Every label's pieces into the batch of their page, in label order, and every anchor written.
   private assemble(): void {
     this.assembled = true;
     const { labels } = this;
     if (!this.anchors || anchorCapacity(this.anchors) < labels.length) {
       this.anchors?.dispose();
       this.anchors = anchorTexture(labels.length);
+      this.anchors.onUpdate = () => (this.sendingWhole = false);
     }
-    const pages = this.atlas?.pages.length ?? 0;
-    while (this.batches.length < pages) this.batches.push(new PageBatch(this.root, this.anchors));
+    const pages = this.atlas?.pages ?? [];
+    while (this.batches.length < pages.length) this.batches.push(new PageBatch(this.root, this.anchors));
     const counts = this.batches.map(() => 0);
     for (const { sprite } of labels) for (let k = 0; k < sprite.count; k++) counts[sprite.pieces[k * PIECE_FLOATS]] += 1;
     const arrays = this.batches.map((batch, page) => batch.reserve(counts[page]));
     const filled = this.batches.map(() => 0);
-    labels.forEach(({ sprite: { pieces, count } }, index) => {
+    this.labelsOf.clear();
+    labels.forEach(({ sprite: { pieces, count }, object }, index) => {
+      const range = this.labelsOf.get(object);
+      if (range) range[1] += 1;
+      else this.labelsOf.set(object, [index, 1]);
       for (let k = 0; k < count; k++) {
         const from = k * PIECE_FLOATS;
         const page = pieces[from];
@@ -236,7 +254,11 @@ export class LabelSprites {
         for (let f = 1; f < PIECE_FLOATS; f++) array[at + f] = pieces[from + f];
       }
     });
-    this.batches.forEach((batch, page) => batch.commit(counts[page]));
+    this.batches.forEach((batch, page) => {
+      batch.commit(counts[page]);
+      batch.show(pages[page], this.anchors!);
+    });
+    this.writeAnchors(ALL_LABELS);
   }
 
   private free(): void {
@@ -246,6 +268,7 @@ export class LabelSprites {
     this.anchors = null;
     this.atlas?.dispose();
     this.atlas = null;
+    this.labelsOf.clear();
     this.assembled = true;
   }
 }

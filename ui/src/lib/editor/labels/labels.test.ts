@@ -1,6 +1,7 @@
 import {
   Group,
   PerspectiveCamera,
+  type Camera,
   Scene,
   Vector3,
   type BufferGeometry,
@@ -73,11 +74,12 @@ function labelled(config: Partial<LabelConfig>) {
   const camera = new PerspectiveCamera();
   camera.position.set(0, 0, 10);
   camera.lookAt(0, 0, 0);
-  // What a drawing of the scene does first.
-  const draw = () => {
+  // What a drawing of the scene does first, with the world matrices current: the labels follow
+  // what moved or changed (nothing, when not told).
+  const draw = (...changed: Object3D[]) => {
     scene.updateMatrixWorld(true);
     camera.updateMatrixWorld();
-    manager.orientLabels(camera);
+    manager.follow(false, changed);
   };
   return { scene, manager, camera, draw };
 }
@@ -116,11 +118,28 @@ function drawnLabels(scene: Object3D): DrawnLine[][] {
   return labels.map((lines) => lines.sort((a, b) => b.y - a.y));
 }
 
-// Per label of the first `count`: its world point and its world units per pixel across and up
-// (0 while hidden).
-function anchors(scene: Object3D, count: number): { point: Vector3; across: number; up: number }[] {
-  const data = pageMeshes(scene)[0].material.uniforms.anchors.value.image.data as Float32Array;
-  return Array.from({ length: count }, (_, i) => ({ point: new Vector3().fromArray(data, i * 8), across: data[i * 8 + 4], up: data[i * 8 + 5] }));
+const anchorTexture = (scene: Object3D) => pageMeshes(scene)[0].material.uniforms.anchors.value;
+
+// Per label of the first `count`: its object's world point, its world units per pixel across
+// and up (0 while hidden), and its offset along the camera's right and up.
+function anchors(scene: Object3D, count: number): { point: Vector3; across: number; up: number; offset: [number, number] }[] {
+  const data = anchorTexture(scene).image.data as Float32Array;
+  return Array.from({ length: count }, (_, i) => ({
+    point: new Vector3().fromArray(data, i * 8),
+    across: data[i * 8 + 4],
+    up: data[i * 8 + 5],
+    offset: [data[i * 8 + 6], data[i * 8 + 7]]
+  }));
+}
+
+// Where the label's middle is drawn in world space for the camera, as the shader places it: its
+// point moved by its offset in the camera's frame.
+function drawnPoint(scene: Object3D, index: number, camera: Camera): Vector3 {
+  const { point, offset } = anchors(scene, index + 1)[index];
+  const seen = point.clone().applyMatrix4(camera.matrixWorldInverse);
+  seen.x += offset[0];
+  seen.y += offset[1];
+  return seen.applyMatrix4(camera.matrixWorld);
 }
 
 const WHITE = [1, 1, 1, 1];
@@ -208,17 +227,46 @@ describe('3D labels', () => {
     manager.updateFixtures([fixture]);
     const screenOffset = () => {
       draw();
-      const label = anchors(scene, 1)[0].point.clone().project(camera);
+      const label = drawnPoint(scene, 0, camera).project(camera);
       const centre = fixture.getWorldPosition(new Vector3()).project(camera);
       return [label.x - centre.x, label.y - centre.y];
     };
     expect(screenOffset()[0]).toBeGreaterThan(0);
+    const texture = anchorTexture(scene);
+    const written = texture.version;
     camera.position.set(0, 0, -10);
     camera.lookAt(0, 0, 0);
     const [dx, dy] = screenOffset();
     expect(dx).toBeGreaterThan(0);
     expect(Math.abs(dy)).toBeLessThan(1e-6);
-    expect(anchors(scene, 1)[0].point.distanceTo(new Vector3(0.4, 2, 0))).toBeLessThan(1e-6);
+    expect(drawnPoint(scene, 0, camera).distanceTo(new Vector3(0.4, 2, 0))).toBeLessThan(1e-6);
+    expect(texture.version, 'a camera move writes nothing').toBe(written);
+  });
+
+  it('a moved object’s labels alone are written again, and only once told; a texture not yet sent goes whole', () => {
+    const { scene, manager, draw } = labelled({ slots: [slot('top', ['mvrName', '#ffffff']), slot('bottom', ['mvrName', '#ffffff'])] });
+    const fixtures = ['A', 'B', 'C'].map((name, i) => {
+      const fixture = new MVRFixture(name);
+      fixture.position.x = i;
+      return fixture;
+    });
+    scene.add(...fixtures);
+    manager.updateFixtures(fixtures);
+    draw();
+    const xs = () => anchors(scene, 6).map(({ point }) => point.x);
+    const texture = anchorTexture(scene);
+    expect(xs()).toEqual([0, 0, 1, 1, 2, 2]);
+    // Not sent yet: it goes whole, whatever is written meanwhile.
+    draw(fixtures[0]);
+    expect(texture.updateRanges).toEqual([]);
+    // Sent, as the renderer does at the next drawing.
+    texture.onUpdate!(texture);
+    fixtures[1].position.x = 5;
+    const written = texture.version;
+    draw();
+    expect([xs(), texture.version]).toEqual([[0, 0, 1, 1, 2, 2], written]);
+    draw(fixtures[1]);
+    expect([xs(), texture.version, texture.updateRanges]).toEqual([[0, 0, 5, 5, 2, 2], written + 1, [{ start: 16, count: 16 }]]);
   });
 
   it('one mesh draws every label, each character drawn into the atlas once', () => {
@@ -280,17 +328,17 @@ describe('3D labels', () => {
     layer.add(a, b);
     scene.add(layer, c);
     manager.updateFixtures([a, b, c]);
-    const shown = () => {
-      draw();
+    const shown = (...changed: Object3D[]) => {
+      draw(...changed);
       return anchors(scene, 3).map(({ across, up }) => across > 0 && up > 0);
     };
     expect(shown()).toEqual([true, true, true]);
     layer.visible = false;
-    expect(shown()).toEqual([false, false, true]);
+    expect(shown(layer)).toEqual([false, false, true]);
     layer.visible = true;
     b.visible = false;
     c.removeFromParent();
-    expect(shown()).toEqual([true, false, false]);
+    expect(shown(layer, c)).toEqual([true, false, false]);
   });
 
   it('switching labels off frees their meshes, textures and canvases; on again draws the same', () => {

@@ -70,6 +70,22 @@ describe('event router', () => {
     expect([clickedObjects(), calls.doubleClick.mock.calls[0][0], cast.mock.calls]).toEqual([[], [], []]);
   });
 
+  it('casts nothing for moves with a button held, and the click ending them casts afresh', () => {
+    const { dom, fire, calls, box, events, clickedObjects } = router();
+    fire('pointermove', 400, 300);
+    dom.nextFrame();
+    const cast = vi.spyOn(events, 'intersectionsAt');
+    fire('pointerdown', 400, 300);
+    dom.canvas.dispatchEvent(inputEvent('pointermove', { clientX: 400, clientY: 300, buttons: 1 }));
+    dom.nextFrame();
+    const [pointer, intersections] = calls.move.mock.calls[1];
+    expect([pointer.x, pointer.y, intersections, cast.mock.calls]).toEqual([0, 0, [], []]);
+    box.position.x = 10;
+    box.updateMatrixWorld();
+    fire('click', 400, 300);
+    expect([clickedObjects(), cast.mock.calls]).toEqual([[], [[400, 300]]]);
+  });
+
   it('a click elsewhere casts afresh', () => {
     const { dom, fire, box, clickedObjects } = router();
     fire('pointermove', 10, 10);

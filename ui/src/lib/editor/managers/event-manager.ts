@@ -23,8 +23,9 @@ export interface EventManagerOptions {
 // A press and release further apart than this is an orbit or pan, not a click.
 const CLICK_TRAVEL = 4;
 
-// Routes pointer and key input of the 3D view: coalesced hover raycasts, clicks told
-// apart from drags, double clicks, and keys not aimed at editable fields.
+// Routes pointer and key input of the 3D view: coalesced hover raycasts (none while a
+// button is held), clicks told apart from drags, double clicks, and keys not aimed at
+// editable fields.
 export class EventManager extends Manager {
   readonly canvas: HTMLCanvasElement;
   readonly scene: Object3D;
@@ -162,9 +163,12 @@ export class EventManager extends Manager {
     this.pendingPointerEvent = null;
     if (!event || this.suspended) return;
     toDeviceCoordinates(this.canvas, event.clientX, event.clientY, this.pointer);
-    this.lastIntersects = this.intersectionsAt(event.clientX, event.clientY);
-    this.lastPointerClientX = event.clientX;
-    this.lastPointerClientY = event.clientY;
+    // A move with a button held is an orbit, a pan or a drag: nothing hovers, and the
+    // click that may end it casts afresh.
+    const dragging = event.buttons !== 0;
+    this.lastIntersects = dragging ? [] : this.intersectionsAt(event.clientX, event.clientY);
+    this.lastPointerClientX = dragging ? Number.NaN : event.clientX;
+    this.lastPointerClientY = dragging ? Number.NaN : event.clientY;
     this.options.onPointerMove?.(this.pointer, this.lastIntersects);
   };
 

@@ -1,4 +1,4 @@
-import type { Camera, Object3D } from 'three';
+import type { Object3D } from 'three';
 import { defaultLabelConfig, labelSlotOffsets, normalizeLabelSlot } from '../labels/label-config';
 import { labelLines, type LabelLine } from '../labels/label-lines';
 import { LabelSprites, type PlacedLabel } from '../labels/label-sprite';
@@ -48,7 +48,7 @@ export class LabelManager extends Manager {
   }
 
   // Only the labels whose place or lines changed are built again, under a new setup too.
-  // Objects left out lose their labels. They are placed for the camera of each drawing.
+  // Objects left out lose their labels.
   updateFixtures(objects: Object3D[]): void {
     this.builtFor = this.config;
     const listed = new Set(objects);
@@ -90,9 +90,10 @@ export class LabelManager extends Manager {
     this.sprites.show(all);
   }
 
-  // Places every label for the camera; the scene does it before each drawing.
-  orientLabels(camera: Camera): void {
-    this.sprites.place(camera);
+  // Before each drawing: the labels of every object (all), or of the objects under those
+  // given, follow their objects' moves and changes; the labels turn to the camera themselves.
+  follow(all: boolean, under: readonly Object3D[]): void {
+    this.sprites.follow(all, under);
   }
 
   // Frees what the labels held: their meshes, textures and canvases.

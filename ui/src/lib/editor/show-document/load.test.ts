@@ -243,9 +243,7 @@ describe('show loader', () => {
     const before = [look(b), look(c)];
     const freed = [...parts(b), ...parts(c)].flatMap((mesh) => [vi.spyOn(mesh.geometry, 'dispose'), ...materials(mesh).map((material) => vi.spyOn(material, 'dispose'))]);
     const drawn = () => {
-      sceneManager.updateMatrixWorld();
       sceneManager.partBatches.prepare(sceneManager.camera);
-      sceneManager.partBatches.restore();
       return (sceneManager.partBatches.root.children as InstancedMesh[]).map((batch) => batch.count);
     };
     // Both parts are one mesh of two materials, drawn by one batch.
