@@ -5,7 +5,7 @@
 // waits until the page shows the edit made, and throws, saying what is missing, when it does not.
 import { CONTROL, ENTER, keys, openDrawer, press, typeKeys } from '../tests/e2e/editor-steps.mjs';
 import { at, pointer } from '../tests/e2e/fixture-show.mjs';
-import { sleep } from '../tests/e2e/harness.mjs';
+import { sleep, xcommand } from '../tests/e2e/harness.mjs';
 import { noteInputs, toastSinceInput } from '../tests/e2e/received-input.mjs';
 import { LEFT, clickOnPage, moveTo, press as pressButton, programWindow, release } from '../tests/e2e/x-input.mjs';
 import { clickToSelect, trussPoint, viewPicture } from './arena-rig.mjs';
@@ -24,6 +24,11 @@ const click = (app, point) => pointer(app, at(point.x, point.y), { type: 'pointe
 const doubleClick = (app, point) =>
   pointer(app, at(point.x, point.y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
 const selectAllKeys = (app) => keys(app, { type: 'keyDown', value: CONTROL }, ...press('a'), { type: 'keyUp', value: CONTROL });
+
+// Keys of the X server, as the focused window takes them (a number field takes WebDriver's
+// typed keys as text it cannot read).
+const xKeys = (...names) => xcommand('xdotool', ['key', '--clearmodifiers', ...names]);
+const xType = (text) => xcommand('xdotool', ['type', '--delay', '40', '--', text]);
 
 // Ctrl+ a key.
 export const controlKeys = (app, key) => keys(app, { type: 'keyDown', value: CONTROL }, ...press(key), { type: 'keyUp', value: CONTROL });
@@ -103,10 +108,10 @@ const cellShows = (app, uuid, label, text, overlay) =>
 // A text or number typed into the cell over what it holds, then Enter. Answers the moment of the Enter.
 export async function typeIntoCell(app, { uuid, label, text, overlay = false, shown = text }) {
   await openCellEditor(app, uuid, label, overlay);
-  await selectAllKeys(app);
-  await typeKeys(app, text);
+  await xKeys('ctrl+a');
+  await xType(text);
   const since = Date.now();
-  await keys(app, ...press(ENTER));
+  await xKeys('Return');
   await cellShows(app, uuid, label, shown, overlay);
   return since;
 }
@@ -186,8 +191,9 @@ export async function renameInCard(app, openCard, name) {
   const since = Date.now();
   if (!(await app.execute(saveCard))) throw new Error('the card offers no enabled Save Changes');
   await app.waitFor(() => !document.querySelector('input[placeholder="Object name"]'), { timeout: WAIT_MS });
-  await app.waitFor((overlay, wanted) => document.querySelector(overlay)?.innerText.includes(wanted), { args: [OVERLAY, name], timeout: WAIT_MS }).catch(() => {
-    throw new Error(`the selection does not read "${name}" after the card's save`);
+  await app.waitFor((overlay, wanted) => document.querySelector(overlay)?.innerText.includes(wanted), { args: [OVERLAY, name], timeout: WAIT_MS }).catch(async () => {
+    const reads = await app.execute((overlay) => document.querySelector(overlay)?.innerText.replace(/\s+/g, ' ') ?? 'nothing', OVERLAY);
+    throw new Error(`the selection does not read "${name}" after the card's save, it reads: ${reads}`);
   });
   return since;
 }

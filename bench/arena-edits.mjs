@@ -51,10 +51,10 @@ async function colourSource(app, value) {
   return since;
 }
 
-async function fromMenu(app, path, row) {
+async function fromMenu(app, path) {
   await viewStill(app);
   const since = Date.now();
-  await chooseFromViewMenu(app, path, row);
+  await chooseFromViewMenu(app, path);
   return since;
 }
 
@@ -77,13 +77,6 @@ async function pressedWithControl(app, key) {
   const since = Date.now();
   await controlKeys(app, key);
   return since;
-}
-
-// In the page: the first row of the open submenu of that label.
-function firstRowOf(label) {
-  const holder = [...document.querySelectorAll('[role="menuitem"][aria-expanded="true"]')].find((item) => item.innerText.trim() === label)?.parentElement;
-  const rect = holder?.querySelector('[role="menu"] [role="menuitem"]')?.getBoundingClientRect();
-  return rect ? { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 } : null;
 }
 
 // In the page: the uuid of the selection overlay's first row.
@@ -159,10 +152,11 @@ function editsFor(fixtures) {
   const ROW = given("Fixture 1's Scene table row", 1);
   const LAYER_OBJECTS = given(`${LAYER_NAME}'s fixtures (Layers drawer)`, Math.ceil(fixtures / LAYERS));
   const BOTH = [ONE, LAYER];
-  const typeInRow = (label, text) => async (app, state) => {
+  // `shown`: the text the cell then shows (a length with two decimals).
+  const typeInRow = (label, text, shown = text) => async (app, state) => {
     state.uuid ??= await tableRowUuid(app, 'Fixture 1');
     state.before ??= await cellText(app, state.uuid, label);
-    return typeIntoCell(app, { uuid: state.uuid, label, text: text ?? state.before });
+    return typeIntoCell(app, { uuid: state.uuid, label, text: text ?? state.before, shown: shown ?? state.before });
   };
   const retypedInRow = (label) => reverse(`the old ${label} typed back`, typeInRow(label));
   const inOverlay = (single, bulk) => async (app, state, on) => (on === ONE ? single(app, await firstOverlayRow(app), state) : bulk(app, state));
@@ -183,7 +177,7 @@ function editsFor(fixtures) {
       undo: reverse('colour source → layer', (app) => colourSource(app, 'layer'))
     },
     { what: 'Name cell typed', on: [ROW], make: typeInRow('Name', 'Fixture 1 renamed'), undo: retypedInRow('Name') },
-    { what: 'Pos X cell typed', on: [ROW], make: typeInRow('Pos X', '-19.5'), undo: retypedInRow('Pos X') },
+    { what: 'Pos X cell typed', on: [ROW], make: typeInRow('Pos X', '-19.5', '-19.50'), undo: retypedInRow('Pos X') },
     {
       what: 'Name cell of the selection overlay (one typed, a layer bulk "Bulk 1+")',
       on: BOTH,
@@ -263,7 +257,7 @@ function editsFor(fixtures) {
       what: 'Add to Group → New Group…',
       on: BOTH,
       make: (app) => fromMenu(app, ['Add to Group', 'New Group…']),
-      undo: reverse('Remove from Group', (app) => fromMenu(app, ['Remove from Group', 'Remove from Group'], firstRowOf))
+      undo: CTRL_Z
     }
   ];
 }
