@@ -62,34 +62,44 @@ export function printEditing(rows) {
   );
 }
 
-// Goals: ms of script in an edit's frames, one object / a layer of them.
+// Goals: ms of script in an edit's frames, one object / many.
 const EDIT_GOAL_MS = { one: 10, many: 40 };
 
-// The edits of the rig and their undo (see arena-edits.mjs), at the sizes that made them.
+// The edits of the rig and their way back (see arena-edits.mjs), at the sizes that made them:
+// each edit's rows of the programs one under the other.
 export function printEdits(rows) {
   const all = rows.flatMap((row) => (row.edits ?? []).map((edit) => ({ program: row.program, fixtures: row.fixtures, ...edit })));
-  const edits = all.filter((edit) => !edit.failed);
-  for (const edit of all.filter(({ failed }) => failed)) console.log(`${edit.program} at ${edit.fixtures}: ${edit.what} on ${edit.how} could not be made: ${edit.failed}`);
-  if (edits.length === 0) return;
-  const goal = (edit) => (edit.selected > 1 ? EDIT_GOAL_MS.many : EDIT_GOAL_MS.one);
+  if (all.length === 0) return;
+  const key = (edit) => `${edit.fixtures} ${edit.what} ${edit.how}`;
+  const order = [...new Set(all.map(key))];
+  const edits = order.flatMap((wanted) => all.filter((edit) => key(edit) === wanted));
+  const goal = (edit) => (edit.objects > 1 ? EDIT_GOAL_MS.many : EDIT_GOAL_MS.one);
   const largestScript = (frames) => largest(frames, scriptMsOf);
-  const perObject = (frames, edit) => (edit.selected > 0 ? (total(frames, slotsOf) / edit.selected).toFixed(1) : '-');
+  const made = (figure) => (edit) => (edit.failed ? '-' : figure(edit));
+  const undone = (figure) => (edit) => (edit.undone ? figure(edit) : '-');
+  const perObject = (edit) => (edit.objects > 0 ? (total(edit.frames, slotsOf) / edit.objects).toFixed(1) : '-');
+  const met = (frames, edit) => meets(largestScript(frames) <= goal(edit));
   printTable(
-    `Edits and their undo (Ctrl+Z), each from a still view until the view is still again: the frames drawn, the slots they wrote (goal: the changed objects' slots only; per selected object beside), the most ms of script in one of them (goal ≤ ${EDIT_GOAL_MS.one} for one object, ≤ ${EDIT_GOAL_MS.many} for a layer)`,
+    `Edits and how each is taken back (Ctrl+Z where the history holds the edit, else the input that reverses it), each from a still view until the view is still again: the objects the edit changes, the frames drawn, the slots they wrote (goal: the changed objects' slots only; per changed object beside) and the other bytes they uploaded (a batch filled anew, labels), the most ms of script in one of them (goal ≤ ${EDIT_GOAL_MS.one} for one object, ≤ ${EDIT_GOAL_MS.many} for more); an edit that could not be made, or not taken back, says why`,
     [
       ['program', (edit) => edit.program],
       ['fixtures', (edit) => edit.fixtures],
       ['edit', (edit) => edit.what],
-      ['selected', (edit) => `${edit.selected} (${edit.how})`],
-      ['frames', (edit) => edit.frames.length],
-      ['slots', (edit) => slots(total(edit.frames, slotsOf))],
-      ['per object', (edit) => perObject(edit.frames, edit)],
-      ['script ms', (edit) => largestScript(edit.frames).toFixed(1)],
-      ['undo frames', (edit) => edit.undone.length],
-      ['undo slots', (edit) => slots(total(edit.undone, slotsOf))],
-      ['undo script ms', (edit) => largestScript(edit.undone).toFixed(1)],
-      ['goal ms', (edit) => `≤ ${goal(edit)}`],
-      ['met', (edit) => `${meets(largestScript(edit.frames) <= goal(edit))} / ${meets(largestScript(edit.undone) <= goal(edit))}`]
+      ['on', (edit) => edit.how],
+      ['objects', made((edit) => edit.objects)],
+      ['frames', made((edit) => edit.frames.length)],
+      ['slots', made((edit) => slots(total(edit.frames, slotsOf)))],
+      ['per object', made(perObject)],
+      ['other bytes', made((edit) => total(edit.frames, (frame) => frame.otherBytes))],
+      ['script ms', made((edit) => largestScript(edit.frames).toFixed(1))],
+      ['taken back by', made((edit) => edit.undoHow ?? '-')],
+      ['back frames', undone((edit) => edit.undone.length)],
+      ['back slots', undone((edit) => slots(total(edit.undone, slotsOf)))],
+      ['back other bytes', undone((edit) => total(edit.undone, (frame) => frame.otherBytes))],
+      ['back script ms', undone((edit) => largestScript(edit.undone).toFixed(1))],
+      ['goal ms', made((edit) => `≤ ${goal(edit)}`)],
+      ['met', made((edit) => `${met(edit.frames, edit)} / ${edit.undone ? met(edit.undone, edit) : '-'}`)],
+      ['note', (edit) => (edit.failed ? `failed: ${edit.failed}` : edit.undoFailed ? `not taken back: ${edit.undoFailed}` : (edit.note ?? ''))]
     ],
     edits
   );

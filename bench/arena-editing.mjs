@@ -84,13 +84,28 @@ function menuRow(label) {
 
 const submenuOpen = (label) => [...document.querySelectorAll('[role="menuitem"][aria-expanded="true"]')].some((item) => item.innerText.trim() === label);
 
-// In the page: the middle of the first cell of the scene table's row of the object of that name,
-// once the row is inside the window.
-function tableRowCell(name) {
-  const row = [...document.querySelectorAll('tr[data-uuid]')].find((candidate) => [...candidate.cells].some((cell) => cell.innerText.trim() === name));
+// In the page: the middle of the first cell of the Scene table's row of the object of that
+// name (or uuid), once the row is in view. Until then the table is scrolled as a user scrolls it to the
+// row: to the row once it is drawn, else on by a page (the table draws only the rows in view).
+export function tableRowCell(name) {
+  const panel = document.querySelector('[role="tabpanel"][aria-hidden="false"]');
+  const scroller = panel?.querySelector('tbody tr[data-uuid]')?.closest('table')?.parentElement;
+  if (!scroller) return null;
+  const row = [...panel.querySelectorAll('tr[data-uuid]')].find(
+    (candidate) => candidate.dataset.uuid === name || [...candidate.cells].some((cell) => cell.innerText.trim() === name)
+  );
   const rect = row?.cells[0].getBoundingClientRect();
-  if (!rect || rect.left < 0 || rect.top < 0 || rect.right > window.innerWidth || rect.bottom > window.innerHeight) return null;
-  return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+  const box = scroller.getBoundingClientRect();
+  const head = scroller.querySelector('thead')?.getBoundingClientRect().height ?? 0;
+  const inView = rect && rect.left >= box.left && rect.top >= box.top + head && rect.bottom <= box.bottom && rect.right <= window.innerWidth && rect.bottom <= window.innerHeight;
+  if (inView) return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+  if (row) {
+    scroller.scrollLeft = 0;
+    scroller.scrollTop += rect.top - box.top - box.height / 2;
+  } else {
+    scroller.scrollTop = scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight ? 0 : scroller.scrollTop + scroller.clientHeight;
+  }
+  return null;
 }
 
 const drawersClosed = () => [...document.querySelectorAll('[role="tabpanel"][aria-hidden]')].every((panel) => panel.getAttribute('aria-hidden') === 'true');
@@ -117,12 +132,13 @@ export async function selectLayer(app, layer) {
   return app.waitFor(selectedCount, { timeout: STILL_TIMEOUT_MS });
 }
 
-// The row's cell once the drawer has slid in: the same place at two looks in a row.
-async function settledCell(app, name) {
+// The point a page function `find` gives once it has come to rest (a drawer slides in, a
+// dialog fades in): the same place at two looks in a row.
+export async function settledPoint(app, find, args = [], timeout = 60000) {
   for (let last = null; ; ) {
-    const cell = await app.waitFor(tableRowCell, { args: [name], timeout: 60000 });
-    if (last && cell.x === last.x && cell.y === last.y) return cell;
-    last = cell;
+    const point = await app.waitFor(find, { args, timeout });
+    if (last && point.x === last.x && point.y === last.y) return point;
+    last = point;
     await sleep(200);
   }
 }
@@ -130,7 +146,7 @@ async function settledCell(app, name) {
 // A click on the object's row in the Scene Hierarchy drawer, which is closed again after it.
 export async function selectInTable(app, name) {
   await openDrawer(app, 'hierarchy');
-  const cell = await settledCell(app, name);
+  const cell = await settledPoint(app, tableRowCell, [name]);
   await pointer(app, at(cell.x, cell.y), down, up);
   await app.waitFor((name) => document.querySelector('.fixed.bottom-2.left-2')?.innerText.includes(name), { args: [name], timeout: STILL_TIMEOUT_MS });
   await openDrawer(app, 'hierarchy');

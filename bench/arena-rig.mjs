@@ -21,6 +21,8 @@ export const SOURCE_TYPES = [
   { file: 'Robe_Lighting@Robin_Tetra2@04062021.gdtf', mode: 'Mode 1-Wash' }
 ];
 export const TRUSSES = 100;
+// The fixtures' layers, Rig 1 to Rig 5, the fixtures dealt out among them in turn.
+export const LAYERS = 5;
 export const TYPE_COUNT = 25;
 // The real fixture types copied under 25 names.
 export const ARENA_TYPES = Array.from({ length: TYPE_COUNT }, (_, k) => ({
@@ -36,7 +38,7 @@ const DRAWN_QUIET_MS = 8000;
 export function writeArenaRig(folder, name, fixtures, types) {
   mkdirSync(folder, { recursive: true });
   const path = join(folder, `${name}.mvr`);
-  const scene = arenaDescription({ types, fixtures, trusses: TRUSSES });
+  const scene = arenaDescription({ types, fixtures, trusses: TRUSSES, layers: LAYERS });
   const gdtf = new Map(SOURCE_TYPES.map(({ file }) => [file, readFileSync(join(testDataDir, 'gdtf', file))]));
   writeFileSync(
     path,

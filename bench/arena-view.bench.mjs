@@ -16,7 +16,7 @@
 // after the other, and each table gives their rows side by side; at the end, the figures of
 // the work's goals for both.
 // In the saved show at 5,000 fixtures (ARENA_EDITS_FIXTURES), edits as a user makes them and
-// their undo, frame by frame (see arena-edits.mjs).
+// their undo, frame by frame (see arena-edits.mjs; ARENA_EDITS picks some of them).
 // ARENA_SIZES lists the sizes; ARENA_LARGE_SHOW the objects of the large show, 0 for none.
 // KALVERIN_BIN names the current program (and so the build's native tools, used for both);
 // KALVERIN_BASELINE_BIN the program before, by default the build in ../baseline beside the project.
@@ -42,6 +42,7 @@ import {
 } from './arena-rig.mjs';
 import { editRig } from './arena-editing.mjs';
 import { printEdits, printEditing } from './arena-editing-figures.mjs';
+import { refreshFixtureLibrary } from './arena-edit-steps.mjs';
 import { editsOfRig } from './arena-edits.mjs';
 import { printGoals } from './arena-goals.mjs';
 import { invokeBinary, startInvokeSession } from './invoke-session.mjs';
@@ -291,10 +292,12 @@ async function measure(fixtures, largest, program) {
   if (largest) addLargeShow(showsFolder, documentPath, largePath, largeName);
   const again = await startAsUser(home, env, program.path);
   try {
+    // The edits drop a fixture type from the library, which lists the data folder's types once refreshed.
+    if (fixtures === EDITS_FIXTURES) await refreshFixtureLibrary(again);
     row.opened = await afterReady(again, await openListedShow(again, name), documentPath);
     // Editing changes the saved show, so it comes after every figure read of the show as imported.
     row.editing = await editRig(again, documentPath, name);
-    if (fixtures === EDITS_FIXTURES) row.edits = await editsOfRig(again);
+    if (fixtures === EDITS_FIXTURES) row.edits = await editsOfRig(again, fixtures);
     if (largest) row.large = await afterReady(again, await openListedShow(again, largeName), largePath);
   } finally {
     await again.quit();
