@@ -16,6 +16,8 @@ import { drawnFramesSince } from './page-frames.mjs';
 // The view is taken as still once it has drawn no frame for this long.
 const QUIET_MS = 1500;
 const STILL_TIMEOUT_MS = 300000;
+// The Scene table is searched for a row page by page, as a user scrolls: through thousands of rows.
+const TABLE_SEARCH_MS = 300000;
 // A drag or an orbit: this many pointer moves of this many pixels, each over this many ms.
 const STEPS = 24;
 const STEP_PX = { x: 6, y: -3 };
@@ -146,7 +148,7 @@ export async function settledPoint(app, find, args = [], timeout = 60000) {
 // A click on the object's row in the Scene Hierarchy drawer, which is closed again after it.
 export async function selectInTable(app, name) {
   await openDrawer(app, 'hierarchy');
-  const cell = await settledPoint(app, tableRowCell, [name]);
+  const cell = await settledPoint(app, tableRowCell, [name], TABLE_SEARCH_MS);
   await pointer(app, at(cell.x, cell.y), down, up);
   await app.waitFor((name) => document.querySelector('.fixed.bottom-2.left-2')?.innerText.includes(name), { args: [name], timeout: STILL_TIMEOUT_MS });
   await openDrawer(app, 'hierarchy');
