@@ -34,7 +34,11 @@ function pointOn(selector, inset) {
   const element = [...document.querySelectorAll(selector)].find((candidate) => candidate.getClientRects().length > 0 && !candidate.closest('[inert]'));
   if (!element) return null;
   const rect = element.getBoundingClientRect();
-  return { x: rect.left + Math.min(rect.width / 2, inset ?? 40), y: inset === null ? rect.top + rect.height / 2 : rect.bottom - inset };
+  const point = { x: rect.left + Math.min(rect.width / 2, inset ?? 40), y: inset === null ? rect.top + rect.height / 2 : rect.bottom - inset };
+  // A drawer still sliding in holds the element elsewhere than where it is drawn.
+  const panel = element.closest('[role="tabpanel"]');
+  const standing = !panel || getComputedStyle(panel).transform === 'none';
+  return standing && element.contains(document.elementFromPoint(point.x, point.y)) ? point : null;
 }
 
 // Places of the page that are no field, where the web view's own menu is not shown.
@@ -124,7 +128,6 @@ appTest('a link of the editor to another page with unsaved changes asks first; L
   const xWindow = await programWindow(app);
   const address = await app.url();
   await openDrawer(app, 'library');
-  await sleep(500);
   await clickOnPage(app, xWindow, await app.waitFor(pointOn, { args: ['a[href="/gdtf-browser"]', null] }), LEFT);
   await questionShown(app);
   await sleep(1000);
