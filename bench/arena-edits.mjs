@@ -42,42 +42,25 @@ function chooseColourSource(value) {
   document.querySelector(`input[name="colorSource"][value="${value}"]`).click();
 }
 
+// An input made from a still view: answers its moment (ms since the epoch), from which the
+// edit's frames are read.
+async function fromStill(app, input) {
+  await viewStill(app);
+  const since = Date.now();
+  await input();
+  return since;
+}
+
 async function colourSource(app, value) {
   await openDrawer(app, 'properties');
   await app.waitFor((value) => document.querySelector(`input[name="colorSource"][value="${value}"]`), { args: [value] });
-  await viewStill(app);
-  const since = Date.now();
-  await app.execute(chooseColourSource, value);
-  return since;
+  return fromStill(app, () => app.execute(chooseColourSource, value));
 }
 
-async function fromMenu(app, path) {
-  await viewStill(app);
-  const since = Date.now();
-  await chooseFromViewMenu(app, path);
-  return since;
-}
-
-async function fromToolbar(app, group, action) {
-  await viewStill(app);
-  const since = Date.now();
-  await chooseToolbarAction(app, group, action);
-  return since;
-}
-
-async function pressed(app, ...actions) {
-  await viewStill(app);
-  const since = Date.now();
-  await keys(app, ...actions);
-  return since;
-}
-
-async function pressedWithControl(app, key) {
-  await viewStill(app);
-  const since = Date.now();
-  await controlKeys(app, key);
-  return since;
-}
+const fromMenu = (app, path) => fromStill(app, () => chooseFromViewMenu(app, path));
+const fromToolbar = (app, group, action) => fromStill(app, () => chooseToolbarAction(app, group, action));
+const pressed = (app, ...actions) => fromStill(app, () => keys(app, ...actions));
+const pressedWithControl = (app, key) => fromStill(app, () => controlKeys(app, key));
 
 // In the page: the uuid of the selection overlay's first row.
 const overlayRowUuid = (overlay) => document.querySelector(`${overlay} tr[data-uuid]`)?.dataset.uuid ?? null;
