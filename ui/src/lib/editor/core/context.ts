@@ -22,12 +22,12 @@ export function useSceneManager(): SceneManager {
 
 // The current scene manager, or null outside the show editor.
 export function findSceneManager(): SceneManager | null {
-  return sceneManagerFinder()();
+  return optionalSceneManager()();
 }
 
-// Answers the scene manager current when it is called: for a component made before the show
-// has loaded, which acts on the show made after it.
-export function sceneManagerFinder(): () => SceneManager | null {
+// Answers the scene manager current when it is called, or null outside the editor (and before
+// it exists): for a component made before the show has loaded, which acts on the show made after it.
+export function optionalSceneManager(): () => SceneManager | null {
   const ref = getContext<SceneManagerRef | undefined>(KEY);
   return () => ref?.get() ?? null;
 }
