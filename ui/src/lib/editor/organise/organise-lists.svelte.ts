@@ -3,7 +3,7 @@
 import { notifications } from '$lib/services/notifications.svelte';
 import type { LayerTemplateEntry } from '$lib/services/scene-library';
 import type { SceneManager } from '../core';
-import { onChangesPerFrame } from '../core/frame-changes';
+import { followChanges } from '../core/show-changes.svelte';
 import { classEntries, groupEntries, layerEntries, positionEntries, type ClassEntry, type GroupEntry, type LayerEntry, type PositionEntry } from './entries';
 import { askBeforeDeleting, deleteItem, type DeletedKind } from './deletions';
 import { nextGroupName } from './group-texts';
@@ -32,7 +32,7 @@ export class OrganiseLists {
   // called; moving objects changes none of them.
   attach(sceneManager: SceneManager): () => void {
     this.refreshAll();
-    return onChangesPerFrame(sceneManager, () => this.refreshAll(), { skipMoves: true });
+    return followChanges(sceneManager, () => this.refreshAll(), { skipMoves: true, perFrame: true });
   }
 
   refreshAll(): void {

@@ -13,7 +13,7 @@ export interface BulkSelection {
 export interface BulkEditSources {
   rows: () => readonly Object3D[];
   sceneManager: () => SceneManager | null | undefined;
-  onUpdate: () => void;
+  onUpdate?: () => void;
 }
 
 interface CommitContext {
