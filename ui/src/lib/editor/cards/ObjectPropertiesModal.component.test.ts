@@ -59,16 +59,17 @@ describe('property cards', () => {
     expect(snapshot(object, sceneManager.history)).toEqual(before);
   });
 
-  it('a fixture card writes only the field typed into, and the 3D labels are refreshed', async () => {
+  it('a fixture card writes only the field typed into, told as a move of the fixture as a Pos Y cell tells it', async () => {
     const fixture = placed(fixtureOf(8, { name: 'Spot 1', at: [1, 9], id: 3 }));
     const { sceneManager, user } = openCard(fixture);
-    const refreshLabels = vi.spyOn(sceneManager, 'refreshLabels');
+    const changes: ShowChange[] = [];
+    sceneManager.subscribeToChanges((change) => changes.push(change));
     const before = snapshot(fixture, sceneManager.history);
     await user.clear(screen.getByRole('spinbutton', { name: 'Position Y' }));
     await user.type(screen.getByRole('spinbutton', { name: 'Position Y' }), '2.5');
     await user.click(screen.getByRole('button', { name: 'Save Changes' }));
     expect(snapshot(fixture, sceneManager.history)).toEqual({ ...before, position: [1.23456, 2.5, -2.5] });
-    expect(refreshLabels).toHaveBeenCalledWith([fixture]);
+    expect(changes.map(({ moved, drawn, stored }) => [moved, drawn, stored])).toEqual([[[fixture], [], []]]);
   });
 
   it('a name typed on the card is one edit of its object: the show is unsaved and the change names it', async () => {
@@ -83,7 +84,7 @@ describe('property cards', () => {
     expect(fixture.name).toBe('Key Spot');
     expect(sceneManager.files.getCurrentFile().isDirty).toBe(true);
     expect(changes).toHaveLength(1);
-    expect([...changes[0].drawn]).toEqual([fixture]);
+    expect([...changes[0].stored]).toEqual([fixture]);
   });
 
   it('a changed address is set through the patch manager as one undo step', async () => {

@@ -201,6 +201,9 @@ export const objectColumns: readonly ObjectColumn[] = [
   coordinate('rotationZ', 'Rot Z (°)', 'rotation', 'z', DEGREES)
 ];
 
+// The columns whose values change when the gizmo moves, turns or scales an object.
+export const placementColumnIds: ReadonlySet<string> = new Set(['positionX', 'positionY', 'positionZ', 'rotationX', 'rotationY', 'rotationZ']);
+
 export const referenceColumnIds: ReadonlySet<string> = new Set(['layer', 'class', 'position', 'positionName', 'focusPoint']);
 
 const columnsById = new Map(objectColumns.map((column) => [column.id, column]));

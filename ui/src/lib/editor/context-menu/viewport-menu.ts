@@ -6,7 +6,6 @@ import { focusPointOptions } from './focus-points';
 import { action, separator, submenu, type ContextMenuItem } from './menu-items';
 import { patchFixturesInRow, patchNextMessage } from './patch-next';
 import { buildSelectSubmenu } from './select-submenu';
-import { showChange } from '../managers/show-change';
 
 export interface ViewportMenuHandlers {
   focusCamera?: () => void;
@@ -33,8 +32,7 @@ export function patchNext(fixtures: MVRFixture[], scene: SceneManager): void {
 
 function setFocus(scene: SceneManager, fixtures: MVRFixture[], uuid: string | undefined): void {
   const changed = fixtures.filter((fixture) => fixture.focus !== uuid);
-  for (const fixture of changed) fixture.setFocus(uuid);
-  if (changed.length > 0) scene.files.markDirty(showChange.stored(changed));
+  if (changed.length > 0) scene.objectEdits.edit(changed, () => changed.forEach((fixture) => fixture.setFocus(uuid)));
 }
 
 function focusItem(scene: SceneManager, fixtures: MVRFixture[]): ContextMenuItem {

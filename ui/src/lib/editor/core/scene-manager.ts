@@ -12,6 +12,7 @@ import { labelledIn } from '../labels/label-lines';
 import { LayerManager } from '../managers/layer-manager';
 import { Manager } from '../managers/manager';
 import { MarqueeSelection } from '../managers/marquee-selection';
+import { ObjectEditManager } from '../managers/object-edits';
 import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
 import { RenderModeManager } from '../managers/render-mode-manager';
@@ -20,12 +21,14 @@ import { RiggingManager } from '../managers/rigging-manager';
 import { RulerService, type RulerToolMode } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
 import { SelectionManager } from '../managers/selection-manager';
+import { SettingsManager } from '../managers/settings-manager';
 import { TableSetupManager } from '../managers/table-setup-manager';
 import { TransformManager, type TransformMode } from '../managers/transform-manager';
 import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager } from '../managers/view-manager';
 import type { LabelConfig } from '../show-document/records/labels';
 import type { SavedView } from '../show-document/records/views';
+import { placementColumnIds } from '../columns/columns';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { onTechnicalFileEdit } from '$lib/services/technical-file';
@@ -34,18 +37,17 @@ import { groupMoveMessage } from './group-move-message';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from '../render-modes/post-effect';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applyObjectColor, applySceneColors, disposeObject3D, isInLockedLayer, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
+import { applyObjectColor, disposeObject3D, isInLockedLayer, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
 import { CameraManager, sanitizeZoom, type StandardView } from '../managers/camera-manager';
 import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import { isEditableTarget } from '../input/editable-target';
-import { onChangesPerFrame } from './frame-changes';
 import { SceneHelpers } from './scene-helpers';
 import { SharedPartBatches } from './shared-part-batches';
 import * as picking from './scene-picking';
-import { DEFAULT_SCENE_SETTINGS, SceneSettings, type GridAxis } from '../show-document/records/scene-settings';
+import { SceneSettings, type GridAxis } from '../show-document/records/scene-settings';
 import type { ShowDocument } from '../show-document/format';
 import { KeptRecords } from '../show-document/records/kept-records';
-import { GatheredChanges, mergeChanges, relabelled, showChange, type ShowChange, type ShowChangeListener } from '../managers/show-change';
+import { GatheredChanges, onlyMoved, relabelled, showChange, type ShowChange, type ShowChangeListener } from '../managers/show-change';
 import { UIState } from '../show-document/records/ui-state';
 import { Viewport } from './viewport';
 
@@ -107,6 +109,8 @@ export class SceneManager extends Scene {
   readonly alignManager: AlignManager;
   readonly cloneManager: CloneManager;
   readonly tableSetupManager: TableSetupManager;
+  readonly objectEdits: ObjectEditManager;
+  readonly settingsManager: SettingsManager;
   // What pictures of the show leave out: the gizmo, the selection box, hover highlights.
   readonly editorAids = new EditorAids();
   readonly marquee: MarqueeSelection;
@@ -116,6 +120,8 @@ export class SceneManager extends Scene {
   private gathered: Gathered | null = null;
   // The change of the gizmo's last drag step.
   private gizmoStep: ShowChange | null = null;
+  // The gizmo and the box go where the selected objects are now, before the next drawing.
+  private selectionMoved = false;
   // The children each drawing walks, found again when a child comes or goes.
   private drawn: Object3D[] | null = null;
 
@@ -207,9 +213,6 @@ export class SceneManager extends Scene {
       })
     );
     this.editorAids.add(() => this.transform.hideAids());
-    // Edits of every kind (commands, cards, cells, undo) move the gizmo and the box with the
-    // selected objects; the gizmo's own drag steps move them itself.
-    this.register(onChangesPerFrame(this, () => this.transform.followSelection(), { skip: (change) => change === this.gizmoStep }));
     this.groupManager = this.own(
       new GroupManager({ scene: this, parentOf: this.transform.getTrueParent, childrenOf: this.transform.getDisplayChildren, edited })
     );
@@ -233,7 +236,7 @@ export class SceneManager extends Scene {
       })
     );
     this.patchManager = this.own(new PatchManager(this, this.history, edited));
-    this.alignManager = this.own(new AlignManager(this, this.history));
+    this.alignManager = this.own(new AlignManager(this, this.history, edited));
     this.cloneManager = this.own(
       new CloneManager({
         scene: this,
@@ -248,6 +251,10 @@ export class SceneManager extends Scene {
       })
     );
     this.tableSetupManager = this.own(new TableSetupManager(edited));
+    this.objectEdits = this.own(new ObjectEditManager(edited));
+    this.settingsManager = this.own(
+      new SettingsManager({ scene: this, settings: this.settings, helpers: this.helpers, showRoots: () => this.showRoots(), edited })
+    );
     this.marquee = this.own(
       new MarqueeSelection({
         camera: this.viewport.camera,
@@ -305,6 +312,10 @@ export class SceneManager extends Scene {
   private prepareDrawing(camera: Camera): void {
     const { all, under } = this.partBatches.prepare(camera);
     this.labelManager.follow(all, under);
+    if (this.selectionMoved) {
+      this.selectionMoved = false;
+      this.transform.followSelection();
+    }
   }
 
   // A drawing walks the helpers alone (grids, lights, gizmo, box, labels, and the batches and
@@ -313,24 +324,35 @@ export class SceneManager extends Scene {
     return (this.drawn ??= this.children.filter((child) => this.helpers.isHelper(child)));
   }
 
-  // The whole show drawn anew: a new show, another render mode. Nothing else asks for it; an
-  // edit says what it changed (`markChanged`, `files.markDirty(change)`).
+  // One frame, drawing what changed since the last.
   requestRender(): void {
+    this.viewport.requestRender();
+  }
+
+  // Every batch found again and the whole show drawn anew: a new show, another render mode.
+  // Nothing else asks for it; an edit says what it changed.
+  rebuildDrawing(): void {
     this.partBatches.refresh();
     this.viewport.requestRender();
   }
 
-  // The objects were shown, hidden, recoloured or given another model, and the show itself did
-  // not change (colours applied again, a model that arrived): a frame in which only their
-  // slots are written again.
-  redraw(objects: Iterable<Object3D>): void {
-    this.partBatches.changed(objects);
-    this.viewport.requestRender();
+  // The objects are drawn differently while the show stayed as it was (a model that arrived, a
+  // hover highlight): the change reaches the drawing alone, whose labels read as before, and
+  // no listener is told.
+  drawingChanged(objects: Iterable<Object3D>): void {
+    this.draw(showChange.drawn(objects), { relabel: false });
   }
 
   // An edit of the show that changed the drawing of these objects alone.
   markChanged(objects: Iterable<Object3D>): void {
     this.edited(showChange.drawn(objects));
+  }
+
+  // The show built anew (a load, an import): with `edit` it is an edit of the show (an import),
+  // else it is drawn and told but leaves the show as saved.
+  showBuilt({ edit }: { edit: boolean }): void {
+    if (edit) this.edited(showChange.rebuilt());
+    else this.notifyChanges(showChange.rebuilt());
   }
 
   holdFrames(): () => void {
@@ -343,13 +365,7 @@ export class SceneManager extends Scene {
 
   // Puts the show's settings on the helpers and the background (a new show included).
   applySettings(): void {
-    this.helpers.setGridSize(this.settings.get('gridSize'));
-    this.helpers.setGridSpacing(this.settings.get('gridSpacing'));
-    for (const axis of ['x', 'y', 'z'] as const) {
-      this.helpers.setGridAxisVisibility(axis, this.settings.isGridAxisVisible(axis));
-    }
-    this.helpers.setAmbientLightIntensity(this.settings.get('ambientLightIntensity'));
-    this.background = new Color(this.settings.get('backgroundColor') || DEFAULT_SCENE_SETTINGS.backgroundColor);
+    this.settingsManager.apply();
     this.viewport.requestRender();
   }
 
@@ -388,10 +404,7 @@ export class SceneManager extends Scene {
   }
 
   setLayerColor(uuid: string, colour: string): void {
-    this.editing(() => {
-      const layer = this.layerManager.setColor(uuid, colour);
-      if (layer) this.applyColors([layer]);
-    });
+    this.editing(() => this.layerManager.setColor(uuid, colour));
   }
 
   // Selected objects of the layer leave the selection first, so that the gizmo lets go of them.
@@ -553,12 +566,9 @@ export class SceneManager extends Scene {
     this.config.onObjectsRemoved?.(objects);
   }
 
-  // Every object coloured again as the colour source and its own colours say, or only the
-  // objects under the given ones.
-  applyColors(under?: Object3D[]): void {
-    if (under) for (const object of under) object.traverse((node) => applyObjectColor(this, node));
-    else applySceneColors(this);
-    this.redraw(under ?? this.showRoots());
+  // Every object coloured again as the colour source and its own colours say.
+  applyColors(): void {
+    this.drawingChanged(this.showRoots());
   }
 
   private showRoots(): Object3D[] {
@@ -570,49 +580,36 @@ export class SceneManager extends Scene {
   }
 
   setColorSource(source: ColorSource): void {
-    this.settings.set('colorSource', source);
-    this.applyColors();
-    this.edited(mergeChanges(showChange.records(), showChange.drawn(this.showRoots())));
+    this.settingsManager.setColorSource(source);
   }
 
   setGridSize(size: number): void {
-    this.settings.set('gridSize', size);
-    this.helpers.setGridSize(size);
-    this.edited(showChange.records());
+    this.settingsManager.setGridSize(size);
   }
 
   setGridSpacing(spacing: number): void {
-    this.settings.set('gridSpacing', spacing);
-    this.helpers.setGridSpacing(spacing);
-    this.edited(showChange.records());
+    this.settingsManager.setGridSpacing(spacing);
   }
 
   setGridAxisVisibility(axis: GridAxis, visible: boolean): void {
-    this.settings.setGridAxisVisible(axis, visible);
-    this.helpers.setGridAxisVisibility(axis, visible);
-    this.edited(showChange.records());
+    this.settingsManager.setGridAxisVisibility(axis, visible);
   }
 
   setAmbientLightIntensity(intensity: number): void {
-    this.settings.set('ambientLightIntensity', intensity);
-    this.helpers.setAmbientLightIntensity(intensity);
-    this.edited(showChange.records());
+    this.settingsManager.setAmbientLightIntensity(intensity);
   }
 
   setBackgroundColor(colour: string): void {
-    this.settings.set('backgroundColor', colour);
-    this.background = new Color(colour);
-    this.edited(showChange.records());
+    this.settingsManager.setBackgroundColor(colour);
   }
 
   // The universes the patch drawer shows.
   setUniverseCount(count: number): void {
-    this.settings.set('defaultUniverseCount', count);
-    this.edited(showChange.records());
+    this.settingsManager.setUniverseCount(count);
   }
 
   getBackgroundColor(): string {
-    return this.background instanceof Color ? `#${this.background.getHexString()}` : '#1a1a1a';
+    return this.settingsManager.getBackgroundColor();
   }
 
   toggleGrids(): void {
@@ -629,13 +626,13 @@ export class SceneManager extends Scene {
   setRenderMode(mode: RenderMode): void {
     const before = this.renderModeManager.get();
     this.renderModeManager.set(mode);
-    if (this.renderModeManager.get() !== before) this.requestRender();
+    if (this.renderModeManager.get() !== before) this.rebuildDrawing();
     else this.viewport.requestRender();
   }
 
   applyRenderModeTo(object: Object3D): void {
     this.renderModeManager.applyTo(object);
-    this.redraw([object]);
+    this.drawingChanged([object]);
   }
 
   get activePostEffect(): PostEffect | null {
@@ -888,17 +885,40 @@ export class SceneManager extends Scene {
     this.gathered!.changes.add(change);
   }
 
-  // The drawing takes the change first (slots of moved and redrawn objects, labels whose lines
-  // may read differently), then the listeners.
+  // The selection lets go of what left the scene, the drawing takes the change, then the
+  // listeners hear it, all before the frame that draws it.
   private deliver(change: ShowChange): void {
+    if (!onlyMoved(change)) this.releaseDeparted();
+    this.draw(change);
+    for (const listener of [...this.changeListeners]) listener(change);
+  }
+
+  // Colours of the redrawn objects, the slots of the moved and redrawn ones, the labels whose
+  // lines may read differently and the gizmo and box on what moved, in the next frame.
+  private draw(change: ShowChange, { relabel: relabelling = true } = {}): void {
     const batches = this.partBatches;
     if (change.rebuilt) batches.refresh();
+    else for (const object of change.drawn) object.traverse((node) => applyObjectColor(this, node));
     batches.moved(change.moved);
     batches.changed(change.drawn);
-    const relabel = relabelled(change);
-    if (relabel.length > 0 && !change.rebuilt) this.refreshLabels(relabel);
+    const relabel = this.labelsShowPlacement() ? [...relabelled(change), ...change.moved] : relabelled(change);
+    if (relabelling && relabel.length > 0 && !change.rebuilt) this.refreshLabels(relabel);
+    if (change !== this.gizmoStep && (change.rebuilt || change.moved.length > 0 || change.drawn.length > 0)) this.selectionMoved = true;
     this.viewport.requestRender();
-    for (const listener of [...this.changeListeners]) listener(change);
+  }
+
+  // Whether a label line shows where objects stand, so that moving them changes what it reads.
+  private labelsShowPlacement(): boolean {
+    const { enabled, slots } = this.labelManager.getConfig();
+    return enabled && slots.some((slot) => slot.columns.some((column) => placementColumnIds.has(column.id)));
+  }
+
+  // However an object left the scene (removed, an undone copy, a deleted layer), it leaves
+  // the selection.
+  private releaseDeparted(): void {
+    const selected = this.getSelectedObjects();
+    const kept = selected.filter((object) => isWithin(object, this));
+    if (kept.length !== selected.length) this.selection.selectMultiple(kept);
   }
 
   syncViewportSize(): void {

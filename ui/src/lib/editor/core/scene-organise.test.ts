@@ -1,4 +1,4 @@
-import { Vector3, type Object3D } from 'three';
+import { Vector3, type Mesh, type MeshStandardMaterial, type Object3D } from 'three';
 import { buildSelectSubmenu } from '../context-menu/select-submenu';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MVRFixture, MVRGroupObject, MVRLayer, MVRTruss } from '../scene-model';
@@ -119,12 +119,18 @@ describe('scene manager: layers, classes, positions and groups', () => {
     expect(act(manager, a)).toEqual(expected(spots));
   });
 
-  it('a layer colour change recolours the scene', () => {
+  it('a layer colour change recolours the objects in the layer', () => {
     const { manager } = sceneManager();
     const layer = manager.createLayer('A') as MVRLayer;
-    const applyColors = vi.spyOn(manager, 'applyColors');
+    const truss = new MVRTruss('Pipe');
+    layer.add(truss);
     manager.setLayerColor(layer.uuid, '#123456');
-    expect([layer.userData.layerColor, applyColors.mock.calls.length]).toEqual(['#123456', 1]);
+    const colours = new Set<string>();
+    truss.traverse((node) => {
+      const material = (node as Mesh).material as MeshStandardMaterial | undefined;
+      if ((node as Mesh).isMesh && material?.color) colours.add(material.color.getHexString());
+    });
+    expect([layer.userData.layerColor, [...colours]]).toEqual(['#123456', ['123456']]);
   });
 
   it('grouping across two layers puts the group in the active third layer and says so', () => {

@@ -15,6 +15,7 @@ import { markSharedGeometry } from '$lib/services/model-templates';
 import { installFakeDom } from '../testing/fake-dom';
 import { drawsNothing, partColour } from './part-look';
 import { SceneManager } from './scene-manager';
+import { followChanges } from './show-changes.svelte';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -69,8 +70,11 @@ function rig() {
   fixtures[6].setClass(mvrClass.uuid);
   const told = vi.fn();
   manager.subscribeToChanges(told);
+  // A view that follows the show as the panels do.
+  const heard = vi.fn();
+  followChanges(manager, heard);
   manager.markClean();
-  return { manager, front, back, fixtures, trusses, mvrClass, told };
+  return { manager, front, back, fixtures, trusses, mvrClass, told, heard };
 }
 
 type Rig = ReturnType<typeof rig>;
@@ -138,15 +142,23 @@ function dragStep(scene: Rig, objects: Object3D[], dx: number): void {
   scene.manager.handleTransformChange(objects);
 }
 
-// A delete as the editor makes it: the command tells the scene manager what it removed.
+// A delete as the editor makes it: each run of the command is an edit of the objects.
 function remove(scene: Rig, objects: Object3D[]): void {
   const { manager } = scene;
-  manager.history.do(new RemoveObjectsCommand(objects, (changed) => manager.markChanged(changed)));
+  manager.history.do(manager.objectEdits.command(objects, (onDirty) => new RemoveObjectsCommand(objects, onDirty)));
 }
 
-// The show is marked dirty exactly when an edit changed it, and its listeners told once.
-function expectDirty({ manager, told }: Rig, dirty: boolean): void {
-  expect([manager.hasUnsavedChanges(), told.mock.calls.length], 'dirty, and told of it once').toEqual([dirty, dirty ? 1 : 0]);
+// The show is marked dirty exactly when an edit changed it, and its listeners and the views
+// that follow it told once.
+function expectDirty({ manager, told, heard }: Rig, dirty: boolean): void {
+  const times = dirty ? 1 : 0;
+  expect([manager.hasUnsavedChanges(), told.mock.calls.length, heard.mock.calls.length], 'dirty, and told of it once').toEqual([dirty, times, times]);
+}
+
+// Whatever left the scene has left the selection.
+function expectSelectionInScene({ manager }: Rig): void {
+  const departed = manager.getSelectedObjects().filter((object) => !isWithin(object, manager));
+  expect(departed.map((object) => object.name), 'selected objects out of the scene').toEqual([]);
 }
 
 // An edit, its frame checked (each mesh that left a batch moved that batch's last slot into its
@@ -155,9 +167,16 @@ function thenAfter(scene: Rig, edit: () => void, slots: number, next: () => void
   edit();
   expect(drawFrame(scene).slots).toBeLessThanOrEqual(slots);
   expectSlotsOfTheShow(scene);
+  expectSelectionInScene(scene);
+  forgetTold(scene);
+  next();
+}
+
+// A clean show that was told nothing yet.
+function forgetTold(scene: Rig): void {
   scene.manager.markClean();
   scene.told.mockClear();
-  next();
+  scene.heard.mockClear();
 }
 
 // An edit that changes the show, checked to have marked it.
@@ -171,8 +190,7 @@ const changing = (scene: Rig, edit: () => unknown) => () => {
 function oneByOne(scene: Rig, ...edits: (() => unknown)[]): void {
   for (const edit of edits.slice(0, -1)) {
     changing(scene, edit)();
-    scene.manager.markClean();
-    scene.told.mockClear();
+    forgetTold(scene);
   }
   edits.at(-1)!();
 }
@@ -252,8 +270,7 @@ describe('the batches after each edit', () => {
         const view = scene.manager.saveView('Front only');
         scene.manager.setLayerVisibility(scene.back.uuid, true);
         drawFrame(scene);
-        scene.manager.markClean();
-        scene.told.mockClear();
+        forgetTold(scene);
         scene.manager.recallView(view.id);
       },
       (scene) => 2 * slotsOf([scene.back]),
@@ -265,11 +282,10 @@ describe('the batches after each edit', () => {
         const editorView = scene.manager.viewManager.captureSnapshot();
         scene.manager.setLayerVisibility(scene.back.uuid, false);
         drawFrame(scene);
-        scene.manager.markClean();
-        scene.told.mockClear();
+        forgetTold(scene);
         scene.manager.recallLastViewState(editorView);
-        expect([scene.manager.hasUnsavedChanges(), scene.told.mock.calls.length], 'no edit, told once').toEqual([false, 1]);
-        scene.told.mockClear();
+        expect([scene.manager.hasUnsavedChanges(), scene.told.mock.calls.length, scene.heard.mock.calls.length], 'no edit, told once').toEqual([false, 1, 1]);
+        forgetTold(scene);
       },
       (scene) => slotsOf([scene.back]),
       false
@@ -331,6 +347,12 @@ describe('the batches after each edit', () => {
     ['an ID# cell of three fixtures and its undo', (scene) => andUndo(scene, () => void commitCellsThroughHistory(scene.manager, getObjectColumn('fixtureID')!, scene.fixtures.slice(0, 3).map((obj, i) => ({ obj, value: 11 + i }))), 0), () => 0, true],
     ['a patch cell and its undo', (scene) => andUndo(scene, () => cell(scene, 'patch', scene.fixtures[3], { universe: 2, address: 1 }), 0), () => 0, true],
     ['a cell given the value it holds', (scene) => cell(scene, 'mvrName', scene.fixtures[2], scene.fixtures[2].name), () => 0, false],
+    // A card's save: it writes its object's fields, told as what it changed of them.
+    ['a fixture card saved with a place and a name', (scene) => scene.manager.objectEdits.edit([scene.fixtures[2]], () => {
+      scene.fixtures[2].position.x = 12;
+      scene.fixtures[2].name = 'Key';
+    }), () => 2, true],
+    ['a fixture card saved without changes', (scene) => scene.manager.objectEdits.edit([scene.fixtures[2]], () => {}), () => 0, false],
     // A card's saved edit as the Scene table hands it on: a layer's name and colour.
     ['a layer card saved', (scene) => applyObjectUpdate(scene.manager, { uuid: scene.front.uuid, name: 'Downstage', layerColor: '#0000ff' }), (scene) => slotsOf([scene.front]), true],
     ['a fixture dropped from the library', dropFixture, () => 2, true],
@@ -393,8 +415,7 @@ describe('the batches after each edit', () => {
     }, () => 0, true],
     ['a table setup chosen', (scene) => {
       const stored = scene.manager.tableSetupManager.save({ ...defaultTableSetup(), name: 'Mine' });
-      scene.manager.markClean();
-      scene.told.mockClear();
+      forgetTold(scene);
       scene.manager.tableSetupManager.recall(stored.id);
     }, () => 0, false],
     ['the show marked dirty without a word', (scene) => scene.manager.files.markDirty(), () => 0, true]
@@ -404,6 +425,7 @@ describe('the batches after each edit', () => {
     await edit(scene);
     const { drawCalls, batches, slots: written } = drawFrame(scene);
     expectSlotsOfTheShow(scene);
+    expectSelectionInScene(scene);
     expect(drawCalls).toBe(batches);
     expect(written).toBeLessThanOrEqual(slots(scene));
     expectDirty(scene, dirty);

@@ -6,14 +6,12 @@ import { notifications } from '$lib/services/notifications.svelte';
 import { MVRFixture, getLayerColor, tintObject } from '../scene-model';
 import type { PlacedFixture } from './fixture-drop';
 import { cleanName, fixtureTypeSpec } from './fixture-spec';
-import { showChange, type ShowChange } from '../managers/show-change';
 
 // What placing reads of the scene manager.
 export interface PlacementScene extends Object3D {
-  layerManager: { getActiveLayer(): Object3D | null };
+  layerManager: { place(object: Object3D, options: { keepWorld: boolean }): void };
   riggingManager: { attach(object: Object3D, truss: Object3D): void };
   patchManager: { onFixtureAdded(object: Object3D): void };
-  files: { markDirty(change?: ShowChange): void };
   gatherChanges<T>(run: () => T): T;
 }
 
@@ -35,7 +33,7 @@ function placeFixture(scene: PlacementScene, model: Object3D, placed: PlacedFixt
   fixture.add(model);
   // The fixture keeps its place in the world; a rigged one lives in its layer and
   // follows the truss through the rigging manager.
-  (scene.layerManager.getActiveLayer() ?? scene).attach(fixture);
+  scene.layerManager.place(fixture, { keepWorld: true });
   if (onTruss) scene.riggingManager.attach(fixture, onTruss);
   tintObject(fixture, getLayerColor(fixture));
   scene.patchManager.onFixtureAdded(fixture);
@@ -48,7 +46,7 @@ export function createFixtureDropHandler(scene: () => PlacementScene | null) {
     const target = scene();
     if (!target) return;
     try {
-      target.gatherChanges(() => target.files.markDirty(showChange.drawn([placeFixture(target, model, placed)])));
+      target.gatherChanges(() => placeFixture(target, model, placed));
     } catch (error) {
       notifications.error(`Failed to add fixture: ${errorText(error)}`);
     }

@@ -39,7 +39,7 @@ describe('placing library objects', () => {
     const manager = sceneManager();
     const created = vi.fn();
     const support = createSupport();
-    placeLibraryObject(support, { sceneManager: manager, activeLayer: null, onObjectCreated: created });
+    placeLibraryObject(support, { sceneManager: manager, onObjectCreated: created });
     expect(support.parent).toBe(manager);
     expect(meshColours(support)).toEqual(['#666666', '#666666']);
     expect(manager.hasUnsavedChanges()).toBe(true);
@@ -51,14 +51,14 @@ describe('placing library objects', () => {
     const manager = sceneManager();
     const layer = manager.createLayer('Rig', '#22c55e');
     const support = createSupport();
-    placeLibraryObject(support, { sceneManager: manager, activeLayer: layer });
+    placeLibraryObject(support, { sceneManager: manager });
     expect(support.parent).toBe(layer);
     expect(meshColours(support)).toEqual(['#22c55e', '#22c55e']);
   });
 
   it('places nothing without a parent', () => {
     const point = createFocusPoint();
-    placeLibraryObject(point, { sceneManager: null, activeLayer: null });
+    placeLibraryObject(point, { sceneManager: null });
     expect(point.parent).toBeNull();
     expect(point.position.y).toBe(2);
   });

@@ -7,7 +7,6 @@ import { showChange, type ShowChange } from './show-change';
 // What the alignment needs of the scene manager.
 export interface AlignScene {
   getSelectedObjects(): Object3D[];
-  files: { markDirty(change?: ShowChange): void };
 }
 
 // Lines up the selection on one world axis through one undoable command. Objects without
@@ -15,7 +14,8 @@ export interface AlignScene {
 export class AlignManager extends Manager {
   constructor(
     private readonly scene: AlignScene,
-    private readonly history: CommandHistory
+    private readonly history: CommandHistory,
+    private readonly edited: (change: ShowChange) => void = () => {}
   ) {
     super();
   }
@@ -23,6 +23,6 @@ export class AlignManager extends Manager {
   align(axis: AlignAxis, reference: AlignReference): void {
     const objects = this.scene.getSelectedObjects().filter((object) => !worldBox([object]).isEmpty());
     if (objects.length < 2) return;
-    this.history.do(new AlignCommand(objects, axis, reference, (moved) => this.scene.files.markDirty(showChange.moved(moved))));
+    this.history.do(new AlignCommand(objects, axis, reference, (moved) => this.edited(showChange.moved(moved))));
   }
 }

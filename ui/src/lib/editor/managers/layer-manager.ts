@@ -35,6 +35,15 @@ export class LayerManager extends Manager {
     this.edited(showChange.records());
   }
 
+  // A new object of the show, in the active layer or else in the scene; with `keepWorld` it
+  // keeps its place in the world.
+  place(object: Object3D, { keepWorld = false } = {}): void {
+    const parent = this.getActiveLayer() ?? this.scene;
+    if (keepWorld) parent.attach(object);
+    else parent.add(object);
+    this.edited(showChange.drawn([object]));
+  }
+
   // A new last child of the scene; it becomes the active layer when none is active.
   createLayer(name: string, colour?: string): MVRLayer {
     const layer = new MVRLayer(name);

@@ -4,7 +4,8 @@ import { Manager } from './manager';
 import { showChange, type ShowChange } from './show-change';
 
 // The show's saved table setups, in saving order; `edited` hears of each save, rename and
-// delete.
+// delete. A record is never changed in place: a renamed setup is a new record, so every list
+// that shows the setups sees the rename.
 export class TableSetupManager extends Manager {
   private setups: TableSetup[] = [];
 
@@ -31,7 +32,7 @@ export class TableSetupManager extends Manager {
   rename(id: string, name: string): void {
     const setup = this.recall(id);
     if (!setup || setup.name === name) return;
-    setup.name = name;
+    this.setups = this.setups.map((stored) => (stored === setup ? { ...setup, name } : stored));
     this.edited(showChange.records());
   }
 

@@ -199,10 +199,7 @@ describe('transform gizmo', () => {
 
   // What the user did elsewhere moved the selected objects; the next frame shows it.
   it.each([
-    ['a property card', ({ manager, spot }: Show) => {
-      spot.position.x = 6;
-      manager.files.markDirty();
-    }],
+    ['a property card', ({ manager, spot }: Show) => manager.objectEdits.edit([spot], () => (spot.position.x = 6))],
     ['a cell of the overlay', ({ manager, spot }: Show) => commitCellThroughHistory(manager, getObjectColumn('positionX')!, spot, 6)],
     ['undo', ({ dom, manager, spot }: Show) => {
       commitCellThroughHistory(manager, getObjectColumn('positionX')!, spot, 6);

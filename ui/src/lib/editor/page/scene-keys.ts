@@ -34,14 +34,14 @@ export async function deleteSelection(sceneManager: SceneManager): Promise<void>
   for (const { kind, uuid } of items) deleteItem(sceneManager, kind, uuid);
   const objects = selected.filter((object) => !deletedKindOf(object) && isWithin(object, sceneManager));
   if (objects.length === 0) return;
-  sceneManager.history.do(
+  const removal = (onDirty: () => void) =>
     new RemoveObjectsCommand(
       objects,
-      (changed) => sceneManager.markChanged(changed),
+      onDirty,
       (removed) => sceneManager.notifyObjectsRemoved(removed),
       () => sceneManager.layerManager.getActiveLayer()
-    )
-  );
+    );
+  sceneManager.history.do(sceneManager.objectEdits.command(objects, removal));
 }
 
 export function handleSceneKeyDown(

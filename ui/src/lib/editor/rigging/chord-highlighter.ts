@@ -21,7 +21,7 @@ function materialOf(mesh: Mesh): Lit {
 export class ChordHoverHighlighter {
   private current: Remembered | null = null;
 
-  constructor(private readonly onChange: () => void = () => {}) {}
+  constructor(private readonly onChange: (mesh: Mesh) => void = () => {}) {}
 
   hover(mesh: Mesh | null): void {
     if (mesh === (this.current?.mesh ?? null)) return;
@@ -31,14 +31,15 @@ export class ChordHoverHighlighter {
     this.current = lookOf(mesh);
     material.emissive?.setHex(HIGHLIGHT_COLOR);
     if (material.transparent && material.opacity < INVISIBLE_BELOW) material.opacity = SHOWN_RAIL_OPACITY;
-    this.onChange();
+    this.onChange(mesh);
   }
 
   clear(): void {
     if (!this.current) return;
+    const { mesh } = this.current;
     putBack(this.current);
     this.current = null;
-    this.onChange();
+    this.onChange(mesh);
   }
 
   // The lit chord shown unlit for a moment; the answer lights it again.

@@ -20,7 +20,7 @@ export function createSceneTrussPicks(scene: SceneManager): TrussPickModes {
     info: (message) => notifications.info(message),
     error: (message) => notifications.error(message),
     requestFrame: (callback) => requestAnimationFrame(callback),
-    redraw: () => scene.requestRender(),
+    redraw: (mesh) => scene.drawingChanged([mesh]),
     aids: scene.editorAids
   });
 }

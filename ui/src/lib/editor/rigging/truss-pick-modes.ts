@@ -1,4 +1,4 @@
-import type { Intersection, Object3D } from 'three';
+import type { Intersection, Mesh, Object3D } from 'three';
 import type { BetweenResult } from '../managers/clone-manager';
 import type { EditorAids } from '../managers/editor-aids';
 import { ChordHoverHighlighter } from './chord-highlighter';
@@ -25,8 +25,8 @@ export interface TrussPickTargets {
   // After a distribution that moved fixtures.
   onDistributed?(): void;
   requestFrame(callback: () => void): unknown;
-  // The lit chord changed: the view needs a frame.
-  redraw(): void;
+  // The lit chord changed: the mesh is drawn again.
+  redraw(mesh: Mesh): void;
   // Where the lit chord is hidden from pictures of the show.
   aids: Pick<EditorAids, 'add'>;
 }
@@ -43,7 +43,7 @@ function fixturesWord(count: number): string {
 // armed, the next click on the editor is the pick and goes no further.
 export class TrussPickModes {
   private mode: Mode = { kind: 'idle' };
-  private readonly highlighter = new ChordHoverHighlighter(() => this.targets.redraw());
+  private readonly highlighter = new ChordHoverHighlighter((mesh) => this.targets.redraw(mesh));
   private pendingMove: { clientX: number; clientY: number } | null = null;
   private frameRequested = false;
 

@@ -2,7 +2,7 @@ import type { Object3D } from 'three';
 
 // A scene drawn on demand.
 interface RedrawnScene extends Object3D {
-  redraw?(objects: Iterable<Object3D>): void;
+  drawingChanged?(objects: Iterable<Object3D>): void;
 }
 
 // Asks the scene that holds the node for a frame in which the node is drawn again, when it
@@ -11,5 +11,5 @@ interface RedrawnScene extends Object3D {
 export function requestRedraw(node: Object3D): void {
   let root: RedrawnScene = node;
   while (root.parent) root = root.parent;
-  root.redraw?.([node]);
+  root.drawingChanged?.([node]);
 }

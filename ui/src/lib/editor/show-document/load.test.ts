@@ -252,7 +252,7 @@ describe('show loader', () => {
     tintObject(a, '#ff0000');
     expect(parts(a).flatMap((mesh) => materials(mesh).map((material) => material.color.getHexString()))).toEqual(['ff0000', 'ff0000']);
     a.visible = false;
-    sceneManager.requestRender();
+    sceneManager.rebuildDrawing();
     expect(drawn()).toEqual([2]);
     a.dispose();
     expect([look(b), look(c)]).toEqual(before);

@@ -20,7 +20,6 @@ import { restoreGroups } from './restore-groups';
 import { linkParents, restoreObjectRecords, type ProgressCallback } from './restore-objects';
 import { applyShowSettings } from './show-settings';
 import { resetTrussRigSummary } from './truss-rig-summary';
-import { showChange } from '../managers/show-change';
 
 const plural = (n: number, one: string, many: string) => (n > 1 ? many : one);
 
@@ -188,7 +187,7 @@ async function buildShow(sceneManager: SceneManager, document: ShowDocument, onP
         if (n > 0) notices.push({ kind: 'info', text: `${n} ${plural(n, 'object was', 'objects were')} in more than one group — each kept its first group` });
       }
       restoreEditorState(sceneManager, document, notices);
-      sceneManager.notifyChanges(showChange.rebuilt());
+      sceneManager.showBuilt({ edit: false });
     },
     { edit: false }
   );

@@ -48,7 +48,7 @@ function run(result: ImportMvrResult | Error, scene: Object3D = new Group(), fra
     };
   });
   const context = {
-    sceneManager: Object.assign(new Group().add(scene), { files: { markDirty }, afterNextFrame, holdFrames }) as unknown as SceneManager,
+    sceneManager: Object.assign(new Group().add(scene), { showBuilt: ({ edit }: { edit: boolean }) => edit && markDirty(), afterNextFrame, holdFrames }) as unknown as SceneManager,
     showName: 'Festival',
     onBuilt: vi.fn(),
     onImported: vi.fn(),

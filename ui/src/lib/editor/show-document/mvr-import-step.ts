@@ -11,7 +11,6 @@ import { getDataDirectory } from '$lib/services/settings';
 import type { SceneManager } from '../core';
 import { countFixturesWithoutModel } from '../scene-model/fixture-type-model';
 import { importMvr } from './mvr-import';
-import { showChange } from '../managers/show-change';
 
 export interface EditorImportContext {
   sceneManager: SceneManager;
@@ -83,7 +82,7 @@ export async function runEditorImport({ read, folders }: StartedImport, context:
   try {
     const { result, notices } = await importMvr(read, sceneManager, folders, showName);
     if (!result.success) return failed(`Import failed: ${result.error || 'unknown error'}`);
-    sceneManager.files.markDirty(showChange.rebuilt());
+    sceneManager.showBuilt({ edit: true });
     context.onImported();
     await drawBuiltShow(releaseFrames, sceneManager);
     context.onBuilt();

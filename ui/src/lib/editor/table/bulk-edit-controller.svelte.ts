@@ -13,7 +13,6 @@ export interface BulkSelection {
 export interface BulkEditSources {
   rows: () => readonly Object3D[];
   sceneManager: () => SceneManager | null | undefined;
-  onUpdate?: () => void;
 }
 
 interface CommitContext {
@@ -93,7 +92,7 @@ export class BulkEditController {
     if (context) {
       const entry = parseBulkText(text, context.column.id);
       if (entry.kind === 'error') notifications.error(entry.message);
-      else applyBulkEdit(context.sceneManager, context.column, context.objects, entry, this.sources.onUpdate);
+      else applyBulkEdit(context.sceneManager, context.column, context.objects, entry);
     }
     this.clear();
   }
@@ -113,9 +112,9 @@ export class BulkEditController {
       return;
     }
     if (referenceColumnIds.has(column.id)) {
-      applyBulkReference(sceneManager, column, accepting, value, this.sources.onUpdate);
+      applyBulkReference(sceneManager, column, accepting, value);
     } else {
-      applyBulkEdit(sceneManager, column, accepting, { kind: 'broadcast', value: value ?? '' }, this.sources.onUpdate);
+      applyBulkEdit(sceneManager, column, accepting, { kind: 'broadcast', value: value ?? '' });
     }
     if (skipped > 0) {
       notifications.info(

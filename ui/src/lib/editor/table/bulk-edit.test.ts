@@ -15,7 +15,8 @@ function bulkRig(objects: Object3D[]) {
   const layer = rig.manager.createLayer('Main');
   layer.add(...objects);
   let updates = 0;
-  const bulk = new BulkEditController({ rows: () => objects, sceneManager: () => rig.manager, onUpdate: () => updates++ });
+  rig.manager.subscribeToChanges(() => updates++);
+  const bulk = new BulkEditController({ rows: () => objects, sceneManager: () => rig.manager });
   return { ...rig, layer, bulk, updates: () => updates };
 }
 
@@ -181,7 +182,7 @@ describe('bulk reference edits', () => {
     const after = run.map(() => uuidOf(chosen));
     expect(references()).toEqual(before);
 
-    const bulk = new BulkEditController({ rows: () => run, sceneManager: () => manager, onUpdate: () => {} });
+    const bulk = new BulkEditController({ rows: () => run, sceneManager: () => manager });
     bulk.selectColumn(columnId);
     bulk.commitSelect(uuidOf(chosen));
     const moved = run.filter((_, k) => before[k] !== after[k]).length;

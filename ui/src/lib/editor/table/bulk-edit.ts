@@ -67,8 +67,7 @@ export function applyBulkEdit(
   sceneManager: SceneManager,
   column: ObjectColumn,
   objects: readonly Object3D[],
-  entry: BulkEntry,
-  onUpdate?: () => void
+  entry: BulkEntry
 ): void {
   const targets = targetsOf(column, objects);
   if (targets.length === 0 || entry.kind === 'error') return;
@@ -93,7 +92,6 @@ export function applyBulkEdit(
       break;
     }
   }
-  onUpdate?.();
 }
 
 // A reference value chosen for a run is one undo step, as every bulk edit.
@@ -101,8 +99,7 @@ export function applyBulkReference(
   sceneManager: SceneManager,
   column: ObjectColumn,
   objects: readonly Object3D[],
-  value: string | undefined,
-  onUpdate?: () => void
+  value: string | undefined
 ): void {
   const targets = targetsOf(column, objects);
   if (targets.length === 0) return;
@@ -113,5 +110,4 @@ export function applyBulkReference(
   } else {
     commitCellsThroughHistory(sceneManager, column, targets.map((obj) => ({ obj, value: value || undefined })));
   }
-  onUpdate?.();
 }

@@ -7,8 +7,6 @@ import type { MVRFixture } from '../scene-model';
 import { notifications } from '$lib/services/notifications.svelte';
 import { errorText } from '$lib/services/errors';
 import { isColumnEditable, type ObjectColumn, type PatchValue } from '../columns/columns';
-import { showChange, type ShowChange } from '../managers/show-change';
-import { placementColumnIds } from './placement-columns';
 
 type Fields = Record<string, unknown>;
 
@@ -35,21 +33,13 @@ function writes(column: ObjectColumn, object: Object3D, value: unknown): column 
   return writtenEntries(column, [{ obj: object, value }]).length > 0;
 }
 
-// Columns whose value is drawn: a colour, a truss's model, the layer or class that colour it.
-const drawnColumnIds: ReadonlySet<string> = new Set(['color', 'trussLength', 'layer', 'class']);
-
-// What writing the column's value into the objects changed: their place, their drawing, or
-// only what they store (names, IDs, patch, references).
-export function columnChange(columnId: string, objects: Iterable<Object3D>): ShowChange {
-  if (placementColumnIds.has(columnId)) return showChange.moved(objects);
-  return drawnColumnIds.has(columnId) ? showChange.drawn(objects) : showChange.stored(objects);
-}
-
-// Writes straight into the object; answers whether the value changed.
-export function commitCellDirect(column: ObjectColumn, object: Object3D, value: unknown, onChange?: () => void): boolean {
+// Writes straight into the object, as an edit of the show when there is one; answers whether
+// the value changed.
+export function commitCellDirect(sceneManager: SceneManager | null, column: ObjectColumn, object: Object3D, value: unknown): boolean {
   if (!writes(column, object, value)) return false;
-  column.set(object, value);
-  onChange?.();
+  const write = () => column.set(object, value);
+  if (sceneManager) sceneManager.objectEdits.edit([object], write);
+  else write();
   return true;
 }
 
@@ -63,31 +53,23 @@ export function commitCellThroughHistory(sceneManager: SceneManager, column: Obj
 export function commitCellsThroughHistory(sceneManager: SceneManager, column: ObjectColumn, entries: readonly BatchEntry[]): boolean {
   const changed = writtenEntries(column, entries);
   if (changed.length === 0) return false;
-  // The edit and its undo and redo tell what they changed of the edited objects.
-  const onChange: OnDirty = (objects) => {
-    if (column.id === 'class') recolourByClass(sceneManager, objects);
-    sceneManager.files.markDirty(columnChange(column.id, objects));
-  };
-  sceneManager.history.do(cellsCommand(column as ObjectColumn & EditableColumn, changed, onChange));
+  const objects = changed.map(({ obj }) => obj);
+  sceneManager.history.do(sceneManager.objectEdits.command(objects, (onDirty) => cellsCommand(column as ObjectColumn & EditableColumn, changed, onDirty)));
   return true;
 }
 
 // IDs are taken back exactly (text and number), so ID# edits are ID commands under one label.
-function cellsCommand(column: ObjectColumn & EditableColumn, entries: BatchEntry[], onDirty: OnDirty): UndoableCommand {
+function cellsCommand(column: ObjectColumn & EditableColumn, entries: BatchEntry[], onDirty: () => void): UndoableCommand {
   if (column.id !== 'fixtureID') return new BatchEditCommand(column, entries, onDirty);
-  const parts = entries.map(({ obj, value }) => new SetFixtureIdCommand(column, obj as MVRFixture, value, onDirty));
-  return parts.length === 1 ? parts[0] : new CompoundCommand(`Batch set ${column.label} (${entries.length})`, parts);
+  if (entries.length === 1) return new SetFixtureIdCommand(column, entries[0].obj as MVRFixture, entries[0].value, onDirty);
+  const parts = entries.map(({ obj, value }) => new SetFixtureIdCommand(column, obj as MVRFixture, value, () => {}));
+  return new CompoundCommand(`Batch set ${column.label} (${entries.length})`, parts, onDirty);
 }
 
 export function checkPatchConflict(sceneManager: SceneManager, fixture: Object3D, universe: number, address: number): string | null {
   const holder = sceneManager.patchManager.getOccupancyMap(universe).get(address);
   if (!holder || holder === fixture) return null;
   return `Patch conflict — ${universe}.${address} already in use`;
-}
-
-// Colours follow the classes while the scene is coloured by class.
-function recolourByClass(sceneManager: SceneManager, objects: Object3D[]): void {
-  if (sceneManager.getColorSource() === 'class') sceneManager.applyColors(objects);
 }
 
 // The layer a cell names: undefined when none was chosen; null, after a toast, when it is gone.
@@ -98,13 +80,7 @@ export function chosenLayer(sceneManager: SceneManager, uuid: unknown): Object3D
   return layer ?? null;
 }
 
-// The moved objects coloured as their new layer says.
-const layerRecolour = (sceneManager: SceneManager): OnDirty => (objects) => {
-  sceneManager.applyColors(objects);
-  sceneManager.files.markDirty(showChange.drawn(objects));
-};
-
-const moveToLayer = (sceneManager: SceneManager, object: Object3D, layer: Object3D, onDirty: OnDirty) =>
+const moveToLayer = (sceneManager: SceneManager, object: Object3D, layer: Object3D, onDirty: () => void = () => {}) =>
   new ReparentCommand(object, layer, onDirty, () => sceneManager.layerManager.getActiveLayer());
 
 // Moves the objects not yet directly under the layer as one undo step, labelled as every bulk
@@ -112,9 +88,9 @@ const moveToLayer = (sceneManager: SceneManager, object: Object3D, layer: Object
 export function commitLayerMovesThroughHistory(sceneManager: SceneManager, column: ObjectColumn, objects: readonly Object3D[], layer: Object3D): boolean {
   const moved = objects.filter((object) => sceneManager.transform.getTrueParent(object) !== layer);
   if (moved.length === 0) return false;
-  const recolour = layerRecolour(sceneManager);
-  const parts = moved.map((object) => moveToLayer(sceneManager, object, layer, recolour));
-  sceneManager.history.do(new CompoundCommand(`Batch set ${column.label} (${moved.length})`, parts));
+  const label = `Batch set ${column.label} (${moved.length})`;
+  const build = (onDirty: () => void) => new CompoundCommand(label, moved.map((object) => moveToLayer(sceneManager, object, layer)), onDirty);
+  sceneManager.history.do(sceneManager.objectEdits.command(moved, build));
   return true;
 }
 
@@ -129,48 +105,37 @@ export function applyCellCommit(
   useHistory: boolean
 ): boolean {
   if (!sceneManager) {
-    if (column.id !== 'layer') commitCellDirect(column, object, value);
+    if (column.id !== 'layer') commitCellDirect(null, column, object, value);
     return true;
   }
-  const markDirty = () => sceneManager.files.markDirty(columnChange(column.id, [object]));
-  const fields = object as unknown as Fields;
   switch (column.id) {
     case 'layer':
       return commitLayer(sceneManager, object, value, useHistory);
     case 'class': {
-      const recolour = () => {
-        recolourByClass(sceneManager, [object]);
-        markDirty();
-      };
       const next = emptyToAbsent(value);
-      if (next === fields.classing) return true;
-      if (useHistory) sceneManager.history.do(new SetPropertyCommand(object, 'classing', next, recolour));
-      else {
-        fields.classing = next;
-        recolour();
-      }
+      if (next === (object as unknown as Fields).classing) return true;
+      if (useHistory) sceneManager.history.do(sceneManager.objectEdits.command([object], (onDirty) => new SetPropertyCommand(object, 'classing', next, onDirty)));
+      else setReference(sceneManager, object, 'classing', next);
       return true;
     }
     case 'position':
     case 'positionName':
-      return setReference(fields, 'mvrPosition', value, markDirty);
+      return setReference(sceneManager, object, 'mvrPosition', emptyToAbsent(value));
     case 'focusPoint':
-      return setReference(fields, 'focus', value, markDirty);
+      return setReference(sceneManager, object, 'focus', emptyToAbsent(value));
     case 'patch':
       return commitPatch(sceneManager, object as MVRFixture, value as PatchValue, useHistory);
     default:
       if (useHistory) commitCellThroughHistory(sceneManager, column, object, value);
-      else commitCellDirect(column, object, value, markDirty);
+      else commitCellDirect(sceneManager, column, object, value);
       return true;
   }
 }
 
 // A chosen reference that is already the object's writes nothing.
-function setReference(fields: Fields, field: string, value: unknown, markDirty: () => void): boolean {
-  const next = emptyToAbsent(value);
-  if (next === fields[field]) return true;
-  fields[field] = next;
-  markDirty();
+function setReference(sceneManager: SceneManager, object: Object3D, field: string, next: unknown): boolean {
+  const fields = object as unknown as Fields;
+  if (next !== fields[field]) sceneManager.objectEdits.edit([object], () => (fields[field] = next));
   return true;
 }
 
@@ -178,14 +143,13 @@ function commitLayer(sceneManager: SceneManager, object: Object3D, value: unknow
   const layer = chosenLayer(sceneManager, value);
   if (!layer) return layer === undefined;
   if (sceneManager.transform.getTrueParent(object) === layer) return true;
-  const recolour = layerRecolour(sceneManager);
-  if (useHistory) {
-    sceneManager.history.do(moveToLayer(sceneManager, object, layer, recolour));
-  } else {
-    layer.attach(object);
-    delete object.userData.pendingLayerUuid;
-    recolour([object]);
-  }
+  const edits = sceneManager.objectEdits;
+  if (useHistory) sceneManager.history.do(edits.command([object], (onDirty) => moveToLayer(sceneManager, object, layer, onDirty)));
+  else
+    edits.edit([object], () => {
+      layer.attach(object);
+      delete object.userData.pendingLayerUuid;
+    });
   return true;
 }
 

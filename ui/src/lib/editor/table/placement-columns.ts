@@ -1,14 +1,5 @@
+import { placementColumnIds } from '../columns/columns';
 import type { SortKey, TableAggregates, TableFilters } from '../show-document/records/table-setups';
-
-// The columns whose values change when the gizmo moves, turns or scales an object.
-export const placementColumnIds: ReadonlySet<string> = new Set([
-  'positionX',
-  'positionY',
-  'positionZ',
-  'rotationX',
-  'rotationY',
-  'rotationZ'
-]);
 
 export interface TableListing {
   sort?: readonly SortKey[] | null;

@@ -11,17 +11,13 @@ export function sceneTopLevel(sceneManager: SceneManager): Object3D[] {
   });
 }
 
-// A table's report of an edit: a new name, or a layer's new colour, which colours every object
-// under it as the colour mode and its own colours say; one edit of that object.
+// A table's report of an edit: a new name, or a layer's new colour (a nested layer too, which
+// the layer manager does not list); one edit of that object.
 export function applyObjectUpdate(sceneManager: SceneManager, update: ObjectUpdate): void {
   const object = sceneManager.getObjectByProperty('uuid', update.uuid);
   if (!object) return;
-  const recoloured = object.type === 'MVRLayer' && Boolean(update.layerColor);
-  if (update.name) object.name = update.name;
-  if (recoloured) {
-    // A nested layer too, which the layer manager does not list.
-    object.userData.layerColor = update.layerColor;
-    sceneManager.applyColors([object]);
-  }
-  if (update.name || recoloured) sceneManager.markChanged([object]);
+  sceneManager.objectEdits.edit([object], () => {
+    if (update.name) object.name = update.name;
+    if (object.type === 'MVRLayer' && update.layerColor) object.userData.layerColor = update.layerColor;
+  });
 }
