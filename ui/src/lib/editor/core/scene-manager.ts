@@ -28,7 +28,6 @@ import type { AlignAxis, AlignReference } from '../commands/align';
 import { ViewManager } from '../managers/view-manager';
 import type { LabelConfig } from '../show-document/records/labels';
 import type { SavedView } from '../show-document/records/views';
-import { placementColumnIds } from '../columns/columns';
 import { GDTF3DService } from '$lib/services/gdtf-3d';
 import { clearFixtureTemplates } from '$lib/services/fixture-type-templates';
 import { onTechnicalFileEdit } from '$lib/services/technical-file';
@@ -43,11 +42,13 @@ import type { CameraPreset, Projection, RenderMode } from '../show-document/reco
 import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
 import { SharedPartBatches } from './shared-part-batches';
+import { ChangeDrawing } from './change-drawing';
+import { ChangePath } from './change-path';
 import * as picking from './scene-picking';
 import { SceneSettings, type GridAxis } from '../show-document/records/scene-settings';
 import type { ShowDocument } from '../show-document/format';
 import { KeptRecords } from '../show-document/records/kept-records';
-import { GatheredChanges, onlyMoved, relabelled, showChange, type ShowChange, type ShowChangeListener } from '../managers/show-change';
+import { onlyMoved, showChange, type ShowChange, type ShowChangeListener } from '../managers/show-change';
 import { UIState } from '../show-document/records/ui-state';
 import { Viewport } from './viewport';
 
@@ -72,12 +73,6 @@ export interface SceneManagerConfig {
 
 const BACKGROUND = 0x1a1a1a;
 
-// What a gathering of changes has heard so far, and whether any of them was an edit.
-interface Gathered {
-  changes: GatheredChanges;
-  edit: boolean;
-}
-
 // The open show: the scene graph itself, owning every editor manager. Every edit (a manager's
 // operation, a command the history runs) says once what it changed; the file manager marks
 // the show dirty with that change, and the scene manager draws it and tells the listeners.
@@ -87,7 +82,6 @@ export class SceneManager extends Scene {
   readonly UI = new UIState();
   // What the loaded document held that the editor could not build.
   readonly keptRecords = new KeptRecords();
-  readonly changeListeners = new Set<ShowChangeListener>();
   readonly viewport: Viewport;
   readonly files: FileManager;
   readonly history: CommandHistory;
@@ -117,11 +111,10 @@ export class SceneManager extends Scene {
   readonly rulerTool: RulerTool;
   readonly rulerService: RulerService;
   private readonly teardown = new Manager();
-  private gathered: Gathered | null = null;
+  private readonly changes: ChangePath;
+  private readonly changeDrawing: ChangeDrawing;
   // The change of the gizmo's last drag step.
   private gizmoStep: ShowChange | null = null;
-  // The gizmo and the box go where the selected objects are now, before the next drawing.
-  private selectionMoved = false;
   // The children each drawing walks, found again when a child comes or goes.
   private drawn: Object3D[] | null = null;
 
@@ -149,6 +142,10 @@ export class SceneManager extends Scene {
         renderer: config.renderer
       })
     );
+    this.changes = new ChangePath({
+      markDirty: (change) => this.files.markDirty(change),
+      beforeListeners: (change) => this.beforeListeners(change)
+    });
     this.files = new FileManager({
       onFileLoaded: (document, fileName) => config.onFileLoaded?.(document, fileName),
       onFileSaved: (fileName) => config.onFileSaved?.(fileName),
@@ -172,6 +169,14 @@ export class SceneManager extends Scene {
     );
     this.helpers = this.own(new SceneHelpers({ scene: this }));
     this.partBatches = this.own(new SharedPartBatches(this, () => this.showRoots(), (truss) => this.riggingManager.getRiggedFixtures(truss.uuid)));
+    this.changeDrawing = new ChangeDrawing({
+      batches: this.partBatches,
+      labels: { getConfig: () => this.labelManager.getConfig(), follow: (all, under) => this.labelManager.follow(all, under) },
+      recolour: (node) => applyObjectColor(this, node),
+      relabel: (objects) => this.refreshLabels(objects),
+      followSelection: () => this.transform.followSelection(),
+      requestFrame: () => this.viewport.requestRender()
+    });
     const rigging = (this.riggingManager = this.own(
       new RiggingManager(
         this,
@@ -306,16 +311,11 @@ export class SceneManager extends Scene {
     return this.viewport.renderer;
   }
 
-  // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches and
-  // labels made current for its camera: the world matrices, slots, stand-ins and labels of what
-  // moved or changed since the last drawing.
+  // Every drawing of the scene (the view, the sketchy pass, view captures) draws the batches,
+  // labels and gizmo made current for its camera: the world matrices, slots, stand-ins and
+  // labels of what moved or changed since the last drawing.
   private prepareDrawing(camera: Camera): void {
-    const { all, under } = this.partBatches.prepare(camera);
-    this.labelManager.follow(all, under);
-    if (this.selectionMoved) {
-      this.selectionMoved = false;
-      this.transform.followSelection();
-    }
+    this.changeDrawing.prepare(camera);
   }
 
   // A drawing walks the helpers alone (grids, lights, gizmo, box, labels, and the batches and
@@ -340,7 +340,7 @@ export class SceneManager extends Scene {
   // hover highlight): the change reaches the drawing alone, whose labels read as before, and
   // no listener is told.
   drawingChanged(objects: Iterable<Object3D>): void {
-    this.draw(showChange.drawn(objects), { relabel: false });
+    this.changeDrawing.draw(showChange.drawn(objects), { relabel: false });
   }
 
   // An edit of the show that changed the drawing of these objects alone.
@@ -833,36 +833,22 @@ export class SceneManager extends Scene {
     this.files.markClean();
   }
 
+  get changeListeners(): Set<ShowChangeListener> {
+    return this.changes.listeners;
+  }
+
   subscribeToChanges(listener: ShowChangeListener): () => void {
-    this.changeListeners.add(listener);
-    return () => this.changeListeners.delete(listener);
+    return this.changes.subscribe(listener);
   }
 
   // Draws the change and tells every listener of it, once the edit it is part of is done.
   notifyChanges(change: ShowChange = showChange.records()): void {
-    if (this.gathered) this.gather(change);
-    else this.deliver(change);
+    this.changes.notify(change);
   }
 
-  // Runs an edit made of several steps (a command, a manager operation that calls others),
-  // telling what they changed as one change when it is done; inside another gathering it is
-  // part of that one. With `edit: false` the steps' changes are drawn and told but do not mark
-  // the show dirty (a view put back as it was, a picture taken); with `always`, the run is told
-  // as a change of the show even when no step said it changed anything.
-  gatherChanges<T>(run: () => T, { edit = true, always = false } = {}): T {
-    const outer = this.gathered;
-    const gathered: Gathered = outer ?? { changes: new GatheredChanges(), edit: false };
-    if (always) gathered.edit ||= edit;
-    if (outer) return run();
-    this.gathered = gathered;
-    try {
-      return run();
-    } finally {
-      this.gathered = null;
-      const change = gathered.changes.merged() ?? (always ? showChange.records() : null);
-      if (change && gathered.edit && edit) this.files.markDirty(change);
-      else if (change) this.deliver(change);
-    }
+  // Runs an edit made of several steps as one change (see ChangePath.gather).
+  gatherChanges<T>(run: () => T, options?: { edit?: boolean; always?: boolean }): T {
+    return this.changes.gather(run, options);
   }
 
   // An operation of this surface: what its manager changed, told once; one that changed
@@ -873,44 +859,14 @@ export class SceneManager extends Scene {
 
   // What the managers say an edit changed.
   private edited(change: ShowChange): void {
-    if (!this.gathered) {
-      this.files.markDirty(change);
-      return;
-    }
-    this.gathered.edit = true;
-    this.gather(change);
+    this.changes.edited(change);
   }
 
-  private gather(change: ShowChange): void {
-    this.gathered!.changes.add(change);
-  }
-
-  // The selection lets go of what left the scene, the drawing takes the change, then the
-  // listeners hear it, all before the frame that draws it.
-  private deliver(change: ShowChange): void {
+  // The selection lets go of what left the scene and the drawing takes the change, before the
+  // listeners hear it and before the frame that draws it.
+  private beforeListeners(change: ShowChange): void {
     if (!onlyMoved(change)) this.releaseDeparted();
-    this.draw(change);
-    for (const listener of [...this.changeListeners]) listener(change);
-  }
-
-  // Colours of the redrawn objects, the slots of the moved and redrawn ones, the labels whose
-  // lines may read differently and the gizmo and box on what moved, in the next frame.
-  private draw(change: ShowChange, { relabel: relabelling = true } = {}): void {
-    const batches = this.partBatches;
-    if (change.rebuilt) batches.refresh();
-    else for (const object of change.drawn) object.traverse((node) => applyObjectColor(this, node));
-    batches.moved(change.moved);
-    batches.changed(change.drawn);
-    const relabel = this.labelsShowPlacement() ? [...relabelled(change), ...change.moved] : relabelled(change);
-    if (relabelling && relabel.length > 0 && !change.rebuilt) this.refreshLabels(relabel);
-    if (change !== this.gizmoStep && (change.rebuilt || change.moved.length > 0 || change.drawn.length > 0)) this.selectionMoved = true;
-    this.viewport.requestRender();
-  }
-
-  // Whether a label line shows where objects stand, so that moving them changes what it reads.
-  private labelsShowPlacement(): boolean {
-    const { enabled, slots } = this.labelManager.getConfig();
-    return enabled && slots.some((slot) => slot.columns.some((column) => placementColumnIds.has(column.id)));
+    this.changeDrawing.draw(change, { followSelection: change !== this.gizmoStep });
   }
 
   // However an object left the scene (removed, an undone copy, a deleted layer), it leaves
@@ -927,7 +883,7 @@ export class SceneManager extends Scene {
 
   dispose(): void {
     this.teardown.dispose();
-    this.changeListeners.clear();
+    this.changes.clear();
     disposeObject3D(this);
     this.clear();
     clearFixtureTemplates();
