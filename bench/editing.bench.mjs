@@ -136,11 +136,12 @@ try {
       const sources = show.fixtures.slice(0, count);
       const duplicate = timeCopies(sceneManager, sources, () => sceneManager.cloneManager.duplicate());
       const array = timeCopies(sceneManager, sources, () => sceneManager.cloneManager.linearArray('x', 2, 0.5));
-      const before = sceneManager.history.undoStack.length;
+      // The copy and the automatic patch of each copied fixture, each a step of its own.
+      sceneManager.history.clear();
       sceneManager.cloneManager.duplicate();
-      const steps = sceneManager.history.undoStack.length - before;
+      const steps = sceneManager.history.undoStack.length;
       sceneManager.history.undo();
-      report.push(`${count} copied: duplicate ${ms(duplicate)}, array ${ms(array)} per fixture, ${steps} undo step`);
+      report.push(`${count} copied: duplicate ${ms(duplicate)}, array ${ms(array)} per fixture, ${steps} undo steps kept`);
     }
     console.log(`  ${size} fixtures: ${report.join('; ')}`);
     sceneManager.dispose();

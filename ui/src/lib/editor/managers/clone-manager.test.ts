@@ -4,7 +4,8 @@ import { SceneManager } from '../core';
 import { MVRFixture, MVRLayer, MVRSceneObject, MVRTruss } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
 import { fixtureOf } from '../testing/fixtures';
-import type { MirrorDirection, MirrorPivot } from './clone-manager';
+import type { CloneManager, MirrorDirection, MirrorPivot } from './clone-manager';
+import type { ShowChange } from './show-change';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -242,7 +243,7 @@ describe('clone manager', () => {
     expect([nested.map(at), nested.map((copy) => copy.fixtureIDNumeric)]).toEqual([addresses, ids]);
   });
 
-  it('copies 150 fixtures under Patch First in one undo step, each on its own free place and ID', () => {
+  it('copies 150 fixtures under Patch First, each on its own free place and ID; one undo takes the array back', () => {
     const { sceneManager, layer, clones } = editor();
     const sources = Array.from({ length: 150 }, (_, k) => fixtureOf(4, { at: [1 + Math.floor(k / 128), 1 + 4 * (k % 128)] }));
     layer.add(...sources);
@@ -250,11 +251,116 @@ describe('clone manager', () => {
     sceneManager.selection.selectMultiple(sources);
     clones.linearArray('x', 2, 1);
     const copies = copiesIn(layer, sources) as MVRFixture[];
-    expect(sceneManager.history.undoStack.map((command) => command.label)).toEqual(['Linear array (150 copies)']);
+    const labels = sceneManager.history.undoStack.map((command) => command.label);
+    // 150 patches and the array: the oldest 51 patches leave the history.
+    expect([labels.length, new Set(labels.slice(0, -1)), labels.at(-1)]).toEqual([
+      100,
+      new Set(['Auto-patch 1 fixture(s)']),
+      'Linear array (150 copies)'
+    ]);
     expect([copies.filter((copy) => at(copy) !== '').length, sceneManager.patchManager.getCollisions()]).toEqual([150, []]);
     expect(new Set(copies.map((copy) => copy.fixtureIDNumeric).filter((id) => (id ?? 0) > 0)).size).toBe(150);
     sceneManager.history.undo();
-    expect([copiesIn(layer, sources), sceneManager.history.canUndo()]).toEqual([[], false]);
+    expect(copiesIn(layer, sources)).toEqual([]);
+  });
+});
+
+describe('automatic patch of copies', () => {
+  const labels = (sceneManager: SceneManager) => sceneManager.history.undoStack.map((command) => command.label);
+
+  // A show of patched fixtures with a body each, selected; patching on add as given.
+  function patchedShow(count: number, autoPatch = true) {
+    const { sceneManager, layer, clones } = editor();
+    const sources = Array.from({ length: count }, (_, k) => fixtureOf(10, { at: [1, 1 + 10 * k], id: 101 + k }));
+    for (const source of sources) source.add(new Mesh(new BoxGeometry(), new MeshBasicMaterial()));
+    layer.add(...sources);
+    sceneManager.patchManager.setAutoPatchOnAdd(autoPatch);
+    sceneManager.history.clear();
+    sceneManager.markClean();
+    sceneManager.selection.selectMultiple(sources);
+    const changes: ShowChange[] = [];
+    sceneManager.subscribeToChanges((change) => changes.push(change));
+    return { sceneManager, layer, clones, sources, changes };
+  }
+
+  it('Ctrl+D of a fixture: undo removes the copy and keeps the source, the next undo takes back its patch; redo in turn', () => {
+    const { sceneManager, layer, clones, sources, changes } = patchedShow(1);
+    clones.duplicate();
+    const [copy] = copiesIn(layer, sources) as MVRFixture[];
+    expect([labels(sceneManager), at(copy), copy.fixtureIDNumeric, changes.length]).toEqual([
+      ['Auto-patch 1 fixture(s)', 'Duplicate 1 object(s)'],
+      '1.11',
+      102,
+      1
+    ]);
+    sceneManager.clearSelection();
+    const states = () => [copy.parent === layer, at(copy), layer.children.includes(sources[0]), at(sources[0])];
+    sceneManager.history.undo();
+    expect(states()).toEqual([false, '1.11', true, '1.1']);
+    sceneManager.history.undo();
+    expect([...states(), copy.fixtureIDNumeric, sceneManager.history.canUndo()]).toEqual([false, '', true, '1.1', 0, false]);
+    sceneManager.history.redo();
+    expect(states()).toEqual([false, '1.11', true, '1.1']);
+    sceneManager.history.redo();
+    expect([...states(), labels(sceneManager), sceneManager.history.canRedo()]).toEqual([
+      true,
+      '1.11',
+      true,
+      '1.1',
+      ['Auto-patch 1 fixture(s)', 'Duplicate 1 object(s)'],
+      false
+    ]);
+  });
+
+  it('a duplicate of three fixtures stacks three patches, then the duplicate, told as one change', () => {
+    const { sceneManager, layer, clones, sources, changes } = patchedShow(3);
+    clones.duplicate();
+    const copies = copiesIn(layer, sources) as MVRFixture[];
+    expect([labels(sceneManager), copies.map(at), changes.length, sceneManager.hasUnsavedChanges()]).toEqual([
+      ['Auto-patch 1 fixture(s)', 'Auto-patch 1 fixture(s)', 'Auto-patch 1 fixture(s)', 'Duplicate 3 object(s)'],
+      ['1.31', '1.41', '1.51'],
+      1,
+      true
+    ]);
+    sceneManager.clearSelection();
+    sceneManager.history.undo();
+    const patched = () => copies.map(at);
+    expect([copiesIn(layer, sources), patched()]).toEqual([[], ['1.31', '1.41', '1.51']]);
+    sceneManager.history.undo();
+    expect(patched()).toEqual(['1.31', '1.41', '']);
+    sceneManager.history.undo();
+    sceneManager.history.undo();
+    expect([patched(), sceneManager.history.canUndo()]).toEqual([['', '', ''], false]);
+  });
+
+  it.each([
+    ['linear array', (clones: CloneManager) => clones.linearArray('x', 3, 1), 'Linear array (2 copies)', 2],
+    ['arc array', (clones: CloneManager) => clones.arcArray('xz', 2, 3, 0, Math.PI), 'Arc array (1 copies)', 1],
+    ['mirror', (clones: CloneManager) => clones.mirror('extremity', 'x+'), 'Mirror (1 copies)', 1],
+    ['clone on axis', (clones: CloneManager) => clones.cloneOnAxis('x'), 'Duplicate 1 object(s)', 1]
+  ])('a %s stacks one patch per fixture copy before itself', (_name, operate, label, count) => {
+    const { sceneManager, clones } = patchedShow(1);
+    operate(clones);
+    expect(labels(sceneManager)).toEqual([...Array(count).fill('Auto-patch 1 fixture(s)'), label]);
+  });
+
+  it('a redone copy whose fixture has no address is patched inside the redo, which keeps the redo side', () => {
+    const { sceneManager, layer, clones, sources } = patchedShow(1, false);
+    clones.duplicate();
+    const [copy] = copiesIn(layer, sources) as MVRFixture[];
+    sceneManager.patchManager.setAddress(sources[0], 2, 1);
+    sceneManager.clearSelection();
+    sceneManager.history.undo();
+    sceneManager.history.undo();
+    sceneManager.patchManager.setAutoPatchOnAdd(true);
+    sceneManager.history.redo();
+    expect([at(copy), labels(sceneManager), sceneManager.history.redoStack.map((command) => command.label)]).toEqual([
+      '1.11',
+      ['Duplicate 1 object(s)'],
+      ['Set address 2.1']
+    ]);
+    sceneManager.history.undo();
+    expect([copy.parent, at(copy)]).toEqual([null, '']);
   });
 });
 

@@ -47,7 +47,8 @@ function arcPoint(plane: ArcPlane, angle: number, radius: number): Vector3 {
 }
 
 // Copies of the selection: duplicates, clones beside it, pastes, arrays and mirror images;
-// and the selection spread along a truss. Each operation is one undo step for all its objects.
+// and the selection spread along a truss. Each operation is one undo step for all its objects;
+// the automatic patch of each fixture copy is a step of its own, stacked before it.
 export interface CloneManagerOptions {
   scene: Object3D;
   selection: SelectionManager;
@@ -184,12 +185,11 @@ export class CloneManager extends Manager {
     return copyWithOffset(source, offset, suffix, this.transform.getTrueParent);
   }
 
-  // The copies are added by their command, which patches their fixtures in the same undo step.
   private copyAndSelect(sources: Object3D[], offset: Vector3): void {
     if (sources.length === 0) return;
     const placed = sources.map((source) => this.copy(source, offset, '_copy'));
     const copies = placed.map(({ copy }) => copy);
-    this.history.do(new DuplicateCommand(copies, placed.map(({ parent }) => parent), this.onDirty, this.onObjectsAdded));
+    this.history.applyAndRecord(new DuplicateCommand(copies, placed.map(({ parent }) => parent), this.onDirty, this.onObjectsAdded));
     this.selection.selectMultiple(copies);
   }
 
@@ -199,6 +199,6 @@ export class CloneManager extends Manager {
   ): void {
     const copies = placed.map(({ copy }) => copy);
     const parents = placed.map(({ parent }) => parent);
-    this.history.do(new Command(copies, parents, this.onDirty, this.onObjectsAdded, this.onClonesChanged));
+    this.history.applyAndRecord(new Command(copies, parents, this.onDirty, this.onObjectsAdded, this.onClonesChanged));
   }
 }

@@ -127,6 +127,43 @@ describe('command history', () => {
     expect(state).toEqual([]);
   });
 
+  it('a command applied and recorded leaves the commands it runs stacked before it, each its own step, told as one', () => {
+    const state: string[] = [];
+    let depth = 0;
+    let told = 0;
+    const history = new CommandHistory((run) => {
+      if (depth++ === 0) told++;
+      try {
+        run();
+      } finally {
+        depth--;
+      }
+    });
+    // Like copies whose unpatched fixtures are patched as they are added: only the first time.
+    const unpatched = ['patch 1', 'patch 2'];
+    const copies = new Step('copies', state, () => unpatched.splice(0).forEach((label) => history.do(new Step(label, state))));
+    history.do(new Step('a', state));
+    history.undo();
+    history.applyAndRecord(copies);
+    expect([state, labels(history.undoStack), labels(history.redoStack), told]).toEqual([
+      ['copies', 'patch 1', 'patch 2'],
+      ['patch 1', 'patch 2', 'copies'],
+      [],
+      3
+    ]);
+    history.undo();
+    expect(state).toEqual(['patch 1', 'patch 2']);
+    history.undo();
+    expect(state).toEqual(['patch 1']);
+    history.redo();
+    history.redo();
+    expect([state, labels(history.undoStack), labels(history.redoStack)]).toEqual([
+      ['patch 1', 'patch 2', 'copies'],
+      ['patch 1', 'patch 2', 'copies'],
+      []
+    ]);
+  });
+
   it('steps run by a command that then throws are taken back', () => {
     const state: string[] = [];
     const history = new CommandHistory();
@@ -151,26 +188,45 @@ describe('history keys', () => {
     };
   }
 
-  it.each([
-    [{ key: 'z', ctrlKey: true }, 'undo'],
-    [{ key: 'z', metaKey: true }, 'undo'],
-    [{ key: 'Z', ctrlKey: true, shiftKey: true }, 'redo'],
-    [{ key: 'y', ctrlKey: true }, 'redo'],
-    [{ key: 'Y', metaKey: true }, 'redo'],
-    [{ key: 'z' }, 'none'],
-    [{ key: 'y', shiftKey: true }, 'none'],
-    [{ key: 'x', ctrlKey: true }, 'none']
-  ])('%j: %s', (init, expected) => {
+  // A history with "Set address 2.17" to undo and "Batch set Function (3)" to redo.
+  function historyOfTwo(): CommandHistory {
+    const state: string[] = [];
     const history = new CommandHistory();
+    history.do(new Step('Set address 2.17', state));
+    history.do(new Step('Batch set Function (3)', state));
+    history.undo();
+    return history;
+  }
+
+  it.each([
+    [{ key: 'z', ctrlKey: true }, 'undo', 'Undo: Set address 2.17'],
+    [{ key: 'z', metaKey: true }, 'undo', 'Undo: Set address 2.17'],
+    [{ key: 'Z', ctrlKey: true, shiftKey: true }, 'redo', 'Redo: Batch set Function (3)'],
+    [{ key: 'y', ctrlKey: true }, 'redo', 'Redo: Batch set Function (3)'],
+    [{ key: 'Y', metaKey: true }, 'redo', 'Redo: Batch set Function (3)'],
+    [{ key: 'z' }, 'none', null],
+    [{ key: 'y', shiftKey: true }, 'none', null],
+    [{ key: 'x', ctrlKey: true }, 'none', null]
+  ])('%j: %s, telling %s', (init, expected, text) => {
+    const history = historyOfTwo();
     const undo = vi.spyOn(history, 'undo');
     const redo = vi.spyOn(history, 'redo');
+    const told = vi.fn();
     const event = press(init);
-    expect(handleHistoryKey(event, history)).toBe(expected !== 'none');
+    expect(handleHistoryKey(event, history, told)).toBe(expected !== 'none');
     expect([undo.mock.calls.length, redo.mock.calls.length]).toEqual([
       expected === 'undo' ? 1 : 0,
       expected === 'redo' ? 1 : 0
     ]);
     expect(event.preventDefault).toHaveBeenCalledTimes(expected === 'none' ? 0 : 1);
+    expect(told.mock.calls).toEqual(text ? [[text]] : []);
+  });
+
+  it('Ctrl+Z and Ctrl+Y on an empty side are taken and tell nothing', () => {
+    const history = new CommandHistory();
+    const told = vi.fn();
+    expect([handleHistoryKey(press({ key: 'z', ctrlKey: true }), history, told), handleHistoryKey(press({ key: 'y', ctrlKey: true }), history, told)]).toEqual([true, true]);
+    expect(told).not.toHaveBeenCalled();
   });
 
   it.each([
@@ -184,6 +240,6 @@ describe('history keys', () => {
   ])('Ctrl+Z aimed at %s is taken: %s', (_name, target, taken) => {
     vi.stubGlobal('HTMLElement', FakeElement);
     const history = new CommandHistory();
-    expect(handleHistoryKey(press({ key: 'z', ctrlKey: true }, target), history)).toBe(taken);
+    expect(handleHistoryKey(press({ key: 'z', ctrlKey: true }, target), history, () => {})).toBe(taken);
   });
 });

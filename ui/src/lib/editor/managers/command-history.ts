@@ -6,9 +6,9 @@ const MAX_HISTORY = 100;
 // tells the changes the step's commands report as one.
 export type HistoryStep = (step: () => void) => void;
 
-// The undo history of the object tools. A command that runs or records further commands
-// while it executes (a clone re-adding a fixture that is then auto-patched) owns them: they
-// are taken back with it and never touch either stack.
+// The undo history of the object tools. A command the history runs (do, redo) owns the
+// commands it runs or records while it executes: they are taken back with it and never touch
+// either stack, so a redone copy whose fixture is patched again keeps the redo side.
 export class CommandHistory {
   readonly maxHistory = MAX_HISTORY;
   undoStack: UndoableCommand[] = [];
@@ -32,6 +32,16 @@ export class CommandHistory {
   record(command: UndoableCommand): void {
     if (this.running) this.running.push(command);
     else this.push(command);
+  }
+
+  // Applies a command the history does not own, then records it: the commands it runs while it
+  // executes (the automatic patches of new copies) are stacked before it, each its own step.
+  // All of it is told as one change.
+  applyAndRecord(command: UndoableCommand): void {
+    this.step(() => {
+      command.execute();
+      this.record(command);
+    });
   }
 
   undo(): boolean {

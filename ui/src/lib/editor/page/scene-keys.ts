@@ -49,7 +49,7 @@ export function handleSceneKeyDown(
   sceneManager: SceneManager,
   onTransformMode: (mode: TransformMode) => void
 ): void {
-  if (handleHistoryKey(event, sceneManager.history)) return;
+  if (handleHistoryKey(event, sceneManager.history, (text) => notifications.info(text))) return;
   const key = event.key.toLowerCase();
   const mod = event.ctrlKey || event.metaKey;
   if (!mod && key in GIZMO_MODES) {
