@@ -243,7 +243,7 @@ describe('clone manager', () => {
     expect([nested.map(at), nested.map((copy) => copy.fixtureIDNumeric)]).toEqual([addresses, ids]);
   });
 
-  it('copies 150 fixtures under Patch First, each on its own free place and ID; one undo takes the array back', () => {
+  it('copies 150 fixtures under Patch First, each on its own free place and ID, in two undo steps: the array, then its patch', () => {
     const { sceneManager, layer, clones } = editor();
     const sources = Array.from({ length: 150 }, (_, k) => fixtureOf(4, { at: [1 + Math.floor(k / 128), 1 + 4 * (k % 128)] }));
     layer.add(...sources);
@@ -251,17 +251,14 @@ describe('clone manager', () => {
     sceneManager.selection.selectMultiple(sources);
     clones.linearArray('x', 2, 1);
     const copies = copiesIn(layer, sources) as MVRFixture[];
-    const labels = sceneManager.history.undoStack.map((command) => command.label);
-    // 150 patches and the array: the oldest 51 patches leave the history.
-    expect([labels.length, new Set(labels.slice(0, -1)), labels.at(-1)]).toEqual([
-      100,
-      new Set(['Auto-patch 1 fixture(s)']),
-      'Linear array (150 copies)'
-    ]);
+    // One patch step for all the copies keeps the older history.
+    expect(sceneManager.history.undoStack.map((command) => command.label)).toEqual(['Auto-patch 150 fixture(s)', 'Linear array (150 copies)']);
     expect([copies.filter((copy) => at(copy) !== '').length, sceneManager.patchManager.getCollisions()]).toEqual([150, []]);
     expect(new Set(copies.map((copy) => copy.fixtureIDNumeric).filter((id) => (id ?? 0) > 0)).size).toBe(150);
     sceneManager.history.undo();
     expect(copiesIn(layer, sources)).toEqual([]);
+    sceneManager.history.undo();
+    expect([copies.filter((copy) => at(copy) !== '').length, sceneManager.history.canUndo()]).toEqual([0, false]);
   });
 });
 
@@ -312,12 +309,12 @@ describe('automatic patch of copies', () => {
     ]);
   });
 
-  it('a duplicate of three fixtures stacks three patches, then the duplicate, told as one change', () => {
+  it('a duplicate of three fixtures stacks their patch, then the duplicate, told as one change', () => {
     const { sceneManager, layer, clones, sources, changes } = patchedShow(3);
     clones.duplicate();
     const copies = copiesIn(layer, sources) as MVRFixture[];
     expect([labels(sceneManager), copies.map(at), changes.length, sceneManager.hasUnsavedChanges()]).toEqual([
-      ['Auto-patch 1 fixture(s)', 'Auto-patch 1 fixture(s)', 'Auto-patch 1 fixture(s)', 'Duplicate 3 object(s)'],
+      ['Auto-patch 3 fixture(s)', 'Duplicate 3 object(s)'],
       ['1.31', '1.41', '1.51'],
       1,
       true
@@ -327,9 +324,6 @@ describe('automatic patch of copies', () => {
     const patched = () => copies.map(at);
     expect([copiesIn(layer, sources), patched()]).toEqual([[], ['1.31', '1.41', '1.51']]);
     sceneManager.history.undo();
-    expect(patched()).toEqual(['1.31', '1.41', '']);
-    sceneManager.history.undo();
-    sceneManager.history.undo();
     expect([patched(), sceneManager.history.canUndo()]).toEqual([['', '', ''], false]);
   });
 
@@ -338,10 +332,10 @@ describe('automatic patch of copies', () => {
     ['arc array', (clones: CloneManager) => clones.arcArray('xz', 2, 3, 0, Math.PI), 'Arc array (1 copies)', 1],
     ['mirror', (clones: CloneManager) => clones.mirror('extremity', 'x+'), 'Mirror (1 copies)', 1],
     ['clone on axis', (clones: CloneManager) => clones.cloneOnAxis('x'), 'Duplicate 1 object(s)', 1]
-  ])('a %s stacks one patch per fixture copy before itself', (_name, operate, label, count) => {
+  ])('a %s stacks the patch of its fixture copies before itself', (_name, operate, label, count) => {
     const { sceneManager, clones } = patchedShow(1);
     operate(clones);
-    expect(labels(sceneManager)).toEqual([...Array(count).fill('Auto-patch 1 fixture(s)'), label]);
+    expect(labels(sceneManager)).toEqual([`Auto-patch ${count} fixture(s)`, label]);
   });
 
   it('a redone copy whose fixture has no address is patched inside the redo, which keeps the redo side', () => {

@@ -125,22 +125,34 @@ export class PatchManager extends Manager {
     this.numberingChanged();
   }
 
-  // The hook for new objects: while patching on add is on, each unpatched fixture among them
-  // and inside them is patched by a command of its own.
+  // The hook for new objects: while patching on add is on, the unpatched fixtures among them
+  // and inside them are patched, all in one step (the copies of one tool, however many).
   onObjectsAdded = (objects: readonly Object3D[]): void => {
     if (!this.isAutoPatchOnAdd()) return;
-    for (const fixture of objects.flatMap((object) => fixturesIn(object))) {
-      if (fixture.addresses.length === 0) this.autoPatchOne(fixture);
-    }
+    const fixtures = objects.flatMap((object) => fixturesIn(object).filter((fixture) => fixture.addresses.length === 0));
+    if (fixtures.length > 0) this.patchAtFirstFree(fixtures);
   };
 
   onFixtureAdded = (object: Object3D): void => this.onObjectsAdded([object]);
 
-  // The first free place from 1.001 where the fixture's footprint fits, numbered with the next
-  // free ID of its type. A fixture that fits nowhere stays as it is.
   autoPatchOne(fixture: MVRFixture): void {
-    const slot = this.findNextFreeSlot(getFootprint(fixture));
-    if (slot) this.history.do(new AutoPatchCommand([snapshot(fixture, slot, numberedIds(this.idPlan()(fixture)))], this.changed));
+    this.patchAtFirstFree([fixture]);
+  }
+
+  // Each fixture on the first free place from 1.001 where its footprint fits, numbered with
+  // the next free ID of its type; one command for all. A fixture that fits nowhere stays as it is.
+  private patchAtFirstFree(fixtures: MVRFixture[]): void {
+    const free = this.index.freeSlots();
+    const ids = this.idPlan();
+    const snapshots: AutoPatchSnapshot[] = [];
+    for (const fixture of fixtures) {
+      const footprint = getFootprint(fixture);
+      const slot = free.find(footprint);
+      if (!slot) continue;
+      free.take(fixture, slot, footprint);
+      snapshots.push(snapshot(fixture, slot, numberedIds(ids(fixture))));
+    }
+    if (snapshots.length > 0) this.history.do(new AutoPatchCommand(snapshots, this.changed));
   }
 
   // Packs the fixtures one after another from the start, skipping taken channels; the
