@@ -6,6 +6,7 @@ import { CommandHistory } from '../managers/command-history';
 import { EditorAids } from '../managers/editor-aids';
 import { EventManager } from '../managers/event-manager';
 import { FileManager, type FileOperation, type SaveOptions, type SaveOutcome } from '../managers/file-manager.svelte';
+import { FixtureTypeManager } from '../managers/fixture-type-manager';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
 import { labelledIn } from '../labels/label-lines';
@@ -107,6 +108,7 @@ export class SceneManager extends Scene {
   readonly alignManager: AlignManager;
   readonly cloneManager: CloneManager;
   readonly tableSetupManager: TableSetupManager;
+  readonly fixtureTypes: FixtureTypeManager;
   // What pictures of the show leave out: the gizmo, the selection box, hover highlights.
   readonly editorAids = new EditorAids();
   readonly marquee: MarqueeSelection;
@@ -248,6 +250,7 @@ export class SceneManager extends Scene {
       })
     );
     this.tableSetupManager = this.own(new TableSetupManager(edited));
+    this.fixtureTypes = this.own(new FixtureTypeManager(this, edited));
     this.marquee = this.own(
       new MarqueeSelection({
         camera: this.viewport.camera,
