@@ -101,3 +101,23 @@ describe('a fixture type card', () => {
     expect(marks).not.toHaveBeenCalled();
   });
 });
+
+describe('the fixture types drawer', () => {
+  it('follows an edit made elsewhere while open, and catches up with one made while closed when it opens', async () => {
+    await loadFixtureAnchors();
+    const { sceneManager } = domShow(spot('Spot 1'));
+    const { rerender } = render(FixtureTypesDrawer, { sceneManager, open: true });
+    await screen.findByText('1×');
+    sceneManager.fixtureTypes.rename(SPEC, 'Key spots');
+    expect(await screen.findByText('Key spots')).toBeTruthy();
+    await rerender({ open: false });
+    sceneManager.fixtureTypes.rename(SPEC, 'Side spots');
+    sceneManager.patchManager.setTypeNumber(SPEC, 4);
+    await new Promise((resolve) => setTimeout(resolve));
+    expect(screen.queryByText('Side spots')).toBeNull();
+    expect(screen.getByRole('spinbutton', { name: 'X' })).toHaveProperty('value', '');
+    await rerender({ open: true });
+    expect(await screen.findByText('Side spots')).toBeTruthy();
+    expect(screen.getByRole('spinbutton', { name: 'X' })).toHaveProperty('value', '4');
+  });
+});
