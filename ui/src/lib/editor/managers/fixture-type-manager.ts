@@ -30,11 +30,6 @@ export class FixtureTypeManager extends Manager {
     super();
   }
 
-  // The type's fixtures in tree order.
-  fixturesOf(spec: string): MVRFixture[] {
-    return collectFixtures(this.show).filter((fixture) => fixture.gdtfSpec === spec);
-  }
-
   // An empty name shows the type's own name again.
   rename(spec: string, name: string): void {
     const settings = this.show.settings;
@@ -119,5 +114,10 @@ export class FixtureTypeManager extends Manager {
       if (model) drawLikeTheShow(this.show, fixture, model);
     }
     this.edited(showChange.drawn(changed));
+  }
+
+  // The type's fixtures in tree order.
+  private fixturesOf(spec: string): MVRFixture[] {
+    return collectFixtures(this.show).filter((fixture) => fixture.gdtfSpec === spec);
   }
 }
