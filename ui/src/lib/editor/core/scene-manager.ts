@@ -6,6 +6,7 @@ import { CommandHistory } from '../managers/command-history';
 import { EditorAids } from '../managers/editor-aids';
 import { EventManager } from '../managers/event-manager';
 import { FileManager, type FileOperation, type SaveOptions, type SaveOutcome } from '../managers/file-manager.svelte';
+import { FixtureTypeManager } from '../managers/fixture-type-manager';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
 import { labelledIn } from '../labels/label-lines';
@@ -105,6 +106,7 @@ export class SceneManager extends Scene {
   readonly tableSetupManager: TableSetupManager;
   readonly objectEdits: ObjectEditManager;
   readonly settingsManager: SettingsManager;
+  readonly fixtureTypes: FixtureTypeManager;
   // What pictures of the show leave out: the gizmo, the selection box, hover highlights.
   readonly editorAids = new EditorAids();
   readonly marquee: MarqueeSelection;
@@ -260,6 +262,7 @@ export class SceneManager extends Scene {
     this.settingsManager = this.own(
       new SettingsManager({ scene: this, settings: this.settings, helpers: this.helpers, showRoots: () => this.showRoots(), edited })
     );
+    this.fixtureTypes = this.own(new FixtureTypeManager(this, edited));
     this.marquee = this.own(
       new MarqueeSelection({
         camera: this.viewport.camera,
@@ -343,8 +346,8 @@ export class SceneManager extends Scene {
     this.changeDrawing.draw(showChange.drawn(objects), { relabel: false });
   }
 
-  // An edit of the show that changed the drawing of these objects alone.
-  markChanged(objects: Iterable<Object3D>): void {
+  // The imported models of these objects took another scale: an edit of their drawing.
+  modelsRescaled(objects: Iterable<Object3D>): void {
     this.edited(showChange.drawn(objects));
   }
 

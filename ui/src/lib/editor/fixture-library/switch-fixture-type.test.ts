@@ -1,6 +1,8 @@
 import { BoxGeometry, Group, Mesh, MeshStandardMaterial } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notifications } from '$lib/services/notifications.svelte';
+import { labelledIn } from '../labels/label-lines';
+import { FixtureTypeManager } from '../managers/fixture-type-manager';
 import { showTree, type MVRFixture } from '../scene-model';
 import { makeFixture } from '../testing/fixtures';
 import { patchRig } from '../testing/patch-scene';
@@ -32,13 +34,16 @@ function spot(name: string, at: [number, number]): MVRFixture {
   return fixture;
 }
 
-// The show drawn in the layer colour #ff0000 and in wireframes.
+// The show drawn in the layer colour #ff0000 and in wireframes; markChanged hears the objects
+// each change of the fixture types drew differently.
 function rig(fixtures: MVRFixture[]) {
   const { show, layer, history, patch } = patchRig(fixtures);
   layer.userData.layerColor = '#ff0000';
   const markChanged = vi.fn();
-  const drawing = { applyRenderModeTo: vi.fn(), refreshLabels: vi.fn(), getColorSource: () => 'layer' as const, getRenderMode: () => 'wireframe' };
-  const scene = Object.assign(show, drawing, { history, patchManager: patch, markChanged, classManager: { getClasses: () => [] }, transform: showTree(show) });
+  const drawing = { applyRenderModeTo: vi.fn(), getColorSource: () => 'layer' as const, getRenderMode: () => 'wireframe' };
+  const drawn = Object.assign(show, drawing, { classManager: { getClasses: () => [] }, transform: showTree(show) });
+  const fixtureTypes = new FixtureTypeManager(drawn, (change) => markChanged(change.drawn));
+  const scene = Object.assign(drawn, { history, patchManager: patch, fixtureTypes });
   return { history, markChanged, scene };
 }
 
@@ -102,11 +107,13 @@ describe('switching the fixture type', () => {
     built.add(new Mesh(new BoxGeometry(), new MeshStandardMaterial({ color: '#000000' })));
     bridge.loadFixture.mockResolvedValue({ fixture: WASH_TYPE, sceneObject: built });
     const fixtures = [spot('A', [1, 1]), spot('B', [1, 101])];
-    const { scene } = rig(fixtures);
+    const { scene, markChanged } = rig(fixtures);
     await switchFixtureType(scene, fixtures, TARGET, 'Full');
     const models = fixtures.map((fixture) => typeModelOf(fixture)!);
     const colours = models.map((model) => `#${((model.children[0] as Mesh).material as MeshStandardMaterial).color.getHexString()}`);
-    expect([colours, scene.applyRenderModeTo.mock.calls, scene.refreshLabels.mock.calls]).toEqual([['#ff0000', '#ff0000'], models.map((model) => [model]), [[fixtures]]]);
+    // Labels follow the changes: one relabelling of the labelled objects each change names.
+    const relabellings = markChanged.mock.calls.map(([drawn]) => [labelledIn(drawn)]);
+    expect([colours, scene.applyRenderModeTo.mock.calls, relabellings]).toEqual([['#ff0000', '#ff0000'], models.map((model) => [model]), [[fixtures]]]);
     expect(((built.children[0] as Mesh).material as MeshStandardMaterial).color.getHexString()).toBe('000000');
   });
 

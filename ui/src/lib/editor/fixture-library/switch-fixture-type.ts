@@ -6,8 +6,8 @@ import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdt
 import { getDMXModes } from '$lib/services/gdtf-modes';
 import { notifications } from '$lib/services/notifications.svelte';
 import type { UndoableCommand } from '../commands/undoable-command';
+import type { FixtureTypeManager } from '../managers/fixture-type-manager';
 import type { FixturePhysical, MVRFixture } from '../scene-model';
-import { drawLikeTheShow, type ModelLookScene } from '../scene-model/fixture-type-model';
 import { cloneGDTFFixture } from '../show-document';
 import { baseName, fixtureTypeSpec, type SpecSource } from './fixture-spec';
 
@@ -24,13 +24,12 @@ export interface CollisionSource {
   getCollisionsForFixture(fixture: MVRFixture): unknown[];
 }
 
-// What a switch needs of the scene manager.
-export interface SwitchScene extends ModelLookScene {
+// What a switch needs of the scene manager: the fixture types draw and tell what each switch,
+// undo and redo changed.
+export interface SwitchScene {
   history: { do(command: UndoableCommand): void };
-  // An edit that changed how these objects are drawn.
-  markChanged(objects: Iterable<Object3D>): void;
   patchManager: CollisionSource;
-  refreshLabels(changed?: Iterable<Object3D>): void;
+  fixtureTypes: Pick<FixtureTypeManager, 'typeSwitched'>;
 }
 
 interface Snapshot {
@@ -159,22 +158,12 @@ export async function planFixtureTypeSwitch(
   return { template, targetPath: filePath, targetSpec: fixtureTypeSpec(target), targetModeName: modeName, targetModeIndex, fixtures };
 }
 
-// After the switch and after its undo each fixture's model is drawn as the show draws the fixture.
-function redraw(scene: SwitchScene, fixtures: MVRFixture[], changed: Object3D[]): void {
-  for (const fixture of fixtures) {
-    const model = typeModelOf(fixture);
-    if (model) drawLikeTheShow(scene, fixture, model);
-  }
-  scene.refreshLabels(fixtures);
-  scene.markChanged(changed);
-}
-
 // `target` is the library fixture switched to; its spec is the one a drop of it gets.
 export async function switchFixtureType(scene: SwitchScene, fixtures: MVRFixture[], target: SpecSource, modeName: string): Promise<void> {
   try {
     const plan = await planFixtureTypeSwitch(fixtures, target, modeName);
     if (!plan) return;
-    const command = new SwitchFixtureTypeCommand(plan, (changed) => redraw(scene, fixtures, changed), scene.patchManager);
+    const command = new SwitchFixtureTypeCommand(plan, (changed) => scene.fixtureTypes.typeSwitched(fixtures, changed), scene.patchManager);
     scene.history.do(command);
     if (!command.hadCollisions) {
       notifications.success(`Switched ${plural(fixtures.length)} to ${plan.targetSpec} — ${modeName}`);

@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { BoxGeometry, Group, Mesh, MeshBasicMaterial, Vector3, type Camera } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GDTFBridgeService } from '$lib/services/gdtf-bridge';
+import { showChange, type ShowChange } from '../../managers/show-change';
 import { domShow } from '../../testing/dom-scene';
 import { makeFixture } from '../../testing/fixtures';
 import FixtureTypesDrawer from './FixtureTypesDrawer.svelte';
@@ -58,24 +59,30 @@ async function settledCamera(): Promise<Vector3> {
   return lastFrames(1)[0].clone();
 }
 
+// The drawer over the spot's show with the spot's preview open, its model loaded.
+async function openPreview() {
+  vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({
+    sceneObject: new Mesh(new BoxGeometry(0.4, 0.6, 0.3), new MeshBasicMaterial())
+  } as unknown as Awaited<ReturnType<typeof GDTFBridgeService.loadFixture>>);
+  vi.spyOn(GDTFBridgeService, 'configureLighting').mockImplementation(() => {});
+  vi.spyOn(HTMLCanvasElement.prototype, 'clientWidth', 'get').mockReturnValue(640);
+  vi.spyOn(HTMLCanvasElement.prototype, 'clientHeight', 'get').mockReturnValue(320);
+  const sceneManager = spotShow();
+  const user = userEvent.setup();
+  render(FixtureTypesDrawer, { sceneManager });
+
+  // The cards are drawn again once the hang-point offsets are read: pressed until it opens.
+  await waitFor(async () => {
+    await user.click(screen.getByRole('button', { name: 'View 3D model / set thumbnail' }));
+    expect(screen.getByText('3D Preview — Maker Spot')).toBeTruthy();
+  });
+  await waitFor(() => expect(screen.queryByText('Loading model…')).toBeNull());
+  return { sceneManager, user };
+}
+
 describe('fixture preview', () => {
   it('keeps the camera where the user turned it across "Set as thumbnail"', async () => {
-    vi.spyOn(GDTFBridgeService, 'loadFixture').mockResolvedValue({
-      sceneObject: new Mesh(new BoxGeometry(0.4, 0.6, 0.3), new MeshBasicMaterial())
-    } as unknown as Awaited<ReturnType<typeof GDTFBridgeService.loadFixture>>);
-    vi.spyOn(GDTFBridgeService, 'configureLighting').mockImplementation(() => {});
-    vi.spyOn(HTMLCanvasElement.prototype, 'clientWidth', 'get').mockReturnValue(640);
-    vi.spyOn(HTMLCanvasElement.prototype, 'clientHeight', 'get').mockReturnValue(320);
-    const sceneManager = spotShow();
-    const user = userEvent.setup();
-    render(FixtureTypesDrawer, { sceneManager });
-
-    // The cards are drawn again once the hang-point offsets are read: pressed until it opens.
-    await waitFor(async () => {
-      await user.click(screen.getByRole('button', { name: 'View 3D model / set thumbnail' }));
-      expect(screen.getByText('3D Preview — Maker Spot')).toBeTruthy();
-    });
-    await waitFor(() => expect(screen.queryByText('Loading model…')).toBeNull());
+    const { sceneManager, user } = await openPreview();
     const framed = await settledCamera();
     const canvas = screen.getByRole('dialog').querySelector('canvas')!;
     await user.pointer([
@@ -95,5 +102,17 @@ describe('fixture preview', () => {
     expect(renderers).toHaveLength(1);
     // Only the last of the turn's easing out: nowhere near the framing it opened with.
     expect(lastFrames(1)[0].angleTo(turned)).toBeLessThan(0.02);
+  });
+
+  it('a capture and a removal of a thumbnail are each one change of the show\'s records', async () => {
+    const { sceneManager, user } = await openPreview();
+    const marks = vi.spyOn(sceneManager.files, 'markDirty');
+    const changes: ShowChange[] = [];
+    sceneManager.subscribeToChanges((change) => changes.push(change));
+    await user.click(screen.getByRole('button', { name: 'Set as thumbnail' }));
+    expect(await screen.findByAltText('Captured thumbnail 1')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Remove thumbnail 1' }));
+    await waitFor(() => expect(screen.queryByAltText('Captured thumbnail 1')).toBeNull());
+    expect([marks.mock.calls.length, changes, sceneManager.settings.getFixtureTypeThumbnails(SPEC)]).toEqual([2, [showChange.records(), showChange.records()], []]);
   });
 });

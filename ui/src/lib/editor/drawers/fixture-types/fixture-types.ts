@@ -1,17 +1,14 @@
-// The fixture types of a show, as the fixture types drawer lists and changes them.
+// The fixture types of a show, as the fixture types drawer lists them.
 import type { Object3D } from 'three';
 import { invoke } from '$lib/shell';
-import { applyFixtureAnchor } from '$lib/services/fixture-anchors';
-import { errorText } from '$lib/services/errors';
-import { GDTFBridgeService, type GDTFFixtureLoadResult } from '$lib/services/gdtf-bridge';
 import { GDTFParserService } from '$lib/services/gdtf-parser';
 import type { GdtfFileResponse } from '$lib/services/model-templates';
-import { copySharedModel } from '$lib/services/model-templates';
 import { notifications } from '$lib/services/notifications.svelte';
+import type { FixtureTypeManager } from '../../managers/fixture-type-manager';
 import type { SceneSettings } from '../../show-document/records/scene-settings';
 import { collectFixtures } from '../../patch/fixture-walk';
-import { disposeObject3D, type MVRFixture } from '../../scene-model';
-import { drawLikeTheShow, findFixtureTypeModel, modeNamesOf, type ModelLookScene } from '../../scene-model/fixture-type-model';
+import type { MVRFixture } from '../../scene-model';
+import { findFixtureTypeModel, modeNamesOf } from '../../scene-model/fixture-type-model';
 
 export interface FixtureTypeEntry {
   gdtfSpec: string;
@@ -30,14 +27,15 @@ export interface FixtureTypeScene extends Object3D {
   settings: SceneSettings;
 }
 
+// What a card's mode choice needs of the scene manager.
+export interface ModeChangeScene {
+  fixtureTypes: Pick<FixtureTypeManager, 'switchMode'>;
+}
+
 interface FixtureData {
   manufacturer?: string;
   name?: string;
   modes?: unknown;
-}
-
-export function fixturesOfSpec(scene: FixtureTypeScene, spec: string): MVRFixture[] {
-  return collectFixtures(scene).filter((fixture) => fixture.gdtfSpec === spec);
 }
 
 function entryFor(fixture: MVRFixture, spec: string, settings: SceneSettings): FixtureTypeEntry {
@@ -96,73 +94,17 @@ export function parseTypeNumber(text: string): number | null {
   return Number.isNaN(value) ? null : value;
 }
 
-export function setFixturesVisible(fixtures: readonly MVRFixture[], visible: boolean): void {
-  for (const fixture of fixtures) fixture.visible = visible;
-}
-
 // Visible unless the type's first fixture is hidden.
 export function areFixturesVisible(fixtures: readonly MVRFixture[]): boolean {
   return fixtures[0]?.visible ?? true;
 }
 
-// What a mode change needs of the scene manager: the new copies look as the old ones did.
-export interface ModeChangeScene extends FixtureTypeScene, ModelLookScene {
-  settings: SceneSettings;
-  refreshLabels(changed?: Iterable<Object3D>): void;
-}
-
-// The type is loaded for the mode first; only then do its fixtures take the mode and a lit
-// copy of the new model. A failed load changes nothing and says so. Answers whether the mode
+// A mode chosen on a type's card; a refusal is told to the user. Answers whether the mode
 // changed.
 export async function switchFixtureTypeMode(scene: ModeChangeScene, spec: string, modeName: string): Promise<boolean> {
-  const fixtures = fixturesOfSpec(scene, spec);
-  const path = fixtures.map(findFixtureTypeModel).find((model) => model)?.userData.gdtfFilePath as string | undefined;
-  let loaded: GDTFFixtureLoadResult | null = null;
-  if (path) {
-    let reason = 'the fixture type could not be read';
-    try {
-      loaded = await GDTFBridgeService.loadFixture(path, modeName);
-    } catch (error) {
-      reason = errorText(error);
-      console.error(`Failed to rebuild ${spec} for mode "${modeName}":`, error);
-    }
-    if (!loaded) {
-      notifications.error(`Failed to rebuild ${spec} for mode "${modeName}": ${reason} — the fixtures were not changed.`);
-      return false;
-    }
-  }
-  for (const fixture of fixtures) fixture.gdtfMode = modeName;
-  if (loaded) replaceModels(scene, fixtures, loaded, spec, modeName);
-  scene.refreshLabels(fixtures);
-  return true;
-}
-
-// Each copy shares the loaded geometry and materials (a tint makes its own) and takes the old
-// copy's visibility, the view's render mode and the fixture's colour.
-function replaceModels(scene: ModeChangeScene, fixtures: MVRFixture[], loaded: GDTFFixtureLoadResult, spec: string, modeName: string): void {
-  for (const fixture of fixtures) {
-    const old = findFixtureTypeModel(fixture);
-    if (!old) continue;
-    const copy = copySharedModel(loaded.sceneObject);
-    const modeIndex = modeNamesOf((old.userData.fixtureData as FixtureData | undefined)?.modes).indexOf(modeName);
-    // The old model's data, but whether the node shares the type's geometry is the copy's own.
-    const { sharedGeometry: _old, ...data } = old.userData;
-    copy.userData = { ...copy.userData, ...data, modeIndex: Math.max(0, modeIndex) };
-    copy.visible = old.visible;
-    fixture.remove(old);
-    disposeObject3D(old);
-    applyFixtureAnchor(copy, spec);
-    GDTFBridgeService.configureLighting(copy);
-    fixture.add(copy);
-    drawLikeTheShow(scene, fixture, copy);
-  }
-}
-
-export function applyAnchorToSpec(scene: FixtureTypeScene, spec: string): void {
-  for (const fixture of fixturesOfSpec(scene, spec)) {
-    const model = findFixtureTypeModel(fixture);
-    if (model) applyFixtureAnchor(model, spec);
-  }
+  const outcome = await scene.fixtureTypes.switchMode(spec, modeName);
+  if (!outcome.switched) notifications.error(outcome.failure);
+  return outcome.switched;
 }
 
 function bytesToBase64(bytes: Uint8Array): string {
