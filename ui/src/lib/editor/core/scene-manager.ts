@@ -8,14 +8,12 @@ import { EventManager } from '../managers/event-manager';
 import { FileManager, type FileOperation, type SaveOptions, type SaveOutcome } from '../managers/file-manager.svelte';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
-import { labelledIn } from '../labels/label-lines';
 import { LayerManager } from '../managers/layer-manager';
 import { Manager } from '../managers/manager';
 import { MarqueeSelection } from '../managers/marquee-selection';
 import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
 import { RenderModeManager } from '../managers/render-mode-manager';
-import { readRenderMode } from '../render-modes/render-modes';
 import { RiggingManager } from '../managers/rigging-manager';
 import { RulerService, type RulerToolMode } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
@@ -34,8 +32,8 @@ import { groupMoveMessage } from './group-move-message';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from '../render-modes/post-effect';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applyObjectColor, applySceneColors, disposeObject3D, isInLockedLayer, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
-import { CameraManager, sanitizeZoom, type StandardView } from '../managers/camera-manager';
+import { applyObjectColor, applySceneColors, disposeObject3D, isInLockedLayer, lineage, type ColorSource } from '../scene-model';
+import { CameraManager, type StandardView } from '../managers/camera-manager';
 import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import { isEditableTarget } from '../input/editable-target';
 import { onChangesPerFrame } from './frame-changes';
@@ -178,9 +176,9 @@ export class SceneManager extends Scene {
     this.layerManager = this.own(new LayerManager(this, (layer) => rigging.handleObjectRemoved(layer), edited));
     this.classManager = this.own(new ClassManager(this, edited));
     this.positionManager = this.own(new PositionManager(this, edited));
-    this.labelManager = this.own(new LabelManager(this));
+    this.labelManager = this.own(new LabelManager({ scene: this, edited, requestFrame: () => this.viewport.requestRender() }));
     this.cameraManager = this.own(
-      new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls, onChange: () => this.viewport.requestRender() })
+      new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls, onChange: () => this.viewport.requestRender(), edited })
     );
     this.events = this.own(
       new EventManager({
@@ -642,21 +640,13 @@ export class SceneManager extends Scene {
     return this.renderModeManager.getActiveEffect();
   }
 
-  // Labels for every fixture and truss of the whole scene, or only for the changed objects and
-  // those inside them (none while labels are off); each drawing places them for its camera.
+  // Labels for every fixture and truss of the whole scene, or only for the changed objects.
   refreshLabels(changed?: Iterable<Object3D>): void {
-    const labels = this.labelManager;
-    if (!changed || !labels.isCurrent()) labels.updateFixtures(labelledIn([this]));
-    else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => isWithin(object, this));
-    this.viewport.requestRender();
+    this.labelManager.refresh(changed);
   }
 
   toggleLabels(): boolean {
-    const enabled = !this.labelManager.getConfig().enabled;
-    this.labelManager.setVisible(enabled);
-    this.refreshLabels();
-    this.edited(showChange.records());
-    return enabled;
+    return this.labelManager.toggle();
   }
 
   setCameraProjection(projection: Projection): void {
@@ -693,30 +683,16 @@ export class SceneManager extends Scene {
     return this.cameraManager.getCameras();
   }
 
-  // The camera manager keeps the presets; their edits are the show's records.
   saveCamera(name: string): CameraPreset {
-    const preset = this.cameraManager.saveCamera(name, this.getCameraProjection(), this.getRenderMode());
-    this.edited(showChange.records());
-    return preset;
+    return this.cameraManager.saveCamera(name, this.getCameraProjection(), this.getRenderMode());
   }
 
   overwriteCamera(id: string): void {
-    this.cameraManager.overwriteCamera(id, this.getCameraProjection(), this.getRenderMode());
-    this.edited(showChange.records());
+    this.editing(() => this.cameraManager.overwriteCamera(id, this.getCameraProjection(), this.getRenderMode()));
   }
 
   importCameraPresets(presets: CameraPreset[]): CameraPreset[] {
-    const copies = presets.map((preset) => ({
-      ...preset,
-      position: { ...preset.position },
-      target: { ...preset.target },
-      zoom: sanitizeZoom(preset.zoom),
-      renderMode: readRenderMode(preset.renderMode),
-      id: newUuid()
-    }));
-    this.cameraManager.getCameras().push(...copies);
-    this.edited(showChange.records());
-    return this.cameraManager.getCameras();
+    return this.cameraManager.importPresets(presets);
   }
 
   recallCamera(id: string): CameraPreset | null {
@@ -736,15 +712,10 @@ export class SceneManager extends Scene {
   recallView(id: string): void {
     this.editing(() => this.viewManager.recall(id));
     this.syncActiveCameraConsumers();
-    this.refreshLabels();
   }
 
   setViewLabels(id: string, config: LabelConfig): void {
     this.editing(() => this.viewManager.setLabels(id, config));
-    if (id === this.viewManager.getActiveViewId()) {
-      this.labelManager.setConfig(config);
-      this.refreshLabels();
-    }
   }
 
   // The state the show was left in; restoring it is no change of the show, but it is drawn
@@ -752,7 +723,6 @@ export class SceneManager extends Scene {
   recallLastViewState(view: SavedView): void {
     this.gatherChanges(() => this.viewManager.recallSnapshot(view), { edit: false, always: true });
     this.syncActiveCameraConsumers();
-    this.refreshLabels();
   }
 
   get activeViewId(): string | null {
@@ -895,8 +865,10 @@ export class SceneManager extends Scene {
     if (change.rebuilt) batches.refresh();
     batches.moved(change.moved);
     batches.changed(change.drawn);
+    // A show built anew is labelled anew, else the objects whose lines may read differently.
     const relabel = relabelled(change);
-    if (relabel.length > 0 && !change.rebuilt) this.refreshLabels(relabel);
+    if (change.rebuilt) this.refreshLabels();
+    else if (relabel.length > 0) this.refreshLabels(relabel);
     this.viewport.requestRender();
     for (const listener of [...this.changeListeners]) listener(change);
   }

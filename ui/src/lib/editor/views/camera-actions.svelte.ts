@@ -1,5 +1,4 @@
 import type { SceneManager } from '../core';
-import { showChange } from '../managers/show-change';
 import type { Projection, RenderMode } from '../show-document/records/cameras';
 import { readRenderMode } from '../render-modes/render-modes';
 
@@ -77,16 +76,10 @@ export function createCameraActionsState(options: CameraActionsOptions) {
     renameCameraPreset(id: string, name: string): void {
       const newName = trimmed(name);
       if (newName === null) return;
-      changePresets((scene) => {
-        scene.cameraManager.renameCamera(id, newName);
-        scene.files.markDirty(showChange.records());
-      });
+      changePresets((scene) => scene.cameraManager.renameCamera(id, newName));
     },
     deleteCameraPreset(id: string): void {
-      changePresets((scene) => {
-        scene.cameraManager.deleteCamera(id);
-        scene.files.markDirty(showChange.records());
-      });
+      changePresets((scene) => scene.cameraManager.deleteCamera(id));
     },
     toggleViewLock(scene: SceneManager | null): void {
       viewLocked = !viewLocked;
