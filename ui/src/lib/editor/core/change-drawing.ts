@@ -14,7 +14,8 @@ export interface ChangeDrawingOptions {
   labels: { getConfig(): LabelConfig; follow(all: boolean, under: readonly Object3D[]): void };
   // Colours the node as the colour source and its own colours say.
   recolour: (node: Object3D) => void;
-  relabel: (objects: readonly Object3D[]) => void;
+  // Relabels the objects, or the whole show.
+  relabel: (objects?: readonly Object3D[]) => void;
   followSelection: () => void;
   requestFrame: () => void;
 }
@@ -28,7 +29,8 @@ export interface DrawOptions {
 
 // What a change does to the drawing, in the frame after it: the redrawn objects coloured
 // again, the slots of the moved and redrawn ones written, the labels whose lines may read
-// differently relabelled, and the gizmo and its box on the selection.
+// differently relabelled (every one of a show built anew), and the gizmo and its box on the
+// selection.
 export class ChangeDrawing {
   private selectionMoved = false;
 
@@ -40,8 +42,10 @@ export class ChangeDrawing {
     else for (const object of change.drawn) object.traverse(this.options.recolour);
     batches.moved(change.moved);
     batches.changed(change.drawn);
+    // A show built anew is labelled anew, else the objects whose lines may read differently.
     const relabelling = this.labelsShowPlacement() ? [...relabelled(change), ...change.moved] : relabelled(change);
-    if (relabel && relabelling.length > 0 && !change.rebuilt) this.options.relabel(relabelling);
+    if (change.rebuilt) this.options.relabel();
+    else if (relabel && relabelling.length > 0) this.options.relabel(relabelling);
     const placed = change.rebuilt || change.moved.length > 0 || change.drawn.length > 0;
     if (followSelection && placed) this.selectionMoved = true;
     this.options.requestFrame();

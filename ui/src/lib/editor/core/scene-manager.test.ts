@@ -21,6 +21,12 @@ function settle(dom: FakeDom): number {
 
 const preset = { id: 'p', name: 'P', position: { x: 1, y: 2, z: 3 }, target: { x: 0, y: 0, z: 0 }, zoom: 2, projection: 'perspective', renderMode: 'normal' } as const;
 
+// A show loaded with one preset: no edit.
+function withPreset(manager: SceneManager) {
+  manager.cameraManager.setCameras([preset]);
+  return preset;
+}
+
 describe('scene manager', () => {
   it.each([
     ['setGridSize', (m: SceneManager) => m.setGridSize(20), true],
@@ -32,8 +38,8 @@ describe('scene manager', () => {
     ['toggleGrids', (m: SceneManager) => m.toggleGrids(), false],
     ['setCameraProjection', (m: SceneManager) => m.setCameraProjection('orthographic'), false],
     ['setCameraView', (m: SceneManager) => m.setCameraView('top'), false],
-    ['recallCamera', (m: SceneManager) => m.recallCamera(m.cameraManager.saveCamera('x', 'perspective', 'normal').id), false],
-    ['renameCamera', (m: SceneManager) => m.cameraManager.renameCamera(m.cameraManager.saveCamera('x', 'perspective', 'normal').id, 'y'), false],
+    ['recallCamera', (m: SceneManager) => m.recallCamera(withPreset(m).id), false],
+    ['renameCamera', (m: SceneManager) => m.cameraManager.renameCamera(withPreset(m).id, 'y'), true],
     ['setViewLocked', (m: SceneManager) => m.setViewLocked(true), false],
     ['applyColors', (m: SceneManager) => m.applyColors(), false],
     ['setColorSource', (m: SceneManager) => m.setColorSource('class'), true],

@@ -9,7 +9,6 @@ import { FileManager, type FileOperation, type SaveOptions, type SaveOutcome } f
 import { FixtureTypeManager } from '../managers/fixture-type-manager';
 import { GroupManager } from '../managers/group-manager';
 import { LabelManager } from '../managers/label-manager';
-import { labelledIn } from '../labels/label-lines';
 import { LayerManager } from '../managers/layer-manager';
 import { Manager } from '../managers/manager';
 import { MarqueeSelection } from '../managers/marquee-selection';
@@ -17,7 +16,6 @@ import { ObjectEditManager } from '../managers/object-edits';
 import { PatchManager } from '../managers/patch-manager';
 import { PositionManager } from '../managers/position-manager';
 import { RenderModeManager } from '../managers/render-mode-manager';
-import { readRenderMode } from '../render-modes/render-modes';
 import { RiggingManager } from '../managers/rigging-manager';
 import { RulerService, type RulerToolMode } from '../managers/ruler-service';
 import { RulerTool } from '../managers/ruler-tool';
@@ -37,8 +35,8 @@ import { groupMoveMessage } from './group-move-message';
 import type { AutoCreateResult } from '../managers/position-manager';
 import type { PostEffect } from '../render-modes/post-effect';
 import type { RulerPlane, RulerSpec } from '$lib/services/rulers';
-import { applyObjectColor, disposeObject3D, isInLockedLayer, isWithin, lineage, newUuid, type ColorSource } from '../scene-model';
-import { CameraManager, sanitizeZoom, type StandardView } from '../managers/camera-manager';
+import { applyObjectColor, disposeObject3D, isInLockedLayer, isWithin, lineage, type ColorSource } from '../scene-model';
+import { CameraManager, type StandardView } from '../managers/camera-manager';
 import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import { isEditableTarget } from '../input/editable-target';
 import { SceneHelpers } from './scene-helpers';
@@ -191,9 +189,9 @@ export class SceneManager extends Scene {
     this.layerManager = this.own(new LayerManager(this, (layer) => rigging.handleObjectRemoved(layer), edited));
     this.classManager = this.own(new ClassManager(this, edited));
     this.positionManager = this.own(new PositionManager(this, edited));
-    this.labelManager = this.own(new LabelManager(this));
+    this.labelManager = this.own(new LabelManager({ scene: this, edited, requestFrame: () => this.viewport.requestRender() }));
     this.cameraManager = this.own(
-      new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls, onChange: () => this.viewport.requestRender() })
+      new CameraManager({ camera: this.viewport.camera, controls: this.viewport.controls, onChange: () => this.viewport.requestRender(), edited })
     );
     this.events = this.own(
       new EventManager({
@@ -642,21 +640,13 @@ export class SceneManager extends Scene {
     return this.renderModeManager.getActiveEffect();
   }
 
-  // Labels for every fixture and truss of the whole scene, or only for the changed objects and
-  // those inside them (none while labels are off); each drawing places them for its camera.
+  // Labels for every fixture and truss of the whole scene, or only for the changed objects.
   refreshLabels(changed?: Iterable<Object3D>): void {
-    const labels = this.labelManager;
-    if (!changed || !labels.isCurrent()) labels.updateFixtures(labelledIn([this]));
-    else if (labels.getConfig().enabled) labels.updateSome(labelledIn(changed), (object) => isWithin(object, this));
-    this.viewport.requestRender();
+    this.labelManager.refresh(changed);
   }
 
   toggleLabels(): boolean {
-    const enabled = !this.labelManager.getConfig().enabled;
-    this.labelManager.setVisible(enabled);
-    this.refreshLabels();
-    this.edited(showChange.records());
-    return enabled;
+    return this.labelManager.toggle();
   }
 
   setCameraProjection(projection: Projection): void {
@@ -693,30 +683,16 @@ export class SceneManager extends Scene {
     return this.cameraManager.getCameras();
   }
 
-  // The camera manager keeps the presets; their edits are the show's records.
   saveCamera(name: string): CameraPreset {
-    const preset = this.cameraManager.saveCamera(name, this.getCameraProjection(), this.getRenderMode());
-    this.edited(showChange.records());
-    return preset;
+    return this.cameraManager.saveCamera(name, this.getCameraProjection(), this.getRenderMode());
   }
 
   overwriteCamera(id: string): void {
-    this.cameraManager.overwriteCamera(id, this.getCameraProjection(), this.getRenderMode());
-    this.edited(showChange.records());
+    this.editing(() => this.cameraManager.overwriteCamera(id, this.getCameraProjection(), this.getRenderMode()));
   }
 
   importCameraPresets(presets: CameraPreset[]): CameraPreset[] {
-    const copies = presets.map((preset) => ({
-      ...preset,
-      position: { ...preset.position },
-      target: { ...preset.target },
-      zoom: sanitizeZoom(preset.zoom),
-      renderMode: readRenderMode(preset.renderMode),
-      id: newUuid()
-    }));
-    this.cameraManager.getCameras().push(...copies);
-    this.edited(showChange.records());
-    return this.cameraManager.getCameras();
+    return this.cameraManager.importPresets(presets);
   }
 
   recallCamera(id: string): CameraPreset | null {
@@ -736,15 +712,10 @@ export class SceneManager extends Scene {
   recallView(id: string): void {
     this.editing(() => this.viewManager.recall(id));
     this.syncActiveCameraConsumers();
-    this.refreshLabels();
   }
 
   setViewLabels(id: string, config: LabelConfig): void {
     this.editing(() => this.viewManager.setLabels(id, config));
-    if (id === this.viewManager.getActiveViewId()) {
-      this.labelManager.setConfig(config);
-      this.refreshLabels();
-    }
   }
 
   // The state the show was left in; restoring it is no change of the show, but it is drawn
@@ -752,7 +723,6 @@ export class SceneManager extends Scene {
   recallLastViewState(view: SavedView): void {
     this.gatherChanges(() => this.viewManager.recallSnapshot(view), { edit: false, always: true });
     this.syncActiveCameraConsumers();
-    this.refreshLabels();
   }
 
   get activeViewId(): string | null {

@@ -69,7 +69,7 @@ const slot = (position: LabelSlot['position'], ...columns: [string, string][]): 
 
 function labelled(config: Partial<LabelConfig>) {
   const scene = new Scene();
-  const manager = new LabelManager(scene);
+  const manager = new LabelManager({ scene });
   manager.setConfig({ enabled: true, slots: [], ...config });
   const camera = new PerspectiveCamera();
   camera.position.set(0, 0, 10);
@@ -402,7 +402,7 @@ describe('3D labels', () => {
       slot('left', ['mvrName', '#ff0000'], ['fixtureID', '#ff0000'])
     );
     expect(normalizeLabelSlot({ position: 'top', columnIds: 'x' } as never)).toEqual(slot('top'));
-    const manager = new LabelManager(new Scene());
+    const manager = new LabelManager({ scene: new Scene() });
     manager.setConfig({ enabled: true, slots: [{ position: 'bottom', columnIds: ['uuid'] } as never] });
     expect(manager.getConfig().slots).toEqual([slot('bottom', ['uuid', '#ffffff'])]);
   });

@@ -1,14 +1,16 @@
 import { BufferGeometry, Float32BufferAttribute, Mesh, BoxGeometry, PerspectiveCamera, Points } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { CameraManager, sanitizeZoom } from './camera-manager';
+import { showChange } from './show-change';
 import type { CameraPreset } from '../show-document/records/cameras';
 
 function cameras() {
   const camera = new PerspectiveCamera(75, 1.5, 0.1, 10000);
   camera.position.set(0, 2, 5);
   const controls = new OrbitControls(camera);
-  return { camera, controls, manager: new CameraManager({ camera, controls }) };
+  const edited = vi.fn();
+  return { camera, controls, edited, manager: new CameraManager({ camera, controls, edited }) };
 }
 
 function pointAt(x: number, y: number, z: number): Points {
@@ -144,5 +146,42 @@ describe('camera manager', () => {
     manager.renameCamera('b', 'Side');
     manager.deleteCamera('a');
     expect(manager.getCameras().map((preset) => preset.name)).toEqual(['Side']);
+  });
+
+  const stored: CameraPreset = { id: 'a', name: 'Wide', position: { x: 1, y: 1, z: 1 }, target: { x: 0, y: 0, z: 0 }, zoom: 2, projection: 'perspective', renderMode: 'xray' };
+
+  // Each case: the operation on a manager holding the preset "a", and whether it changed the presets.
+  it.each<[string, (manager: CameraManager) => unknown, boolean]>([
+    ['a save', (manager) => manager.saveCamera('Front', 'perspective', 'normal'), true],
+    ['an overwrite', (manager) => manager.overwriteCamera('a', 'orthographic', 'normal'), true],
+    ['an overwrite of a preset that is not there', (manager) => manager.overwriteCamera('gone', 'orthographic', 'normal'), false],
+    ['a rename', (manager) => manager.renameCamera('a', 'Side'), true],
+    ['a rename to the name it has', (manager) => manager.renameCamera('a', 'Wide'), false],
+    ['a rename of a preset that is not there', (manager) => manager.renameCamera('gone', 'Side'), false],
+    ['a delete', (manager) => manager.deleteCamera('a'), true],
+    ['a delete of a preset that is not there', (manager) => manager.deleteCamera('gone'), false],
+    ['an import', (manager) => manager.importPresets([stored, stored]), true],
+    ['an import of nothing', (manager) => manager.importPresets([]), false],
+    ['a recall', (manager) => manager.recallCamera('a'), false],
+    ['the presets of a loaded show', (manager) => manager.setCameras([stored]), false]
+  ])('%s tells one change of the records when it changes the presets', (_name, operation, changes) => {
+    const { edited, manager } = cameras();
+    manager.setCameras([stored]);
+    operation(manager);
+    expect(edited.mock.calls).toEqual(changes ? [[showChange.records()]] : []);
+  });
+
+  it('imports copies under new ids after the presets there are, with a usable zoom and render mode', () => {
+    const { manager } = cameras();
+    manager.setCameras([stored]);
+    const list = manager.importPresets([{ ...stored, zoom: 0, renderMode: undefined as never }, stored]);
+    expect(list.map((preset) => [preset.name, preset.zoom, preset.renderMode])).toEqual([
+      ['Wide', 2, 'xray'],
+      ['Wide', 1, 'normal'],
+      ['Wide', 2, 'xray']
+    ]);
+    expect(new Set(list.map((preset) => preset.id)).size).toBe(3);
+    list[1].position.x = 9;
+    expect(stored.position.x).toBe(1);
   });
 });

@@ -1,8 +1,10 @@
 import { Box3, MathUtils, OrthographicCamera, Vector3, type Object3D, type PerspectiveCamera } from 'three';
 import type { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { Manager } from './manager';
-import { newUuid } from '../scene-model';
+import { newUuid, withOwnIds } from '../scene-model';
+import { readRenderMode } from '../render-modes/render-modes';
 import type { CameraPreset, Projection, RenderMode, XYZ } from '../show-document/records/cameras';
+import { showChange, type ShowChange } from './show-change';
 
 export type StandardView = 'front' | 'top' | 'side' | 'reset';
 
@@ -15,6 +17,23 @@ export function sanitizeZoom(zoom: unknown): number {
 
 export const xyz = ({ x, y, z }: XYZ): XYZ => ({ x, y, z });
 
+// A copy of the preset that shares none of its places, with a zoom that can be used.
+const ownPreset = (preset: CameraPreset): CameraPreset => ({
+  ...preset,
+  position: xyz(preset.position),
+  target: xyz(preset.target),
+  zoom: sanitizeZoom(preset.zoom)
+});
+
+interface CameraSources {
+  camera: PerspectiveCamera;
+  controls: OrbitControls;
+  // Told after every change of the view that the orbit controls may not see (zoom, projection).
+  onChange?: () => void;
+  // Hears of each edit of the presets, which the show stores.
+  edited?: (change: ShowChange) => void;
+}
+
 // Pairs the viewport's perspective camera with an orthographic one and keeps the presets.
 export class CameraManager extends Manager {
   readonly camera: PerspectiveCamera;
@@ -25,14 +44,15 @@ export class CameraManager extends Manager {
   readonly defaultPosition = new Vector3(0, 2, 5);
   readonly defaultTarget = new Vector3(0, 0, 0);
 
-  // Told after every change of the view that the orbit controls may not see (zoom, projection).
   private readonly onChange: () => void;
+  private readonly edited: (change: ShowChange) => void;
 
-  constructor({ camera, controls, onChange }: { camera: PerspectiveCamera; controls: OrbitControls; onChange?: () => void }) {
+  constructor({ camera, controls, onChange = () => {}, edited = () => {} }: CameraSources) {
     super();
     this.camera = camera;
     this.controls = controls;
-    this.onChange = onChange ?? (() => {});
+    this.onChange = onChange;
+    this.edited = edited;
     this.orthographicCamera = new OrthographicCamera(-1, 1, 1, -1, -10000, 10000);
     this.resetOrthographicFrustum();
     this.orthographicCamera.position.copy(camera.position);
@@ -170,7 +190,18 @@ export class CameraManager extends Manager {
   saveCamera(name: string, projection: Projection, renderMode: RenderMode): CameraPreset {
     const preset: CameraPreset = { id: newUuid(), name, ...this.currentState(projection, renderMode) };
     this.savedCameras.push(preset);
+    this.edited(showChange.records());
     return preset;
+  }
+
+  // Copies of the presets (a camera template's) under new ids, after those there are; answers
+  // the list.
+  importPresets(presets: CameraPreset[]): CameraPreset[] {
+    if (presets.length === 0) return this.savedCameras;
+    const copies = presets.map((preset) => ({ ...ownPreset(preset), renderMode: readRenderMode(preset.renderMode), id: newUuid() }));
+    this.savedCameras.push(...copies);
+    this.edited(showChange.records());
+    return this.savedCameras;
   }
 
   recallCamera(id: string): CameraPreset | null {
@@ -182,30 +213,31 @@ export class CameraManager extends Manager {
 
   overwriteCamera(id: string, projection: Projection, renderMode: RenderMode): void {
     const preset = this.findPreset(id);
-    if (preset) Object.assign(preset, this.currentState(projection, renderMode));
+    if (!preset) return;
+    Object.assign(preset, this.currentState(projection, renderMode));
+    this.edited(showChange.records());
   }
 
   renameCamera(id: string, name: string): void {
     const preset = this.findPreset(id);
-    if (preset) preset.name = name;
+    if (!preset || preset.name === name) return;
+    preset.name = name;
+    this.edited(showChange.records());
   }
 
   deleteCamera(id: string): void {
+    if (!this.findPreset(id)) return;
     this.savedCameras = this.savedCameras.filter((preset) => preset.id !== id);
+    this.edited(showChange.records());
   }
 
   getCameras(): CameraPreset[] {
     return this.savedCameras;
   }
 
+  // The presets a show was saved with: loading them is no edit.
   setCameras(presets: CameraPreset[]): void {
-    this.savedCameras = presets.map((preset) => ({
-      ...preset,
-      position: xyz(preset.position),
-      target: xyz(preset.target),
-      zoom: sanitizeZoom(preset.zoom),
-      renderMode: preset.renderMode ?? 'normal'
-    }));
+    this.savedCameras = withOwnIds(presets).map((preset) => ({ ...ownPreset(preset), renderMode: preset.renderMode ?? 'normal' }));
   }
 
   private findPreset(id: string): CameraPreset | undefined {

@@ -1,9 +1,11 @@
 import type { Object3D } from 'three';
 import { defaultLabelConfig, labelSlotOffsets, normalizeLabelSlot } from '../labels/label-config';
-import { labelLines, type LabelLine } from '../labels/label-lines';
+import { labelledIn, labelLines, type LabelLine } from '../labels/label-lines';
 import { LabelSprites, type PlacedLabel } from '../labels/label-sprite';
+import { isWithin } from '../scene-model';
 import type { LabelConfig } from '../show-document/records/labels';
 import { Manager } from './manager';
+import { showChange, type ShowChange } from './show-change';
 
 interface ActiveLabel extends PlacedLabel {
   lines: LabelLine[];
@@ -11,16 +13,36 @@ interface ActiveLabel extends PlacedLabel {
   shows: string;
 }
 
+// A copy of the setup, its slots read as the editor keeps them.
+const normalized = (config: LabelConfig): LabelConfig => ({ ...config, slots: (config.slots ?? []).map(normalizeLabelSlot) });
+
+interface LabelSources {
+  // The show: its labelled objects carry the labels, which are drawn with it.
+  scene: Object3D;
+  // Hears of each edit of the label setup, which the show stores.
+  edited?: (change: ShowChange) => void;
+  // Asks for a frame that draws the labels as they are now.
+  requestFrame?: () => void;
+}
+
 // The 3D labels: the label setup and the labels it gave the labelled objects, drawn together.
+// The whole show is labelled anew only when the setup changes; a change of objects relabels
+// those objects alone.
 export class LabelManager extends Manager {
   private config: LabelConfig = defaultLabelConfig();
   // The setup the labels were built for, and the labels of each object.
   private builtFor: LabelConfig | null = null;
   private labels = new Map<Object3D, ActiveLabel[]>();
+  private readonly scene: Object3D;
   private readonly sprites: LabelSprites;
+  private readonly edited: (change: ShowChange) => void;
+  private readonly requestFrame: () => void;
 
-  constructor(scene: Object3D) {
+  constructor({ scene, edited = () => {}, requestFrame = () => {} }: LabelSources) {
     super();
+    this.scene = scene;
+    this.edited = edited;
+    this.requestFrame = requestFrame;
     this.sprites = new LabelSprites(scene);
   }
 
@@ -30,15 +52,43 @@ export class LabelManager extends Manager {
   }
 
   setConfig(config: LabelConfig): void {
-    this.config = { ...config, slots: (config.slots ?? []).map(normalizeLabelSlot) };
+    this.config = normalized(config);
   }
 
   setVisible(enabled: boolean): void {
     this.config = { ...this.config, enabled };
   }
 
+  // Labels shown or hidden (the L key): answers whether they are shown now.
+  toggle(): boolean {
+    const enabled = !this.config.enabled;
+    this.setVisible(enabled);
+    this.refresh();
+    this.edited(showChange.records());
+    return enabled;
+  }
+
+  // The show takes this setup and every label is drawn anew; the same setup again changes
+  // nothing. The view operation that hands it on (a recall, an edit of the active view's
+  // labels) reports the change.
+  useSetup(config: LabelConfig): void {
+    const next = normalized(config);
+    if (JSON.stringify(next) === JSON.stringify(this.config)) return;
+    this.config = next;
+    this.refresh();
+  }
+
+  // Labels for every fixture and truss of the show, or only for the changed objects and those
+  // inside them (none while labels are off); a new setup labels the whole show. Each drawing
+  // places them for its camera.
+  refresh(changed?: Iterable<Object3D>): void {
+    if (!changed || !this.isCurrent()) this.updateFixtures(labelledIn([this.scene]));
+    else if (this.config.enabled) this.updateSome(labelledIn(changed), (object) => isWithin(object, this.scene));
+    this.requestFrame();
+  }
+
   // Whether the labels were built for the current setup; a new setup asks for every object's.
-  isCurrent(): boolean {
+  private isCurrent(): boolean {
     return this.builtFor === this.config;
   }
 

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../core/scene-manager';
 import { MVRClass, MVRFixture } from '../scene-model';
+import type { LabelConfig } from '../show-document/records/labels';
 import { installFakeDom } from '../testing/fake-dom';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -119,5 +120,65 @@ describe('view manager', () => {
     expect(listener).toHaveBeenCalled();
     expect(manager.hasUnsavedChanges()).toBe(false);
     expect(views.getAll()).toEqual([]);
+  });
+
+  const names: LabelConfig = { enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] };
+
+  // A show with a labelled fixture, a camera preset, the views "Other" and "Active" (active)
+  // holding the labels shown and "Named" labelling names; nothing unsaved, the labels drawn.
+  function labelledShow() {
+    const show = scene();
+    const { manager, views, layer } = show;
+    const fixture = new MVRFixture('Spot');
+    layer.add(fixture);
+    manager.cameraManager.setCameras([{ id: 'cam', name: 'Wide', position: { x: 1, y: 1, z: 1 }, target: { x: 0, y: 0, z: 0 }, zoom: 1, projection: 'perspective', renderMode: 'normal' }]);
+    const named = views.capture('Named');
+    named.labels = names;
+    const other = views.capture('Other');
+    const active = views.capture('Active');
+    manager.refreshLabels();
+    manager.markClean();
+    const told = vi.fn();
+    manager.subscribeToChanges(told);
+    const wholeShow = vi.spyOn(manager.labelManager, 'updateFixtures');
+    return { ...show, fixture, named, other, active, told, wholeShow };
+  }
+
+  // Each case: the edit, whether it marks the show unsaved, and whether it labels the whole
+  // show anew (its label setup changed).
+  it.each<[string, (show: ReturnType<typeof labelledShow>) => unknown, boolean, boolean]>([
+    ['labels turned on', ({ manager }) => manager.toggleLabels(), true, true],
+    ['the active view given labels', ({ manager, active }) => manager.setViewLabels(active.id, names), true, true],
+    ['another view given labels', ({ manager, other }) => manager.setViewLabels(other.id, names), true, false],
+    ['a view that is not there given labels', ({ manager }) => manager.setViewLabels('gone', names), true, false],
+    ['a view recalled with the labels shown', ({ manager, other }) => manager.recallView(other.id), true, false],
+    ['a view recalled with other labels', ({ manager, named }) => manager.recallView(named.id), true, true],
+    ['the last view state put back', ({ manager, views }) => manager.recallLastViewState({ ...views.captureSnapshot(), labels: names }), false, true],
+    ['a view saved', ({ manager }) => manager.saveView('New'), true, false],
+    ['a view overwritten', ({ manager, other }) => manager.overwriteView(other.id), true, false],
+    ['a view renamed', ({ views, other }) => views.rename(other.id, 'Wide'), true, false],
+    ['a view deleted', ({ views, other }) => views.delete(other.id), true, false],
+    ['a camera copied into a view', ({ manager, views, other }) => views.applyCamera(other.id, manager.camerasList[0]), true, false],
+    ['a layer of a view hidden', ({ views, other, layer }) => views.setLayerVisibility(other.id, layer.uuid, false), true, false],
+    ['a camera saved', ({ manager }) => manager.saveCamera('Front'), true, false],
+    ['a camera overwritten', ({ manager }) => manager.overwriteCamera('cam'), true, false],
+    ['a camera renamed', ({ manager }) => manager.cameraManager.renameCamera('cam', 'Side'), true, false],
+    ['a camera deleted', ({ manager }) => manager.cameraManager.deleteCamera('cam'), true, false],
+    ['cameras imported', ({ manager }) => manager.importCameraPresets([...manager.camerasList]), true, false],
+    ['a camera recalled', ({ manager }) => manager.recallCamera('cam'), false, false]
+  ])('%s is told as one change', (_name, edit, dirty, relabelsAll) => {
+    const show = labelledShow();
+    edit(show);
+    const told = show.told.mock.calls.length;
+    expect([show.manager.hasUnsavedChanges(), told <= 1, show.wholeShow.mock.calls.length > 0]).toEqual([dirty, true, relabelsAll]);
+    expect(told).toBe(dirty || relabelsAll ? 1 : 0);
+  });
+
+  it('a recalled view shows its labels on the objects, and the view recalled after it its own', () => {
+    const { manager, fixture, named, active } = labelledShow();
+    manager.recallView(named.id);
+    expect(manager.labelManager.labelsOf(fixture)).toEqual([[{ text: 'Spot', color: '#ffffff' }]]);
+    manager.recallView(active.id);
+    expect(manager.labelManager.labelsOf(fixture)).toEqual([]);
   });
 });

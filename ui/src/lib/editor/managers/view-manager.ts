@@ -3,7 +3,7 @@ import { xyz, type CameraManager } from './camera-manager';
 import type { CameraPreset, RenderMode } from '../show-document/records/cameras';
 import type { SavedView } from '../show-document/records/views';
 import { readRenderMode } from '../render-modes/render-modes';
-import { newUuid } from '../scene-model';
+import { newUuid, withOwnIds } from '../scene-model';
 import type { LabelManager } from './label-manager';
 import type { LabelConfig } from '../show-document/records/labels';
 import { Manager } from './manager';
@@ -116,7 +116,7 @@ export class ViewManager extends Manager {
       const mvrClass = findEntryNode(liveClasses, entry);
       if (mvrClass) classes.setVisibility(mvrClass.uuid, entry.classVisible);
     }
-    if (view.labels) labels.setConfig(structuredClone(view.labels));
+    if (view.labels) labels.useSetup(structuredClone(view.labels));
   }
 
   overwrite(id: string): void {
@@ -149,10 +149,12 @@ export class ViewManager extends Manager {
     this.edited();
   }
 
+  // The active view's labels are the show's own: they are drawn anew.
   setLabels(id: string, config: LabelConfig): void {
     const view = this.find(id);
     if (!view) return;
     view.labels = structuredClone(config);
+    if (id === this.activeViewId) this.sources.labels.useSetup(structuredClone(config));
     this.edited();
   }
 
@@ -188,7 +190,7 @@ export class ViewManager extends Manager {
   }
 
   loadAll(views: SavedView[]): void {
-    this.views = views.map((view) => ({ ...view }));
+    this.views = withOwnIds(views).map((view) => ({ ...view }));
   }
 
   private edited(): void {

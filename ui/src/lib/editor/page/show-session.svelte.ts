@@ -132,7 +132,6 @@ export class ShowSession extends Manager {
       const { view: lastView, notices } = await loadShowDocument(manager, read.document);
       if (this.gone) return;
       showNotices(notices);
-      manager.refreshLabels();
       this.register(
         runOnNextFrameOrTimeout(async () => {
           if (this.gone) return;

@@ -18,7 +18,7 @@ export * from './records';
 export { disposeObject3D } from './dispose';
 export { requestRedraw } from './redraw';
 export { showTree } from './show-tree';
-export { newUuid } from './uuid';
+export { newUuid, withOwnIds } from './uuid';
 export { hexToXyY, xyYToHex } from './color-space';
 export { tintObject, tintMaterial, cloneTintMaterial, applySketchyEmissive } from './tint';
 export * from './object-colors';

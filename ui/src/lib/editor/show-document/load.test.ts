@@ -91,6 +91,18 @@ describe('show loader', () => {
     expect(errors()).toEqual(['Error recreating object G24: its position is not three numbers']);
   });
 
+  it('labels the built show with its setup, and a show built in its place with the setup shown', async () => {
+    const sceneManager = newSceneManager();
+    const labelsOf = (name: string) => sceneManager.labelManager.labelsOf(sceneManager.getObjectByName(name)!);
+    const labelConfig = { enabled: true, slots: [{ position: 'top' as const, columns: [{ id: 'mvrName', color: '#ffffff' }] }] };
+    await load(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), record('MVRTruss', 'LX1', 'lx1', 'layer')], { labelConfig }));
+    expect(labelsOf('LX1')).toEqual([[{ text: 'LX1', color: '#ffffff' }]]);
+    // An import builds the show anew without a setup of its own.
+    const first = sceneManager.getObjectByName('LX1')!;
+    await load(sceneManager, show([record('MVRLayer', 'Layer', 'layer'), record('MVRTruss', 'LX2', 'lx2', 'layer')]));
+    expect([labelsOf('LX2'), sceneManager.labelManager.labelsOf(first)]).toEqual([[[{ text: 'LX2', color: '#ffffff' }]], []]);
+  });
+
   it('links children listed before their parents', async () => {
     const sceneManager = newSceneManager();
     await load(sceneManager, show([record('MVRFocusPoint', 'Child', 'c', 'layer'), record('MVRLayer', 'Layer', 'layer')]));

@@ -1,5 +1,4 @@
 import type { SceneManager } from '../core';
-import { showChange } from '../managers/show-change';
 import type { Projection, RenderMode } from '../show-document/records/cameras';
 import { readRenderMode } from '../render-modes/render-modes';
 
@@ -9,27 +8,19 @@ export interface CameraActionsOptions {
   setProjection: (projection: Projection) => void;
   getRenderMode: () => RenderMode;
   setRenderMode: (mode: RenderMode) => void;
-  // The page re-reads the preset list.
-  onPresetsChanged: () => void;
 }
 
 export type CameraActionsState = ReturnType<typeof createCameraActionsState>;
 
 const trimmed = (name: string): string | null => (name.trim() === '' ? null : name.trim());
 
-// The editor page's camera presets and view lock; the lock is never saved.
+// The editor page's camera presets and view lock; the lock is never saved. Each edit of the
+// presets is the camera manager's, which tells the show's change.
 export function createCameraActionsState(options: CameraActionsOptions) {
-  const { getScene, onPresetsChanged } = options;
+  const { getScene } = options;
   let saveCameraModalOpen = $state(false);
   let saveCameraName = $state('');
   let viewLocked = $state(false);
-
-  function changePresets(run: (scene: SceneManager) => void): void {
-    const scene = getScene();
-    if (!scene) return;
-    run(scene);
-    onPresetsChanged();
-  }
 
   return {
     get saveCameraModalOpen() {
@@ -53,8 +44,9 @@ export function createCameraActionsState(options: CameraActionsOptions) {
     },
     confirmSaveCamera(): void {
       const name = trimmed(saveCameraName);
-      if (name === null || !getScene()) return;
-      changePresets((scene) => scene.saveCamera(name));
+      const scene = getScene();
+      if (name === null || !scene) return;
+      scene.saveCamera(name);
       saveCameraModalOpen = false;
     },
     recallCameraPreset(id: string): void {
@@ -72,21 +64,14 @@ export function createCameraActionsState(options: CameraActionsOptions) {
       }
     },
     overwriteCameraPreset(id: string): void {
-      changePresets((scene) => scene.overwriteCamera(id));
+      getScene()?.overwriteCamera(id);
     },
     renameCameraPreset(id: string, name: string): void {
       const newName = trimmed(name);
-      if (newName === null) return;
-      changePresets((scene) => {
-        scene.cameraManager.renameCamera(id, newName);
-        scene.files.markDirty(showChange.records());
-      });
+      if (newName !== null) getScene()?.cameraManager.renameCamera(id, newName);
     },
     deleteCameraPreset(id: string): void {
-      changePresets((scene) => {
-        scene.cameraManager.deleteCamera(id);
-        scene.files.markDirty(showChange.records());
-      });
+      getScene()?.cameraManager.deleteCamera(id);
     },
     toggleViewLock(scene: SceneManager | null): void {
       viewLocked = !viewLocked;

@@ -5,16 +5,18 @@ import type { StandardView } from '../managers/camera-manager';
 import type { CameraPreset, Projection, RenderMode } from '../show-document/records/cameras';
 import type { LabelConfig } from '../show-document/records/labels';
 import type { SavedView } from '../show-document/records/views';
+import { followChanges } from '../core/show-changes.svelte';
 import { nextRenderMode, renderModeLabels } from '../render-modes/render-modes';
 import { createCameraActionsState } from './camera-actions.svelte';
-import { createViewsState } from './views-state.svelte';
+import { createViewsState, leavesRecords } from './views-state.svelte';
 
 export type EditorViews = ReturnType<typeof createEditorViews>;
 
 const copyPresets = (presets: CameraPreset[]): CameraPreset[] => presets.map((preset) => ({ ...preset }));
 
-// The editor page's side of views and cameras: its copies of the presets, projection and
-// render mode, and the View drawer's callbacks.
+// The editor page's side of views and cameras: its copies of the presets (read again after
+// every change of the show's records), projection and render mode, and the View drawer's
+// callbacks.
 export function createEditorViews(getScene: () => SceneManager | null) {
   let cameras = $state.raw<CameraPreset[]>([]);
   let selectedCameraId = $state<string | null>(null);
@@ -27,8 +29,7 @@ export function createEditorViews(getScene: () => SceneManager | null) {
     getProjection: () => projection,
     setProjection: (value) => (projection = value),
     getRenderMode: () => renderMode,
-    setRenderMode: (value) => (renderMode = value),
-    onPresetsChanged: refreshCameras
+    setRenderMode: (value) => (renderMode = value)
   });
 
   function refreshCameras(): void {
@@ -47,6 +48,17 @@ export function createEditorViews(getScene: () => SceneManager | null) {
     refreshCameras();
     viewsState.refresh();
     mirrorScene();
+  }
+
+  // The copies follow the scene's changes until the returned function is called.
+  function attach(scene: SceneManager): () => void {
+    refreshCameras();
+    const stopCameras = followChanges(scene, refreshCameras, { skip: leavesRecords });
+    const stopViews = viewsState.attach(scene);
+    return () => {
+      stopCameras();
+      stopViews();
+    };
   }
 
   function standardView(view: StandardView) {
@@ -88,10 +100,7 @@ export function createEditorViews(getScene: () => SceneManager | null) {
       if (selectedCameraId === id) selectedCameraId = null;
       cameraActions.deleteCameraPreset(id);
     },
-    onImportCameras: (list: CameraPreset[]) => {
-      getScene()?.importCameraPresets(list);
-      refreshCameras();
-    },
+    onImportCameras: (list: CameraPreset[]) => void getScene()?.importCameraPresets(list),
     onOpenSaveModal: () => viewsState.openSaveModal(),
     onConfirmSave: () => viewsState.confirmSave(),
     onRecallView: (id: string) => {
@@ -117,6 +126,7 @@ export function createEditorViews(getScene: () => SceneManager | null) {
     viewsState,
     cameraActions,
     refresh,
+    attach,
     restoreLastView,
     get drawerProps() {
       return {

@@ -1,4 +1,6 @@
 import type { SceneManager } from '../core';
+import { followChanges } from '../core/show-changes.svelte';
+import type { ShowChange } from '../managers/show-change';
 import type { LabelConfig } from '../show-document/records/labels';
 import type { SavedView } from '../show-document/records/views';
 
@@ -6,7 +8,11 @@ export type ViewsState = ReturnType<typeof createViewsState>;
 
 const trimmed = (name: string): string | null => (name.trim() === '' ? null : name.trim());
 
-// The editor page's saved views: a copy of the list for the drawer and the operations on it.
+// A change that left the show's records (views, cameras) as they were: only objects changed.
+export const leavesRecords = (change: ShowChange): boolean => !change.records && !change.rebuilt;
+
+// The editor page's saved views: a copy of the list for the drawer, read again after every
+// change of the show's records, and the operations on it.
 export function createViewsState(getScene: () => SceneManager | null) {
   let snapshots = $state.raw<SavedView[]>([]);
   let activeViewId = $state<string | null>(null);
@@ -17,14 +23,6 @@ export function createViewsState(getScene: () => SceneManager | null) {
     const scene = getScene();
     snapshots = scene ? scene.viewManager.getAll().map((view) => ({ ...view })) : [];
     activeViewId = scene?.viewManager.getActiveViewId() ?? null;
-  }
-
-  // Runs a change with the scene, then refreshes the copy.
-  function change(run: (scene: SceneManager) => void): void {
-    const scene = getScene();
-    if (!scene) return;
-    run(scene);
-    refresh();
   }
 
   return {
@@ -47,6 +45,11 @@ export function createViewsState(getScene: () => SceneManager | null) {
       saveName = name;
     },
     refresh,
+    // The copy follows the scene's changes until the returned function is called.
+    attach(scene: SceneManager): () => void {
+      refresh();
+      return followChanges(scene, refresh, { skip: leavesRecords });
+    },
     openSaveModal(): void {
       saveName = `View ${(getScene()?.viewManager.getAll().length ?? 0) + 1}`;
       saveModalOpen = true;
@@ -54,38 +57,35 @@ export function createViewsState(getScene: () => SceneManager | null) {
     confirmSave(): void {
       const name = trimmed(saveName);
       if (name === null) return;
-      change((scene) => scene.saveView(name));
+      getScene()?.saveView(name);
       saveModalOpen = false;
     },
     recall(id: string): void {
-      change((scene) => scene.recallView(id));
+      getScene()?.recallView(id);
     },
     rename(id: string, name: string): void {
       const newName = trimmed(name);
-      if (newName === null) return;
-      change((scene) => scene.viewManager.rename(id, newName));
+      if (newName !== null) getScene()?.viewManager.rename(id, newName);
     },
     remove(id: string): void {
-      change((scene) => scene.viewManager.delete(id));
+      getScene()?.viewManager.delete(id);
     },
     overwrite(id: string): void {
-      change((scene) => scene.overwriteView(id));
+      getScene()?.overwriteView(id);
     },
     setCamera(viewId: string, presetId: string): void {
-      change((scene) => {
-        const preset = scene.camerasList.find((camera) => camera.id === presetId);
-        if (!preset) return;
-        scene.viewManager.applyCamera(viewId, preset);
-      });
+      const scene = getScene();
+      const preset = scene?.camerasList.find((camera) => camera.id === presetId);
+      if (scene && preset) scene.viewManager.applyCamera(viewId, preset);
     },
     toggleLayer(viewId: string, layerUuid: string, visible: boolean): void {
-      change((scene) => scene.viewManager.setLayerVisibility(viewId, layerUuid, visible));
+      getScene()?.viewManager.setLayerVisibility(viewId, layerUuid, visible);
     },
     toggleClass(viewId: string, classUuid: string, visible: boolean): void {
-      change((scene) => scene.viewManager.setClassVisibility(viewId, classUuid, visible));
+      getScene()?.viewManager.setClassVisibility(viewId, classUuid, visible);
     },
     setLabels(viewId: string, setup: LabelConfig): void {
-      change((scene) => scene.setViewLabels(viewId, setup));
+      getScene()?.setViewLabels(viewId, setup);
     }
   };
 }

@@ -15,6 +15,7 @@ describe('views state', () => {
   it('proposes the next view name and ignores a blank one', () => {
     const manager = scene();
     const state = createViewsState(() => manager);
+    state.attach(manager);
     manager.saveView('A');
     manager.saveView('B');
     state.openSaveModal();
@@ -34,6 +35,7 @@ describe('views state', () => {
   ])('%s marks the show changed and refreshes the copy', (_name, run) => {
     const manager = scene();
     const state = createViewsState(() => manager);
+    state.attach(manager);
     const view = manager.saveView('Old');
     manager.markClean();
     run(state, view.id);
@@ -50,16 +52,17 @@ describe('camera actions', () => {
       getProjection: () => page.projection,
       setProjection: (value) => (page.projection = value),
       getRenderMode: () => page.renderMode as never,
-      setRenderMode: (value) => (page.renderMode = value),
-      onPresetsChanged: () => (page.changed += 1)
+      setRenderMode: (value) => (page.renderMode = value)
     });
+    // The presets' edits are told as the show's changes.
+    manager.subscribeToChanges(() => (page.changed += 1));
     return { page, cam };
   }
 
   it('proposes the next camera name and saves under the trimmed name', () => {
     const manager = scene();
-    const { page, cam } = actions(manager);
     for (const name of ['1', '2', '3', '4']) manager.saveCamera(name);
+    const { page, cam } = actions(manager);
     cam.openSaveCameraModal();
     expect(cam.saveCameraName).toBe('Camera 5');
     cam.saveCameraName = ' Wide ';

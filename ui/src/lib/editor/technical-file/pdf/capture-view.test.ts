@@ -1,7 +1,7 @@
 import { BoxGeometry, Mesh, MeshBasicMaterial, Vector2 } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SceneManager } from '../../core/scene-manager';
-import { MVRSceneObject } from '../../scene-model';
+import { MVRFixture, MVRSceneObject } from '../../scene-model';
 import type { SavedView } from '../../show-document/records/views';
 import { installFakeDom } from '../../testing/fake-dom';
 import { captureViewImage } from './capture-view';
@@ -84,6 +84,28 @@ describe('view capture', () => {
     expect(shownAtDraw).toEqual([[false, false]]);
     expect([gizmo.visible, box.visible]).toEqual([true, true]);
     expect(manager.transform.selectionBox.getHelper()).toBe(box);
+  });
+
+  it("draws the view's labels in its picture and the editor's again after, telling no edit", async () => {
+    const scene = capturingScene(() => new Blob(['png'], { type: 'image/png' }));
+    const { dom, manager } = scene;
+    const spot = new MVRFixture('Spot');
+    manager.createLayer('Rig').add(spot);
+    const view = manager.viewManager.capture('Names');
+    view.labels = { enabled: true, slots: [{ position: 'top', columns: [{ id: 'mvrName', color: '#ffffff' }] }] };
+    const own = manager.labelManager.getConfig();
+    manager.markClean();
+    while (dom.pendingFrames() > 0) dom.nextFrame();
+    const shownAtDraw: unknown[] = [];
+    dom.renderer.render.mockImplementation(() => shownAtDraw.push(manager.labelManager.labelsOf(spot)));
+
+    await captureViewImage(manager, view.id, 100, 100);
+
+    expect(shownAtDraw).toEqual([[[{ text: 'Spot', color: '#ffffff' }]]]);
+    expect([manager.labelManager.getConfig(), manager.labelManager.labelsOf(spot)]).toEqual([own, []]);
+    expect(manager.hasUnsavedChanges()).toBe(false);
+    // The capture drew over the editor's frame: a frame of the editor's own is asked for.
+    expect(dom.pendingFrames()).toBeGreaterThan(0);
   });
 
   it('answers null for a view the show does not have, changing nothing', async () => {

@@ -71,7 +71,6 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
 
   // Camera, projection, render mode, layer and class states and labels, as the editor has them.
   const editorView = viewManager.captureSnapshot();
-  const activeViewId = viewManager.getActiveViewId();
   const size = renderer.getSize(new Vector2());
   const pixelRatio = renderer.getPixelRatio();
   const perspectiveAspect = cameraManager.camera.aspect;
@@ -84,8 +83,9 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
   try {
     renderer.setPixelRatio(1);
     renderer.setSize(W, H, false);
-    // The view is put on the show for the picture alone: no edit of the show.
-    sceneManager.gatherChanges(() => viewManager.recall(view.id), { edit: false });
+    // The view is put on the show for the picture alone, its labels drawn with it: no edit of
+    // the show, and the active view stays.
+    sceneManager.gatherChanges(() => viewManager.applyView(view), { edit: false });
     camera = cameraManager.getActiveCamera();
     if (camera instanceof OrthographicCamera) cameraManager.updateOrthographicAspect(aspect);
     else {
@@ -93,7 +93,6 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
       camera.updateProjectionMatrix();
     }
     camera.updateMatrixWorld();
-    sceneManager.refreshLabels();
     const effect = renderModeManager.getActiveEffect();
     effect?.setSize(W, H);
     effect?.setCamera(camera);
@@ -107,15 +106,12 @@ async function captureNow(sceneManager: SceneManager, viewId: string, width: num
       camera.aspect = perspectiveAspect;
       camera.updateProjectionMatrix();
     }
+    // Its camera put back asks for the frame the capture drew over, with the editor's labels.
     sceneManager.gatherChanges(() => viewManager.applyView(editorView), { edit: false });
-    viewManager.setActiveViewId(activeViewId);
-    sceneManager.refreshLabels();
     const effect = renderModeManager.getActiveEffect();
     if (effect) {
       effect.setSize(size.x, size.y);
       effect.setCamera(cameraManager.getActiveCamera());
     }
-    // The capture drew over the editor's own frame.
-    sceneManager.viewport.requestRender();
   }
 }
