@@ -1,9 +1,9 @@
 // Steps that several editor cases share: the data folder, saved shows, keys, the save dialog.
-import { writeFileSync } from 'node:fs';
+import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { answerInPage, makeHome, shellCall } from './harness.mjs';
-import { sendReceived } from './received-input.mjs';
+import { answerInPage, eventually, makeHome, shellCall } from './harness.mjs';
+import { sendReceived, toastSinceInput } from './received-input.mjs';
 
 // The data folder as the set-up leaves it: the settings record and the folder tree.
 export async function prepareDataFolder(app, folder) {
@@ -14,6 +14,8 @@ export async function prepareDataFolder(app, folder) {
 
 export const CONTROL = '\uE009';
 export const ENTER = '\uE007';
+export const DELETE = '\uE017';
+export const ESCAPE = '\uE00C';
 // The driver's codes of the keys the cases press, by the names the log gives them.
 const KEY_NAMES = { '\uE003': 'Backspace', '\uE007': 'Enter', '\uE008': 'Shift', '\uE009': 'Control', '\uE00C': 'Escape', '\uE017': 'Delete' };
 
@@ -114,7 +116,25 @@ export async function showDrawer(app, id) {
   if (!open) await openDrawer(app, id);
 }
 
-export const saveKeys = (app) => keys(app, { type: 'keyDown', value: CONTROL }, ...press('s'), { type: 'keyUp', value: CONTROL });
+export const showsText = (app, text) => app.waitFor((wanted) => document.body.innerText.includes(wanted), { args: [text] });
+// True once no drawer is open and none is sliding.
+export const drawersClosed = () =>
+  [...document.querySelectorAll('[role="tabpanel"][aria-hidden]')].every(
+    (panel) => panel.getAttribute('aria-hidden') === 'true' && !panel.getAnimations().some((animation) => animation.playState === 'running')
+  );
+
+export const withControl = (app, key) => keys(app, { type: 'keyDown', value: CONTROL }, ...press(key), { type: 'keyUp', value: CONTROL });
+export const saveKeys = (app) => withControl(app, 's');
+export const row = (uuid) => `tr[data-uuid="${uuid}"]`;
+
+// Saves with Ctrl+S and reads the objects the show file then holds, by id.
+export async function savedObjects(app, documentPath) {
+  const before = statSync(documentPath).mtimeMs;
+  await saveKeys(app);
+  await eventually(() => statSync(documentPath).mtimeMs > before, 'the show file written');
+  await toastSinceInput(app, 'Show saved');
+  return Object.fromEntries(JSON.parse(readFileSync(documentPath, 'utf8')).objects.map((object) => [object.id, object]));
+}
 
 // The save dialog cannot be clicked under Xvfb: it answers with `path` and records what it was asked.
 export async function answerSaveDialog(app, path) {

@@ -107,19 +107,3 @@ export const at = (x, y, duration = 0) => ({ type: 'pointerMove', origin: 'viewp
 // Waits until the view's selection box names `name`: a click's selection is shown.
 export const waitForSelected = (app, name) =>
   app.waitFor((name) => document.querySelector('.fixed.bottom-2.left-2')?.innerText.includes(name), { args: [name] });
-
-// A page function: the number of pixels of the fixture's blue body (its layer's colour) in the
-// middle of the drawn frame of the 3D view when there are more than `enough`, else 0.
-export function bluePixelsInTheMiddle(enough = 0) {
-  const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
-  const copy = document.createElement('canvas');
-  copy.width = canvas.width;
-  copy.height = canvas.height;
-  const context = copy.getContext('2d');
-  context.drawImage(canvas, 0, 0);
-  const side = Math.round(canvas.height / 8);
-  const { data } = context.getImageData((canvas.width - side) / 2, (canvas.height - side) / 2, side, side);
-  let count = 0;
-  for (let i = 0; i < data.length; i += 4) if (data[i + 2] > 120 && data[i + 2] > 2 * data[i]) count += 1;
-  return count > enough ? count : 0;
-}

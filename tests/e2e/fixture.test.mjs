@@ -3,7 +3,8 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { saveKeys } from './editor-steps.mjs';
-import { at, bluePixelsInTheMiddle, openFixtureShow, pointer, waitForSelected } from './fixture-show.mjs';
+import { bluePixelsInTheMiddle } from './drawn-pixels.mjs';
+import { at, openFixtureShow, pointer, waitForSelected } from './fixture-show.mjs';
 import { App, makeHome } from './harness.mjs';
 
 test('a fixture built from a GDTF archive renders in its show', async () => {
@@ -15,7 +16,7 @@ test('a fixture built from a GDTF archive renders in its show', async () => {
     assert.doesNotMatch(text, /Model failed to load|Failed to load show/);
     // The view shows it: the blue body stands in the middle of a drawn frame (the frame after
     // the load may still be on its way when the page says it is ready).
-    const bluePixels = await app.waitFor(bluePixelsInTheMiddle, { args: [100], timeout: 10000 }).catch(() => 0);
+    const bluePixels = await bluePixelsInTheMiddle(app, 100, 10000);
     assert.ok(bluePixels > 100, 'no blue pixels in the middle of the view');
     await app.screenshot('fixture-in-scene');
   } finally {

@@ -1,28 +1,32 @@
 import assert from 'node:assert/strict';
-import { readFileSync, statSync } from 'node:fs';
 
+import { click } from './element-clicks.mjs';
 import {
   answeringConfirm,
   CONTROL,
+  DELETE,
+  drawersClosed,
   ENTER,
+  ESCAPE,
   keys,
   noteConfirms,
   openDrawer,
   openSavedShow,
   press,
-  saveKeys,
+  row,
+  savedObjects,
   showDocumentWith,
-  typeKeys
+  showsText,
+  typeKeys,
+  withControl
 } from './editor-steps.mjs';
-import { at, bluePixelsInTheMiddle, openFixtureShow, pointer, sendPointer } from './fixture-show.mjs';
-import { appTest, eventually, sleep } from './harness.mjs';
-import { sendReceived, toastSinceInput } from './received-input.mjs';
+import { bluePixelsInTheMiddle } from './drawn-pixels.mjs';
+import { at, openFixtureShow, pointer } from './fixture-show.mjs';
+import { appTest, sleep } from './harness.mjs';
 
 const SHOW_ID = 'selection-show';
 const SHOW_NAME = 'Selection Show';
 const SHIFT = '\uE008';
-const ESCAPE = '\uE00C';
-const DELETE = '\uE017';
 const place = (position, rotation = [0, 0, 0]) => ({ position, rotation: [...rotation, 'XYZ'], scale: [1, 1, 1] });
 
 // Spots A, C, D and focus point P in the layer Rig; Spot B and focus point Q 4 m along the layer
@@ -42,69 +46,6 @@ function showDocument() {
 }
 
 const openSelectionShow = (app) => openSavedShow(app, { id: SHOW_ID, name: SHOW_NAME, file: 'selection_show.json', document: showDocument });
-
-// Page function: after two drawn frames, the element's middle and where it and its drawer and
-// table stand, or null while it is out of the window, under something else, or it or what holds
-// it is animated (drawers slide in; a table settles its column widths).
-const lookAt = (wanted) =>
-  new Promise((resolve) =>
-    requestAnimationFrame(() =>
-      requestAnimationFrame(() => {
-        const element = document.querySelector(wanted);
-        const moving = (node) => node && (node.getAnimations().some((animation) => animation.playState === 'running') || moving(node.parentElement));
-        const rect = element && !moving(element) && element.getBoundingClientRect();
-        const centre = rect && { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
-        const seen = rect && rect.left >= 0 && rect.right <= innerWidth && rect.bottom <= innerHeight && element.contains(document.elementFromPoint(centre.x, centre.y));
-        const box = (node) => (node ? [node.getBoundingClientRect().left, node.getBoundingClientRect().width].map(Math.round).join('+') : '');
-        resolve(seen ? { centre, place: `${rect.left},${rect.top},${rect.width} ${box(element.closest('[role="tabpanel"]'))} ${box(element.closest('table'))}` } : null);
-      })
-    )
-  );
-
-// The middle of the element the selector finds, in viewport pixels, once it has stood in one
-// place for three looks in a row (see lookAt).
-async function centreOf(app, selector) {
-  const places = [];
-  return eventually(async () => {
-    const look = await app.executeAsync(lookAt, selector);
-    places.push(look?.place ?? null);
-    return places.length >= 3 && places.slice(-3).every((place) => place && place === look.place) && look.centre;
-  }, `${selector} to stand still`);
-}
-
-// Pointer clicks at the element's middle, with a key held down through them when one is given:
-// the key goes down before the element is measured (holding it may change the page) and up
-// after the clicks. The clicks are checked to reach the element, and measured and sent once
-// more when they did not (see received-input.mjs).
-async function click(app, selector, { held = null, count = 1 } = {}) {
-  const presses = Array.from({ length: count }, () => [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]).flat();
-  if (held) await keys(app, { type: 'keyDown', value: held });
-  const send = async () => {
-    const { x, y } = await centreOf(app, selector);
-    await sendPointer(app, at(x, y), ...presses);
-  };
-  await sendReceived(app, `the click on ${selector}`, send, { aim: (wanted) => [document.querySelector(wanted)], args: [selector] });
-  if (held) await keys(app, { type: 'keyUp', value: held });
-}
-
-const showsText = (app, text) => app.waitFor((wanted) => document.body.innerText.includes(wanted), { args: [text] });
-// True once no drawer is open and none is sliding.
-const drawersClosed = () =>
-  [...document.querySelectorAll('[role="tabpanel"][aria-hidden]')].every(
-    (panel) => panel.getAttribute('aria-hidden') === 'true' && !panel.getAnimations().some((animation) => animation.playState === 'running')
-  );
-
-const withControl = (app, key) => keys(app, { type: 'keyDown', value: CONTROL }, ...press(key), { type: 'keyUp', value: CONTROL });
-const row = (uuid) => `tr[data-uuid="${uuid}"]`;
-
-// Saves with Ctrl+S and reads the objects the show file then holds, by id.
-async function savedObjects(app, documentPath) {
-  const before = statSync(documentPath).mtimeMs;
-  await saveKeys(app);
-  await eventually(() => statSync(documentPath).mtimeMs > before, 'the show file written');
-  await toastSinceInput(app, 'Show saved');
-  return Object.fromEntries(JSON.parse(readFileSync(documentPath, 'utf8')).objects.map((object) => [object.id, object]));
-}
 
 // Selects the two objects with a click on the first one's row and a Ctrl-click on the second's.
 async function selectTwo(app, first, second) {
@@ -229,7 +170,7 @@ appTest('after a mode change in the Fixtures drawer the fixture is drawn in its 
   await app.waitFor(() => document.body.innerText.includes('Unsaved changes'));
   await openDrawer(app, 'fixture-types');
   // The new mode's model is drawn once it has loaded.
-  const blue = await app.waitFor(bluePixelsInTheMiddle, { args: [100], timeout: 30000 }).catch(() => app.execute(bluePixelsInTheMiddle));
+  const blue = await bluePixelsInTheMiddle(app, 100, 30000);
   await app.screenshot('mode-change');
   assert.ok(blue > 100, `${blue} blue pixels in the middle of the view`);
 });

@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
+import { aidColourOf, pixelsDrawn } from './drawn-pixels.mjs';
 import { exportPdfNotingRows, openDrawer, openSavedShow } from './editor-steps.mjs';
 import { waitForSelected } from './fixture-show.mjs';
 import { appTest, artifactsDir, sleep } from './harness.mjs';
@@ -50,34 +51,7 @@ function showDocument() {
   };
 }
 
-// Which colour of the editor's aids a pixel has, if any: the gizmo's red, green and blue
-// handles and the orange selection box.
-function aidColourOf(r, g, b) {
-  if (r > 180 && g < 70 && b < 70) return 'red';
-  if (g > 180 && r < 90 && b < 90) return 'green';
-  if (b > 180 && r < 90 && g < 90) return 'blue';
-  if (r > 180 && g > 70 && g < 170 && b < 70 && r - g > 60) return 'orange';
-  return null;
-}
-
 const noAids = () => ({ red: 0, green: 0, blue: 0, orange: 0 });
-
-// Page function: the pixels of each aid colour in the editor's drawn frame.
-function aidPixelsInView(colourOf) {
-  const canvas = document.querySelector('canvas[aria-label^="3D scene"]');
-  const copy = document.createElement('canvas');
-  copy.width = canvas.width;
-  copy.height = canvas.height;
-  const context = copy.getContext('2d');
-  context.drawImage(canvas, 0, 0);
-  const { data } = context.getImageData(0, 0, copy.width, copy.height);
-  const counts = { red: 0, green: 0, blue: 0, orange: 0 };
-  for (let i = 0; i < data.length; i += 4) {
-    const colour = colourOf(data[i], data[i + 1], data[i + 2]);
-    if (colour) counts[colour] += 1;
-  }
-  return counts;
-}
 
 // The size of a binary PPM picture and the pixels of each aid colour in it.
 function aidPixelsInPicture(ppm) {
@@ -92,7 +66,8 @@ function aidPixelsInPicture(ppm) {
 
 // Every aid colour is in the editor's frame.
 async function assertAidsShown(app, when) {
-  const counts = await app.execute(aidPixelsInView, aidColourOf);
+  const pixels = await app.execute(pixelsDrawn, null, aidColourOf);
+  const counts = Object.fromEntries(Object.keys(noAids()).map((colour) => [colour, pixels[colour]?.count ?? 0]));
   for (const [colour, count] of Object.entries(counts)) assert.ok(count > 20, `the editor shows the ${colour} of its aids ${when} (${JSON.stringify(counts)})`);
 }
 
