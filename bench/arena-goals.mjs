@@ -27,12 +27,27 @@ function figures(pageWorkMs) {
       goals: [30, 45]
     },
     {
+      what: 'gizmo drag of a layer, ms inside the draw calls per frame, median (no more than before)',
+      fixtures: 5000,
+      values: (row) => [row.editing.layer.frames.length ? median(row.editing.layer.frames.map((frame) => frame.drawMs)) : NaN],
+      digits: 0
+    },
+    {
       what: 'orbit / drag of 1, script ms per frame, medians',
       fixtures: 500,
       values: (row) => [medianMax(row.editing.orbit)[0], medianMax(row.editing.one.frames)[0]],
       digits: 1,
       goals: [4, 4]
     },
+    {
+      what: 'whole rig in view: draw calls / script ms per frame, labels off / on / script against the smallest size',
+      fixtures: 5000,
+      values: (row) => (row.wholeRig?.off ? [row.wholeRig.off.calls, row.wholeRig.off.scriptMs, row.wholeRig.on?.scriptMs ?? NaN, row.wholeRig.ratio] : [NaN, NaN, NaN, NaN]),
+      digits: 1,
+      goals: [40, 10, 14, 1.3]
+    },
+    { what: 'a full redraw with labels against one without, ×', fixtures: 5000, values: (row) => [row.on.frameMs / row.off.frameMs], digits: 2, goals: [1.1] },
+    { what: 'web MiB after import', fixtures: 5000, values: (row) => [row.importedMemoryMiB], digits: 0, goals: [600] },
     { what: "page's own work in ready, import / reopen, s", fixtures: 5000, values: work, digits: 2, goals: [1.5, 1.5] },
     { what: "page's own work in ready, import / reopen, s", fixtures: 500, values: work, digits: 2, goals: [1, 1] },
     {

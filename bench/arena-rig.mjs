@@ -10,6 +10,7 @@ import { clickButton, saveKeys, waitForCanvas } from '../tests/e2e/editor-steps.
 import { at, pointer } from '../tests/e2e/fixture-show.mjs';
 import { App, binary, sleep, testDataDir } from '../tests/e2e/harness.mjs';
 import { arenaDescription, boxGltf, storedZip } from '../tests/e2e/mvr-builder.mjs';
+import { catchRendererWhileOpening, wrapForSplit } from './frame-split.mjs';
 import { installFrameCounters, scriptMsOf } from './page-frames.mjs';
 
 // The prefix of the page's marks of the steps of opening a show (ui/src/lib/services/load-marks.ts).
@@ -211,7 +212,7 @@ function benchWaitMs({ frames, presses, shown, drawn, ready }) {
 // page waited for the bench (see benchWaitMs); and once the work after ready has settled, the
 // longest time from ready on that the page drew no frame.
 async function waitUntilReady(app, start, what) {
-  await app.waitFor(installFrameCounters, { timeout: IMPORT_TIMEOUT_MS });
+  await app.waitFor(installFrameCounters, { args: [wrapForSplit], timeout: IMPORT_TIMEOUT_MS });
   // The rig is looked for once the page has drawn the built show.
   await app.waitFor((mark) => performance.getEntriesByName(mark).length > 0, { args: [`${LOAD_MARK_PREFIX}first frame`], timeout: IMPORT_TIMEOUT_MS });
   const answers = [];
@@ -298,8 +299,9 @@ export async function importRig(app, { name, fixtures }) {
     [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Import MVR').click();
     return performance.timeOrigin + performance.now();
   });
+  await catchRendererWhileOpening(app);
   await waitForCanvas(app, name).catch(() => app.waitFor(() => document.querySelector('canvas[aria-label^="3D scene"]'), { timeout: IMPORT_TIMEOUT_MS }));
-  await app.waitFor(installFrameCounters, { timeout: IMPORT_TIMEOUT_MS });
+  await app.waitFor(installFrameCounters, { args: [wrapForSplit], timeout: IMPORT_TIMEOUT_MS });
   await app.waitFor((count) => document.body.innerText.includes(`MVR imported — ${count} fixtures`), { args: [fixtures], timeout: IMPORT_TIMEOUT_MS });
   const toast = Date.now();
   const figures = await waitUntilReady(app, start, `the rig of ${fixtures} fixtures`);
@@ -324,6 +326,7 @@ export async function openListedShow(app, name) {
     name,
     open
   );
+  await catchRendererWhileOpening(app);
   const figures = await waitUntilReady(app, start, `the show ${name}`);
   return { ...figures, clicked: start, ready: figures.ready / 1000 };
 }

@@ -11,7 +11,9 @@
 // With labels off and on: draw calls and time of a full redraw, the web process's memory after
 // ten redraws; the time from each label input to its frame drawn. In the saved show opened: a
 // selection click, a camera orbit and gizmo drags of one fixture and of a layer, frame by frame
-// (see arena-editing.mjs). Each figure is printed next to its goal.
+// (see arena-editing.mjs). With labels off and on, the whole rig in view: each full redraw's
+// draw calls, programs and script split as arena-whole-rig.mjs times it. Each figure is printed
+// next to its goal.
 // Each size is measured with the program before the current work and with the current one, one
 // after the other, and each table gives their rows side by side; at the end, the figures of
 // the work's goals for both.
@@ -45,6 +47,7 @@ import { printEdits, printEditing } from './arena-editing-figures.mjs';
 import { refreshFixtureLibrary } from './arena-edit-steps.mjs';
 import { editsOfRig } from './arena-edits.mjs';
 import { printGoals } from './arena-goals.mjs';
+import { addWholeRigRatios, printWholeRig, wholeRigFrames } from './arena-whole-rig.mjs';
 import { invokeBinary, startInvokeSession } from './invoke-session.mjs';
 import { meets, printTable } from './print-table.mjs';
 
@@ -272,8 +275,10 @@ async function measure(fixtures, largest, program) {
     // The same view with and without labels: the drawer open on the saved view.
     await openViewLabels(app);
     const off = await viewFigures(app);
+    const wholeRig = { off: await wholeRigFrames(app) };
     const inputs = await setUpLabels(app);
     const on = await viewFigures(app);
+    wholeRig.on = await wholeRigFrames(app);
     await app.screenshot(`${name}-labels`);
     inputs.off = await timed(app, toggleShowLabels);
     const offAgain = await viewFigures(app);
@@ -282,7 +287,7 @@ async function measure(fixtures, largest, program) {
     // The process drifts by some 100 MiB over the rounds whatever it draws: labels on and off
     // in turn, each compared with the mean of the other.
     const labelsMiB = (on.memoryMiB + onAgain.memoryMiB - off.memoryMiB - offAgain.memoryMiB) / 2;
-    row = { program: program.name, fixtures, native, imported: importFigures, startMemoryMiB, importedMemoryMiB, glHeldMiB, importedKinds, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs };
+    row = { program: program.name, fixtures, native, imported: importFigures, startMemoryMiB, importedMemoryMiB, glHeldMiB, importedKinds, idleCpu, idleFrames, off, on, offAgain, onAgain, labelsMiB, inputs, wholeRig };
   } finally {
     await app.quit();
   }
@@ -438,8 +443,10 @@ printTable(
   ],
   rows
 );
+printWholeRig(rows);
 printEditing(rows);
 printEdits(rows);
+addWholeRigRatios(rows);
 const openingOf = (row, which) => openings.find((opening) => opening.what === `${row.program} ${which === 'imported' ? 'import' : 'open'} ${row.fixtures}`);
 printGoals(rows, PROGRAMS.map(({ name }) => name), (row, which) => pageWorkMs(openingOf(row, which)));
 process.exit(0);

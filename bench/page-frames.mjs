@@ -12,7 +12,9 @@
 // and other buffers, and the ms the page handled pointer input since the frame before. What the
 // GL holds for the page is counted from then on (see heldBytes).
 // `kalverinBench.presses` holds the moment (ms since the epoch) each pointer press reached the page.
-export function installFrameCounters() {
+// Given `wrapForSplit` (frame-split.mjs) and a renderer the page caught, each frame drawn while
+// `kalverinBench.split.on` holds notes where its script went, in `split`.
+export function installFrameCounters(wrapForSplit) {
   if (window.kalverinBench) return true;
   const canvas = document.querySelector('canvas[aria-label^="3D scene"][data-engine]');
   if (!canvas) return false;
@@ -177,6 +179,7 @@ export function installFrameCounters() {
     }
   };
 
+  bench.split = wrapForSplit && window.kalverinRenderer ? wrapForSplit(gl, bench, window.kalverinRenderer) : null;
   bench.selected = () => Boolean(document.querySelector('.fixed.bottom-2.left-2'));
   bench.drawn = () => new Promise((resolve) => bench.waiting.push(resolve));
   const request = window.requestAnimationFrame.bind(window);
@@ -185,10 +188,13 @@ export function installFrameCounters() {
       const before = bench.calls;
       const drawBefore = bench.drawMs;
       const start = now();
+      bench.split?.reset();
       const begun = performance.now();
       callback(time);
-      note(time, performance.now() - begun, bench.drawMs - drawBefore, bench.calls - before);
+      const ms = performance.now() - begun;
+      note(time, ms, bench.drawMs - drawBefore, bench.calls - before);
       if (bench.calls === before) return;
+      if (bench.split?.on) bench.work.at(-1).split = bench.split.take(ms, bench.drawMs - drawBefore);
       gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, bench.pixel);
       bench.frames.push({ start, at: now(), calls: bench.calls - before, selected: bench.selected() });
       const drawn = performance.now();

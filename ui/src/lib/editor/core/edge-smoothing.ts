@@ -1,14 +1,16 @@
-import { FramebufferTexture, LinearFilter, ShaderMaterial, Vector2, type WebGLRenderer } from 'three';
+import { LinearFilter, SRGBColorSpace, ShaderMaterial, Vector2, WebGLRenderTarget, type Camera, type Object3D, type WebGLRenderer } from 'three';
 import { FullScreenQuad } from 'three/examples/jsm/postprocessing/Pass.js';
 import { FXAAShader } from 'three/examples/jsm/shaders/FXAAShader.js';
 
 // Thin lines such as the grid's keep their brightness: only a quarter of FXAA's sub-pixel blending.
 const fragmentShader = FXAAShader.fragmentShader.replace('_SubpixelBlending = 1.0', '_SubpixelBlending = 0.25');
 
-// Smooths the edges of the frame just drawn on the canvas: the frame is copied as drawn
-// (tone mapped and in display colours) and drawn back through FXAA. A multisampled canvas
-// would do the same, but software renderers keep the binned triangles of every
-// multisampled frame, which costs gigabytes on an arena rig.
+// Draws a frame with its edges smoothed: the scene is drawn into a frame of the canvas's size
+// and drawn from there onto the canvas through FXAA. three.js tone maps and writes display
+// colours only into the canvas and into frames marked as an XR device's; marked so, with 8 bits
+// a channel, the frame holds what the canvas would, blended alike, and nothing is copied.
+// A multisampled canvas would smooth the edges too, but software renderers keep the binned
+// triangles of every multisampled frame, which costs gigabytes on an arena rig.
 export class EdgeSmoothing {
   private readonly material = new ShaderMaterial({
     name: FXAAShader.name,
@@ -23,18 +25,25 @@ export class EdgeSmoothing {
   });
   private readonly quad = new FullScreenQuad(this.material);
   private readonly size = new Vector2();
-  private frame: FramebufferTexture | null = null;
+  private frame: WebGLRenderTarget | null = null;
 
   constructor(private readonly renderer: WebGLRenderer) {}
 
-  apply(): void {
-    const { x: width, y: height } = this.renderer.getDrawingBufferSize(this.size);
+  render(scene: Object3D, camera: Camera): void {
+    const { renderer } = this;
+    const { x: width, y: height } = renderer.getDrawingBufferSize(this.size);
     if (width <= 0 || height <= 0) return;
     const frame = this.frameOfSize(width, height);
-    this.renderer.copyFramebufferToTexture(frame);
-    this.material.uniforms.tDiffuse.value = frame;
+    const previous = renderer.getRenderTarget();
+    renderer.setRenderTarget(frame);
+    try {
+      renderer.render(scene, camera);
+    } finally {
+      renderer.setRenderTarget(previous);
+    }
+    this.material.uniforms.tDiffuse.value = frame.texture;
     (this.material.uniforms.resolution.value as Vector2).set(1 / width, 1 / height);
-    this.quad.render(this.renderer);
+    this.quad.render(renderer);
   }
 
   dispose(): void {
@@ -43,14 +52,14 @@ export class EdgeSmoothing {
     this.material.dispose();
   }
 
-  private frameOfSize(width: number, height: number): FramebufferTexture {
+  private frameOfSize(width: number, height: number): WebGLRenderTarget {
     const current = this.frame;
-    if (current && current.image.width === width && current.image.height === height) return current;
+    if (current && current.width === width && current.height === height) return current;
     current?.dispose();
-    const frame = new FramebufferTexture(width, height);
     // FXAA samples between texels.
-    frame.minFilter = LinearFilter;
-    frame.magFilter = LinearFilter;
+    const frame = new WebGLRenderTarget(width, height, { minFilter: LinearFilter, magFilter: LinearFilter, generateMipmaps: false, colorSpace: SRGBColorSpace });
+    frame.texture.internalFormat = 'RGBA8';
+    (frame as WebGLRenderTarget & { isXRRenderTarget: boolean }).isXRRenderTarget = true;
     this.frame = frame;
     return frame;
   }

@@ -74,3 +74,37 @@ export function drawsNothing(mesh: Mesh): boolean {
   const { material } = mesh;
   return Array.isArray(material) ? material.every(isBlank) : isBlank(material);
 }
+
+// What a material's drawing is made of besides its name and identity: materials alike in all of
+// it draw the same, whatever they were copied from. Its colour left out when `colourless`.
+const NOT_DRAWN = new Set(['uuid', 'name', 'id', 'userData', 'version', '_listeners']);
+
+// Objects of other kinds draw alike only when they are the same object.
+const identities = new WeakMap<object, number>();
+let identified = 0;
+function identity(value: object): number {
+  const known = identities.get(value);
+  if (known !== undefined) return known;
+  identities.set(value, ++identified);
+  return identified;
+}
+
+function drawnValue(value: unknown): string {
+  if (typeof value === 'function') return String(value);
+  if (value === null || typeof value !== 'object') return String(value);
+  const known = value as { isTexture?: boolean; uuid?: string; toArray?: () => unknown[] };
+  if (known.isTexture) return known.uuid!;
+  if (typeof known.toArray === 'function') return known.toArray().join(' ');
+  if (Array.isArray(value)) return `[${value.map(drawnValue).join(',')}]`;
+  if (Object.getPrototypeOf(value) === Object.prototype) return `{${Object.entries(value).map(([name, entry]) => `${name}:${drawnValue(entry)}`).join(',')}}`;
+  return `#${identity(value)}`;
+}
+
+export function drawingParameters(material: Material, colourless: boolean): string {
+  const parts: string[] = [material.type];
+  for (const [name, value] of Object.entries(material)) {
+    if (NOT_DRAWN.has(name) || (colourless && name === 'color')) continue;
+    parts.push(`${name}=${drawnValue(value)}`);
+  }
+  return parts.join(';');
+}

@@ -254,6 +254,66 @@ describe('shared part batches', () => {
     expect(drawn().map((batch) => [batch.count, (batch.material as MeshStandardMaterial).opacity]).sort()).toEqual([[1, 0.3], [2, 1]]);
   });
 
+  // A box whose six faces are groups of materials: the first three alike, the rest of two
+  // other looks, one of them see-through where `seeThrough`.
+  function faceMaterials(seeThrough = false) {
+    const grey = () => new MeshStandardMaterial({ color: 0x808080, roughness: 0.5 });
+    return [grey(), grey(), grey(), new MeshStandardMaterial({ color: 0xff0000 }), new MeshStandardMaterial({ color: 0x808080, roughness: 0.9, transparent: seeThrough }), grey()];
+  }
+  const drawnGroups = (batch: InstancedMesh) => {
+    const index = batch.geometry.index!.array;
+    const materials = batch.material as MeshStandardMaterial[];
+    return batch.geometry.groups.map(({ start, count, materialIndex }) => [materials[materialIndex!].color.getHex(), materials[materialIndex!].roughness, [...index.slice(start, start + count)].sort((a, b) => a - b)]);
+  };
+  const facesOf = (geometry: BufferGeometry, faces: number[]) =>
+    faces.flatMap((face) => [...geometry.index!.array.slice(geometry.groups[face].start, geometry.groups[face].start + geometry.groups[face].count)]).sort((a, b) => a - b);
+
+  it('a batch draws the groups of its part that look alike as one, with materials shared by the batches that draw alike', () => {
+    const geometry = new BoxGeometry();
+    const { meshes, show, frame, drawn } = copies(2, geometry);
+    const [materials, boxMaterials] = [faceMaterials(), faceMaterials()];
+    for (const mesh of meshes) mesh.material = materials;
+    const box = new BoxGeometry(2, 2, 2);
+    for (const x of [5, 6]) {
+      const holder = new Group();
+      holder.position.x = x;
+      holder.add(new Mesh(box, boxMaterials));
+      show.add(holder);
+    }
+    frame();
+    const [batch, boxBatch] = drawn();
+    expect(drawnGroups(batch)).toEqual([
+      [0x808080, 0.5, facesOf(geometry, [0, 1, 2, 5])],
+      [0xff0000, 1, facesOf(geometry, [3])],
+      [0x808080, 0.9, facesOf(geometry, [4])]
+    ]);
+    expect([drawn().map((drawnBatch) => drawnBatch.count), batch.geometry.attributes, boxBatch.material]).toEqual([[2, 2], geometry.attributes, batch.material]);
+    expect((boxBatch.material as MeshStandardMaterial[]).every((material, k) => material === (batch.material as MeshStandardMaterial[])[k])).toBe(true);
+  });
+
+  it('a part with see-through materials keeps its groups as they are', () => {
+    const geometry = new BoxGeometry();
+    const { meshes, frame, drawn } = copies(2, geometry);
+    const materials = faceMaterials(true);
+    for (const mesh of meshes) mesh.material = materials;
+    frame();
+    const [batch] = drawn();
+    expect([batch.geometry, batch.geometry.groups.length, (batch.material as MeshStandardMaterial[]).length]).toEqual([geometry, 6, 6]);
+  });
+
+  it('a shared material is freed with the last batch drawing with it', () => {
+    const { meshes, batches, frame, still, drawn } = copies(2);
+    const red = new MeshStandardMaterial({ color: 0xff0000 });
+    frame();
+    const [batch] = drawn();
+    const freed = vi.fn();
+    (batch.material as MeshStandardMaterial).addEventListener('dispose', freed);
+    for (const mesh of meshes) mesh.material = red;
+    batches.changed(meshes.map((mesh) => mesh.parent!));
+    still();
+    expect([drawn().length, drawn()[0] === batch, freed.mock.calls.length]).toEqual([1, false, 1]);
+  });
+
   it('dispose frees the batches and takes them and the stand-ins out of the scene; the shared geometry is kept', () => {
     const { scene, show, batches, frame, drawn, geometry } = copies(2);
     show.add(new Line(geometry, new LineBasicMaterial()));

@@ -9,7 +9,9 @@
 // those objects alone and rewrites only their slots and stand-ins (and, for each mesh that left
 // a batch, the slot its batch's last copy moved into); any other drawing writes nothing.
 import { Group, InstancedBufferAttribute, InstancedMesh, type BufferGeometry, type Camera, type Material, type Mesh, type Object3D } from 'three';
-import { drawsNothing, partColour, partLook } from './part-look';
+import { DrawnMaterials } from './drawn-materials';
+import { joinGroups } from './joined-groups';
+import { drawingParameters, drawsNothing, partColour, partLook } from './part-look';
 import { StandIns, isDrawnPart, type DrawnPart } from './stand-ins';
 
 // Named so that the helper test skips the batches like every other editor helper.
@@ -20,8 +22,11 @@ const MIN_COPIES = 2;
 
 interface Batch {
   mesh: InstancedMesh;
+  // The geometry of its copies (the mesh draws it, or it with its groups of one look joined).
   geometry: BufferGeometry;
   look: string;
+  // The shared materials it draws with.
+  materials: Material[];
   // The mesh in each slot, in slot order.
   sources: Mesh[];
 }
@@ -60,20 +65,6 @@ function partsInView(roots: Iterable<Object3D>, camera: Camera) {
   return { byGeometry, alone };
 }
 
-// The batch's own materials: copies of the first copy's, drawn in white so that each
-// copy's colour shows as it is.
-function batchMaterial(source: Mesh): Material | Material[] {
-  const copy = (material: Material) => {
-    const own = material.clone();
-    own.userData = {};
-    return own;
-  };
-  if (Array.isArray(source.material)) return source.material.map(copy);
-  const material = copy(source.material);
-  (material as Material & { color?: { setRGB(r: number, g: number, b: number): void } }).color?.setRGB(1, 1, 1);
-  return material;
-}
-
 // A copy's world matrix and colour into its slot.
 function writeSlot(mesh: InstancedMesh, index: number, source: Mesh): void {
   (mesh.instanceMatrix.array as Float32Array).set(source.matrixWorld.elements, index * 16);
@@ -96,12 +87,6 @@ function sendWhole(attribute: InstancedBufferAttribute): void {
   attribute.needsUpdate = true;
 }
 
-function disposeBatch({ mesh }: Batch): void {
-  mesh.removeFromParent();
-  mesh.dispose();
-  for (const material of Array.isArray(mesh.material) ? mesh.material : [mesh.material]) material.dispose();
-}
-
 // Where a part of changed objects is drawn now: not at all (hidden, removed or showing
 // nothing), by a batch or a stand-in of its geometry's copies, or by a stand-in of its own.
 type Place = 'none' | 'shared' | 'alone';
@@ -110,6 +95,7 @@ export class SharedPartBatches {
   readonly root = new Group();
   readonly standIns: StandIns;
   private readonly batches = new Map<BufferGeometry, Map<string, Batch>>();
+  private readonly materials = new DrawnMaterials();
   private readonly slots = new Map<Mesh, Slot>();
   // The plain meshes in view drawn by their stand-ins, their geometry having too few copies;
   // by geometry.
@@ -186,7 +172,7 @@ export class SharedPartBatches {
     this.slots.clear();
     this.clearLoners();
     this.standIns.dispose();
-    for (const byLook of this.batches.values()) for (const batch of byLook.values()) disposeBatch(batch);
+    for (const byLook of this.batches.values()) for (const batch of byLook.values()) this.disposeBatch(batch);
     this.batches.clear();
     this.root.removeFromParent();
   }
@@ -213,7 +199,7 @@ export class SharedPartBatches {
     for (const [geometry, byLook] of this.batches) {
       for (const [look, batch] of byLook) {
         if (batch.sources.length === 0) {
-          disposeBatch(batch);
+          this.disposeBatch(batch);
           byLook.delete(look);
         } else this.fill(batch);
       }
@@ -229,10 +215,34 @@ export class SharedPartBatches {
     const look = partLook(mesh);
     let batch = byLook.get(look);
     if (!batch) {
-      batch = { mesh: this.instanced(geometry, batchMaterial(mesh), 0, mesh), geometry, look, sources: [] };
+      const drawing = this.drawing(geometry, mesh);
+      batch = { mesh: this.instanced(drawing.geometry, drawing.material, 0, mesh), geometry, look, materials: drawing.materials, sources: [] };
       byLook.set(look, batch);
     }
     return batch;
+  }
+
+  // What a batch of the mesh's copies draws: one material, in white so that each copy's
+  // colour shows as it is; or a list of them in their own colours, the groups of the geometry
+  // that look the same joined (all opaque: see-through ones are drawn in the order given).
+  private drawing(geometry: BufferGeometry, mesh: Mesh): { geometry: BufferGeometry; material: Material | Material[]; materials: Material[] } {
+    const { material } = mesh;
+    if (!Array.isArray(material)) {
+      const white = this.materials.take(material, true);
+      return { geometry, material: white, materials: [white] };
+    }
+    const joinable = material.every((entry) => !entry.transparent) && geometry.groups.every((group) => material[group.materialIndex ?? 0]);
+    const looks = joinable ? material.map((entry) => drawingParameters(entry, false)) : [];
+    const joined = joinable ? joinGroups(geometry, (index) => looks[index]) : null;
+    const used = joined ? joined.materials.map((index) => material[index]) : material;
+    const materials = used.map((entry) => this.materials.take(entry, false));
+    return { geometry: joined?.geometry ?? geometry, material: materials, materials };
+  }
+
+  private disposeBatch({ mesh, materials }: Batch): void {
+    mesh.removeFromParent();
+    mesh.dispose();
+    for (const material of materials) this.materials.release(material);
   }
 
   // Made empty and given its room after: three.js would write an identity into every slot,
@@ -423,7 +433,7 @@ export class SharedPartBatches {
   }
 
   private drop(batch: Batch): void {
-    disposeBatch(batch);
+    this.disposeBatch(batch);
     this.touched.delete(batch);
     this.regrown.delete(batch);
     const byLook = this.batches.get(batch.geometry)!;

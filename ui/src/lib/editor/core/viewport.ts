@@ -234,10 +234,8 @@ export class Viewport {
     try {
       const effect = this.options.getPostEffect();
       if (effect) effect.render();
-      else {
-        this.renderer.render(scene, camera);
-        this.smoothing?.apply();
-      }
+      else if (this.smoothing) this.smoothing.render(scene, camera);
+      else this.renderer.render(scene, camera);
     } finally {
       scene.children = children;
     }

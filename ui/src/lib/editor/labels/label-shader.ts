@@ -23,15 +23,18 @@ vec4 anchorTexel(int index) {
 }
 
 void main() {
+  // The piece's corners in turn: lower left, lower right, upper right, upper left.
+  int corner = gl_VertexID % 4;
+  vec2 inQuad = vec2(corner == 1 || corner == 2 ? 1.0 : 0.0, corner >= 2 ? 1.0 : 0.0);
   int first = int(pieceLabel) * 2;
   vec4 point = anchorTexel(first);
   vec4 size = anchorTexel(first + 1);
   // In the camera's frame its right and up are the x and y axes.
   vec4 mvPosition = viewMatrix * vec4(point.xyz, 1.0);
-  mvPosition.xy += size.zw + (pieceQuad.xy + position.xy * pieceQuad.zw) * size.xy;
+  mvPosition.xy += size.zw + (pieceQuad.xy + inQuad * pieceQuad.zw) * size.xy;
   gl_Position = projectionMatrix * mvPosition;
   // The page's canvas is stored bottom row first.
-  vec2 pixel = vec2(pieceCell.x + position.x * pieceQuad.z, pieceCell.y + (1.0 - position.y) * pieceQuad.w);
+  vec2 pixel = vec2(pieceCell.x + inQuad.x * pieceQuad.z, pieceCell.y + (1.0 - inQuad.y) * pieceQuad.w);
   vUv = vec2(pixel.x, atlasSize.y - pixel.y) / atlasSize;
   vTint = pieceTint;
 }

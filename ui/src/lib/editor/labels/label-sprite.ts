@@ -1,17 +1,18 @@
 // Every label of the scene drawn together: the pieces of their text come from one glyph atlas
-// and are drawn as one instanced mesh per atlas page. A label's pieces are laid out once, when
+// and are drawn as one mesh per atlas page, four corners a piece (a software rasteriser draws
+// the instances of an instanced draw one by one, each a draw of its own). A label's pieces are laid out once, when
 // its text is built, and its anchor (one texel pair: its object's world point, size and the
 // slot's offset) is written then and whenever its object moves or changes; the shader turns it
 // to the camera, so a drawing from another camera writes nothing. With no labels left, the
 // meshes, textures and canvases are freed.
 import {
+  BufferAttribute,
+  BufferGeometry,
   DataTexture,
   DynamicDrawUsage,
-  Float32BufferAttribute,
   FloatType,
   Group,
-  InstancedBufferGeometry,
-  InstancedInterleavedBuffer,
+  InterleavedBuffer,
   InterleavedBufferAttribute,
   Mesh,
   NearestFilter,
@@ -34,8 +35,12 @@ const WORLD_PER_LINE = 0.2;
 const WORLD_PER_PIXEL = WORLD_PER_LINE / LINE_HEIGHT;
 // Drawn after everything else, over it.
 const RENDER_ORDER = 1_000_000;
-// Per drawn piece: its label's index, then the piece as laid out, less its page.
-const INSTANCE_FLOATS = PIECE_FLOATS;
+// Per corner of a drawn piece: its label's index, then the piece as laid out, less its page.
+const CORNER_FLOATS = PIECE_FLOATS;
+const CORNERS = 4;
+const DRAWN_FLOATS = CORNERS * CORNER_FLOATS;
+// The corners of each piece as two triangles.
+const QUAD = [0, 1, 2, 0, 2, 3];
 const ANCHOR_WIDTH = 1024;
 const ANCHOR_FLOATS = 8;
 const MIN_PIECES = 1024;
@@ -47,21 +52,23 @@ export interface PlacedLabel {
   dy: number;
 }
 
-function pieceGeometry(capacity: number): InstancedBufferGeometry {
-  const geometry = new InstancedBufferGeometry();
-  geometry.setAttribute('position', new Float32BufferAttribute([0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0], 3));
-  geometry.setIndex([0, 1, 2, 0, 2, 3]);
-  const buffer = new InstancedInterleavedBuffer(new Float32Array(capacity * INSTANCE_FLOATS), INSTANCE_FLOATS);
+// Room for `capacity` pieces; the shader finds each corner's place in the quad by its index.
+function pieceGeometry(capacity: number): BufferGeometry {
+  const geometry = new BufferGeometry();
+  const buffer = new InterleavedBuffer(new Float32Array(capacity * DRAWN_FLOATS), CORNER_FLOATS);
   buffer.setUsage(DynamicDrawUsage);
   geometry.setAttribute('pieceLabel', new InterleavedBufferAttribute(buffer, 1, 0));
   geometry.setAttribute('pieceQuad', new InterleavedBufferAttribute(buffer, 4, 1));
   geometry.setAttribute('pieceCell', new InterleavedBufferAttribute(buffer, 2, 5));
   geometry.setAttribute('pieceTint', new InterleavedBufferAttribute(buffer, 4, 7));
-  geometry.instanceCount = 0;
+  const index = new Uint32Array(capacity * QUAD.length);
+  for (let piece = 0; piece < capacity; piece++) QUAD.forEach((corner, k) => (index[piece * QUAD.length + k] = piece * CORNERS + corner));
+  geometry.setIndex(new BufferAttribute(index, 1));
+  geometry.setDrawRange(0, 0);
   return geometry;
 }
 
-const pieceBuffer = (geometry: InstancedBufferGeometry) => (geometry.getAttribute('pieceLabel') as InterleavedBufferAttribute).data;
+const pieceBuffer = (geometry: BufferGeometry) => (geometry.getAttribute('pieceLabel') as InterleavedBufferAttribute).data;
 
 function anchorTexture(labels: number): DataTexture {
   const rows = 2 ** Math.ceil(Math.log2(Math.max(1, Math.ceil((labels * 2) / ANCHOR_WIDTH))));
@@ -77,7 +84,7 @@ const anchorCapacity = (texture: DataTexture) => (texture.image.width * texture.
 
 // The pieces of one atlas page.
 class PageBatch {
-  readonly mesh: Mesh<InstancedBufferGeometry, LabelMaterial>;
+  readonly mesh: Mesh<BufferGeometry, LabelMaterial>;
   private capacity = 0;
 
   constructor(root: Object3D, anchors: DataTexture) {
@@ -89,7 +96,7 @@ class PageBatch {
     root.add(this.mesh);
   }
 
-  // Room for that many pieces; the array to write them into.
+  // Room for that many pieces; the array to write their corners into.
   reserve(count: number): Float32Array {
     if (count > this.capacity) {
       this.capacity = Math.max(MIN_PIECES, 2 ** Math.ceil(Math.log2(count)));
@@ -103,9 +110,9 @@ class PageBatch {
     const { geometry } = this.mesh;
     const buffer = pieceBuffer(geometry);
     buffer.clearUpdateRanges();
-    buffer.addUpdateRange(0, count * INSTANCE_FLOATS);
+    buffer.addUpdateRange(0, count * DRAWN_FLOATS);
     buffer.needsUpdate = true;
-    geometry.instanceCount = count;
+    geometry.setDrawRange(0, count * QUAD.length);
     this.mesh.visible = count > 0;
   }
 
@@ -249,9 +256,11 @@ export class LabelSprites {
         const from = k * PIECE_FLOATS;
         const page = pieces[from];
         const array = arrays[page];
-        const at = filled[page]++ * INSTANCE_FLOATS;
-        array[at] = index;
-        for (let f = 1; f < PIECE_FLOATS; f++) array[at + f] = pieces[from + f];
+        const first = filled[page]++ * DRAWN_FLOATS;
+        for (let at = first; at < first + DRAWN_FLOATS; at += CORNER_FLOATS) {
+          array[at] = index;
+          for (let f = 1; f < PIECE_FLOATS; f++) array[at + f] = pieces[from + f];
+        }
       }
     });
     this.batches.forEach((batch, page) => {

@@ -5,7 +5,6 @@ import {
   Scene,
   Vector3,
   type BufferGeometry,
-  type InstancedBufferGeometry,
   type InterleavedBufferAttribute,
   type Mesh,
   type Object3D
@@ -84,7 +83,9 @@ function labelled(config: Partial<LabelConfig>) {
   return { scene, manager, camera, draw };
 }
 
-const pageMeshes = (scene: Object3D) => (scene.getObjectByName(LABELS_NAME)?.children ?? []) as Mesh<InstancedBufferGeometry, LabelMaterial>[];
+const pageMeshes = (scene: Object3D) => (scene.getObjectByName(LABELS_NAME)?.children ?? []) as Mesh<BufferGeometry, LabelMaterial>[];
+// The pieces a page mesh draws: two triangles over four corners each.
+const piecesDrawn = (mesh: Mesh<BufferGeometry, LabelMaterial>) => mesh.geometry.drawRange.count / 6;
 
 interface DrawnLine {
   text: string;
@@ -103,8 +104,10 @@ function drawnLabels(scene: Object3D): DrawnLine[][] {
     if (!mesh.visible) continue;
     const data = (mesh.geometry.getAttribute('pieceLabel') as InterleavedBufferAttribute).data.array;
     const page = mesh.material.uniforms.atlas.value!.image as FakeCanvas;
-    for (let i = 0; i < mesh.geometry.instanceCount; i++) {
-      const [label, x, y, w, h, cellX, cellY, ...colour] = data.slice(i * 11, i * 11 + 11);
+    for (let i = 0; i < piecesDrawn(mesh); i++) {
+      const corners = [0, 1, 2, 3].map((corner) => [...data.slice((i * 4 + corner) * 11, (i * 4 + corner) * 11 + 11)]);
+      expect(corners.slice(1), 'each corner of a piece carries the piece').toEqual([corners[0], corners[0], corners[0]]);
+      const [label, x, y, w, h, cellX, cellY, ...colour] = corners[0];
       const text = page.texts.get(`${cellX + PAD_X},${cellY + PAD_Y + LINE_HEIGHT / 2}`) ?? '?';
       const lines = (labels[label] ??= []);
       const middle = y + h / 2;
@@ -278,7 +281,7 @@ describe('3D labels', () => {
     const meshes = pageMeshes(scene).filter((mesh) => mesh.visible);
     const characters = fixtures.reduce((sum, fixture) => sum + fixture.name.length, 0);
     const page = meshes[0].material.uniforms.atlas.value!.image as FakeCanvas;
-    expect([meshes.length, meshes[0].geometry.instanceCount, page.texts.size]).toEqual([1, characters, new Set(fixtures.map(({ name }) => name).join('')).size]);
+    expect([meshes.length, piecesDrawn(meshes[0]), page.texts.size]).toEqual([1, characters, new Set(fixtures.map(({ name }) => name).join('')).size]);
     expect(drawnLabels(scene).map((lines) => lines[0].text)).toEqual(fixtures.map(({ name }) => name));
   });
 
