@@ -3,13 +3,15 @@ import { median } from './invoke-session.mjs';
 import { scriptMsOf, slotsOf } from './page-frames.mjs';
 import { meets, printTable } from './print-table.mjs';
 
-// Goals: ms of script per drag frame besides the draw calls, median and max, one fixture moved /
-// a layer moved together; slots a plain selection click and a camera frame write.
-const DRAG_GOAL_MS = { one: [8, 12], layer: [30, 45] };
+// Goals: ms of script per drag frame besides the draw calls, median and max, one fixture moved
+// (with the Patch drawer open as with it closed) / a layer moved together; slots a plain
+// selection click and a camera frame write.
+const DRAG_GOAL_MS = { one: [8, 12], onePatch: [8, 12], layer: [30, 45] };
+const DRAGS = Object.keys(DRAG_GOAL_MS);
 const CLICK_SLOTS_GOAL = 0;
 const CAMERA_SLOTS_GOAL = 0;
 
-const HOW_SELECTED = { one: 'scene table click', layer: 'Select → By Layer → Rig 1' };
+const HOW_SELECTED = { one: 'scene table click', onePatch: 'the same, Patch drawer open', layer: 'Select → By Layer → Rig 1' };
 const fixed = (digits) => (value) => value.toFixed(digits);
 // Median / max of a figure over frames.
 const spread = (frames, figure, show = fixed(1)) => {
@@ -22,7 +24,7 @@ const stepMsOf = (frame) => scriptMsOf(frame) + frame.inputMs;
 const slots = fixed(0);
 
 export function printEditing(rows) {
-  const drags = rows.flatMap((row) => ['one', 'layer'].map((kind) => ({ program: row.program, fixtures: row.fixtures, kind, ...row.editing[kind] })));
+  const drags = rows.flatMap((row) => DRAGS.filter((kind) => row.editing[kind]).map((kind) => ({ program: row.program, fixtures: row.fixtures, kind, ...row.editing[kind] })));
   const goalMet = (drag, pick, goal) => meets(drag.frames.length > 0 && pick(drag.frames.map(scriptMsOf)) <= goal);
   printTable(
     'Gizmo drags (F first frames the selection; the pointer then goes up from the middle of the view until a handle of the gizmo lights up, px above the middle; a press there and 24 real pointer moves): per frame drawn from the press until the release was handled, median / max of: ms of script (the frame\'s animation-frame callbacks less the time inside the draw calls), the same with the pointer input the page handled since the frame before, ms inside the draw calls, slots written (matrices and colours), other bytes uploaded; the objects the saved show says moved',

@@ -1,7 +1,7 @@
 // Editing an imported arena rig as a user does, in the real web view, and the frames each input
 // drew (see page-frames.mjs): a selection click on a truss, a camera orbit, and gizmo drags of
-// one fixture (picked in the scene table) and of a whole layer (picked with the view's context
-// menu: Select → By Layer), each framed with F first so that the gizmo stands in (or, for a
+// one fixture (picked in the scene table), of the same fixture with the Patch drawer open, and
+// of a whole layer (picked with the view's context menu: Select → By Layer), each framed with F first so that the gizmo stands in (or, for a
 // hanging fixture, above) the middle of the view. Each drag is checked in the saved show: the
 // objects it moved.
 import { readFileSync } from 'node:fs';
@@ -207,6 +207,23 @@ async function gizmoDrag(app, documentPath, screenshot) {
   return { frames, moved, handleAbove: middle.y - handle.y };
 }
 
+// In the page: the middle of the Patch drawer's last channel cell, once it is drawn.
+function lastChannelCell() {
+  const rect = document.querySelector('[aria-label="Channel 512"]')?.getBoundingClientRect();
+  return rect && rect.width > 0 ? { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 } : null;
+}
+
+// A gizmo drag (see gizmoDrag) with the Patch drawer open beside the view, once it has slid in;
+// the drawer is closed after it.
+async function gizmoDragWithPatchDrawer(app, documentPath, screenshot) {
+  await openDrawer(app, 'patch');
+  await settledPoint(app, lastChannelCell);
+  const drag = await gizmoDrag(app, documentPath, screenshot);
+  await openDrawer(app, 'patch');
+  await app.waitFor(drawersClosed);
+  return drag;
+}
+
 // A left drag from an empty corner of the view orbits the camera: the frames drawn until the
 // view is still again.
 async function orbit(app) {
@@ -240,6 +257,7 @@ export async function editRig(app, documentPath, name) {
   const layer = { selected: layerSelected, ...(await gizmoDrag(app, documentPath, `${name}-layer-framed`)) };
   await keys(app, ...press(ESCAPE));
   const one = { selected: await selectInTable(app, 'Fixture 1'), ...(await gizmoDrag(app, documentPath, `${name}-fixture-framed`)) };
+  const onePatch = { selected: one.selected, ...(await gizmoDragWithPatchDrawer(app, documentPath, `${name}-fixture-patch-drawer`)) };
   await keys(app, ...press(ESCAPE));
-  return { click, orbit: orbitFrames, one, layer };
+  return { click, orbit: orbitFrames, one, onePatch, layer };
 }

@@ -19,6 +19,14 @@ function figures(pageWorkMs) {
     { what: 'camera orbit, script ms per frame, median / max', fixtures: 5000, values: (row) => medianMax(row.editing.orbit), digits: 1, goals: [8, 12] },
     { what: 'gizmo drag of 1 fixture, script ms per frame, median / max', fixtures: 5000, values: (row) => medianMax(row.editing.one.frames), digits: 1, goals: [8, 12] },
     {
+      what: 'gizmo drag of 1 fixture with the Patch drawer open, script ms per frame, median / max; goal: as with it closed',
+      fixtures: 5000,
+      values: (row) => medianMax(row.editing.onePatch.frames),
+      note: (row) => `closed: ${medianMax(row.editing.one.frames).map((value) => value.toFixed(1)).join(' / ')}`,
+      digits: 1,
+      goals: [8, 12]
+    },
+    {
       what: 'gizmo drag of a layer, script ms per frame, median / max',
       fixtures: 5000,
       values: (row) => medianMax(row.editing.layer.frames),

@@ -10,10 +10,10 @@
 // Each home has seen the program import a small rig first, as a user's has.
 // With labels off and on: draw calls and time of a full redraw, the web process's memory after
 // ten redraws; the time from each label input to its frame drawn. In the saved show opened: a
-// selection click, a camera orbit and gizmo drags of one fixture and of a layer, frame by frame
-// (see arena-editing.mjs). With labels off and on, the whole rig in view: each full redraw's
-// draw calls, programs and script split as arena-whole-rig.mjs times it. Each figure is printed
-// next to its goal.
+// selection click, a camera orbit and gizmo drags of one fixture (with the Patch drawer closed
+// and open) and of a layer, frame by frame (see arena-editing.mjs). With labels off and on, the
+// whole rig in view: each full redraw's draw calls, programs and script split as
+// arena-whole-rig.mjs times it. Each figure is printed next to its goal.
 // Each size is measured with the program before the current work and with the current one, one
 // after the other, and each table gives their rows side by side; at the end, the figures of
 // the work's goals for both.

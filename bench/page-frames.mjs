@@ -7,10 +7,10 @@
 // moment (`performance.now()`) the next frame was drawn. A steady tick of animation frames
 // shows how long the page could draw none.
 // Each animation frame of the page is also noted in `kalverinBench.work`: the ms its callbacks
-// ran and of those the ms inside the draw calls, its draw calls, the bytes it uploaded into
-// instanced matrix attributes (64 bytes a slot), instanced colour attributes (12 bytes a slot)
-// and other buffers, and the ms the page handled pointer input since the frame before. What the
-// GL holds for the page is counted from then on (see heldBytes).
+// ran, with the microtasks each left, and of those the ms inside the draw calls, its draw calls,
+// the bytes it uploaded into instanced matrix attributes (64 bytes a slot), instanced colour
+// attributes (12 bytes a slot) and other buffers, and the ms the page handled pointer input
+// since the frame before. What the GL holds for the page is counted from then on (see heldBytes).
 // `kalverinBench.presses` holds the moment (ms since the epoch) each pointer press reached the page.
 // Given `wrapForSplit` (frame-split.mjs) and a renderer the page caught, each frame drawn while
 // `kalverinBench.split.on` holds notes where its script went, in `split`.
@@ -191,14 +191,18 @@ export function installFrameCounters(wrapForSplit) {
       bench.split?.reset();
       const begun = performance.now();
       callback(time);
-      const ms = performance.now() - begun;
-      note(time, ms, bench.drawMs - drawBefore, bench.calls - before);
-      if (bench.calls === before) return;
-      if (bench.split?.on) bench.work.at(-1).split = bench.split.take(ms, bench.drawMs - drawBefore);
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, bench.pixel);
-      bench.frames.push({ start, at: now(), calls: bench.calls - before, selected: bench.selected() });
-      const drawn = performance.now();
-      for (const resolve of bench.waiting.splice(0)) resolve(drawn);
+      // What the callback left to microtasks (a component updated after a change of its state)
+      // runs before this one and belongs to the frame too.
+      queueMicrotask(() => {
+        const ms = performance.now() - begun;
+        note(time, ms, bench.drawMs - drawBefore, bench.calls - before);
+        if (bench.calls === before) return;
+        if (bench.split?.on) bench.work.at(-1).split = bench.split.take(ms, bench.drawMs - drawBefore);
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, bench.pixel);
+        bench.frames.push({ start, at: now(), calls: bench.calls - before, selected: bench.selected() });
+        const drawn = performance.now();
+        for (const resolve of bench.waiting.splice(0)) resolve(drawn);
+      });
     });
   const tick = () => {
     if (bench.ticks.length < 100000) bench.ticks.push(now());

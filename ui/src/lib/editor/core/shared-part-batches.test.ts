@@ -272,7 +272,7 @@ describe('shared part batches', () => {
     const geometry = new BoxGeometry();
     const { meshes, show, frame, drawn } = copies(2, geometry);
     const [materials, boxMaterials] = [faceMaterials(), faceMaterials()];
-    for (const mesh of meshes) mesh.material = materials;
+    for (const mesh of meshes) (mesh as Mesh).material = materials;
     const box = new BoxGeometry(2, 2, 2);
     for (const x of [5, 6]) {
       const holder = new Group();
@@ -295,7 +295,7 @@ describe('shared part batches', () => {
     const geometry = new BoxGeometry();
     const { meshes, frame, drawn } = copies(2, geometry);
     const materials = faceMaterials(true);
-    for (const mesh of meshes) mesh.material = materials;
+    for (const mesh of meshes) (mesh as Mesh).material = materials;
     frame();
     const [batch] = drawn();
     expect([batch.geometry, batch.geometry.groups.length, (batch.material as MeshStandardMaterial[]).length]).toEqual([geometry, 6, 6]);

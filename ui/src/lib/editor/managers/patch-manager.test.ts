@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LinearArrayCommand } from '../commands';
 import { SceneManager } from '../core/scene-manager';
+import { showChange } from './show-change';
 import type { MVRFixture } from '../scene-model';
 import { installFakeDom } from '../testing/fake-dom';
 import { fixtureOf, makeFixture } from '../testing/fixtures';
@@ -211,20 +212,15 @@ describe('setting, shifting, remapping and clearing', () => {
     expect(history.undoStack.map((c) => c.label)).toEqual(['Remap U3 → U5', 'Clear addresses (2 fixtures)']);
   });
 
-  it('every command and setter marks the show dirty and tells the listeners; invalidate only tells them', () => {
+  it('every command, its undo and every setter mark the show dirty with what they changed', () => {
     const fixture = fixtureOf(1, { at: [1, 1] });
-    const { patch, dirtyMarks } = patchRig([fixture]);
-    const listener = vi.fn();
-    const unsubscribe = patch.subscribe(listener);
+    const { patch, history, changes } = patchRig([fixture]);
     patch.shiftChannel([fixture], 3);
+    history.undo();
     patch.setIdScheme('XY');
     patch.setTypeNumber('Maker@Type', 0);
     patch.setTypeNumber('Maker@Type', 4);
-    patch.invalidate();
-    expect([listener.mock.calls.length, dirtyMarks()]).toEqual([4, 3]);
-    unsubscribe();
-    patch.invalidate();
-    expect(listener).toHaveBeenCalledTimes(4);
+    expect(changes).toEqual([showChange.stored([fixture]), showChange.stored([fixture]), showChange.records(), showChange.records()]);
   });
 });
 

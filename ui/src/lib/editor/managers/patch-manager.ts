@@ -48,7 +48,6 @@ function after(slot: PatchSlot, footprint: number): [number, number] {
 // again from the scene on every call.
 export class PatchManager extends Manager {
   readonly numbering: FixtureIdNumbering;
-  private readonly listeners = new Set<() => void>();
   private readonly index: PatchIndex;
 
   constructor(
@@ -63,19 +62,7 @@ export class PatchManager extends Manager {
   }
 
   // Addresses and IDs: stored data of the fixtures, drawn by their labels alone.
-  private readonly changed = (fixtures: Object3D[]): void => {
-    this.markDirty(showChange.stored(fixtures));
-    this.invalidate();
-  };
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  }
-
-  invalidate(): void {
-    for (const listener of [...this.listeners]) listener();
-  }
+  private readonly changed = (fixtures: Object3D[]): void => this.markDirty(showChange.stored(fixtures));
 
   getAllFixtures(): MVRFixture[] {
     return collectFixtures(this.scene);
@@ -240,7 +227,6 @@ export class PatchManager extends Manager {
   // The numbering and patching on add are settings of the show.
   private numberingChanged(): void {
     this.markDirty(showChange.records());
-    this.invalidate();
   }
 
   // The type's fixtures, lowest ID first (unnumbered first), get the IDs of its block anew.

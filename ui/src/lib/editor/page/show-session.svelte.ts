@@ -158,7 +158,6 @@ export class ShowSession extends Manager {
   // What every built show needs of the managers and the page, once.
   private built(manager: SceneManager): void {
     manager.layerManager.initFromScene();
-    manager.patchManager.invalidate();
     this.page.showBuilt(manager);
   }
 
