@@ -1,8 +1,9 @@
 // The import graph of src/lib, type imports included: no module comes back to itself through
-// others, and the services and the editor's folders import downwards only, in the order that
-// src/lib/editor/README.md gives. dependency-cruiser reads the graph. Svelte's compiler drops a
-// component's type imports before the tool sees them, so components are handed to it as their
-// scripts, in a copy of src/lib where X.svelte becomes X.svelte.ts (which `./X.svelte` still names).
+// others, the services and the editor's folders import downwards only, in the order that
+// src/lib/editor/README.md gives, and no service reaches the toasts. dependency-cruiser reads
+// the graph. Svelte's compiler drops a component's type imports before the tool sees them, so
+// components are handed to it as their scripts, in a copy of src/lib where X.svelte becomes
+// X.svelte.ts (which `./X.svelte` still names).
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -55,6 +56,15 @@ function directionRules(): IForbiddenRuleType[] {
   });
 }
 
+// Only the page and its components raise toasts: a service hands its notices back, and reaches
+// the toast store through no chain of imports.
+const SERVICES_RAISE_NO_TOASTS: IForbiddenRuleType = {
+  name: 'services-raise-no-toasts',
+  severity: 'error',
+  from: { path: pattern('services'), pathNot: TESTS },
+  to: { path: pattern('services/notifications.svelte.ts'), reachable: true }
+};
+
 // A component that draws itself (a submenu's list) imports itself: recursion, not a circle.
 const NO_CIRCLES: IForbiddenRuleType = { name: 'no-circular', severity: 'error', from: { path: '^(.+)$' }, to: { circular: true, pathNot: '^$1$' } };
 
@@ -78,8 +88,9 @@ function scriptCopy(): string {
 
 // Names as they stand in src/lib.
 const named = (path: string) => path.replace(/\.svelte\.ts$/, (suffix) => (existsSync(join(import.meta.dirname, path)) ? suffix : '.svelte'));
+const chain = (violation: IViolation) => violation.cycle ?? violation.via;
 const described = (violation: IViolation) =>
-  violation.cycle ? [violation.from, ...violation.cycle.map((step) => step.name)].map(named).join(' → ') : `${named(violation.from)} → ${named(violation.to)}`;
+  [violation.from, ...(chain(violation)?.map((step) => step.name) ?? [violation.to])].map(named).join(' → ');
 
 let root = '';
 let graph: ICruiseResult;
@@ -96,7 +107,7 @@ beforeAll(async () => {
       doNotFollow: { path: 'node_modules' },
       enhancedResolveOptions: { extensions: ['.ts', '.js'] },
       validate: true,
-      ruleSet: { forbidden: [NO_CIRCLES, ...directionRules()] }
+      ruleSet: { forbidden: [NO_CIRCLES, SERVICES_RAISE_NO_TOASTS, ...directionRules()] }
     },
     undefined,
     { tsConfig: extractTSConfig(tsConfigFile) }
@@ -125,6 +136,10 @@ describe('imports of src/lib', () => {
   });
 
   it("run down the layers of the services and the editor's folders only", () => {
-    expect(violations((name) => name !== 'no-circular').map((v) => `${v.rule.name}: ${described(v)}`)).toEqual([]);
+    expect(violations((name) => name.startsWith('layer-')).map((v) => `${v.rule.name}: ${described(v)}`)).toEqual([]);
+  });
+
+  it('leave the toasts to the page and its components: no service reaches them', () => {
+    expect(violations((name) => name === SERVICES_RAISE_NO_TOASTS.name).map(described)).toEqual([]);
   });
 });

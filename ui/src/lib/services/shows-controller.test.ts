@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '$lib/shell';
 import { PENDING_MVR_KEY, PENDING_MVR_SHOW_KEY, pendingMvrPath } from './mvr-file';
-import { notifications } from './notifications.svelte';
 import { SETTINGS_KEY } from './settings';
 import { createShowsController, importMvrAsNewShow } from './shows-controller.svelte';
 import { fakeShell, memoryStorage, showIndexHandlers, type FakeHandler, type ShellCall } from './test-support';
@@ -19,7 +18,7 @@ function useShell(extra: Record<string, FakeHandler> = {}) {
 }
 
 const storedShows = () => JSON.parse(files.get(INDEX) ?? '{"shows":[]}').shows;
-const messages = () => notifications.toasts.map((toast) => toast.message);
+const failure = (text: string) => [{ kind: 'error', text }];
 
 beforeEach(() => {
   files = new Map([[INDEX, JSON.stringify({ shows: [show], lastUpdate: 1 })]]);
@@ -28,7 +27,6 @@ beforeEach(() => {
   vi.stubGlobal('localStorage', memoryStorage({ [SETTINGS_KEY]: '{"dataDirectory":"/d"}' }));
   vi.stubGlobal('sessionStorage', session);
   vi.stubGlobal('window', { location: { assign } });
-  for (const toast of notifications.toasts) notifications.dismiss(toast.id);
 });
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -43,20 +41,19 @@ describe('remove', () => {
     useShell({ 'dialog.confirm': () => confirmed });
     const controller = createShowsController();
     await controller.load();
-    await controller.remove(show.id);
+    const notices = await controller.remove(show.id);
     expect(calls[1]).toEqual({
       name: 'dialog.confirm',
       args: { message: 'Are you sure you want to delete this show?', title: 'Delete Show', kind: 'warning' }
     });
     expect(storedShows().map((s: { id: string }) => s.id)).toEqual(left);
     expect(controller.shows.map((s) => s.id)).toEqual(left);
-    expect(messages()).toEqual(toasts);
+    expect(notices).toEqual(toasts);
   });
 
   it('reports an unknown show', async () => {
     useShell({ 'dialog.confirm': () => true });
-    await createShowsController().remove('nope');
-    expect(messages()).toEqual(['Error deleting show: Show not found']);
+    expect(await createShowsController().remove('nope')).toEqual(failure('Error deleting show: Show not found'));
   });
 });
 
@@ -69,14 +66,14 @@ describe('update', () => {
     const other = { ...show, id: 's2', name: 'Other Window' };
     files.set(INDEX, JSON.stringify({ shows: [{ ...show, jsonUrl: '/d/saved.json' }, other], lastUpdate: 2 }));
     const edited = { ...controller.shows[0], name: 'Arena' };
-    expect(await controller.update(show.id, edited)).toBe(true);
+    expect(await controller.update(show.id, edited)).toEqual({ saved: true, notices: [] });
     expect(storedShows()).toEqual([
       { ...show, jsonUrl: '/d/saved.json', name: 'Arena', modified: storedShows()[0].modified },
       other
     ]);
     expect(storedShows()[0].modified).not.toBe('m');
     expect(controller.shows.map((s) => s.name)).toEqual(['Arena', 'Other Window']);
-    expect(await controller.update('nope', { name: 'x' })).toBe(false);
+    expect(await controller.update('nope', { name: 'x' })).toEqual({ saved: false, notices: [] });
   });
 
   it('opens and changes each of two records that shared an id', async () => {
@@ -85,7 +82,7 @@ describe('update', () => {
     const controller = createShowsController();
     await controller.load();
     expect(controller.shows.map((s) => [s.id, s.name])).toEqual([['s1', 'Main Stage'], ['s1-2', 'Copy']]);
-    expect(await controller.update('s1-2', { name: 'Second' })).toBe(true);
+    expect(await controller.update('s1-2', { name: 'Second' })).toEqual({ saved: true, notices: [] });
     expect(storedShows().map((s: { name: string }) => s.name)).toEqual(['Main Stage', 'Second']);
   });
 
@@ -94,11 +91,9 @@ describe('update', () => {
     files.set(INDEX, wrong);
     useShell();
     const controller = createShowsController();
-    await controller.load();
-    await controller.create('New', '');
-    expect(messages()).toEqual([
-      'Could not read shows list: Not a show index: "shows" is not a list',
-      'Error creating show: Not a show index: "shows" is not a list'
+    expect([...(await controller.load()), ...(await controller.create('New', ''))]).toEqual([
+      ...failure('Could not read shows list: Not a show index: "shows" is not a list'),
+      ...failure('Error creating show: Not a show index: "shows" is not a list')
     ]);
     expect(files.get(INDEX)).toBe(wrong);
   });
@@ -108,8 +103,7 @@ describe('update', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const controller = createShowsController();
     await controller.load();
-    expect(await controller.update(show.id, { name: 'Arena' })).toBe(false);
-    expect(messages()).toEqual(['Error saving changes']);
+    expect(await controller.update(show.id, { name: 'Arena' })).toEqual({ saved: false, notices: failure('Error saving changes') });
     expect(controller.shows[0].name).toBe('Arena');
     await controller.load();
     expect(controller.shows[0].name).toBe('Main Stage');
@@ -122,6 +116,14 @@ describe('importMvrAsNewShow', () => {
     await importMvrAsNewShow();
     expect(calls.map((call) => call.name)).toEqual(['dialog.open']);
     expect(session.getItem(PENDING_MVR_KEY)).toBeNull();
+    expect(assign).not.toHaveBeenCalled();
+  });
+
+  it('says an open dialog that failed, and logs why', async () => {
+    useShell({ 'dialog.open': () => Promise.reject('portal gone') });
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(await importMvrAsNewShow()).toEqual(failure('Error creating show: portal gone'));
+    expect(logged).toHaveBeenCalledWith('[mvrImport] open dialog failed:', 'portal gone');
     expect(assign).not.toHaveBeenCalled();
   });
 

@@ -1,11 +1,16 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
+import userEvent from '@testing-library/user-event';
 import { flushSync } from 'svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { GDTF_PASSWORD_KEY } from '$lib/services/gdtf-password';
 import { GDTFShareClient } from '$lib/services/gdtf-share/client';
 import type { GdtfListResponse, GdtfRevision } from '$lib/services/gdtf-share/records';
 import { createDownloadController } from '$lib/services/gdtf-share/download-controller.svelte';
 import { createRevisionListState } from '$lib/services/gdtf-share/revision-list.svelte';
+import { notifications } from '$lib/services/notifications.svelte';
+import { SETTINGS_KEY } from '$lib/services/settings';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
+import GdtfBrowserPage from './GdtfBrowserPage.svelte';
 import RatingStars from './RatingStars.svelte';
 import RevisionPagination from './RevisionPagination.svelte';
 import RevisionTable from './RevisionTable.svelte';
@@ -76,5 +81,53 @@ describe('rating stars', () => {
     const picture = screen.getByRole('img', { name: 'Rating 3.5' });
     expect([...picture.querySelectorAll('[data-star]')].map((star) => star.getAttribute('data-star'))).toEqual(['full', 'full', 'full', 'half', 'empty']);
     expect(container.textContent?.trim()).toBe('');
+  });
+});
+
+describe('the browser page', () => {
+  const toasts = () => notifications.toasts.map((toast) => [toast.variant, toast.message]);
+  // Each step is checked against the toasts it raised alone: a toast goes after a few seconds.
+  const dismissToasts = () => {
+    for (const toast of [...notifications.toasts]) notifications.dismiss(toast.id);
+  };
+
+  // The page after the saved login, over a service that answers the list with `list`.
+  async function page(list: () => GdtfListResponse, commands: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+    dismissToasts();
+    localStorage.setItem(SETTINGS_KEY, JSON.stringify({ dataDirectory: '/home/u/data', gdtfName: 'me' }));
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    shell = installShellDouble({ commands: { gdtf_login: () => ({ result: true }), gdtf_get_list: list, ...commands } });
+    shell.secrets.set(GDTF_PASSWORD_KEY, 'good');
+    render(GdtfBrowserPage);
+    return userEvent.setup();
+  }
+
+  afterEach(() => localStorage.clear());
+
+  it('tells in a toast that the library is unavailable, after the login and after each refresh', async () => {
+    const user = await page(() => ({ result: false, error: 'Service en maintenance' }));
+    expect(await screen.findByText('Service en maintenance')).toBeTruthy();
+    await vi.waitFor(() => expect(toasts()).toEqual([['error', 'Library unavailable — check connection']]));
+    dismissToasts();
+    await user.click(screen.getByRole('button', { name: 'Refresh' }));
+    await vi.waitFor(() => expect(toasts()).toEqual([['error', 'Library unavailable — check connection']]));
+  });
+
+  it('tells in a toast how a download and a bulk download ended', async () => {
+    const user = await page(() => ({ result: true, list: [revision(1), revision(2)] }), {
+      check_data_directory_structure: () => ({ success: true }),
+      read_user_library: () => ({ success: true, content: null }),
+      write_user_library: () => ({ success: true }),
+      gdtf_download_file: ({ rid, outputPath }) => (rid === 1 ? { result: true, filePath: outputPath } : { result: false, error: 'Not found' })
+    });
+    await user.click(await screen.findByRole('button', { name: 'Download Spot 1' }));
+    await user.click(await screen.findByRole('button', { name: 'Download' }));
+    await vi.waitFor(() => expect(toasts()).toEqual([['success', 'GDTF downloaded: Spot 1']]));
+
+    dismissToasts();
+    await user.click(screen.getByRole('checkbox', { name: 'Select page' }));
+    await user.click(screen.getByRole('button', { name: 'Download selection' }));
+    await user.click(await screen.findByRole('button', { name: 'Download all' }));
+    await vi.waitFor(() => expect(toasts()).toEqual([['info', 'Download complete: 1 succeeded, 1 failed']]));
   });
 });

@@ -1,7 +1,8 @@
 // The browser page's downloads: one revision, or the selection one after another, into the
-// fixture folder and the user fixture library.
+// fixture folder and the user fixture library. Its operations hand back what the user is to be
+// told; the page shows it.
 import { checkDataDirectoryReady, getGdtfFilesDirectory } from '../data-directory';
-import { notifications } from '../notifications.svelte';
+import type { Notice } from '../notice';
 import { addDownloadedFixture } from '../user-library/library';
 import { gdtfShareClient } from './client';
 import type { GdtfRevision } from './records';
@@ -10,6 +11,12 @@ import { downloadFileName, withoutSearchText } from './revision-text';
 export type DownloadController = ReturnType<typeof createDownloadController>;
 
 type DownloadOutcome = { state: 'added' } | { state: 'failed' | 'unlisted'; error?: string };
+
+function downloadNotice(revision: GdtfRevision, outcome: DownloadOutcome): Notice {
+  if (outcome.state === 'added') return { kind: 'success', text: `GDTF downloaded: ${revision.fixture}` };
+  if (outcome.state === 'unlisted') return { kind: 'error', text: `GDTF downloaded: ${revision.fixture}, but ${outcome.error}` };
+  return { kind: 'error', text: `Download failed: ${outcome.error}` };
+}
 
 export function createDownloadController(getRevisions: () => GdtfRevision[], client = gdtfShareClient) {
   let isDownloading = $state(false);
@@ -21,16 +28,13 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
   const NO_PROGRESS = { current: 0, total: 0 };
   let downloadProgress = $state(NO_PROGRESS);
 
-  // The download folder, or null after the toast when the data folder is not usable.
-  async function downloadFolder(): Promise<string | null> {
+  // The download folder, or why the data folder is not usable.
+  async function downloadFolder(): Promise<{ folder: string } | { refusal: Notice }> {
     const readiness = await checkDataDirectoryReady();
-    if (!readiness.ready) {
-      notifications.error(`Download unavailable: ${readiness.error} — check data directory in settings.`);
-      return null;
-    }
+    if (!readiness.ready) return { refusal: { kind: 'error', text: `Download unavailable: ${readiness.error} — check data directory in settings.` } };
     const folder = getGdtfFilesDirectory();
-    if (!folder) notifications.error('Cannot determine download path — check data directory in settings.');
-    return folder;
+    if (!folder) return { refusal: { kind: 'error', text: 'Cannot determine download path — check data directory in settings.' } };
+    return { folder };
   }
 
   // A download ends added to the library, failed, or written but left out of the library.
@@ -47,38 +51,37 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     downloadModalOpen = true;
   }
 
-  async function confirmDownload(): Promise<void> {
+  async function confirmDownload(): Promise<Notice[]> {
     const revision = selectedRevision;
-    if (!revision) return;
-    const folder = await downloadFolder();
-    if (!folder) {
+    if (!revision) return [];
+    const place = await downloadFolder();
+    if ('refusal' in place) {
       downloadModalOpen = false;
-      return;
+      return [place.refusal];
     }
     isDownloading = true;
     downloadModalOpen = false;
     downloadProgress = { current: 1, total: 1 };
-    const outcome = await download(revision, folder);
+    const outcome = await download(revision, place.folder);
     isDownloading = false;
     downloadProgress = NO_PROGRESS;
-    if (outcome.state === 'added') notifications.success(`GDTF downloaded: ${revision.fixture}`);
-    else if (outcome.state === 'unlisted') notifications.error(`GDTF downloaded: ${revision.fixture}, but ${outcome.error}`);
-    else notifications.error(`Download failed: ${outcome.error}`);
     selectedRevision = undefined;
+    return [downloadNotice(revision, outcome)];
   }
 
-  function handleBulkDownload(selectedRids: Set<number>): void {
-    if (selectedRids.size === 0) notifications.info('No fixture selected');
-    else bulkDownloadModalOpen = true;
+  function handleBulkDownload(selectedRids: Set<number>): Notice[] {
+    if (selectedRids.size === 0) return [{ kind: 'info', text: 'No fixture selected' }];
+    bulkDownloadModalOpen = true;
+    return [];
   }
 
   // `onDone` gets the rids that reached the library; the failed ones stay selected for a retry.
-  async function confirmBulkDownload(selectedRids: Set<number>, onDone: (added: number[]) => void): Promise<void> {
-    if (selectedRids.size === 0) return;
-    const folder = await downloadFolder();
-    if (!folder) {
+  async function confirmBulkDownload(selectedRids: Set<number>, onDone: (added: number[]) => void): Promise<Notice[]> {
+    if (selectedRids.size === 0) return [];
+    const place = await downloadFolder();
+    if ('refusal' in place) {
       bulkDownloadModalOpen = false;
-      return;
+      return [place.refusal];
     }
     bulkDownloadModalOpen = false;
     isDownloading = true;
@@ -89,7 +92,7 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     for (const [index, rid] of rids.entries()) {
       downloadProgress = { current: index + 1, total: rids.length };
       const revision = getRevisions().find((candidate) => candidate.rid === rid);
-      const outcome: DownloadOutcome = revision ? await download(revision, folder) : { state: 'failed', error: 'revision no longer in the list' };
+      const outcome: DownloadOutcome = revision ? await download(revision, place.folder) : { state: 'failed', error: 'revision no longer in the list' };
       if (outcome.state === 'added') added.push(rid);
       else {
         failed += 1;
@@ -98,10 +101,10 @@ export function createDownloadController(getRevisions: () => GdtfRevision[], cli
     }
     isDownloading = false;
     downloadProgress = NO_PROGRESS;
-    const succeeded = added.length;
-    if (failed === 0) notifications.success(`Download complete: ${succeeded} fixture${succeeded > 1 ? 's' : ''} added to library`);
-    else notifications.info(`Download complete: ${succeeded} succeeded, ${failed} failed`);
     onDone(added);
+    const succeeded = added.length;
+    if (failed === 0) return [{ kind: 'success', text: `Download complete: ${succeeded} fixture${succeeded > 1 ? 's' : ''} added to library` }];
+    return [{ kind: 'info', text: `Download complete: ${succeeded} succeeded, ${failed} failed` }];
   }
 
   return {

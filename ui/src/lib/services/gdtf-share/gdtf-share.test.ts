@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installShellDouble, type ShellDouble } from '$lib/shell/testing';
 import { GDTF_PASSWORD_KEY } from '../gdtf-password';
-import { notifications } from '../notifications.svelte';
+import type { Notice } from '../notice';
 import { memoryStorage } from '../test-support';
 import { GDTFShareClient, NO_ANSWER, SESSION_ENDED, SESSION_EXPIRED } from './client';
 import { createDownloadController } from './download-controller.svelte';
@@ -31,7 +31,6 @@ const revision = (rid: number, extra: Partial<GdtfRevision> = {}): GdtfRevision 
 });
 
 let shell: ShellDouble;
-let toasts: Record<'success' | 'info' | 'error', ReturnType<typeof vi.spyOn>>;
 
 function install(commands: Record<string, (args: Record<string, unknown>) => unknown>, settings: object = { dataDirectory: ROOT }) {
   vi.stubGlobal('localStorage', memoryStorage({ kalverin_settings: JSON.stringify(settings) }));
@@ -57,11 +56,6 @@ async function loggedInClient(): Promise<GDTFShareClient> {
 }
 
 beforeEach(() => {
-  toasts = {
-    success: vi.spyOn(notifications, 'success').mockImplementation(() => {}),
-    info: vi.spyOn(notifications, 'info').mockImplementation(() => {}),
-    error: vi.spyOn(notifications, 'error').mockImplementation(() => {})
-  };
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
 
@@ -276,10 +270,11 @@ describe('login state', () => {
     shell.secrets.set(GDTF_PASSWORD_KEY, 'good');
     const client = new GDTFShareClient();
     const list = createRevisionListState(client);
-    const login = createLoginState(list.loadRevisions, client);
+    const notices: Notice[] = [];
+    const login = createLoginState(async () => notices.push(...(await list.loadRevisions())), client);
     await login.initSession();
     expect([login.isLoggedIn, login.loginError, login.email, login.password]).toEqual([false, SESSION_ENDED, 'me', 'good']);
-    expect(toasts.error).not.toHaveBeenCalled();
+    expect(notices).toEqual([]);
     login.dispose();
   });
 
@@ -370,12 +365,12 @@ describe('revision list state', () => {
     let fail = false;
     install({ gdtf_get_list: () => (fail ? failure : { result: true, list: many(2) }) });
     const state = createRevisionListState(await loggedInClient());
-    await state.loadRevisions();
+    expect(await state.loadRevisions()).toEqual([]);
     fail = true;
-    await state.loadRevisions();
+    const notices = await state.loadRevisions();
     expect(state.revisions).toHaveLength(2);
     expect(state.listError).toBe(shown);
-    expect(toasts.error.mock.calls.map(([text]: unknown[]) => text)).toEqual(shownToasts);
+    expect(notices).toEqual(shownToasts.map((text) => ({ kind: 'error', text })));
   });
 });
 
@@ -394,12 +389,12 @@ describe('download controller', () => {
     const controller = createDownloadController(() => [listed], await loggedInClient());
     controller.handleDownload(listed);
     expect(controller.downloadModalOpen).toBe(true);
-    await controller.confirmDownload();
+    const notices = await controller.confirmDownload();
     expect(shell.invocations('gdtf_download_file')).toEqual([{ rid: 4, outputPath: `${GDTF}/A_B_Fixture_4_r1_4.gdtf` }]);
     const entry = JSON.parse(shell.readText(INDEX)!).fixtures[0];
     expect(entry.filePath).toBe(`${GDTF}/A_B_Fixture_4_r1_4.gdtf`);
     expect(Object.keys(entry)).toEqual([...Object.keys(listed).filter((key) => key !== '__search'), 'filePath', 'downloadedAt']);
-    expect(toasts.success).toHaveBeenCalledWith('GDTF downloaded: Fixture 4');
+    expect(notices).toEqual([{ kind: 'success', text: 'GDTF downloaded: Fixture 4' }]);
     expect([controller.downloadModalOpen, controller.selectedRevision, controller.isDownloading]).toEqual([false, undefined, false]);
   });
 
@@ -409,10 +404,9 @@ describe('download controller', () => {
     shell = installShellDouble({ commands: { check_data_directory_structure: () => ({ success: false }) } });
     const controller = createDownloadController(() => [], await loggedInClient());
     controller.handleDownload(revision(1));
-    await controller.confirmDownload();
-    expect(toasts.error).toHaveBeenCalledWith(
-      "Download unavailable: La structure de répertoires n'existe pas — check data directory in settings."
-    );
+    expect(await controller.confirmDownload()).toEqual([
+      { kind: 'error', text: "Download unavailable: La structure de répertoires n'existe pas — check data directory in settings." }
+    ]);
     expect(controller.downloadModalOpen).toBe(false);
   });
 
@@ -422,15 +416,14 @@ describe('download controller', () => {
     const list = createRevisionListState(client);
     await list.loadRevisions();
     const controller = createDownloadController(() => list.revisions, client);
-    controller.handleBulkDownload(new Set());
-    expect(toasts.info).toHaveBeenCalledWith('No fixture selected');
+    expect(controller.handleBulkDownload(new Set())).toEqual([{ kind: 'info', text: 'No fixture selected' }]);
     for (const rid of [1, 2, 3]) list.toggleSelection(rid);
-    controller.handleBulkDownload(list.selectedRids);
+    expect(controller.handleBulkDownload(list.selectedRids)).toEqual([]);
     expect(controller.bulkDownloadModalOpen).toBe(true);
-    await controller.confirmBulkDownload(list.selectedRids, list.deselect);
+    const notices = await controller.confirmBulkDownload(list.selectedRids, list.deselect);
     expect(shell.invocations('gdtf_download_file').map((call) => call.rid)).toEqual([1, 3]);
     expect(controller.downloadProgress).toEqual({ current: 0, total: 0 });
-    expect(toasts.info).toHaveBeenLastCalledWith('Download complete: 1 succeeded, 2 failed');
+    expect(notices).toEqual([{ kind: 'info', text: 'Download complete: 1 succeeded, 2 failed' }]);
     expect([...list.selectedRids]).toEqual([2, 3]);
   });
 
@@ -438,13 +431,10 @@ describe('download controller', () => {
     downloads([], { write_user_library: () => ({ success: false, error: 'disk full' }) });
     const controller = createDownloadController(() => [revision(5), revision(6)], await loggedInClient());
     controller.handleDownload(revision(5));
-    await controller.confirmDownload();
-    expect(toasts.error).toHaveBeenCalledWith('GDTF downloaded: Fixture 5, but not added to the library: disk full');
-    expect(toasts.success).not.toHaveBeenCalled();
+    expect(await controller.confirmDownload()).toEqual([{ kind: 'error', text: 'GDTF downloaded: Fixture 5, but not added to the library: disk full' }]);
 
     const onDone = vi.fn();
-    await controller.confirmBulkDownload(new Set([5, 6]), onDone);
-    expect(toasts.info).toHaveBeenLastCalledWith('Download complete: 0 succeeded, 2 failed');
+    expect(await controller.confirmBulkDownload(new Set([5, 6]), onDone)).toEqual([{ kind: 'info', text: 'Download complete: 0 succeeded, 2 failed' }]);
     expect(onDone).toHaveBeenCalledWith([]);
   });
 
@@ -474,9 +464,9 @@ describe('download controller', () => {
     downloads();
     const list = [revision(1), revision(2)];
     const controller = createDownloadController(() => list, await loggedInClient());
-    await controller.confirmBulkDownload(new Set([2, 1]), vi.fn());
+    const notices = await controller.confirmBulkDownload(new Set([2, 1]), vi.fn());
     expect(shell.invocations('gdtf_download_file').map((call) => call.rid)).toEqual([2, 1]);
-    expect(toasts.success).toHaveBeenCalledWith('Download complete: 2 fixtures added to library');
+    expect(notices).toEqual([{ kind: 'success', text: 'Download complete: 2 fixtures added to library' }]);
     expect(JSON.parse(shell.readText(INDEX)!).fixtures.map((entry: GdtfRevision) => entry.rid)).toEqual([2, 1]);
   });
 });

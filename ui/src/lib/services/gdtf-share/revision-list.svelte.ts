@@ -1,5 +1,5 @@
 // The browser page's revision list: loading, filters, search, paging and the selection.
-import { notifications } from '../notifications.svelte';
+import type { Notice } from '../notice';
 import { gdtfShareClient, SESSION_ENDED } from './client';
 import { ratingValue, type SearchableRevision } from './revision-text';
 
@@ -68,7 +68,8 @@ export function createRevisionListState(client = gdtfShareClient) {
     refilter();
   }
 
-  async function loadRevisions(): Promise<void> {
+  // Hands back what the user is to be told of a failed list; the page shows it.
+  async function loadRevisions(): Promise<Notice[]> {
     isLoadingList = true;
     listError = '';
     const answer = await client.getList();
@@ -78,11 +79,11 @@ export function createRevisionListState(client = gdtfShareClient) {
       lastUpdate = answer.timestamp || Date.now() / 1000;
       manufacturers = answer.manufacturers ?? [];
       refilter();
-    } else {
-      listError = answer.error || 'Failed to load list';
-      // An ended session is no unavailable library: the login form says what to do.
-      if (answer.error !== SESSION_ENDED) notifications.error('Library unavailable — check connection');
+      return [];
     }
+    listError = answer.error || 'Failed to load list';
+    // An ended session is no unavailable library: the login form says what to do.
+    return answer.error === SESSION_ENDED ? [] : [{ kind: 'error', text: 'Library unavailable — check connection' }];
   }
 
   function handleSearchInput(text: string): void {
