@@ -1,18 +1,14 @@
-// Whole-file reads and complete writes over POSIX descriptors.
+// Whole-file reads and complete writes over POSIX descriptors; failures carry the system's text.
 #pragma once
 
-#include <cstddef>
-#include <optional>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
-namespace kalverin::mvr {
+#include "text/result.h"
 
-// The file's bytes, or nullopt with the system's error text in `error` (a folder fails too).
-std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
-
-// Writes every byte; false on failure, with errno set.
-bool writeAll(int fd, const void* data, std::size_t size);
+namespace kalverin {
 
 // A descriptor closed with the object; -1 when none.
 class Descriptor {
@@ -22,18 +18,20 @@ class Descriptor {
   Descriptor& operator=(Descriptor&&) = delete;
   ~Descriptor();
   int get() const { return fd_; }
-  // Closes now; false when closing failed.
-  bool close();
+  // Closes now, with the failure that a destructor would lose.
+  Result<void> close();
 
  private:
   int fd_;
 };
 
-// Opens a file for reading; a folder is refused as the read of one would be, with the
-// system's error text in `error`.
-Descriptor openForReading(const std::string& path, std::string* error);
+// Writes every byte, resuming after interruptions.
+Result<void> writeAll(int fd, std::string_view bytes);
 
-// Copies what is left of `from` to `to`, in the kernel where it can.
-bool copyAll(int from, int to);
+// The file's bytes; a folder fails too.
+Result<std::string> readWholeFile(const std::filesystem::path& path);
 
-}  // namespace kalverin::mvr
+// Opens a file for reading; a folder is refused as the read of one would be.
+Result<Descriptor> openForReading(const std::filesystem::path& path);
+
+}  // namespace kalverin
