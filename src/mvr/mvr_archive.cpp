@@ -51,8 +51,8 @@ Result<MvrArchive> build_mvr_zip(std::string_view description, const std::option
     names.insert(ownRecordsMember());
   }
   for (const auto& file : files) {
-    if (const auto refusal = archiveNameRefusal(file.archiveName)) {
-      refuse(archive, file.archiveName, *refusal);
+    if (const auto named = checkArchiveName(file.archiveName); !named) {
+      refuse(archive, file.archiveName, named.failure().detail);
       continue;
     }
     if (names.count(file.archiveName) != 0) {

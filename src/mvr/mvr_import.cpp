@@ -213,15 +213,15 @@ Result<void> unpackFixtureTypes(Unpacker& unpacker, const ZipReader& archive, Sh
   std::vector<std::string> candidates;
   for (auto& name : fixtureTypeMembers(archive)) {
     const auto head = unpacker.head(name, kFixtureTypeHead);
-    const auto refusal = head ? fixtureTypeHeadRefusal(*head) : std::nullopt;
-    if (refusal) refused.add(name, *refusal);
+    const auto looked = head ? checkFixtureTypeHead(*head) : Result<void>();
+    if (!looked) refused.add(name, looked.failure().detail);
     else candidates.push_back(std::move(name));
   }
   auto unpacked = unpackShared(unpacker, candidates, folder, staged, placed, warnings,
                                [&](const std::string& member, const Bytes& bytes) {
-                                 auto refusal = fixtureTypeRefusal(zip::textOf(bytes));
-                                 if (refusal) refused.add(member, *refusal);
-                                 return refusal.has_value();
+                                 const auto checked = checkFixtureType(zip::textOf(bytes));
+                                 if (!checked) refused.add(member, checked.failure().detail);
+                                 return !checked;
                                });
   refused.addTo(warnings);
   return unpacked;
