@@ -23,7 +23,8 @@ struct TooDeep {};
 
 // The value of `text`, read no deeper than kMaxNesting: a level opened beyond it ends the
 // parse with TooDeep ("it nests arrays and objects deeper than 128 levels"), text that is not
-// JSON fails Malformed with nlohmann's description. `watch`, when given, sees every event.
+// JSON or holds a number out of range fails Malformed with nlohmann's description. `watch`,
+// when given, sees every event.
 template <class J>
 Result<J> parseBounded(std::string_view text, typename J::parser_callback_t watch = nullptr) {
   const auto bound = [&watch](int depth, typename J::parse_event_t event, J& parsed) {
@@ -33,7 +34,7 @@ Result<J> parseBounded(std::string_view text, typename J::parser_callback_t watc
   };
   try {
     return J::parse(text, bound);
-  } catch (const typename J::parse_error& error) {
+  } catch (const typename J::exception& error) {  // a parse error, or a number out of range
     return Failure{error.what(), std::nullopt, FailureStatus::Malformed};
   } catch (const detail::TooDeep&) {
     return Failure{"it nests arrays and objects deeper than " + std::to_string(kMaxNesting) + " levels", std::nullopt,
