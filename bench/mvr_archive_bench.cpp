@@ -13,46 +13,38 @@
 #include <string>
 
 #include "mvr/mvr_import.h"
-#include "zip/zip_writer.h"
+#include "zipped.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kalverin::mvr::importMvr;
 
-void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fixture-type file: a ZIP archive whose description.xml holds `text`.
-std::string fixtureType(const std::string& text) {
-  kalverin::zip::ZipWriter writer(0);
-  writer.add("description.xml", text);
-  const auto bytes = writer.finish();
-  return {bytes.begin(), bytes.end()};
-}
+std::string fixtureType(const std::string& text) { return kalverin::bench::zipped({{"description.xml", text}}); }
 
 const std::string kScene =
     "<GeneralSceneDescription><Scene><Layers><Layer uuid=\"L\"><ChildList><Fixture uuid=\"F\"><GDTFSpec>"
     "x.gdtf</GDTFSpec></Fixture></ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
 
 fs::path sameNamedMembers(const fs::path& dir, int members) {
-  kalverin::zip::ZipWriter writer(0);
-  writer.add("GeneralSceneDescription.xml", kScene);
+  kalverin::bench::Members archive{{"GeneralSceneDescription.xml", kScene}};
   for (int i = 0; i < members; ++i)
-    writer.add("d" + std::to_string(i) + "/x.gdtf", fixtureType("fixture type " + std::to_string(i)));
+    archive.emplace_back("d" + std::to_string(i) + "/x.gdtf", fixtureType("fixture type " + std::to_string(i)));
   const fs::path path = dir / ("members-" + std::to_string(members) + ".mvr");
-  writeFile(path, writer.finish());
+  writeFile(path, kalverin::bench::zipped(archive));
   return path;
 }
 
 fs::path emptyMembers(const fs::path& dir, int members) {
-  kalverin::zip::ZipWriter writer(0);
-  writer.add("GeneralSceneDescription.xml", kScene);
-  for (int i = 0; i < members; ++i) writer.add("types/" + std::to_string(i) + ".gdtf", "");
+  kalverin::bench::Members archive{{"GeneralSceneDescription.xml", kScene}};
+  for (int i = 0; i < members; ++i) archive.emplace_back("types/" + std::to_string(i) + ".gdtf", "");
   const fs::path path = dir / ("empty-" + std::to_string(members) + ".mvr");
-  writeFile(path, writer.finish());
+  writeFile(path, kalverin::bench::zipped(archive));
   return path;
 }
 

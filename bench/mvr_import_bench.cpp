@@ -24,7 +24,7 @@
 #include "mvr/mvr_import.h"
 #include "xml/xml_reader.h"
 #include "zip/zip_reader.h"
-#include "zip/zip_writer.h"
+#include "zipped.h"
 
 namespace {
 
@@ -70,20 +70,15 @@ std::string buildArchive(const fs::path& dir) {
     for (auto& b : bytes) b = static_cast<char>(random() % 64);
     return bytes;
   };
-  kalverin::zip::ZipWriter writer(0);
-  writer.add("GeneralSceneDescription.xml", sceneDescription());
-  for (int i = 0; i < kGdtfFiles; ++i) {
-    kalverin::zip::ZipWriter type(0);
-    type.add("description.xml", "<GDTF DataVersion=\"1.2\"/>");
-    type.add("models/3ds/body.3ds", noise(1 << 20));
-    const auto typeBytes = type.finish();
-    writer.add("Maker@Type" + std::to_string(i) + ".gdtf", std::string(typeBytes.begin(), typeBytes.end()));
-  }
-  for (int p = 0; p < kSymbolParts; ++p) writer.add("truss part " + std::to_string(p) + ".3ds", noise(20000));
-  const auto bytes = writer.finish();
+  kalverin::bench::Members members{{"GeneralSceneDescription.xml", sceneDescription()}};
+  for (int i = 0; i < kGdtfFiles; ++i)
+    members.emplace_back("Maker@Type" + std::to_string(i) + ".gdtf",
+                         kalverin::bench::zipped({{"description.xml", "<GDTF DataVersion=\"1.2\"/>"},
+                                                  {"models/3ds/body.3ds", noise(1 << 20)}}));
+  for (int p = 0; p < kSymbolParts; ++p) members.emplace_back("truss part " + std::to_string(p) + ".3ds", noise(20000));
+  const std::string bytes = kalverin::bench::zipped(members);
   const fs::path path = dir / "bench.mvr";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path.string();
 }
 
@@ -114,12 +109,9 @@ std::string chainedSymbols(const fs::path& dir) {
     xml += "<Truss uuid=\"" + uuid(2, t) + "\"><Geometries><Symbol uuid=\"" + uuid(3, t) + "\" symdef=\"" + uuid(5, 0) +
            "\"/></Geometries></Truss>";
   xml += "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
-  kalverin::zip::ZipWriter writer(0);
-  writer.add("GeneralSceneDescription.xml", xml);
-  const auto bytes = writer.finish();
+  const std::string bytes = kalverin::bench::zipped({{"GeneralSceneDescription.xml", xml}});
   const fs::path path = dir / "chained.mvr";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path.string();
 }
 

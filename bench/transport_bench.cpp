@@ -21,7 +21,7 @@
 #include "commands/gdtf.h"
 #include "lib/dispatcher.h"
 #include "shell/fs_plugin.h"
-#include "zip/zip_writer.h"
+#include "zipped.h"
 
 namespace {
 
@@ -75,11 +75,8 @@ std::string meshBytes(std::size_t size) {
 }
 
 std::string writeArchive(const fs::path& path, const std::string& member, const std::string& bytes) {
-  kalverin::zip::ZipWriter writer(0);
-  writer.add(member, bytes);
-  const auto archive = writer.finish();
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+  const std::string archive = kalverin::bench::zipped({{member, bytes}});
+  std::ofstream(path, std::ios::binary).write(archive.data(), static_cast<std::streamsize>(archive.size()));
   return path.string();
 }
 
@@ -204,6 +201,10 @@ int main() {
   const std::string copySource = (dir / "copy-source.pdf").string();
   std::ofstream(copySource, std::ios::binary) << meshBytes(50 * kMiB);
   const auto payload = kalverin::SealedBytes::copyOf(meshBytes(50 * kMiB));
+  if (!payload) {
+    std::fprintf(stderr, "no memory file for the payload: %s\n", payload.failure().detail.c_str());
+    return 1;
+  }
   const std::string argsText = Json{{"path", pdf}, {"data", {{kalverin::kBytesMarker, true}}}}.dump();
   std::vector<double> copies, writes;
   for (int i = 0; i < kRuns; ++i) {
@@ -212,7 +213,7 @@ int main() {
     fs::remove(pdf);
     const auto start = std::chrono::steady_clock::now();
     auto reply = std::make_shared<KeptReply>();
-    router.call("main", "fs.write_file", CallArgs::text(argsText, payload), reply);
+    router.call("main", "fs.write_file", CallArgs::text(argsText, *payload), reply);
     const Answer answer = reply->wait();
     writes.push_back(secondsSince(start));
     if (!answer.ok()) std::fprintf(stderr, "fs.write_file failed: %s\n", answer.errorText().c_str());

@@ -11,11 +11,7 @@ Outcome readExportRecords(std::string_view input) {
   const auto show = mvr::readShowData(input);
   if (!show) return Outcome::Refused;
   mvr::StringSink out;
-  try {
-    mvr::writeSceneDescription(*show, out);
-  } catch (const mvr::SceneRefusal&) {
-    return Outcome::Refused;
-  }
+  if (!mvr::writeSceneDescription(*show, out)) return Outcome::Refused;
   xml::PullReader reader(out.text());
   for (auto kind = reader.next().kind; kind != xml::EventKind::Eof; kind = reader.next().kind)
     if (kind == xml::EventKind::Error)

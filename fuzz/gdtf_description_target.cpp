@@ -4,7 +4,7 @@
 namespace kalverin::fuzz {
 
 Outcome readGdtfDescription(std::string_view input) {
-  return gdtf::simplify_gdtf_xml(input).ok ? Outcome::Read : Outcome::Refused;
+  return gdtf::simplify_gdtf_xml(input).ok() ? Outcome::Read : Outcome::Refused;
 }
 
 }  // namespace kalverin::fuzz

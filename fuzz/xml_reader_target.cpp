@@ -14,14 +14,17 @@ Outcome readXml(std::string_view input) {
     switch (event.kind) {
       case xml::EventKind::Eof: return Outcome::Read;
       case xml::EventKind::Error: reader.error().message(); return Outcome::Refused;
-      case xml::EventKind::Text: xml::unescape(event.text, event.offset, decoded); break;
+      case xml::EventKind::Text:
+        if (const auto text = xml::unescape(event.text, event.offset, decoded); !text) text.failure().message();
+        break;
       case xml::EventKind::Start:
       case xml::EventKind::Empty:
         event.localName();
         if (const auto& error = reader.attributeError()) error->message();
         for (const auto& attribute : reader.attributes()) {
           attribute.localName();
-          if (auto error = xml::unescape(attribute.raw, attribute.offset, decoded)) error->message();
+          if (const auto value = xml::unescape(attribute.raw, attribute.offset, decoded); !value)
+            value.failure().message();
         }
         // Every third element is passed over whole, as the readers skip unknown parts.
         if (event.kind == xml::EventKind::Start && ++starts % 3 == 0 && !reader.skipElement()) {

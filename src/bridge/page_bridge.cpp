@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "bridge/fd_list.h"
 #include "bridge/protocol.h"
@@ -89,12 +88,12 @@ struct Arrival {
   // On the reading thread.
   void read() {
     if (textFile && textBuffer) {
-      if (textFile->size() > 0 && textFile->readInto(textBufferData)) readFailed = true;
+      if (textFile->size() > 0 && !textFile->readInto(textBufferData)) readFailed = true;
     } else if (textFile) {
       text.resize(textFile->size());
-      if (textFile->readInto(text.data())) readFailed = true;
+      if (!textFile->readInto(text.data())) readFailed = true;
     }
-    if (bytes && bytes->size() > 0 && bytes->readInto(bufferData)) readFailed = true;
+    if (bytes && bytes->size() > 0 && !bytes->readInto(bufferData)) readFailed = true;
   }
 
   std::unique_ptr<PendingCall> call;
@@ -238,16 +237,16 @@ void send(CallRequest request, std::unique_ptr<PendingCall> call) {
   g_autoptr(GUnixFDList) files = g_unix_fd_list_new();
   int argsFd = kNoFile;
   int bytesFd = kNoFile;
-  try {
-    if (request.args.size() > kInlineTextLimit) {
-      argsFd = g_unix_fd_list_append(files, SealedBytes::copyOf(request.args).fd(), nullptr);
-      request.args.clear();
+  if (request.args.size() > kInlineTextLimit) {
+    const Result<SealedBytes> args = SealedBytes::copyOf(request.args);
+    if (!args) {
+      call->fail("The call could not be sent: " + args.failure().detail);
+      return;
     }
-    if (request.bytes) bytesFd = g_unix_fd_list_append(files, request.bytes->fd(), nullptr);
-  } catch (const std::system_error& error) {
-    call->fail(std::string("The call could not be sent: ") + error.what());
-    return;
+    argsFd = g_unix_fd_list_append(files, args->fd(), nullptr);
+    request.args.clear();
   }
+  if (request.bytes) bytesFd = g_unix_fd_list_append(files, request.bytes->fd(), nullptr);
   GVariant* parameters = g_variant_new(kCallType, request.kind.c_str(), request.name.c_str(), request.args.c_str(),
                                        argsFd, bytesFd);
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kCallMessage, parameters, files);
@@ -260,20 +259,15 @@ std::string textOf(JSCValue* value) {
 }
 
 // The call's bytes: a Uint8Array, copied into a sealed memory file; null or undefined for none.
-std::optional<SealedBytes> bytesOf(JSCValue* value, std::string& problem) {
-  if (jsc_value_is_null(value) || jsc_value_is_undefined(value)) return std::nullopt;
-  if (!jsc_value_is_typed_array(value) || jsc_value_typed_array_get_type(value) != JSC_TYPED_ARRAY_UINT8) {
-    problem = "The call's bytes must be a Uint8Array";
-    return std::nullopt;
-  }
+Result<std::optional<SealedBytes>> bytesOf(JSCValue* value) {
+  if (jsc_value_is_null(value) || jsc_value_is_undefined(value)) return std::optional<SealedBytes>();
+  if (!jsc_value_is_typed_array(value) || jsc_value_typed_array_get_type(value) != JSC_TYPED_ARRAY_UINT8)
+    return Failure{"The call's bytes must be a Uint8Array"};
   gsize length = 0;
   const auto* data = static_cast<const char*>(jsc_value_typed_array_get_data(value, &length));
-  try {
-    return SealedBytes::copyOf(std::string_view(data, length));
-  } catch (const std::system_error& error) {
-    problem = std::string("The call's bytes could not be kept: ") + error.what();
-    return std::nullopt;
-  }
+  Result<SealedBytes> bytes = SealedBytes::copyOf(std::string_view(data, length));
+  if (!bytes) return Failure{"The call's bytes could not be kept: " + bytes.failure().detail};
+  return std::optional<SealedBytes>(std::move(*bytes));
 }
 
 // `call(kind, name, argsText, bytes, textAsBytes)`: a promise of the shell's answer; with
@@ -282,9 +276,10 @@ std::optional<SealedBytes> bytesOf(JSCValue* value, std::string& problem) {
 JSCValue* startCall(JSCValue* kind, JSCValue* name, JSCValue* args, JSCValue* bytes, JSCValue* textAsBytes,
                     gpointer page) {
   JSCContext* context = jsc_value_get_context(kind);
-  std::string problem;
-  CallRequest request{WEBKIT_WEB_PAGE(page), textOf(kind), textOf(name), textOf(args), bytesOf(bytes, problem),
-                      jsc_value_to_boolean(textAsBytes) != FALSE};
+  Result<std::optional<SealedBytes>> callBytes = bytesOf(bytes);
+  std::string problem = callBytes ? "" : callBytes.failure().detail;
+  CallRequest request{WEBKIT_WEB_PAGE(page), textOf(kind), textOf(name), textOf(args),
+                      callBytes ? std::move(*callBytes) : std::nullopt, jsc_value_to_boolean(textAsBytes) != FALSE};
   struct Start {
     CallRequest request;
     std::string problem;

@@ -7,20 +7,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <utility>
+
+#include "text/system_failure.h"
 
 namespace kalverin {
 namespace {
 
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-std::system_error systemError(const char* what) { return {errno, std::generic_category(), what}; }
-
-int newMemoryFile() {
-  const int fd = ::memfd_create("kalverin-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) throw systemError("memfd_create");
-  return fd;
-}
+// The last system call's failure, after the call's name.
+Failure failedCall(const char* call) { return Failure{std::string(call) + ": " + lastSystemFailure().detail}; }
 
 }  // namespace
 
@@ -37,10 +35,11 @@ struct SealedBytes::File {
   void* mapped = nullptr;
 };
 
-SealedBytes SealedBytes::copyOf(std::string_view bytes) {
-  SealedBytesWriter writer;
-  if (auto error = writer.append(bytes)) throw std::system_error(error, "write");
-  return std::move(writer).seal();
+Result<SealedBytes> SealedBytes::copyOf(std::string_view bytes) {
+  Result<SealedBytesWriter> writer = SealedBytesWriter::open();
+  if (!writer) return writer.failure();
+  if (auto appended = writer->append(bytes); !appended) return Failure{"write: " + appended.failure().detail};
+  return std::move(*writer).seal();
 }
 
 std::optional<SealedBytes> SealedBytes::adopt(int fd) {
@@ -62,36 +61,40 @@ std::string_view SealedBytes::view() const {
   if (!file_->mapped) {
     // Sealed against shrinking, so the mapping never runs past the end of the file.
     void* mapped = ::mmap(nullptr, file_->size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file_->fd, 0);
-    if (mapped == MAP_FAILED) throw systemError("mmap");
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
     file_->mapped = mapped;
   }
   return {static_cast<const char*>(file_->mapped), file_->size};
 }
 
-std::error_code SealedBytes::readInto(void* destination) const {
+Result<void> SealedBytes::readInto(void* destination) const {
   auto* out = static_cast<char*>(destination);
   for (std::size_t done = 0; done < file_->size;) {
     const ssize_t got = ::pread(file_->fd, out + done, file_->size - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {errno, std::generic_category()};
-    if (got == 0) return std::make_error_code(std::errc::io_error);
+    if (got < 0) return lastSystemFailure();
+    if (got == 0) return systemFailure(EIO);
     done += static_cast<std::size_t>(got);
   }
   return {};
 }
 
-std::error_code SealedBytes::writeTo(int fd) const {
+Result<void> SealedBytes::writeTo(int fd) const {
   off_t offset = 0;
   while (static_cast<std::size_t>(offset) < file_->size) {
     const ssize_t sent = ::sendfile(fd, file_->fd, &offset, file_->size - static_cast<std::size_t>(offset));
     if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0) return {errno, std::generic_category()};
-    if (sent == 0) return std::make_error_code(std::errc::io_error);
+    if (sent < 0) return lastSystemFailure();
+    if (sent == 0) return systemFailure(EIO);
   }
   return {};
 }
 
-SealedBytesWriter::SealedBytesWriter() : fd_(newMemoryFile()) {}
+Result<SealedBytesWriter> SealedBytesWriter::open() {
+  const int fd = ::memfd_create("kalverin-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return failedCall("memfd_create");
+  return SealedBytesWriter(fd);
+}
 
 SealedBytesWriter::SealedBytesWriter(SealedBytesWriter&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
@@ -100,19 +103,19 @@ SealedBytesWriter::~SealedBytesWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code SealedBytesWriter::append(std::string_view bytes) {
+Result<void> SealedBytesWriter::append(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return {errno, std::generic_category()};
+    if (written < 0) return lastSystemFailure();
     bytes.remove_prefix(static_cast<std::size_t>(written));
     size_ += static_cast<std::size_t>(written);
   }
   return {};
 }
 
-SealedBytes SealedBytesWriter::seal() && {
-  if (::fcntl(fd_, F_ADD_SEALS, kSeals | F_SEAL_SEAL) != 0) throw systemError("F_ADD_SEALS");
+Result<SealedBytes> SealedBytesWriter::seal() && {
+  if (::fcntl(fd_, F_ADD_SEALS, kSeals | F_SEAL_SEAL) != 0) return failedCall("F_ADD_SEALS");
   return SealedBytes(std::make_shared<SealedBytes::File>(std::exchange(fd_, -1), size_));
 }
 

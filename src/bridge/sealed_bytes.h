@@ -9,14 +9,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "text/result.h"
 
 namespace kalverin {
 
 class SealedBytes {
  public:
-  // Copies `bytes` into a new sealed memory file; throws std::system_error when none can be made.
-  static SealedBytes copyOf(std::string_view bytes);
+  // Copies `bytes` into a new sealed memory file; fails with the system call's name and text
+  // ("memfd_create: …") when none can be made.
+  static Result<SealedBytes> copyOf(std::string_view bytes);
   // Takes ownership of a descriptor from the page's process; nullopt (and the descriptor
   // closed) unless it is a memory file sealed against writing, growing and shrinking.
   static std::optional<SealedBytes> adopt(int fd);
@@ -24,13 +26,14 @@ class SealedBytes {
   std::size_t size() const;
   // The descriptor, still owned by this value.
   int fd() const;
-  // The bytes, mapped read-only on first use; one thread at a time.
+  // The bytes, mapped read-only on first use; one thread at a time. A mapping is memory: one
+  // that cannot be made throws std::bad_alloc, as any allocation that fails does.
   std::string_view view() const;
   // Copies the bytes into `destination` (size() of them) by reading the file, so no page of
   // it is mapped here: in the page's process, straight into the page's own buffer.
-  std::error_code readInto(void* destination) const;
+  Result<void> readInto(void* destination) const;
   // Writes the bytes at `fd`'s offset, the kernel copying them from the file.
-  std::error_code writeTo(int fd) const;
+  Result<void> writeTo(int fd) const;
 
  private:
   struct File;
@@ -42,17 +45,19 @@ class SealedBytes {
 // Fills a memory file piece by piece, then seals it.
 class SealedBytesWriter {
  public:
-  // Throws std::system_error when no memory file can be made.
-  SealedBytesWriter();
+  // Fails as `copyOf` when no memory file can be made.
+  static Result<SealedBytesWriter> open();
   SealedBytesWriter(SealedBytesWriter&&) noexcept;
   ~SealedBytesWriter();
 
-  std::error_code append(std::string_view bytes);
+  // Fails with the system's text.
+  Result<void> append(std::string_view bytes);
   std::size_t size() const { return size_; }
-  // Throws std::system_error when the file cannot be sealed.
-  SealedBytes seal() &&;
+  // Fails ("F_ADD_SEALS: …") when the file cannot be sealed.
+  Result<SealedBytes> seal() &&;
 
  private:
+  explicit SealedBytesWriter(int fd) : fd_(fd) {}
   int fd_;
   std::size_t size_ = 0;
 };

@@ -48,11 +48,30 @@ Answer Answer::serialized(SealedBytes jsonText) {
   return answer;
 }
 
-void AnswerFile::write(std::string_view piece) {
-  if (auto error = out_.append(piece)) throw std::system_error(error, "answer");
+Json reportRecord(const Result<void>& outcome, Json members) {
+  Json record = {{"success", outcome.ok()}};
+  record.update(members);
+  if (!outcome) record["error"] = outcome.failure().detail;
+  return record;
 }
 
-Answer AnswerFile::answer() && { return Answer::serialized(std::move(out_).seal()); }
+Result<AnswerFile> AnswerFile::open() {
+  Result<SealedBytesWriter> out = SealedBytesWriter::open();
+  if (!out) return out.failure();
+  return AnswerFile(std::move(*out));
+}
+
+void AnswerFile::write(std::string_view piece) {
+  if (!written_) return;
+  if (auto appended = out_.append(piece); !appended) written_ = Failure{"answer: " + appended.failure().detail};
+}
+
+Answer AnswerFile::answer() && {
+  if (!written_) return Answer::error(written_.failure());
+  Result<SealedBytes> sealed = std::move(out_).seal();
+  if (!sealed) return Answer::error(sealed.failure());
+  return Answer::serialized(std::move(*sealed));
+}
 
 Answer Answer::written() const& { return Answer(*this).written(); }
 
@@ -65,11 +84,9 @@ Answer Answer::written() && {
                                                    : replaceInvalidUtf8(serialized_);
   Answer answer(nullptr, {}, {}, true);
   answer.written_ = true;
-  try {
-    if (written.size() > kInlineTextLimit) answer.textFile_ = SealedBytes::copyOf(written);
-  } catch (const std::system_error&) {
-    // Without a memory file the text still crosses, only inline.
-  }
+  // Without a memory file the text still crosses, only inline.
+  if (written.size() > kInlineTextLimit)
+    if (Result<SealedBytes> file = SealedBytes::copyOf(written)) answer.textFile_ = std::move(*file);
   if (!answer.textFile_) answer.serialized_ = std::move(written);
   answer.bytes_ = bytes_;
   answer.bytesKey_ = bytesKey_;

@@ -41,10 +41,22 @@ std::uint64_t millisecondsNow() {
 }
 
 // `AssetCopyResponse`: `success`, `relative_path`, then `error` on failure.
-Json copyResponse(const std::string& name, const std::string& error) {
-  Json response = {{"success", error.empty()}, {"relative_path", name}};
-  if (!error.empty()) response["error"] = error;
-  return response;
+Answer copyResponse(const Result<std::string>& copied) {
+  const Result<void> outcome = copied ? Result<void>() : copied.failure();
+  return Answer::value(reportRecord(outcome, {{"relative_path", copied ? *copied : ""}}));
+}
+
+// Copies the source into the folder under a name of its own, which it gives.
+Result<std::string> copyAsset(const std::string& source, const NameParts& parts, const fs::path& folder) {
+  if (auto made = makeFolders(folder); !made) return Failure{"Failed to create target dir: " + made.failure().detail};
+  // Never replaces a file: a taken name moves on to the next millisecond value.
+  for (std::uint64_t ms = millisecondsNow();; ++ms) {
+    std::string name = *parts.stem + "_" + std::to_string(ms) + "." + *parts.extension;
+    const auto copied = copyToNewFile(source, folder / name);
+    if (copied) return name;
+    if (copied.failure().status != FailureStatus::Exists)
+      return Failure{"Failed to copy asset: " + copied.failure().detail};
+  }
 }
 
 struct CopyAssetArgs {
@@ -53,24 +65,11 @@ struct CopyAssetArgs {
 };
 
 Answer copy3dAsset(const CopyAssetArgs& args) {
-  const std::string& source = args.sourcePath;
-  const NameParts parts = splitName(source);
-  if (!parts.stem || !isValidUtf8(*parts.stem)) return Answer::value(copyResponse({}, "Invalid source filename"));
+  const NameParts parts = splitName(args.sourcePath);
+  if (!parts.stem || !isValidUtf8(*parts.stem)) return copyResponse(Failure{"Invalid source filename"});
   if (!parts.extension || parts.extension->empty() || !isValidUtf8(*parts.extension))
-    return Answer::value(copyResponse({}, "Source file has no extension"));
-
-  const fs::path folder = fs::path(args.dataDir) / "KALVERIN_data" / "3d files";
-  if (auto error = makeFolders(folder))
-    return Answer::value(copyResponse({}, "Failed to create target dir: " + error.message()));
-
-  // Never replaces a file: a taken name moves on to the next millisecond value.
-  for (std::uint64_t ms = millisecondsNow();; ++ms) {
-    const std::string name = *parts.stem + "_" + std::to_string(ms) + "." + *parts.extension;
-    const auto error = copyToNewFile(source, folder / name);
-    if (!error) return Answer::value(copyResponse(name, {}));
-    if (error != std::errc::file_exists)
-      return Answer::value(copyResponse({}, "Failed to copy asset: " + error.message()));
-  }
+    return copyResponse(Failure{"Source file has no extension"});
+  return copyResponse(copyAsset(args.sourcePath, parts, fs::path(args.dataDir) / "KALVERIN_data" / "3d files"));
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ class Answer {
   static Answer null() { return value(nullptr); }
   static Answer error(std::string text) { return Answer(nullptr, {}, std::move(text), false); }
   static Answer error(const Failure& failure) { return error(failure.detail); }
+  // A rejecting command's answer: the value, or the rejection with the failure's detail.
+  static Answer of(Result<Json> result) { return result ? value(std::move(*result)) : error(result.failure()); }
+  // null when done, else the rejection.
+  static Answer of(const Result<void>& done) { return done ? null() : error(done.failure()); }
   // A large answer already written as JSON text, so no tree of it is ever built.
   static Answer serialized(std::string jsonText) { return Answer(nullptr, std::move(jsonText), {}, true); }
   // The same, written straight into a memory file as valid UTF-8: it crosses as it is.
@@ -81,18 +85,25 @@ class Answer {
   std::string bytesKey_;
 };
 
+// The record of a command that reports how it went inside its answer, for the records shaped
+// {success, error}: "success", then `members` in their order, then the failure's "error".
+Json reportRecord(const Result<void>& outcome, Json members = Json::object());
+
 // A large answer's JSON text written straight into its memory file a piece at a time, so it
 // is never held whole: the text must be valid UTF-8, as the JSON text writer makes it.
 class AnswerFile {
  public:
-  // Throws std::system_error when no memory file can be made.
-  AnswerFile() = default;
-  // Throws std::system_error when the file takes no more.
+  // Fails with the system call's text when no memory file can be made.
+  static Result<AnswerFile> open();
+  // A piece the file does not take fails the answer, and nothing more is written.
   void write(std::string_view piece);
+  // The answer, or the rejection with the first failure to write or seal the file.
   Answer answer() &&;
 
  private:
+  explicit AnswerFile(SealedBytesWriter out) : out_(std::move(out)) {}
   SealedBytesWriter out_;
+  Result<void> written_;
 };
 
 // Ordered messages from a running command to its caller (the `onProgress` channel).
@@ -134,9 +145,9 @@ enum class ArgKind {
 struct ArgSpec {
   std::string key;
   ArgKind kind;
-  // For ArgKind::Record: the reason the value is unfit, if it is (without a check, any JSON
-  // value is taken).
-  std::function<std::optional<std::string>(const Json&)> check = {};
+  // For ArgKind::Record: fails with the reason the value is unfit, if it is (without a check,
+  // any JSON value is taken).
+  std::function<Result<void>(const Json&)> check = {};
 };
 
 class GdtfSession;
@@ -193,10 +204,9 @@ ArgField<A> arg(typename ArgType<K>::type A::*member) {
 // detail, in the argument's turn, when it does not read.
 template <class A, class T>
 ArgField<A> recordArg(std::string key, T A::*member, Result<T> (*read)(const Json&)) {
-  const auto check = [read](const Json& value) -> std::optional<std::string> {
-    const Result<T> result = read(value);
-    if (result) return std::nullopt;
-    return result.failure().detail;
+  const auto check = [read](const Json& value) -> Result<void> {
+    if (const Result<T> result = read(value); !result) return result.failure();
+    return {};
   };
   return {{std::move(key), ArgKind::Record, check}, [member, read](A& args, ArgValue&& value) {
             if (Result<T> result = read(std::get<Json>(value))) args.*member = std::move(*result);

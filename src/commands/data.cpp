@@ -34,11 +34,16 @@ std::string quoted(const fs::path& path) {
   return Json(path.string()).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// `DirectoryStructureResult` of the creation: `success`, then `error` when there is one.
-Json structureResult(const std::string& error) {
-  Json result = {{"success", error.empty()}};
-  if (!error.empty()) result["error"] = error;
-  return result;
+// Every folder of the skeleton and the empty share list under `root`.
+Result<void> makeStructure(const fs::path& root) {
+  for (const auto& folder : kSkeleton) {
+    const fs::path path = root / folder.path;
+    if (auto made = makeFolders(path); !made)
+      return Failure{"Failed to create directory " + quoted(path) + ": " + made.failure().detail};
+  }
+  if (auto written = replaceFile(root / kShareList, "[]"); !written)
+    return Failure{"Failed to create gdtf-share-list.json: " + written.failure().detail};
+  return {};
 }
 
 struct StructureArgs {
@@ -66,18 +71,11 @@ Answer checkStructure(const StructureArgs& args) {
   return Answer::value(Json{{"success", complete}});
 }
 
+// `DirectoryStructureResult` of the creation: `success`, then `error` when there is one.
 Answer createStructure(const StructureArgs& args) {
-  const fs::path root = args.rootPath;
-  for (const auto& folder : kSkeleton) {
-    const fs::path path = root / folder.path;
-    if (auto error = makeFolders(path))
-      return Answer::value(
-          structureResult("Failed to create directory " + quoted(path) + ": " + error.message()));
-  }
-  if (auto error = replaceFile(root / kShareList, "[]"))
-    return Answer::value(structureResult("Failed to create gdtf-share-list.json: " + error.message()));
-  args.app->useDataFolder(root);
-  return Answer::value(structureResult({}));
+  const Result<void> made = makeStructure(args.rootPath);
+  if (made) args.app->useDataFolder(args.rootPath);
+  return Answer::value(reportRecord(made));
 }
 
 Answer greet(const GreetArgs& args) { return Answer::value("Hello, " + args.name + "! Kalverin greets you."); }

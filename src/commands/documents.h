@@ -10,14 +10,10 @@
 
 namespace kalverin {
 
-// Creates the document's folder with its missing parents; empty on success, else
-// "Failed to create directory: {}".
-std::string makeDocumentFolder(const std::filesystem::path& file);
-
 // Creates the document's folder, then replaces the document through a temporary file.
-// Empty on success, else "Failed to create directory: {}" or "{writeFailure}: {}".
-std::string writeDocument(const std::filesystem::path& file, const std::string& content,
-                          const std::string& writeFailure);
+// Fails "Failed to create directory: {}" or "{writeFailure}: {}".
+Result<void> writeDocument(const std::filesystem::path& file, const std::string& content,
+                           const std::string& writeFailure);
 
 // What a conditional write expects the document to hold.
 struct ExpectedContent {
@@ -28,14 +24,15 @@ struct ExpectedContent {
 
 // `writeDocument` under the lock of the document's folder, which every running program takes,
 // and only while the file still holds `expected.text`; a refusal is "{writeFailure}: {changed}".
-std::string writeDocumentIfUnchanged(const std::filesystem::path& file, const std::string& content,
-                                     const ExpectedContent& expected, const std::string& writeFailure);
+Result<void> writeDocumentIfUnchanged(const std::filesystem::path& file, const std::string& content,
+                                      const ExpectedContent& expected, const std::string& writeFailure);
 
-// `DocumentReadResult`: {content, success}, {content: null, success} or {error, success: false}.
-Json documentReadResult(const TextRead& read, const std::string& readFailure);
+// `DocumentReadResult` of `readTextFile`: {content, success}, {content: null, success} for a
+// missing file, or {error, success: false} with the error after `readFailure`.
+Json documentReadResult(const Result<std::string>& read, const std::string& readFailure);
 
-// `DocumentWriteResult` from the text of `writeDocument`.
-Json documentWriteResult(const std::string& error);
+// `DocumentWriteResult`: {success}, or {error, success: false}.
+Json documentWriteResult(const Result<void>& written);
 
 // The failure shape both records share: {error, success: false}.
 Json documentFailure(const std::string& error);

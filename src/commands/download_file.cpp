@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "commands/file_io.h"
+#include "files/file_bytes.h"
 #include "files/file_placement.h"
-#include "files/last_error.h"
+#include "text/system_failure.h"
 
 namespace kalverin {
 
@@ -21,26 +24,24 @@ DownloadFile::~DownloadFile() {
 
 void DownloadFile::open() {
   fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) error_ = lastError();
+  if (fd_ < 0) written_ = lastSystemFailure();
 }
 
 bool DownloadFile::write(std::string_view bytes) {
   if (fd_ < 0) return false;
-  error_ = writeAll(fd_, bytes);
-  return !error_;
+  written_ = writeAll(fd_, bytes);
+  return written_.ok();
 }
 
-std::error_code DownloadFile::commit() {
-  if (fd_ < 0) return error_ ? error_ : std::make_error_code(std::errc::bad_file_descriptor);
+Result<void> DownloadFile::commit() {
+  if (fd_ < 0 && !written_) return written_;
+  if (fd_ < 0) return systemFailure(EBADF);
   struct stat existing {};
-  if (::lstat(target_.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
-    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
-  const int fd = fd_;
-  fd_ = -1;
-  std::error_code error = ::close(fd) == 0 ? std::error_code{} : lastError();
-  if (!error) error = placeFile(temporary_, target_);
-  if (error) ::unlink(temporary_.c_str());
-  return error;
+  if (::lstat(target_.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) return systemFailure(ELOOP);
+  Result<void> placed = Descriptor(std::exchange(fd_, -1)).close();
+  if (placed) placed = placeFile(temporary_, target_);
+  if (!placed) ::unlink(temporary_.c_str());
+  return placed;
 }
 
 }  // namespace kalverin

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "net/http_client.h"
+#include "text/result.h"
 
 namespace kalverin {
 
@@ -17,21 +17,21 @@ class DownloadFile : public BodySink {
   DownloadFile(const DownloadFile&) = delete;
   DownloadFile& operator=(const DownloadFile&) = delete;
 
-  // Creates the temporary file; a failure is kept in `error`, and writing then stops the transfer.
+  // Creates the temporary file; a failure is kept in `written`, and writing then stops the transfer.
   void open();
   bool write(std::string_view bytes) override;
-  // The system's fault in creating or writing the temporary file, if any.
-  const std::error_code& error() const { return error_; }
+  // Fails with the system's fault in creating or writing the temporary file, if any.
+  const Result<void>& written() const { return written_; }
   const std::filesystem::path& temporaryPath() const { return temporary_; }
 
   // Flushes the file and puts it in place of the target; a symbolic link there is refused.
-  std::error_code commit();
+  Result<void> commit();
 
  private:
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int fd_ = -1;
-  std::error_code error_;
+  Result<void> written_;
 };
 
 }  // namespace kalverin

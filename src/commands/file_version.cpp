@@ -7,21 +7,17 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "commands/folder_lock.h"
+#include "files/file_bytes.h"
 #include "files/file_placement.h"
-#include "mvr/file_bytes.h"
+#include "text/system_failure.h"
 
 namespace kalverin {
 namespace {
 
-using mvr::Descriptor;
-
 constexpr int kReadAttempts = 3;
-
-std::string systemText() { return std::strerror(errno); }
 
 class Sha256 {
  public:
@@ -74,9 +70,9 @@ bool readToEnd(Read read, Take take) {
 
 }  // namespace
 
-std::string readFileVersion(int fd, std::string& version) {
+Result<std::string> readFileVersion(int fd) {
   struct stat info;
-  if (::fstat(fd, &info) != 0) return systemText();
+  if (::fstat(fd, &info) != 0) return lastSystemFailure();
   Sha256 digest;
   if (S_ISREG(info.st_mode)) {
     off_t at = 0;
@@ -85,49 +81,44 @@ std::string readFileVersion(int fd, std::string& version) {
       if (got > 0) at += got;
       return got;
     };
-    if (!readToEnd(read, [&](const char* bytes, std::size_t size) { digest.add(bytes, size); })) return systemText();
+    if (!readToEnd(read, [&](const char* bytes, std::size_t size) { digest.add(bytes, size); }))
+      return lastSystemFailure();
   }
-  version = stamp(info) + ":" + digest.hex();
-  return {};
+  return stamp(info) + ":" + digest.hex();
 }
 
-std::string readVersioned(const std::filesystem::path& file, std::string& bytes, std::string& version) {
+Result<VersionedBytes> readVersioned(const std::filesystem::path& file) {
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat before, after;
-    if (fd.get() < 0 || ::fstat(fd.get(), &before) != 0) return systemText();
-    if (S_ISDIR(before.st_mode)) return std::strerror(EISDIR);
-    bytes.clear();
+    if (fd.get() < 0 || ::fstat(fd.get(), &before) != 0) return lastSystemFailure();
+    if (S_ISDIR(before.st_mode)) return systemFailure(EISDIR);
+    std::string bytes;
     Sha256 digest;
     const auto read = [&](char* out, std::size_t size) { return ::read(fd.get(), out, size); };
     const auto take = [&](const char* chunk, std::size_t size) {
       bytes.append(chunk, size);
       digest.add(chunk, size);
     };
-    if (!readToEnd(read, take) || ::fstat(fd.get(), &after) != 0) return systemText();
-    if (sameStamp(before, after)) {
-      version = stamp(after) + ":" + digest.hex();
-      return {};
-    }
+    if (!readToEnd(read, take) || ::fstat(fd.get(), &after) != 0) return lastSystemFailure();
+    if (sameStamp(before, after)) return VersionedBytes{std::move(bytes), stamp(after) + ":" + digest.hex()};
   }
-  bytes.clear();
-  return kKeptChanging;
+  return Failure{kKeptChanging};
 }
 
-std::string renameIfUnchanged(const std::filesystem::path& from, const std::filesystem::path& to,
-                              const std::string& expectedVersion) {
+Result<void> renameIfUnchanged(const std::filesystem::path& from, const std::filesystem::path& to,
+                               const std::string& expectedVersion) {
   const FolderLock lock(to.parent_path());
-  if (lock.error()) return lock.error().message();
+  if (!lock.held()) return lock.held();
   const Descriptor current(::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (current.get() >= 0) {
-    std::string version;
-    if (auto error = readFileVersion(current.get(), version); !error.empty()) return error;
-    if (version != expectedVersion) return kFileChanged;
+    const Result<std::string> version = readFileVersion(current.get());
+    if (!version) return version.failure();
+    if (*version != expectedVersion) return Failure{kFileChanged};
   } else if (errno != ENOENT) {
-    return systemText();
+    return lastSystemFailure();
   }
-  if (auto error = placeFile(from, to)) return error.message();
-  return {};
+  return placeFile(from, to);
 }
 
 }  // namespace kalverin

@@ -37,10 +37,10 @@ struct UrlArgs {
 };
 
 Answer readShowIndex(const ShowIndexReadArgs& args) {
-  const TextRead read = readTextFile(args.indexPath);
-  if (read.missing) return Answer::value(kEmptyShowIndex);
-  if (!read.ok()) return Answer::error("Failed to read show index: " + read.error);
-  return Answer::value(read.content);
+  Result<std::string> read = readTextFile(args.indexPath);
+  if (!read && read.failure().status == FailureStatus::NotFound) return Answer::value(kEmptyShowIndex);
+  if (!read) return Answer::error("Failed to read show index: " + read.failure().detail);
+  return Answer::value(std::move(*read));
 }
 
 // With `expectedContent` only while the file still holds that text (a missing file holds the
@@ -48,9 +48,7 @@ Answer readShowIndex(const ShowIndexReadArgs& args) {
 // never written over.
 Answer writeShowIndex(const DocumentWriteArgs& args) {
   const ExpectedContent expected{args.expectedContent, kEmptyShowIndex, kShowIndexChanged};
-  const std::string error =
-      writeDocumentIfUnchanged(args.path, args.content, expected, "Failed to write show index");
-  return error.empty() ? Answer::null() : Answer::error(error);
+  return Answer::of(writeDocumentIfUnchanged(args.path, args.content, expected, "Failed to write show index"));
 }
 
 Answer readUserLibrary(const PathArgs& args) {
@@ -73,8 +71,8 @@ Answer openExternalUrl(const UrlArgs& args) {
   const std::string& url = args.url;
   if (!isOpenableUrl(url))
     return Answer::error("Refused to open URL: only http, https, mailto and tel links are opened");
-  const std::string error = startOpener(url);
-  return error.empty() ? Answer::null() : Answer::error("Failed to open URL: " + error);
+  const Result<void> started = startOpener(url);
+  return started ? Answer::null() : Answer::error("Failed to open URL: " + started.failure().detail);
 }
 
 }  // namespace

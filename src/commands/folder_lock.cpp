@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "text/system_failure.h"
+
 namespace kalverin {
 namespace {
 
@@ -20,13 +22,13 @@ constexpr auto kRetry = std::chrono::milliseconds(5);
 FolderLock::FolderLock(const std::filesystem::path& folder) {
   fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
-    error_ = {errno, std::generic_category()};
+    held_ = lastSystemFailure();
     return;
   }
   const auto giveUp = std::chrono::steady_clock::now() + kPatience;
   while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > giveUp) {
-      error_ = {errno, std::generic_category()};
+      held_ = lastSystemFailure();
       ::close(fd_);
       fd_ = -1;
       return;

@@ -3,23 +3,24 @@
 #pragma once
 
 #include <filesystem>
-#include <system_error>
+
+#include "text/result.h"
 
 namespace kalverin {
 
 class FolderLock {
  public:
-  // Waits for the lock up to a few seconds; `error()` tells when it was not taken.
+  // Waits for the lock up to a few seconds; `held()` fails with the system's text when it was not taken.
   explicit FolderLock(const std::filesystem::path& folder);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  const std::error_code& error() const { return error_; }
+  const Result<void>& held() const { return held_; }
 
  private:
   int fd_ = -1;
-  std::error_code error_;
+  Result<void> held_;
 };
 
 }  // namespace kalverin

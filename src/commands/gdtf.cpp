@@ -86,13 +86,14 @@ Answer readGdtfFile(const MemberArgs& args) {
   auto member = archive->openMember(*index);
   if (!member) return Answer::error("File not found in GDTF: " + member.failure().detail);
   // Streamed into a memory file: memory grows with the member, not with a copy of it.
-  SealedBytesWriter out;
-  auto error = member->readTo([&out](std::string_view piece) -> std::optional<std::string> {
-    if (auto failed = out.append(piece)) return failed.message();
-    return std::nullopt;
-  });
-  if (error) return Answer::error("Failed to read file from GDTF: " + *error);
-  return fileResponse(std::move(out).seal());
+  const std::string readFailed = "Failed to read file from GDTF: ";
+  auto out = SealedBytesWriter::open();
+  if (!out) return Answer::error(readFailed + out.failure().detail);
+  if (auto read = member->readTo([&out](std::string_view piece) { return out->append(piece); }); !read)
+    return Answer::error(readFailed + read.failure().detail);
+  auto bytes = std::move(*out).seal();
+  if (!bytes) return Answer::error(readFailed + bytes.failure().detail);
+  return fileResponse(std::move(*bytes));
 }
 
 // The answer's memory file, taking the document as it is written.
@@ -130,10 +131,8 @@ Answer readPrimitiveModel(const PrimitiveArgs& args) {
   if (resources.empty()) {
     return Answer::error("Failed to resolve primitive resource '" + name + "': the resource folder is not known");
   }
-  std::optional<SealedBytes> bytes;
-  if (auto error = readFileSealed(resources / "gdtf-primitives" / name, bytes)) {
-    return Answer::error("Failed to read primitive model '" + name + "': " + error.message());
-  }
+  auto bytes = readFileSealed(resources / "gdtf-primitives" / name);
+  if (!bytes) return Answer::error("Failed to read primitive model '" + name + "': " + bytes.failure().detail);
   return fileResponse(std::move(*bytes));
 }
 
@@ -153,12 +152,14 @@ Result<Bytes> descriptionText(const ZipReader& reader) {
 // Written into its memory file as the document is, the document escaped as the `data` text
 // while it is written: the answer is never held as a tree or a second text.
 Answer simplifiedAnswer(std::string_view descriptionXml) {
-  AnswerFile file;
-  AnswerFileSink sink(file);
+  auto file = AnswerFile::open();
+  if (!file) return Answer::error(file.failure());
+  AnswerFileSink sink(*file);
   sink.write(R"({"success":true,"data":")");
-  if (auto error = gdtf::writeSimplifiedDocument(descriptionXml, sink, true)) return Answer::error(*error);
+  if (auto written = gdtf::writeSimplifiedDocument(descriptionXml, sink, true); !written)
+    return Answer::error(written.failure());
   sink.write(R"(","error":null})");
-  return std::move(file).answer();
+  return std::move(*file).answer();
 }
 
 CommandFamily gdtfCommands() {

@@ -1,9 +1,8 @@
 #include "commands/gdtf_online.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
-#include <filesystem>
-#include <system_error>
 
 #include "commands/download_file.h"
 #include "commands/gdtf.h"
@@ -24,40 +23,28 @@ constexpr const char* kDownloadPath = "/apis/public/downloadFile.php?rid=";
 constexpr const char* kUnauthorised = "Non autorisé. Veuillez vous connecter.";
 constexpr const char* kNotFound = "Fichier introuvable.";
 
-// A command's rejection text, complete with its prefix.
-struct Rejection {
-  std::string text;
-};
+// The rejection of a command: its phrase, then the text of what failed.
+Failure rejection(const char* phrase, const Failure& failure) { return Failure{phrase + failure.detail}; }
 
-template <class Body>
-Answer rejecting(Body body) {
-  try {
-    return body();
-  } catch (const Rejection& rejection) {
-    return Answer::error(rejection.text);
-  }
-}
-
-// Runs a step of the HTTP client, turning its fault into the rejection `failure` + its text.
-template <class Step>
-auto orReject(Step step, const char* failure) {
-  try {
-    return step();
-  } catch (const HttpError& e) {
-    throw Rejection{failure + std::string(e.what())};
-  }
-}
-
+// The record read from the reply's body; a body that broke off or does not read rejects after `phrase`.
 template <class Read>
-auto fromBody(const HttpResponse& response, Read read, const char* failure) {
-  auto record = orReject([&] { return read(response.body()); }, failure);
-  if (!record) throw Rejection{failure + response.decodeError(record.failure().detail)};
-  return std::move(*record);
+auto fromBody(const HttpResponse& response, Read read, const char* phrase) -> decltype(read(std::string_view())) {
+  const Result<std::string_view> body = response.body();
+  if (!body) return rejection(phrase, body.failure());
+  auto record = read(*body);
+  if (!record) return Failure{phrase + response.decodeError(record.failure().detail)};
+  return record;
 }
 
-HttpClient sessionClient(GdtfSession& session) {
-  return orReject([&] { return HttpClient(session.limits().http, session.state().cookies()); },
-                  "Failed to build client: ");
+template <class Record>
+Answer recordAnswer(const Result<Record>& record) {
+  return record ? Answer::value(toJson(*record)) : Answer::error(record.failure());
+}
+
+Result<HttpClient> sessionClient(GdtfSession& session) {
+  auto client = HttpClient::open(session.limits().http, session.state().cookies());
+  if (!client) return rejection("Failed to build client: ", client.failure());
+  return client;
 }
 
 struct LoginTexts {
@@ -72,9 +59,9 @@ Answer loginExchange(HttpClient& client, const GdtfSession& session, const std::
   body["user"] = user;
   const auto& limits = session.limits();
   const auto bounds = RequestBounds::inMemory(limits.exchangeDeadline, limits.replyBytes);
-  auto response = orReject([&] { return client.postJson(session.baseUrl() + kLoginPath, body.dump(), bounds); },
-                           texts.requestFailed);
-  return Answer::value(toJson(fromBody(response, readLoginResponse, texts.parseFailed)));
+  auto response = client.postJson(session.baseUrl() + kLoginPath, body.dump(), bounds);
+  if (!response) return Answer::error(rejection(texts.requestFailed, response.failure()));
+  return recordAnswer(fromBody(*response, readLoginResponse, texts.parseFailed));
 }
 
 struct ConnectionArgs {
@@ -101,21 +88,19 @@ struct DownloadArgs {
 
 Answer testConnection(const ConnectionArgs& args) {
   const LoginTexts texts{"Request failed: ", "Failed to parse response: "};
-  return rejecting([&] {
-    auto& session = *args.session;
-    auto client = orReject([&] { return HttpClient(session.limits().http); }, texts.requestFailed);
-    return loginExchange(client, session, args.email, args.password, texts);
-  });
+  auto& session = *args.session;
+  auto client = HttpClient::open(session.limits().http);
+  if (!client) return Answer::error(rejection(texts.requestFailed, client.failure()));
+  return loginExchange(*client, session, args.email, args.password, texts);
 }
 
 Answer login(const LoginArgs& args) {
   const LoginTexts texts{"Login request failed: ", "Failed to parse login response: "};
-  return rejecting([&] {
-    auto& session = *args.session;
-    auto held = session.lock();
-    auto client = sessionClient(session);
-    return loginExchange(client, session, args.user, args.password, texts);
-  });
+  auto& session = *args.session;
+  auto held = session.lock();
+  auto client = sessionClient(session);
+  if (!client) return Answer::error(client.failure());
+  return loginExchange(*client, session, args.user, args.password, texts);
 }
 
 Answer logout(const SessionArgs& args) {
@@ -126,17 +111,16 @@ Answer logout(const SessionArgs& args) {
 }
 
 Answer getList(const SessionArgs& args) {
-  return rejecting([&] {
-    auto& session = *args.session;
-    auto held = session.lock();
-    auto client = sessionClient(session);
-    const auto& limits = session.limits();
-    const auto bounds = RequestBounds::inMemory(limits.exchangeDeadline, limits.listBytes);
-    auto response =
-        orReject([&] { return client.get(session.baseUrl() + kListPath, bounds); }, "Get list request failed: ");
-    if (response.status == 401) return Answer::value(toJson(GdtfListResponse{false, {}, {}, kUnauthorised}));
-    return Answer::value(toJson(fromBody(response, readListResponse, "Failed to parse list response: ")));
-  });
+  auto& session = *args.session;
+  auto held = session.lock();
+  auto client = sessionClient(session);
+  if (!client) return Answer::error(client.failure());
+  const auto& limits = session.limits();
+  const auto bounds = RequestBounds::inMemory(limits.exchangeDeadline, limits.listBytes);
+  auto response = client->get(session.baseUrl() + kListPath, bounds);
+  if (!response) return Answer::error(rejection("Get list request failed: ", response.failure()));
+  if (response->status == 401) return Answer::value(toJson(GdtfListResponse{false, {}, {}, kUnauthorised}));
+  return recordAnswer(fromBody(*response, readListResponse, "Failed to parse list response: "));
 }
 
 // A reply whose content type names JSON carries the service's error text, whatever its status.
@@ -153,60 +137,63 @@ bool isFileReply(long status, const std::optional<std::string>& contentType) {
   return status >= 200 && status <= 299 && !isJsonErrorReply(contentType);
 }
 
-// Why the file is not a fixture-type file (a ZIP archive whose description.xml is a GDTF
-// description holding a fixture type), if it is not.
-std::optional<std::string> notAGdtfFile(const std::filesystem::path& file) {
+// Fails, saying why, unless the file is a fixture-type file (a ZIP archive whose
+// description.xml is a GDTF description holding a fixture type).
+Result<void> checkGdtfFile(const std::filesystem::path& file) {
   const std::string prefix = "The service sent no GDTF file: ";
   const auto archive = zip::ZipReader::open(file);
-  if (!archive) return prefix + "not a ZIP archive";
+  if (!archive) return Failure{prefix + "not a ZIP archive"};
   const auto text = descriptionText(*archive);
   if (!text) {
     const Failure& failure = text.failure();
-    return prefix + (failure.status == FailureStatus::NotFound ? "no description.xml in the archive"
-                                                               : "description.xml cannot be read: " + failure.detail);
+    return Failure{prefix + (failure.status == FailureStatus::NotFound
+                                 ? "no description.xml in the archive"
+                                 : "description.xml cannot be read: " + failure.detail)};
   }
   const auto description = gdtf::readDescription(zip::textOf(*text));
-  if (!description) return prefix + "description.xml is not a GDTF description: " + description.failure().detail;
-  if (!description->fixtureType) return prefix + "description.xml describes no fixture type";
-  return std::nullopt;
+  if (!description)
+    return Failure{prefix + "description.xml is not a GDTF description: " + description.failure().detail};
+  if (!description->fixtureType) return Failure{prefix + "description.xml describes no fixture type"};
+  return {};
 }
 
 Answer downloadFailed(std::string error) { return Answer::value(toJson(GdtfDownloadResponse{false, {}, std::move(error)})); }
 
-Rejection writeFailed(const std::error_code& error) { return Rejection{"Failed to write file: " + error.message()}; }
+Answer writeFailed(const Failure& failure) { return Answer::error(rejection("Failed to write file: ", failure)); }
 
 // The file goes into a temporary file beside the target as it arrives, and takes the
 // target's place once it is whole and a fixture-type file.
 Answer downloadFile(const DownloadArgs& args) {
-  return rejecting([&] {
-    auto& session = *args.session;
-    const auto rid = std::to_string(args.rid);
-    const auto target = args.outputPath.value_or("fixture_" + rid + ".gdtf");
-    auto held = session.lock();
-    auto client = sessionClient(session);
-    const auto& limits = session.limits();
-    DownloadFile file(target);
-    const auto route = [&](const HttpHead& head) {
-      if (!isFileReply(head.status, head.contentType)) return BodyRoute{nullptr, limits.replyBytes};
-      file.open();
-      return BodyRoute{&file, limits.fileBytes};
-    };
-    const RequestBounds bounds{limits.downloadDeadline, route};
-    auto response = orReject([&] { return client.get(session.baseUrl() + kDownloadPath + rid, bounds); },
-                             "Download request failed: ");
-    if (response.status == 404) return downloadFailed(kNotFound);
-    if (response.status == 401) return downloadFailed(kUnauthorised);
-    if (isJsonErrorReply(response.contentType))
-      return downloadFailed(fromBody(response, readErrorResponse, "Failed to parse error response: ").error);
-    if (!isFileReply(response.status, response.contentType))
-      return downloadFailed("Download failed with HTTP status " + std::to_string(response.status));
-    if (file.error()) throw writeFailed(file.error());
-    if (response.tooLarge()) return downloadFailed("the file is larger than " + text::byteSizeText(limits.fileBytes));
-    orReject([&] { response.checkBody(); }, "Failed to download file: ");
-    if (auto problem = notAGdtfFile(file.temporaryPath())) return downloadFailed(std::move(*problem));
-    if (auto error = file.commit()) throw writeFailed(error);
-    return Answer::value(toJson(GdtfDownloadResponse{true, target, {}}));
-  });
+  auto& session = *args.session;
+  const auto rid = std::to_string(args.rid);
+  const auto target = args.outputPath.value_or("fixture_" + rid + ".gdtf");
+  auto held = session.lock();
+  auto client = sessionClient(session);
+  if (!client) return Answer::error(client.failure());
+  const auto& limits = session.limits();
+  DownloadFile file(target);
+  const auto route = [&](const HttpHead& head) {
+    if (!isFileReply(head.status, head.contentType)) return BodyRoute{nullptr, limits.replyBytes};
+    file.open();
+    return BodyRoute{&file, limits.fileBytes};
+  };
+  const RequestBounds bounds{limits.downloadDeadline, route};
+  auto response = client->get(session.baseUrl() + kDownloadPath + rid, bounds);
+  if (!response) return Answer::error(rejection("Download request failed: ", response.failure()));
+  if (response->status == 404) return downloadFailed(kNotFound);
+  if (response->status == 401) return downloadFailed(kUnauthorised);
+  if (isJsonErrorReply(response->contentType)) {
+    const auto reply = fromBody(*response, readErrorResponse, "Failed to parse error response: ");
+    return reply ? downloadFailed(reply->error) : Answer::error(reply.failure());
+  }
+  if (!isFileReply(response->status, response->contentType))
+    return downloadFailed("Download failed with HTTP status " + std::to_string(response->status));
+  if (!file.written()) return writeFailed(file.written().failure());
+  if (response->tooLarge()) return downloadFailed("the file is larger than " + text::byteSizeText(limits.fileBytes));
+  if (auto body = response->checkBody(); !body) return Answer::error(rejection("Failed to download file: ", body.failure()));
+  if (auto checked = checkGdtfFile(file.temporaryPath()); !checked) return downloadFailed(checked.failure().detail);
+  if (auto committed = file.commit(); !committed) return writeFailed(committed.failure());
+  return Answer::value(toJson(GdtfDownloadResponse{true, target, {}}));
 }
 
 template <class A>

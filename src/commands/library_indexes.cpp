@@ -47,9 +47,9 @@ bool LibraryIndexes::names(const fs::path& file) {
   if (!names_) {
     names_.emplace();
     for (const auto& index : indexes_) {
-      const TextRead read = readTextFile(index);
-      if (!read.ok()) continue;
-      const Json document = Json::parse(read.content, nullptr, false);
+      const Result<std::string> read = readTextFile(index);
+      if (!read) continue;
+      const Json document = Json::parse(*read, nullptr, false);
       if (!document.is_discarded()) collectNames(document, *names_);
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands/file_io.h"
+#include "text/system_failure.h"
 
 namespace kalverin {
 namespace {
@@ -75,7 +76,7 @@ fs::path cachePath(const std::string& dataDir, const std::string& cacheKey) {
 // Modification time in nanoseconds (0 before the epoch) and size, or the system's error text.
 Result<SourceStamp> statSource(const std::string& source) {
   struct stat info;
-  if (::stat(source.c_str(), &info) != 0) return Failure{std::error_code(errno, std::generic_category()).message()};
+  if (::stat(source.c_str(), &info) != 0) return lastSystemFailure();
   const auto& time = info.st_mtim;
   const std::uint64_t ns =
       time.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(time.tv_sec) * 1'000'000'000u + time.tv_nsec;
@@ -103,27 +104,25 @@ Answer readCachedMesh(const MeshKeyArgs& args) {
   const auto source = statSource(args.sourcePath);
   if (!source) return Answer::value(miss);
   const fs::path file = cachePath(args.dataDir, args.cacheKey);
-  std::string header;
-  if (readFileHead(file, MeshCacheHeader::kSize, header)) return Answer::value(miss);
-  if (!MeshCacheHeader::matches(header, *source)) return Answer::value(miss);
-  std::optional<SealedBytes> payload;
-  if (readFileSealed(file, payload, MeshCacheHeader::kSize)) return Answer::value(miss);
+  const auto header = readFileHead(file, MeshCacheHeader::kSize);
+  if (!header || !MeshCacheHeader::matches(*header, *source)) return Answer::value(miss);
+  auto payload = readFileSealed(file, MeshCacheHeader::kSize);
+  if (!payload) return Answer::value(miss);
   return Answer::withBytes(Json{{"hit", true}, {"data", nullptr}}, "data", std::move(*payload));
 }
 
-Json writeFailure(const std::string& error) { return {{"success", false}, {"error", error}}; }
-
-Answer writeCachedMesh(const MeshWriteArgs& args) {
+// The cache file for the key: the header of the source's stamp, then the payload.
+Result<void> writeCacheFile(const MeshWriteArgs& args) {
   const auto source = statSource(args.sourcePath);
-  if (!source) return Answer::value(writeFailure(source.failure().detail));
+  if (!source) return source.failure();
   const fs::path target = cachePath(args.dataDir, args.cacheKey);
-  if (auto error = makeFolders(target.parent_path())) return Answer::value(writeFailure(error.message()));
+  if (auto made = makeFolders(target.parent_path()); !made) return made;
   const std::string header = MeshCacheHeader{*source}.encode();
-  if (auto error = replaceFileVia(target, temporaryPathFor(target), header, &*args.data)) {
-    return Answer::value(writeFailure(error.message()));
-  }
-  return Answer::value(Json{{"success", true}});
+  return replaceFileVia(target, temporaryPathFor(target), header, &*args.data);
 }
+
+// `MeshCacheWriteResult`: `success`, then `error` when it failed.
+Answer writeCachedMesh(const MeshWriteArgs& args) { return Answer::value(reportRecord(writeCacheFile(args))); }
 
 }  // namespace
 

@@ -183,8 +183,9 @@ Answer importMvr(const ImportMvrArgs& args) {
   };
   mvr::ImportFolders folders{args.gdtfOutputDir, args.mvrOutputDir, args.modelsOutputDir};
   folders.isIndexed = indexedIn(std::make_shared<LibraryIndexes>(folders.gdtf, folders.models, folders.mvr));
-  AnswerFile file;  // made first: when none can be, nothing is imported
-  return resultAnswer(mvr::importMvr(args.filePath, folders, progress), std::move(file));
+  auto file = AnswerFile::open();  // made first: when none can be, nothing is imported
+  if (!file) return Answer::error(file.failure());
+  return resultAnswer(mvr::importMvr(args.filePath, folders, progress), std::move(*file));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ Answer readSettingsFile(const SettingsReadArgs& args) {
 
 Answer writeSettingsFile(const SettingsWriteArgs& args) {
   const auto file = settingsFilePath(args.path);
-  if (!file) return Answer::value(documentWriteResult(file.failure().detail));
+  if (!file) return Answer::value(documentWriteResult(file.failure()));
   return Answer::value(documentWriteResult(writeDocument(*file, args.content, "Failed to write settings file")));
 }
 

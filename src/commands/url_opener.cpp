@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -16,6 +15,7 @@
 
 #include "commands/utf8.h"
 #include "text/percent_decode.h"
+#include "text/system_failure.h"
 
 extern char** environ;
 
@@ -81,15 +81,15 @@ bool isOpenableUrl(const std::string& url) {
   return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
 }
 
-std::string startOpener(const std::string& url) {
+Result<void> startOpener(const std::string& url) {
   const auto opener = findOnPath("xdg-open");
-  if (!opener) return "xdg-open was not found on PATH";
+  if (!opener) return Failure{"xdg-open was not found on PATH"};
   std::string program = opener->string();
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
   if (const int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ))
-    return std::strerror(error);
+    return systemFailure(error);
   // Not waited for by the caller; a detached reaper keeps it from lingering as a zombie.
   std::thread([pid] {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {

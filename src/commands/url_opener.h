@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 namespace kalverin {
 
 // The URL's scheme in lower case, as schemes compare without letter case; nullopt when
@@ -17,7 +19,7 @@ std::optional<std::string> urlScheme(std::string_view url);
 bool isOpenableUrl(const std::string& url);
 
 // Starts "xdg-open" from PATH with `url` as its only argument, without a shell, and
-// does not wait for it. Empty on success, else the reason it could not be started.
-std::string startOpener(const std::string& url);
+// does not wait for it. Fails with the reason it could not be started.
+Result<void> startOpener(const std::string& url);
 
 }  // namespace kalverin

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <set>
 
-#include "files/last_error.h"
+#include "text/system_failure.h"
 
 namespace kalverin {
 namespace {
@@ -30,15 +30,15 @@ int systemRename(const char* from, const char* to, Placement placement) {
 const PlacementCalls kSystem = systemPlacementCalls();
 std::atomic<const PlacementCalls*> current{&kSystem};
 
-// Opens `path` with `flags` and flushes it with `flush`. A special file that cannot be
-// flushed (EINVAL) has nothing to flush.
-std::error_code flushOpened(const char* path, int flags, const std::function<int(int)>& flush) {
+// Opens `path` with `flags` and flushes it with `flush`: 0, or the errno. A special file that
+// cannot be flushed (EINVAL) has nothing to flush.
+int flushOpened(const char* path, int flags, const std::function<int(int)>& flush) {
   const int fd = ::open(path, flags | O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return lastError();
+  if (fd < 0) return errno;
   const int flushed = flush(fd);
   const int error = errno;
   ::close(fd);
-  return flushed == 0 || error == EINVAL ? std::error_code{} : std::error_code{error, std::generic_category()};
+  return flushed == 0 || error == EINVAL ? 0 : error;
 }
 
 // Hands the file's bytes to the disk without waiting, so that the flushes that follow wait
@@ -52,9 +52,9 @@ void startWriting(const std::filesystem::path& file) {
 }
 
 // A link is moved as a link: its entry is all there is of it, and the folder's flush covers it.
-std::error_code flushTemporary(const std::filesystem::path& temporary, const PlacementCalls& calls) {
-  const auto flushed = flushOpened(temporary.c_str(), O_NOFOLLOW, calls.flushFile);
-  return flushed == std::errc::too_many_symbolic_link_levels ? std::error_code{} : flushed;
+int flushTemporary(const std::filesystem::path& temporary, const PlacementCalls& calls) {
+  const int error = flushOpened(temporary.c_str(), O_NOFOLLOW, calls.flushFile);
+  return error == ELOOP ? 0 : error;
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& target) {
@@ -66,9 +66,9 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
 
 PlacementCalls systemPlacementCalls() { return {::fsync, systemRename, ::fsync}; }
 
-std::error_code placeFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                          Placement placement) {
-  return placeFiles({{temporary, target, placement}}).error;
+Result<void> placeFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                       Placement placement) {
+  return placeFiles({{temporary, target, placement}}).placed;
 }
 
 PlacedFiles placeFiles(const std::vector<FileToPlace>& files) {
@@ -76,16 +76,16 @@ PlacedFiles placeFiles(const std::vector<FileToPlace>& files) {
   if (files.size() > 1)
     for (const auto& file : files) startWriting(file.temporary);
   for (std::size_t i = 0; i < files.size(); ++i)
-    if (const auto error = flushTemporary(files[i].temporary, calls)) return {error, i, 0};
+    if (const int error = flushTemporary(files[i].temporary, calls)) return {systemFailure(error), i, 0};
   for (std::size_t i = 0; i < files.size(); ++i)
     if (calls.rename(files[i].temporary.c_str(), files[i].target.c_str(), files[i].placement) != 0)
-      return {lastError(), i, i};
+      return {lastSystemFailure(), i, i};
   std::set<std::filesystem::path> flushed;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::filesystem::path folder = folderOf(files[i].target);
     if (!flushed.insert(folder).second) continue;
-    if (const auto error = flushOpened(folder.c_str(), O_DIRECTORY, calls.flushFolder))
-      return {error, i, files.size()};
+    if (const int error = flushOpened(folder.c_str(), O_DIRECTORY, calls.flushFolder))
+      return {systemFailure(error), i, files.size()};
   }
   return {{}, 0, files.size()};
 }

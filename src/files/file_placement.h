@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <system_error>
 #include <vector>
+
+#include "text/result.h"
 
 namespace kalverin {
 
@@ -18,10 +19,10 @@ enum class Placement {
 };
 
 // Flushes `temporary`, renames it onto `target` and flushes `target`'s folder, in that order;
-// stops at the first failure, which it gives back. A failure before the rename leaves
+// stops at the first failure, the system's text. A failure before the rename leaves
 // `temporary` and `target` as they were; the caller removes `temporary`.
-std::error_code placeFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                          Placement placement = Placement::Replace);
+Result<void> placeFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                       Placement placement = Placement::Replace);
 
 struct FileToPlace {
   std::filesystem::path temporary;
@@ -32,7 +33,7 @@ struct FileToPlace {
 // How far a batch came. On failure, `failed` is the file whose flush or rename failed, or
 // the first file renamed into the folder whose flush failed.
 struct PlacedFiles {
-  std::error_code error;
+  Result<void> placed;
   std::size_t failed = 0;
   std::size_t renamed = 0;  // the first `renamed` files lie at their targets
 };

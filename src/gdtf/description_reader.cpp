@@ -15,8 +15,12 @@ namespace {
 using xml::Event;
 using xml::EventKind;
 
-// The reader unwinds to readDescription, which answers the thrown Failure.
-[[noreturn]] void fail(Failure failure) { throw failure; }
+// Thrown by the reader to unwind to readDescription, which answers its failure.
+struct Stop {
+  Failure failure;
+};
+
+[[noreturn]] void fail(Failure failure) { throw Stop{std::move(failure)}; }
 [[noreturn]] void fail(std::string message) { fail(Failure{std::move(message)}); }
 
 constexpr std::array<std::pair<std::string_view, GeometryKind>, 20> kGeometryKinds{{
@@ -212,7 +216,7 @@ class Reader {
   void assign(Raw* target, const xml::Attribute& a) {
     const bool references = a.raw.find('&') != std::string_view::npos;
     if (references)
-      if (auto error = xml::unescape(a.raw, a.offset, scratch_)) fail(error->failure());
+      if (auto decoded = xml::unescape(a.raw, a.offset, scratch_); !decoded) fail(decoded.failure().failure());
     *target = Raw{static_cast<std::uint32_t>(a.offset),
                   static_cast<std::uint32_t>(a.raw.size()) | (references ? Raw::kReferences : 0)};
     spend(a.raw.size());
@@ -591,8 +595,9 @@ class Reader {
 std::string_view decodedText(const Description& description, Raw value, std::string& scratch) {
   const std::string_view raw = description.raw(value);
   if (!value.hasReferences()) return raw;
-  xml::unescape(raw, value.offset, scratch);
-  return scratch;
+  // Its references were checked when it was read.
+  const auto decoded = xml::unescape(raw, value.offset, scratch);
+  return decoded ? *decoded : std::string_view(scratch);
 }
 
 Result<Description> readDescription(std::string_view xml) {
@@ -601,8 +606,8 @@ Result<Description> readDescription(std::string_view xml) {
   Description description;
   try {
     Reader(xml, description).root();
-  } catch (const Failure& failure) {
-    return failure;
+  } catch (const Stop& stop) {
+    return stop.failure;
   }
   return description;
 }

@@ -227,18 +227,17 @@ class StringSink : public DocumentSink {
 
 }  // namespace
 
-std::optional<std::string> writeSimplifiedDocument(std::string_view descriptionXml, DocumentSink& sink,
-                                                   bool insideString) {
+Result<void> writeSimplifiedDocument(std::string_view descriptionXml, DocumentSink& sink, bool insideString) {
   const auto read = readDescription(descriptionXml);
-  if (!read) return "Failed to parse GDTF XML: " + read.failure().detail;
+  if (!read) return Failure{"Failed to parse GDTF XML: " + read.failure().detail};
   DocumentWriter(*read, sink, insideString).write();
-  return std::nullopt;
+  return {};
 }
 
-Simplified simplify_gdtf_xml(std::string_view descriptionXml) {
+Result<std::string> simplify_gdtf_xml(std::string_view descriptionXml) {
   StringSink sink;
-  if (auto error = writeSimplifiedDocument(descriptionXml, sink)) return {false, std::move(*error)};
-  return {true, std::move(sink.text)};
+  if (auto written = writeSimplifiedDocument(descriptionXml, sink); !written) return written.failure();
+  return std::move(sink.text);
 }
 
 }  // namespace kalverin::gdtf

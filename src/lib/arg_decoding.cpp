@@ -88,7 +88,9 @@ Result<std::optional<SealedBytes>> bytes(const Json& value, const std::optional<
     if (!byte) return byte.failure();
     list.push_back(static_cast<char>(*byte));
   }
-  return std::optional<SealedBytes>(SealedBytes::copyOf(list));
+  Result<SealedBytes> copied = SealedBytes::copyOf(list);
+  if (!copied) return copied.failure();
+  return std::optional<SealedBytes>(std::move(*copied));
 }
 
 Result<std::uint32_t> u32(const Json& value) {
@@ -98,9 +100,8 @@ Result<std::uint32_t> u32(const Json& value) {
 }
 
 Result<Json> record(const ArgSpec& spec, const Json& value) {
-  if (spec.check) {
-    if (auto reason = spec.check(value)) return Failure{std::move(*reason), std::nullopt};
-  }
+  if (spec.check)
+    if (auto checked = spec.check(value); !checked) return checked.failure();
   return value;
 }
 

@@ -13,14 +13,10 @@ Result<Json, ArgsFailure> CallArgs::parsed() const {
     if (depth == 1 && event == Json::parse_event_t::key) key = parsed.get<std::string>();
     return true;
   };
-  Json value;
-  try {
-    value = Json::parse(text, json::nestingBound<Json>(watch), false);
-  } catch (const json::TooDeep&) {
-    return ArgsFailure{"recursion limit exceeded", key};
-  }
-  if (value.is_discarded()) return ArgsFailure{"Malformed message", std::nullopt};
-  return value;
+  Result<Json> value = json::parseBounded<Json>(text, watch);
+  if (value) return std::move(*value);
+  if (value.failure().status == FailureStatus::TooDeep) return ArgsFailure{"recursion limit exceeded", key};
+  return ArgsFailure{"Malformed message", std::nullopt};
 }
 
 }  // namespace kalverin

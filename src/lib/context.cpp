@@ -53,7 +53,7 @@ AccessList applicationAccess() {
   };
 }
 
-ShellContext generateContext() {
+Result<ShellContext> generateContext() {
   ShellContext context;
   context.identity = Identity{
       .productName = identity::kProductName,
@@ -73,7 +73,9 @@ ShellContext generateContext() {
       .minWidth = 480,
       .minHeight = 360,
   });
-  context.packedFiles = PackedFiles::fromResources();
+  Result<PackedFiles> packedFiles = PackedFiles::fromResources();
+  if (!packedFiles) return packedFiles.failure();
+  context.packedFiles = std::move(*packedFiles);
   context.access = applicationAccess();
   return context;
 }

@@ -40,7 +40,9 @@ ShellContext buildContextOnThread() {
       [](void* data) -> void* {
         auto* job = static_cast<ContextJob*>(data);
         try {
-          job->context = generateContext();
+          Result<ShellContext> context = generateContext();
+          if (context) job->context = std::move(*context);
+          else std::fprintf(stderr, "%s\n", context.failure().detail.c_str());
         } catch (...) {
           job->context.reset();
         }

@@ -24,17 +24,17 @@ std::optional<std::string> plainFileName(std::string_view archiveName) {
   return std::string(last);
 }
 
-std::optional<std::string> archiveNameRefusal(std::string_view archiveName) {
-  if (archiveName.empty() || isSeparator(archiveName.front())) return "unsafe archive name";
-  if (startsWithDriveLetter(archiveName)) return "the name starts with a drive letter";
+Result<void> checkArchiveName(std::string_view archiveName) {
+  if (archiveName.empty() || isSeparator(archiveName.front())) return Failure{"unsafe archive name"};
+  if (startsWithDriveLetter(archiveName)) return Failure{"the name starts with a drive letter"};
   std::size_t start = 0;
   while (true) {
     const std::size_t end = archiveName.find_first_of("/\\", start);
     const std::string_view segment = archiveName.substr(start, end == std::string_view::npos ? end : end - start);
-    if (segment.empty() || segment == "..") return "unsafe archive name";
+    if (segment.empty() || segment == "..") return Failure{"unsafe archive name"};
     if (segment.size() > kFileNameLimit)
-      return "a part of the name is longer than " + std::to_string(kFileNameLimit) + " bytes";
-    if (end == std::string_view::npos) return std::nullopt;
+      return Failure{"a part of the name is longer than " + std::to_string(kFileNameLimit) + " bytes"};
+    if (end == std::string_view::npos) return {};
     start = end + 1;
   }
 }

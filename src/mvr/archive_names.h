@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 namespace kalverin::mvr {
 
 // The most bytes one file name may have on the file systems we write to.
@@ -17,10 +19,10 @@ inline constexpr std::size_t kFileNameLimit = 255;
 // is "." or "..".
 std::optional<std::string> plainFileName(std::string_view archiveName);
 
-// Why an entry of that name may not stand in an archive we write: it would land outside
-// the folder it is unpacked into, starts with a drive letter, or has a part longer than a
-// file name may be. Nothing for a name that may stand.
-std::optional<std::string> archiveNameRefusal(std::string_view archiveName);
+// Done when an entry of that name may stand in an archive we write; fails with why not when
+// it would land outside the folder it is unpacked into, starts with a drive letter, or has a
+// part longer than a file name may be.
+Result<void> checkArchiveName(std::string_view archiveName);
 
 // `name` cut to at most `limit` bytes, its extension kept and no UTF-8 sequence split.
 std::string fittedFileName(const std::string& name, std::size_t limit = kFileNameLimit);

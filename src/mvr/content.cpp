@@ -11,7 +11,8 @@
 #include <cstring>
 #include <memory>
 
-#include "mvr/file_bytes.h"
+#include "files/file_bytes.h"
+#include "text/system_failure.h"
 
 namespace kalverin::mvr {
 namespace {
@@ -41,7 +42,7 @@ std::optional<Digest> digestOf(Read read) {
 Descriptor openRegular(const std::string& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   struct stat status {};
-  if (file.get() >= 0 && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) file.close();
+  if (file.get() >= 0 && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) return Descriptor(-1);
   return file;
 }
 
@@ -60,20 +61,19 @@ std::optional<Digest> fileDigest(const std::string& path) {
   return digestOf([&](void* out, std::size_t n) { return readSome(file.get(), out, n); });
 }
 
-bool Content::writeTo(int fd) const { return writeFrom(fd, 0); }
+Result<void> Content::writeTo(int fd) const { return writeFrom(fd, 0); }
 
-bool Content::writeFrom(int fd, std::uint64_t offset) const {
+Result<void> Content::writeFrom(int fd, std::uint64_t offset) const {
   std::array<char, kChunk> chunk;
   for (std::uint64_t at = offset; at < size();) {
     const std::int64_t got = readAt(at, chunk.data(), chunk.size());
-    if (got <= 0) {
-      if (got == 0) errno = EIO;  // the file became shorter than it was when checked
-      return false;
-    }
-    if (!writeAll(fd, chunk.data(), static_cast<std::size_t>(got))) return false;
+    if (got < 0) return lastSystemFailure();
+    if (got == 0) return systemFailure(EIO);  // the file became shorter than it was when checked
+    if (auto written = writeAll(fd, std::string_view(chunk.data(), static_cast<std::size_t>(got))); !written)
+      return written;
     at += static_cast<std::uint64_t>(got);
   }
-  return true;
+  return {};
 }
 
 const Digest& Content::digest() {
@@ -130,7 +130,7 @@ std::int64_t BytesContent::readAt(std::uint64_t offset, void* out, std::size_t n
   return static_cast<std::int64_t>(count);
 }
 
-bool BytesContent::writeTo(int fd) const { return writeAll(fd, bytes_.data(), bytes_.size()); }
+Result<void> BytesContent::writeTo(int fd) const { return writeAll(fd, bytes_); }
 
 std::int64_t FileContent::readAt(std::uint64_t offset, void* out, std::size_t n) const {
   if (offset >= size_) return 0;
@@ -141,19 +141,16 @@ std::int64_t FileContent::readAt(std::uint64_t offset, void* out, std::size_t n)
   }
 }
 
-bool FileContent::writeTo(int fd) const {
+Result<void> FileContent::writeTo(int fd) const {
   loff_t from = 0;
   while (static_cast<std::uint64_t>(from) < size_) {
     const ssize_t copied = ::copy_file_range(fd_, &from, fd, nullptr, static_cast<std::size_t>(size_ - from), 0);
     if (copied > 0 || (copied < 0 && errno == EINTR)) continue;
-    if (copied == 0) {
-      errno = EIO;  // the file became shorter than it was when checked
-      return false;
-    }
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (copied == 0) return systemFailure(EIO);  // the file became shorter than it was when checked
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return lastSystemFailure();
     return writeFrom(fd, static_cast<std::uint64_t>(from));
   }
-  return true;
+  return {};
 }
 
 }  // namespace kalverin::mvr

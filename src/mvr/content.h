@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 namespace kalverin::mvr {
 
 using Digest = std::array<unsigned char, 32>;
@@ -22,8 +24,8 @@ class Content {
   virtual std::uint64_t size() const = 0;
   // Copies bytes from `offset` into `out`: the count copied, 0 at the end, -1 on failure (errno set).
   virtual std::int64_t readAt(std::uint64_t offset, void* out, std::size_t n) const = 0;
-  // Writes all of the content to `fd`; false on failure, errno set.
-  virtual bool writeTo(int fd) const;
+  // Writes all of the content to `fd`.
+  virtual Result<void> writeTo(int fd) const;
   // The whole content when it is held in memory.
   virtual std::optional<std::string_view> held() const { return std::nullopt; }
 
@@ -37,7 +39,7 @@ class Content {
 
  protected:
   // Writes the content from `offset` to its end by reading and writing.
-  bool writeFrom(int fd, std::uint64_t offset) const;
+  Result<void> writeFrom(int fd, std::uint64_t offset) const;
 
  private:
   // Whether the file holds the content's first bytes: all of them when `whole`, else fewer.
@@ -51,7 +53,7 @@ class BytesContent : public Content {
   explicit BytesContent(std::string_view bytes) : bytes_(bytes) {}
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t readAt(std::uint64_t offset, void* out, std::size_t n) const override;
-  bool writeTo(int fd) const override;
+  Result<void> writeTo(int fd) const override;
   std::optional<std::string_view> held() const override { return bytes_; }
 
  private:
@@ -65,7 +67,7 @@ class FileContent : public Content {
   std::uint64_t size() const override { return size_; }
   std::int64_t readAt(std::uint64_t offset, void* out, std::size_t n) const override;
   // Copies in the kernel where it can.
-  bool writeTo(int fd) const override;
+  Result<void> writeTo(int fd) const override;
 
  private:
   int fd_;

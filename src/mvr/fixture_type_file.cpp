@@ -12,18 +12,18 @@ constexpr std::string_view kZipStart("PK\x03\x04", 4);
 
 }  // namespace
 
-std::optional<std::string> fixtureTypeHeadRefusal(std::string_view head) {
-  if (head.empty()) return "it is empty";
-  if (head.substr(0, kZipStart.size()) != kZipStart) return "it is not a ZIP archive";
-  return std::nullopt;
+Result<void> checkFixtureTypeHead(std::string_view head) {
+  if (head.empty()) return Failure{"it is empty"};
+  if (head.substr(0, kZipStart.size()) != kZipStart) return Failure{"it is not a ZIP archive"};
+  return {};
 }
 
-std::optional<std::string> fixtureTypeRefusal(std::string_view bytes) {
-  if (auto refusal = fixtureTypeHeadRefusal(bytes.substr(0, kFixtureTypeHead))) return refusal;
+Result<void> checkFixtureType(std::string_view bytes) {
+  if (auto head = checkFixtureTypeHead(bytes.substr(0, kFixtureTypeHead)); !head) return head;
   const auto archive = zip::ZipReader::openBytes(bytes);
-  if (!archive) return "it is not a ZIP archive: " + archive.failure().detail;
-  if (!archive->find("description.xml")) return "it holds no description.xml";
-  return std::nullopt;
+  if (!archive) return Failure{"it is not a ZIP archive: " + archive.failure().detail};
+  if (!archive->find("description.xml")) return Failure{"it holds no description.xml"};
+  return {};
 }
 
 }  // namespace kalverin::mvr

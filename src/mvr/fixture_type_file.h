@@ -2,20 +2,20 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "text/result.h"
 
 namespace kalverin::mvr {
 
 // The bytes a fixture-type file must begin with to be looked at further.
 inline constexpr std::size_t kFixtureTypeHead = 4;
 
-// Why a file beginning with `head` (its first kFixtureTypeHead bytes, or all of a shorter
-// one) is no fixture-type file; none when it may be one.
-std::optional<std::string> fixtureTypeHeadRefusal(std::string_view head);
+// Done when a file beginning with `head` (its first kFixtureTypeHead bytes, or all of a
+// shorter one) may be a fixture-type file; else fails with why it is none.
+Result<void> checkFixtureTypeHead(std::string_view head);
 
-// Why the whole `bytes` are no fixture-type file; none when they are one.
-std::optional<std::string> fixtureTypeRefusal(std::string_view bytes);
+// Done when the whole `bytes` are a fixture-type file; else fails with why they are none.
+Result<void> checkFixtureType(std::string_view bytes);
 
 }  // namespace kalverin::mvr

@@ -17,10 +17,10 @@ void addMember(KeptElement& element, std::string name) {
 
 // Its attributes are sound and every reference in them is one XML knows without a declaration.
 bool selfContainedTag(const xml::PullReader& reader) {
-  std::string out;
+  std::string scratch;
   if (reader.attributeError()) return false;
   for (const auto& attribute : reader.attributes())
-    if (xml::unescape(attribute.raw, attribute.offset, out)) return false;
+    if (!xml::unescape(attribute.raw, attribute.offset, scratch)) return false;
   return true;
 }
 
@@ -74,7 +74,7 @@ bool isOneElement(std::string_view xml, std::string_view name) {
         break;
       case EventKind::End: --depth; break;
       case EventKind::Text:
-        if (xml::unescape(event.text, event.offset, decoded)) return false;
+        if (!xml::unescape(event.text, event.offset, decoded)) return false;
         break;
       case EventKind::Eof:
       case EventKind::Error: return false;

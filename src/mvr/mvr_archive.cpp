@@ -3,18 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <set>
 
+#include "files/file_bytes.h"
 #include "files/file_placement.h"
 #include "mvr/archive_names.h"
-#include "mvr/file_bytes.h"
 #include "mvr/own_records.h"
 #include "mvr/temporary_name.h"
+#include "text/system_failure.h"
 #include "zip/zip_writer.h"
 
 namespace kalverin::mvr {
@@ -22,19 +20,15 @@ namespace {
 
 const std::string kDescriptionName = "GeneralSceneDescription.xml";
 
-std::string osError() { return std::strerror(errno); }
-
 // Adds one entry, wording the writer's failure with the entry's name.
-void addEntry(zip::ZipWriter& writer, const std::string& name, std::string_view bytes, bool description) {
-  try {
-    writer.add(name, bytes);
-  } catch (const zip::ZipWriteError& e) {
-    const bool adding = e.stage() == zip::ZipStage::AddEntry;
-    if (description)
-      throw ExportFailure(std::string(adding ? "ZIP: failed to create XML entry: " : "ZIP: failed to write XML: ") +
-                          e.what());
-    throw ExportFailure((adding ? "ZIP: failed to add " : "ZIP: failed to write ") + name + ": " + e.what());
-  }
+Result<void> addEntry(zip::ZipWriter& writer, const std::string& name, std::string_view bytes, bool description) {
+  Result<void> added = writer.add(name, bytes);
+  if (added) return added;
+  const bool adding = added.failure().status != FailureStatus::TooLarge;
+  const std::string& detail = added.failure().detail;
+  if (description)
+    return Failure{std::string(adding ? "ZIP: failed to create XML entry: " : "ZIP: failed to write XML: ") + detail};
+  return Failure{(adding ? "ZIP: failed to add " : "ZIP: failed to write ") + name + ": " + detail};
 }
 
 // Leaves an entry out, saying why on the console and in the missing list.
@@ -45,61 +39,56 @@ void refuse(MvrArchive& archive, const std::string& archiveName, const std::stri
 
 }  // namespace
 
-MvrArchive build_mvr_zip(std::string_view description, const std::optional<std::string>& ownRecords,
-                         const std::vector<EmbedEntry>& files, std::time_t now) {
+Result<MvrArchive> build_mvr_zip(std::string_view description, const std::optional<std::string>& ownRecords,
+                                 const std::vector<EmbedEntry>& files, std::time_t now) {
   MvrArchive archive;
-  try {
-    zip::ZipWriter writer(now);
-    addEntry(writer, kDescriptionName, description, true);
-    // The archive format holds one entry per name.
-    std::set<std::string> names{kDescriptionName};
-    if (ownRecords) {
-      addEntry(writer, ownRecordsMember(), *ownRecords, false);
-      names.insert(ownRecordsMember());
-    }
-    for (const auto& file : files) {
-      if (const auto refusal = archiveNameRefusal(file.archiveName)) {
-        refuse(archive, file.archiveName, *refusal);
-        continue;
-      }
-      if (names.count(file.archiveName) != 0) {
-        refuse(archive, file.archiveName, "repeated archive name");
-        continue;
-      }
-      const auto bytes = readWholeFile(file.sourcePath);
-      if (!bytes) {
-        archive.missing.push_back(file.archiveName);
-        continue;
-      }
-      addEntry(writer, file.archiveName, *bytes, false);
-      names.insert(file.archiveName);
-    }
-    archive.bytes = writer.finish();
-  } catch (const zip::ZipWriteError& e) {
-    const bool starting = e.stage() == zip::ZipStage::AddEntry;
-    throw ExportFailure(std::string(starting ? "ZIP: failed to create XML entry: " : "ZIP: failed to finalise archive: ") +
-                        e.what());
+  zip::ZipWriter writer(now);
+  if (auto added = addEntry(writer, kDescriptionName, description, true); !added) return added.failure();
+  // The archive format holds one entry per name.
+  std::set<std::string> names{kDescriptionName};
+  if (ownRecords) {
+    if (auto added = addEntry(writer, ownRecordsMember(), *ownRecords, false); !added) return added.failure();
+    names.insert(ownRecordsMember());
   }
+  for (const auto& file : files) {
+    if (const auto named = checkArchiveName(file.archiveName); !named) {
+      refuse(archive, file.archiveName, named.failure().detail);
+      continue;
+    }
+    if (names.count(file.archiveName) != 0) {
+      refuse(archive, file.archiveName, "repeated archive name");
+      continue;
+    }
+    const auto bytes = readWholeFile(file.sourcePath);
+    if (!bytes) {
+      archive.missing.push_back(file.archiveName);
+      continue;
+    }
+    if (auto added = addEntry(writer, file.archiveName, *bytes, false); !added) return added.failure();
+    names.insert(file.archiveName);
+  }
+  auto bytes = writer.finish();
+  if (!bytes) return Failure{"ZIP: failed to finalise archive: " + bytes.failure().detail};
+  archive.bytes = std::move(*bytes);
   return archive;
 }
 
-void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes) {
+Result<void> writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes) {
   const std::string temporary = temporaryBeside(outputPath).string();
   // A name of its own: what an earlier write left behind is never in the way, followed or replaced.
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) throw ExportFailure("Failed to write MVR file: " + osError());
-  const bool written = writeAll(fd, bytes.data(), bytes.size());
-  const std::string writeError = written ? "" : osError();
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    const std::string reason = written ? osError() : writeError;
+  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (file.get() < 0) return Failure{"Failed to write MVR file: " + lastSystemFailure().detail};
+  Result<void> written = writeAll(file.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (auto closed = file.close(); written) written = closed;
+  if (!written) {
     ::unlink(temporary.c_str());
-    throw ExportFailure("Failed to write MVR file: " + reason);
+    return Failure{"Failed to write MVR file: " + written.failure().detail};
   }
-  if (const auto error = placeFile(temporary, outputPath)) {
+  if (auto placed = placeFile(temporary, outputPath); !placed) {
     ::unlink(temporary.c_str());
-    throw ExportFailure("Failed to move MVR file into place: " + error.message());
+    return Failure{"Failed to move MVR file into place: " + placed.failure().detail};
   }
+  return {};
 }
 
 }  // namespace kalverin::mvr

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +13,6 @@
 
 namespace kalverin::mvr {
 
-// An export step that failed; the text is the message the command answers with.
-class ExportFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct MvrArchive {
   std::vector<std::uint8_t> bytes;
   // Entries left out: unreadable files by archive name, refused names with the reason.
@@ -27,13 +20,13 @@ struct MvrArchive {
 };
 
 // The description first, then our own records' member when there is one, then the readable
-// files in order; throws ExportFailure.
-MvrArchive build_mvr_zip(std::string_view description, const std::optional<std::string>& ownRecords,
+// files in order; the failure's text is the message the command answers with.
+Result<MvrArchive> build_mvr_zip(std::string_view description, const std::optional<std::string>& ownRecords,
                          const std::vector<EmbedEntry>& files, std::time_t now);
 
 // Writes a temporary file of its own beside `outputPath` and puts it in `outputPath`'s place
 // (`placeFile`: flushed, renamed, the folder flushed).
-// On failure the temporary file is removed and ExportFailure thrown.
-void writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes);
+// On failure the temporary file is removed; the failure's text is the command's message.
+Result<void> writeMvrFile(const std::string& outputPath, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kalverin::mvr

@@ -21,16 +21,12 @@ ExportMvrResult exportMvr(std::string_view showJson, const std::string& outputPa
   const Result<ShowData> show = readShowData(showJson);
   if (!show) return failed("Failed to parse show data: " + show.failure().detail);
   StringSink description;
-  try {
-    WrittenScene scene = writeSceneDescription(*show, description);
-    MvrArchive archive = build_mvr_zip(description.text(), scene.ownRecords, filesToEmbed, std::time(nullptr));
-    writeMvrFile(outputPath, archive.bytes);
-    return {true, outputPath, std::move(archive.missing), std::nullopt, std::move(scene.notWritten)};
-  } catch (const SceneRefusal& refusal) {
-    return failed(refusal.what());
-  } catch (const ExportFailure& failure) {
-    return failed(failure.what());
-  }
+  Result<WrittenScene> scene = writeSceneDescription(*show, description);
+  if (!scene) return failed(scene.failure().detail);
+  Result<MvrArchive> archive = build_mvr_zip(description.text(), scene->ownRecords, filesToEmbed, std::time(nullptr));
+  if (!archive) return failed(archive.failure().detail);
+  if (auto written = writeMvrFile(outputPath, archive->bytes); !written) return failed(written.failure().detail);
+  return {true, outputPath, std::move(archive->missing), std::nullopt, std::move(scene->notWritten)};
 }
 
 }  // namespace kalverin::mvr

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "mvr/archive_names.h"
-#include "mvr/file_bytes.h"
+#include "files/file_bytes.h"
 #include "mvr/fixture_type_file.h"
 #include "mvr/named_model_files.h"
 #include "mvr/own_records.h"
@@ -53,25 +53,20 @@ class Unpacker {
   Unpacker(const ZipReader& archive, const ImportLimits& limits, std::uint64_t used)
       : archive_(archive), limits_(limits), used_(used) {}
 
-  // The member's bytes; nothing when it is missing, over the total, or cannot be read (then
-  // with the reason in `why`: damaged, encrypted, larger than a file may be).
-  std::optional<Bytes> readFile(const std::string& name, std::string& why) {
+  // The member's bytes. Fails NotFound, without a text, when it is missing or over the total;
+  // else with the reason it cannot be read (damaged, encrypted, larger than a file may be).
+  Result<Bytes> readFile(const std::string& name) {
+    const Failure notRead{"", std::nullopt, FailureStatus::NotFound};
     const auto index = archive_.find(name);
-    if (!index || overTotal_) return std::nullopt;
+    if (!index || overTotal_) return notRead;
     auto member = archive_.openMember(*index);
-    if (!member) {
-      why = member.failure().detail;
-      return std::nullopt;
-    }
+    if (!member) return member.failure();
     auto bytes = member->readAll(limits_.unpackedFile);
-    if (!bytes) {
-      why = bytes.failure().detail;
-      return std::nullopt;
-    }
+    if (!bytes) return bytes;
     used_ += bytes->size();
     overTotal_ = used_ > limits_.totalUnpacked;
-    if (overTotal_) return std::nullopt;
-    return std::move(*bytes);
+    if (overTotal_) return notRead;
+    return bytes;
   }
 
   // The member's first `count` bytes, all of a shorter one; nothing when it cannot be read
@@ -82,14 +77,15 @@ class Unpacker {
     auto member = archive_.openMember(*index);
     if (!member) return std::nullopt;
     std::string head;
-    const std::string enough = "enough";
-    const auto stopped = member->readTo(
-        [&](std::string_view piece) -> std::optional<std::string> {
+    const Failure enough{"enough"};
+    const auto read = member->readTo(
+        [&](std::string_view piece) -> Result<void> {
           head.append(piece.substr(0, count - head.size()));
-          return head.size() == count ? std::optional(enough) : std::nullopt;
+          if (head.size() == count) return enough;
+          return {};
         },
         limits_.unpackedFile);
-    if (stopped && *stopped != enough) return std::nullopt;
+    if (!read && read.failure().detail != enough.detail) return std::nullopt;
     return head;
   }
 
@@ -107,15 +103,15 @@ bool endsWithGdtf(const std::string& name) {
   return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".gdtf") == 0;
 }
 
-// Stages `content` in the shared folder under the name `fileName` leads to; that name in
-// `placedAs`, or the error text.
-std::optional<std::string> placeShared(SharedFolder& folder, StagedFiles& staged, const std::string& fileName,
-                                       Content& content, SharedFolder::Later later, std::string& placedAs) {
-  if (auto error = staged.makeFolder(folder.path())) return error;
-  const auto place = folder.place(fileName, content, later);
-  placedAs = place.fileName;
-  if (place.placing == SharedFolder::Placing::Reuse) return std::nullopt;
-  return staged.write(folder.path() / place.fileName, content, place.placing == SharedFolder::Placing::ReplacePartial);
+// Stages `content` in the shared folder under the name `fileName` leads to, which it gives.
+Result<std::string> placeShared(SharedFolder& folder, StagedFiles& staged, const std::string& fileName,
+                                Content& content, SharedFolder::Later later) {
+  if (auto made = staged.makeFolder(folder.path()); !made) return made.failure();
+  auto place = folder.place(fileName, content, later);
+  if (place.placing == SharedFolder::Placing::Reuse) return std::move(place.fileName);
+  const bool replace = place.placing == SharedFolder::Placing::ReplacePartial;
+  if (auto written = staged.write(folder.path() / place.fileName, content, replace); !written) return written.failure();
+  return std::move(place.fileName);
 }
 
 bool sameFolder(const fs::path& a, const fs::path& b) {
@@ -125,39 +121,37 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 }
 
 // Keeps a copy of the archive's first `size` bytes in `folder`, unless the archive lies there already.
-std::optional<std::string> keepArchiveCopy(const std::string& filePath, int source, std::uint64_t size,
-                                           const std::string& folder, const IsIndexed& isIndexed,
-                                           StagedFiles& staged) {
+Result<void> keepArchiveCopy(const std::string& filePath, int source, std::uint64_t size, const std::string& folder,
+                             const IsIndexed& isIndexed, StagedFiles& staged) {
   const fs::path path(filePath);
-  if (sameFolder(path.has_parent_path() ? path.parent_path() : fs::path("."), folder)) return std::nullopt;
+  if (sameFolder(path.has_parent_path() ? path.parent_path() : fs::path("."), folder)) return {};
   std::string name = withValidUtf8(path.filename().string());
   if (name.empty()) name = "show.mvr";
   SharedFolder kept(folder, isIndexed);
   FileContent content(source, size);
-  std::string placedAs;
-  return placeShared(kept, staged, fittedFileName(name), content, SharedFolder::Later::NotLooked, placedAs);
+  if (auto placed = placeShared(kept, staged, fittedFileName(name), content, SharedFolder::Later::NotLooked); !placed)
+    return placed.failure();
+  return {};
 }
 
-// Looks at a member's bytes before it is placed; a text passes the member over.
-using Inspect = std::function<std::optional<std::string>(const std::string& member, const Bytes& bytes)>;
+// Looks at a member's bytes before it is placed; true passes the member over.
+using Inspect = std::function<bool(const std::string& member, const Bytes& bytes)>;
 
 // Unpacks the members into the folder without their folders, reusing a file of equal bytes;
 // gives each member placed with its file's name in `placed`. A member that cannot be unpacked
-// is told in `warnings`; a file that cannot be written fails the import with the text given back.
-std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<std::string>& members,
-                                        SharedFolder& folder, StagedFiles& staged,
-                                        std::map<std::string, std::string>& placed,
-                                        std::vector<std::string>& warnings, const Inspect& inspect = {}) {
+// is told in `warnings`; a file that cannot be written fails the import with the failure given back.
+Result<void> unpackShared(Unpacker& unpacker, const std::vector<std::string>& members, SharedFolder& folder,
+                          StagedFiles& staged, std::map<std::string, std::string>& placed,
+                          std::vector<std::string>& warnings, const Inspect& inspect = {}) {
   for (const auto& name : members) {
     const auto plain = plainFileName(name);
     if (!plain) {
       warnings.push_back(notUnpacked(name, "its name ends in no file name"));
       continue;
     }
-    std::string why;
-    const auto bytes = unpacker.readFile(name, why);
+    const auto bytes = unpacker.readFile(name);
     if (!bytes) {
-      if (!why.empty()) warnings.push_back(notUnpacked(name, why));
+      if (bytes.failure().status != FailureStatus::NotFound) warnings.push_back(notUnpacked(name, bytes.failure().detail));
       continue;
     }
     if (inspect && inspect(name, *bytes)) continue;
@@ -166,11 +160,11 @@ std::optional<std::string> unpackShared(Unpacker& unpacker, const std::vector<st
       warnings.push_back("Archive member " + quotedName(name) + " was unpacked as " + quotedName(fileName) +
                          ": its name is longer than " + std::to_string(kFileNameLimit) + " bytes");
     BytesContent content(zip::textOf(*bytes));
-    std::string placedAs;
-    if (auto error = placeShared(folder, staged, fileName, content, SharedFolder::Later::Found, placedAs)) return error;
-    placed[name] = placedAs;
+    auto placedAs = placeShared(folder, staged, fileName, content, SharedFolder::Later::Found);
+    if (!placedAs) return placedAs.failure();
+    placed[name] = std::move(*placedAs);
   }
-  return std::nullopt;
+  return {};
 }
 
 // The members placed under a name other than their own, with that name.
@@ -212,25 +206,25 @@ std::vector<std::string> fixtureTypeMembers(const ZipReader& archive) {
 
 // Only a ZIP archive holding description.xml goes into the fixture library: a member that
 // begins otherwise is passed over without being read whole.
-std::optional<std::string> unpackFixtureTypes(Unpacker& unpacker, const ZipReader& archive, SharedFolder& folder,
-                                              StagedFiles& staged, std::map<std::string, std::string>& placed,
-                                              std::vector<std::string>& warnings) {
+Result<void> unpackFixtureTypes(Unpacker& unpacker, const ZipReader& archive, SharedFolder& folder,
+                                StagedFiles& staged, std::map<std::string, std::string>& placed,
+                                std::vector<std::string>& warnings) {
   NotFixtureTypes refused;
   std::vector<std::string> candidates;
   for (auto& name : fixtureTypeMembers(archive)) {
     const auto head = unpacker.head(name, kFixtureTypeHead);
-    const auto refusal = head ? fixtureTypeHeadRefusal(*head) : std::nullopt;
-    if (refusal) refused.add(name, *refusal);
+    const auto looked = head ? checkFixtureTypeHead(*head) : Result<void>();
+    if (!looked) refused.add(name, looked.failure().detail);
     else candidates.push_back(std::move(name));
   }
-  auto error = unpackShared(unpacker, candidates, folder, staged, placed, warnings,
-                            [&](const std::string& member, const Bytes& bytes) {
-                              auto refusal = fixtureTypeRefusal(zip::textOf(bytes));
-                              if (refusal) refused.add(member, *refusal);
-                              return refusal;
-                            });
+  auto unpacked = unpackShared(unpacker, candidates, folder, staged, placed, warnings,
+                               [&](const std::string& member, const Bytes& bytes) {
+                                 const auto checked = checkFixtureType(zip::textOf(bytes));
+                                 if (!checked) refused.add(member, checked.failure().detail);
+                                 return !checked;
+                               });
   refused.addTo(warnings);
-  return error;
+  return unpacked;
 }
 
 // How a spec finds its fixture-type file: the last component, without ".gdtf", in lower case.
@@ -268,10 +262,10 @@ bool usedByAnObject(const std::vector<ImportedObject>& objects, const std::strin
 // Our own records of the scene, when the archive holds them. A model file that stood only for
 // shapes drawn from them is not unpacked.
 void readOwnRecords(Unpacker& unpacker, SceneParseOutput& scene, std::vector<std::string>& warnings) {
-  std::string why;
-  const auto bytes = unpacker.readFile(ownRecordsMember(), why);
+  const auto bytes = unpacker.readFile(ownRecordsMember());
   if (!bytes) {
-    if (!why.empty()) warnings.push_back("Archive member " + quotedName(ownRecordsMember()) + " not read: " + why);
+    if (bytes.failure().status != FailureStatus::NotFound)
+      warnings.push_back("Archive member " + quotedName(ownRecordsMember()) + " not read: " + bytes.failure().detail);
     return;
   }
   for (const auto& model : applyOwnRecords(zip::textOf(*bytes), scene.objects, warnings))
@@ -285,11 +279,10 @@ void readOwnRecords(Unpacker& unpacker, SceneParseOutput& scene, std::vector<std
 ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& folders, const ImportProgress& progress,
                           const ImportLimits& limits) {
   progress("preparing", std::nullopt, std::nullopt);
-  std::string readError;
-  const Descriptor source = openForReading(filePath, &readError);
-  if (source.get() < 0) return failure("Cannot read file: " + readError);
+  const Result<Descriptor> source = openForReading(filePath);
+  if (!source) return failure("Cannot read file: " + source.failure().detail);
   struct stat status {};
-  const std::uint64_t size = ::fstat(source.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  const std::uint64_t size = ::fstat(source->get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 
   auto archive = ZipReader::open(filePath);
   if (!archive) return failure("file is not a valid MVR archive");
@@ -307,13 +300,13 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
   StagedFiles staged;
   std::vector<std::string> unpackWarnings;
   if (folders.mvr)
-    if (auto error = keepArchiveCopy(filePath, source.get(), size, *folders.mvr, folders.isIndexed, staged))
-      return failure(*error);
+    if (auto kept = keepArchiveCopy(filePath, source->get(), size, *folders.mvr, folders.isIndexed, staged); !kept)
+      return failure(kept.failure().detail);
   std::map<std::string, std::string> placedTypes;
   if (folders.gdtf) {
     SharedFolder gdtf(*folders.gdtf, folders.isIndexed);
-    if (auto error = unpackFixtureTypes(unpacker, *archive, gdtf, staged, placedTypes, unpackWarnings))
-      return failure(*error);
+    if (auto unpacked = unpackFixtureTypes(unpacker, *archive, gdtf, staged, placedTypes, unpackWarnings); !unpacked)
+      return failure(unpacked.failure().detail);
   }
 
   std::uint32_t total = 0;
@@ -341,12 +334,12 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
     NamedModelFiles named(*archive);
     const auto inspect = [&](const std::string& member, const Bytes& bytes) {
       if (scene.referencedModels.contains(member)) named.inspect(member, bytes, unpackWarnings);
-      return std::optional<std::string>();
+      return false;
     };
-    if (auto error = unpackShared(unpacker, members, models, staged, placedModels, unpackWarnings, inspect))
-      return failure(*error);
-    if (auto error = unpackShared(unpacker, named.unplaced(placedModels), models, staged, placedModels, unpackWarnings))
-      return failure(*error);
+    if (auto unpacked = unpackShared(unpacker, members, models, staged, placedModels, unpackWarnings, inspect); !unpacked)
+      return failure(unpacked.failure().detail);
+    auto unplaced = unpackShared(unpacker, named.unplaced(placedModels), models, staged, placedModels, unpackWarnings);
+    if (!unplaced) return failure(unplaced.failure().detail);
     named.attach(scene.objects, placedModels);
     renameModels(scene.objects, renamedIn(placedModels));
     placeKeptMembers(scene, [&](const std::string& member) -> std::optional<std::string> {
@@ -370,7 +363,7 @@ ImportMvrResult importMvr(const std::string& filePath, const ImportFolders& fold
     result.error = "no scene objects could be reconstructed";
     return result;
   }
-  if (auto error = staged.commit()) return failure(*error);
+  if (auto committed = staged.commit(); !committed) return failure(committed.failure().detail);
   result.success = true;
   result.objects = std::move(scene.objects);
   result.positions = std::move(scene.positions);

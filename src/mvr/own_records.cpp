@@ -47,16 +47,14 @@ std::set<std::string> applyOwnRecords(std::string_view text, std::vector<Importe
                                       std::vector<std::string>& warnings) {
   std::set<std::string> dropped;
   const std::string member = "Archive member " + quotedName(ownRecordsMember());
-  Json root;
-  try {
-    root = Json::parse(text, json::nestingBound<Json>());
-  } catch (const Json::exception& e) {
-    warnings.push_back(member + " not read: it is not JSON: " + e.what());
-    return dropped;
-  } catch (const json::TooDeep&) {
-    warnings.push_back(member + " not read: " + json::tooDeepReason());
+  Result<Json> parsed = json::parseBounded<Json>(text);
+  if (!parsed) {
+    const Failure& failure = parsed.failure();
+    const char* why = failure.status == FailureStatus::Malformed ? "it is not JSON: " : "";
+    warnings.push_back(member + " not read: " + why + failure.detail);
     return dropped;
   }
+  Json root = std::move(*parsed);
   if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
     warnings.push_back(member + " not read: it holds no list of objects");
     return dropped;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@
 
 namespace kalverin::mvr {
 namespace {
+
+// An object the scene description cannot hold at all; the text names it. Ends the writing
+// from deep inside it; never leaves writeSceneDescription.
+class SceneRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // What an element holds beside its name, uuid and matrix, one bit per field.
 enum Field : unsigned {
@@ -197,18 +205,16 @@ class SceneWriter {
 
   void drawnRecord(const MvrData& object) {
     using Json = nlohmann::ordered_json;
-    Json record;
-    try {
-      record = Json::parse(*object.drawnRecord, json::nestingBound<Json>(), false);
-    } catch (const json::TooDeep&) {
-      note(object, "its drawn record not written: " + json::tooDeepReason());
+    Result<Json> record = json::parseBounded<Json>(*object.drawnRecord);
+    if (!record && record.failure().status == FailureStatus::TooDeep) {
+      note(object, "its drawn record not written: " + record.failure().detail);
       return;
     }
-    if (!record.is_object()) {
+    if (!record || !record->is_object()) {
       note(object, "its drawn record not written: it is not a JSON object");
       return;
     }
-    own_.push_back({fileUuid(object.uuid), std::move(record), std::nullopt});
+    own_.push_back({fileUuid(object.uuid), std::move(*record), std::nullopt});
   }
 
   // Our own records travel in an archive member of ours; the schema gives our Data no
@@ -615,8 +621,12 @@ class SceneWriter {
 
 }  // namespace
 
-WrittenScene writeSceneDescription(const ShowData& show, TextSink& out) {
-  return SceneWriter(show, out).run();
+Result<WrittenScene> writeSceneDescription(const ShowData& show, TextSink& out) {
+  try {
+    return SceneWriter(show, out).run();
+  } catch (const SceneRefusal& refusal) {
+    return Failure{refusal.what()};
+  }
 }
 
 }  // namespace kalverin::mvr

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,6 @@
 
 namespace kalverin::mvr {
 
-// An object the scene description cannot hold at all; the text names it.
-class SceneRefusal : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct WrittenScene {
   // What of the show could not be written, one text per object or field.
   std::vector<std::string> notWritten;
@@ -25,8 +18,8 @@ struct WrittenScene {
   std::optional<std::string> ownRecords;
 };
 
-// Writes the document. Throws SceneRefusal for a matrix that is not four groups of
-// three finite numbers.
-WrittenScene writeSceneDescription(const ShowData& show, TextSink& out);
+// Writes the document. Refuses a show with a matrix that is not four groups of three finite
+// numbers, with a text naming its object; `out` then holds part of the document.
+Result<WrittenScene> writeSceneDescription(const ShowData& show, TextSink& out);
 
 }  // namespace kalverin::mvr

@@ -6,20 +6,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
+#include "files/file_bytes.h"
 #include "files/file_placement.h"
-#include "mvr/file_bytes.h"
 #include "mvr/temporary_name.h"
+#include "text/system_failure.h"
 
 namespace kalverin::mvr {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string failed(const fs::path& target, const char* what, int error) {
-  return "Cannot import: " + target.filename().string() + " " + what + ": " + std::strerror(error);
+Failure failed(const fs::path& target, const char* what, const std::string& reason) {
+  return Failure{"Cannot import: " + target.filename().string() + " " + what + ": " + reason};
+}
+
+Failure failed(const fs::path& target, const char* what, int error) {
+  return failed(target, what, systemFailure(error).detail);
 }
 
 }  // namespace
@@ -28,7 +31,7 @@ StagedFiles::~StagedFiles() {
   if (!committed_) rollBack();
 }
 
-std::optional<std::string> StagedFiles::makeFolder(const fs::path& folder) {
+Result<void> StagedFiles::makeFolder(const fs::path& folder) {
   std::vector<fs::path> missing;
   std::error_code error;
   for (fs::path at = folder; !at.empty() && !fs::exists(fs::symlink_status(at, error)); at = at.parent_path()) {
@@ -40,22 +43,21 @@ std::optional<std::string> StagedFiles::makeFolder(const fs::path& folder) {
     madeFolders_.push_back(*it);
   }
   if (!fs::is_directory(folder, error)) return failed(folder, "is not a folder", ENOTDIR);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> StagedFiles::write(const fs::path& target, const Content& content, bool replace) {
+Result<void> StagedFiles::write(const fs::path& target, const Content& content, bool replace) {
   const fs::path temporary = temporaryBeside(target);
   Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) return failed(target, "could not be written", errno);
   staged_.push_back({temporary, target, replace});
-  const bool written = content.writeTo(file.get());
-  const int error = errno;
-  if (!written) return failed(target, "could not be written", error);
-  if (!file.close()) return failed(target, "could not be written", errno);
-  return std::nullopt;
+  Result<void> written = content.writeTo(file.get());
+  if (written) written = file.close();
+  if (!written) return failed(target, "could not be written", written.failure().detail);
+  return {};
 }
 
-std::optional<std::string> StagedFiles::commit() {
+Result<void> StagedFiles::commit() {
   std::vector<FileToPlace> files;
   files.reserve(staged_.size());
   // A name that another writer took meanwhile is not written over.
@@ -64,13 +66,13 @@ std::optional<std::string> StagedFiles::commit() {
   const PlacedFiles placed = placeFiles(files);
   // Renamed, though a folder could not be flushed: there to be removed again.
   for (std::size_t i = 0; i < placed.renamed; ++i) staged_[i].placed = true;
-  if (placed.error) {
-    const std::string text = failed(staged_[placed.failed].target, "could not be put in place", placed.error.value());
+  if (!placed.placed) {
+    Failure failure = failed(staged_[placed.failed].target, "could not be put in place", placed.placed.failure().detail);
     rollBack();
-    return text;
+    return failure;
   }
   committed_ = true;
-  return std::nullopt;
+  return {};
 }
 
 // A cut-off copy that a placed file replaced is gone; everything else is as before.

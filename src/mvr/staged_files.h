@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +19,14 @@ class StagedFiles {
   // Removes everything written unless committed.
   ~StagedFiles();
 
-  // Makes the folder with its missing parents; the error text when it cannot.
-  std::optional<std::string> makeFolder(const std::filesystem::path& folder);
+  // Makes the folder with its missing parents.
+  Result<void> makeFolder(const std::filesystem::path& folder);
   // Writes `content` beside `target` under a temporary name; `replace` lets it go over
-  // the file at `target`, which otherwise must still be free when committed. The error
-  // text, naming the target and the system's answer, when it cannot be written.
-  std::optional<std::string> write(const std::filesystem::path& target, const Content& content, bool replace);
-  // Puts every file in place as one batch (`placeFiles`); on failure removes all of them and
-  // gives the error text.
-  std::optional<std::string> commit();
+  // the file at `target`, which otherwise must still be free when committed. The failure's
+  // text names the target and the system's answer.
+  Result<void> write(const std::filesystem::path& target, const Content& content, bool replace);
+  // Puts every file in place as one batch (`placeFiles`); on failure removes all of them.
+  Result<void> commit();
 
  private:
   struct Staged {

@@ -17,9 +17,9 @@ std::optional<T> readDigits(std::string_view digits) {
 }  // namespace
 
 std::string decodedText(std::string_view raw, std::size_t offset) {
-  std::string out;
-  if (xml::unescape(raw, offset, out)) return {};
-  return out;
+  std::string scratch;
+  const auto decoded = xml::unescape(raw, offset, scratch);
+  return decoded ? std::string(*decoded) : std::string();
 }
 
 std::optional<std::string> read_attr(const xml::PullReader& reader, std::string_view name) {

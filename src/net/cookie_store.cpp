@@ -1,7 +1,5 @@
 #include "net/cookie_store.h"
 
-#include <stdexcept>
-
 #include "net/curl_global.h"
 
 namespace kalverin {
@@ -23,11 +21,12 @@ CookieStore::~CookieStore() {
   if (share_) curl_share_cleanup(share_);
 }
 
-void CookieStore::attach(CURL* handle) {
-  if (!share_) throw std::runtime_error("the cookie store could not be created");
+Result<void> CookieStore::attach(CURL* handle) {
+  if (!share_) return Failure{"the cookie store could not be created"};
   curl_easy_setopt(handle, CURLOPT_SHARE, share_);
   // An empty file name switches the cookie engine on without reading any file.
   curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+  return {};
 }
 
 void CookieStore::lockData(CURL*, curl_lock_data data, curl_lock_access, void* self) {

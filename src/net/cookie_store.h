@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "text/result.h"
+
 namespace kalverin {
 
 class CookieStore {
@@ -15,9 +17,9 @@ class CookieStore {
   CookieStore(const CookieStore&) = delete;
   CookieStore& operator=(const CookieStore&) = delete;
 
-  // Makes the transfer record its cookies here and send the matching ones.
-  // Throws std::runtime_error when the store could not be created.
-  void attach(CURL* handle);
+  // Makes the transfer record its cookies here and send the matching ones; fails when the
+  // store could not be created.
+  Result<void> attach(CURL* handle);
 
  private:
   static void lockData(CURL*, curl_lock_data data, curl_lock_access, void* self);

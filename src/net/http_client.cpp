@@ -133,6 +133,10 @@ std::string describe(const char* kind, const std::string& url, const std::string
   return std::string(kind) + (url.empty() ? "" : " for url (" + url + ")") + ": " + cause;
 }
 
+Failure fault(const char* kind, const std::string& url, const std::string& cause) {
+  return Failure{describe(kind, url, cause)};
+}
+
 struct HeaderList {
   curl_slist* list = nullptr;
   ~HeaderList() { curl_slist_free_all(list); }
@@ -145,24 +149,29 @@ RequestBounds RequestBounds::inMemory(std::chrono::milliseconds deadline, std::u
   return {deadline, [limit](const HttpHead&) { return BodyRoute{nullptr, limit}; }};
 }
 
-void HttpResponse::checkBody() const {
-  if (bodyError_) throw HttpError(*bodyError_);
+Result<void> HttpResponse::checkBody() const {
+  if (bodyError_) return Failure{*bodyError_};
+  return {};
 }
 
-const std::string& HttpResponse::body() const {
-  checkBody();
-  return body_;
+Result<std::string_view> HttpResponse::body() const {
+  if (auto checked = checkBody(); !checked) return checked.failure();
+  return std::string_view(body_);
 }
 
 std::string HttpResponse::decodeError(const std::string& cause) const {
   return describe("error decoding response body", url, cause);
 }
 
-HttpClient::HttpClient(HttpLimits limits, std::shared_ptr<CookieStore> cookies)
+HttpClient::HttpClient(std::shared_ptr<CookieStore> cookies)
     : cookies_(std::move(cookies)), handle_(nullptr, curl_easy_cleanup) {
   if (ensureCurlGlobal()) handle_.reset(curl_easy_init());
-  if (!handle_) throw HttpError("builder error: libcurl could not create a transfer");
-  CURL* curl = handle_.get();
+}
+
+Result<HttpClient> HttpClient::open(HttpLimits limits, std::shared_ptr<CookieStore> cookies) {
+  HttpClient client(std::move(cookies));
+  if (!client.handle_) return Failure{"builder error: libcurl could not create a transfer"};
+  CURL* curl = client.handle_.get();
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -171,25 +180,27 @@ HttpClient::HttpClient(HttpLimits limits, std::shared_ptr<CookieStore> cookies)
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
-  if (!cookies_) return;
-  try {
-    cookies_->attach(curl);
-  } catch (const std::exception& e) {
-    throw HttpError(std::string("builder error: ") + e.what());
-  }
+  if (client.cookies_)
+    if (auto attached = client.cookies_->attach(curl); !attached)
+      return Failure{"builder error: " + attached.failure().detail};
+  return client;
 }
 
-HttpResponse HttpClient::get(const std::string& url, const RequestBounds& bounds) { return perform(url, nullptr, bounds); }
+Result<HttpResponse> HttpClient::get(const std::string& url, const RequestBounds& bounds) {
+  return perform(url, nullptr, bounds);
+}
 
-HttpResponse HttpClient::postJson(const std::string& url, const std::string& body, const RequestBounds& bounds) {
+Result<HttpResponse> HttpClient::postJson(const std::string& url, const std::string& body,
+                                          const RequestBounds& bounds) {
   return perform(url, &body, bounds);
 }
 
-HttpResponse HttpClient::perform(const std::string& url, const std::string* jsonBody, const RequestBounds& bounds) {
+Result<HttpResponse> HttpClient::perform(const std::string& url, const std::string* jsonBody,
+                                         const RequestBounds& bounds) {
   CURL* curl = handle_.get();
   auto origin = originOf(url);
   auto start = resolvedUrl(url);
-  if (!origin || !start) throw HttpError(describe("builder error", url, "not a URL"));
+  if (!origin || !start) return fault("builder error", url, "not a URL");
   // Every address it goes to is on the origin, so an https request stays on https.
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   const auto deadline = Clock::now() + bounds.deadline;
@@ -199,8 +210,8 @@ HttpResponse HttpClient::perform(const std::string& url, const std::string* json
   for (int followed = 0;; ++followed) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
-      throw HttpError(describe("error sending request", address,
-                               noAnswer("no answer within " + std::to_string(bounds.deadline.count()) + " ms")));
+      return fault("error sending request", address,
+                   noAnswer("no answer within " + std::to_string(bounds.deadline.count()) + " ms"));
     Hop hop{address, *origin, bounds, {}, {}, {}};
     char errorText[CURL_ERROR_SIZE] = "";
     HeaderList headers;
@@ -224,15 +235,13 @@ HttpResponse HttpClient::perform(const std::string& url, const std::string* json
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
 
     if (hop.refusedRedirect)
-      throw HttpError(describe("error following redirect", address,
-                               "redirected away from the service to " + *hop.refusedRedirect));
+      return fault("error following redirect", address, "redirected away from the service to " + *hop.refusedRedirect);
     if (hop.redirect) {
-      if (followed == kMaxRedirects) throw HttpError(describe("error following redirect", address, "too many redirects"));
+      if (followed == kMaxRedirects) return fault("error following redirect", address, "too many redirects");
       const long status = hop.reply.head.status;
       // 307 and 308 repeat the request as it was; its body goes nowhere but where it was sent first.
       if ((status == 307 || status == 308) && body && *hop.redirect != *start)
-        throw HttpError(describe("error following redirect", address,
-                                 "the request's body would be sent on to " + *hop.redirect));
+        return fault("error following redirect", address, "the request's body would be sent on to " + *hop.redirect);
       if (status != 307 && status != 308) body = nullptr;
       address = std::move(*hop.redirect);
       continue;
@@ -241,7 +250,7 @@ HttpResponse HttpClient::perform(const std::string& url, const std::string* json
     Reply& reply = hop.reply;
     const std::string cause = causeOf(code, errorText);
     const bool arrived = reply.headersDone && reply.head.status >= 200;
-    if (code != CURLE_OK && !arrived) throw HttpError(describe("error sending request", address, cause));
+    if (code != CURLE_OK && !arrived) return fault("error sending request", address, cause);
     HttpResponse response;
     response.url = address;
     response.status = reply.head.status;

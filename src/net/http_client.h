@@ -11,13 +11,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <curl/curl.h>
 
 #include "net/cookie_store.h"
+#include "text/result.h"
 
 namespace kalverin {
 
@@ -59,12 +59,6 @@ struct RequestBounds {
   static RequestBounds inMemory(std::chrono::milliseconds deadline, std::uint64_t limit);
 };
 
-// A fault of the client, described as its kind, " for url (...)" when known, and ": " its cause.
-class HttpError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class HttpResponse {
  public:
   long status = 0;
@@ -73,10 +67,10 @@ class HttpResponse {
 
   // The body was longer than its route's limit.
   bool tooLarge() const { return tooLarge_; }
-  // Throws HttpError when the body broke off or was too large.
-  void checkBody() const;
-  // The whole body kept in memory; throws as `checkBody`.
-  const std::string& body() const;
+  // Fails when the body broke off or was too large.
+  Result<void> checkBody() const;
+  // The whole body kept in memory; fails as `checkBody`.
+  Result<std::string_view> body() const;
   // The client's text for a body that could not be decoded.
   std::string decodeError(const std::string& cause) const;
 
@@ -87,19 +81,21 @@ class HttpResponse {
   bool tooLarge_ = false;
 };
 
+// The client's faults are described as their kind, " for url (...)" when known, and ": " their cause.
 class HttpClient {
  public:
-  // Without a cookie store the client keeps no cookies. Throws HttpError when it cannot be built.
-  explicit HttpClient(HttpLimits limits, std::shared_ptr<CookieStore> cookies = nullptr);
+  // Without a cookie store the client keeps no cookies. Fails when it cannot be built.
+  static Result<HttpClient> open(HttpLimits limits, std::shared_ptr<CookieStore> cookies = nullptr);
 
-  // Throw HttpError when the request cannot be sent, no reply status arrives in time, or a
-  // redirect leads away from the request's origin (or would send a POST body to another
-  // address); a time-out's text says the service did not answer.
-  HttpResponse get(const std::string& url, const RequestBounds& bounds);
-  HttpResponse postJson(const std::string& url, const std::string& body, const RequestBounds& bounds);
+  // Fail when the request cannot be sent, no reply status arrives in time, or a redirect leads
+  // away from the request's origin (or would send a POST body to another address); a
+  // time-out's text says the service did not answer.
+  Result<HttpResponse> get(const std::string& url, const RequestBounds& bounds);
+  Result<HttpResponse> postJson(const std::string& url, const std::string& body, const RequestBounds& bounds);
 
  private:
-  HttpResponse perform(const std::string& url, const std::string* jsonBody, const RequestBounds& bounds);
+  explicit HttpClient(std::shared_ptr<CookieStore> cookies);
+  Result<HttpResponse> perform(const std::string& url, const std::string* jsonBody, const RequestBounds& bounds);
 
   std::shared_ptr<CookieStore> cookies_;  // outlives the handle that uses it
   std::unique_ptr<CURL, void (*)(CURL*)> handle_;

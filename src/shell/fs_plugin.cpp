@@ -6,15 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "commands/file_io.h"
 #include "commands/file_version.h"
 #include "commands/utf8.h"
+#include "files/file_bytes.h"
 #include "files/file_placement.h"
 #include "shell/plugin_args.h"
+#include "text/system_failure.h"
 
 namespace kalverin {
 
@@ -29,10 +30,7 @@ struct Place {
 
 Failure failed(const std::string& phrase, const std::string& reason) { return {phrase + ": " + reason, std::nullopt}; }
 
-std::string systemText(int error) { return std::strerror(error); }
-
-// A done step that answers nothing, or its failure.
-using Done = std::optional<Failure>;
+Failure failed(const std::string& phrase, const Failure& failure) { return failed(phrase, failure.detail); }
 
 Result<Place> place(const ScopeSet& scope, const OpArgs& args, const char* key, Resolve mode = Resolve::Target) {
   Result<std::string> given = args.path(key);
@@ -42,20 +40,22 @@ Result<Place> place(const ScopeSet& scope, const OpArgs& args, const char* key, 
   return Place{std::move(*given), std::move(*real)};
 }
 
-// Creates or empties the file (or, appending, goes to its end) and writes it with `put`,
-// which answers 0 or an errno. Not O_APPEND: the kernel's copy of sealed bytes refuses it.
+// Creates or empties the file (or, appending, goes to its end) and writes it with `put`.
+// Not O_APPEND: the kernel's copy of sealed bytes refuses it.
 template <class Put>
-Done writeFileWith(const Place& file, Put&& put, bool append = false) {
-  const int fd = ::open(file.real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666);
-  int error = fd < 0 ? errno : append && ::lseek(fd, 0, SEEK_END) < 0 ? errno : put(fd);
-  if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
-  if (error) return failed("Failed to write file " + file.given, systemText(error));
-  return std::nullopt;
+Result<void> writeFileWith(const Place& file, Put&& put, bool append = false) {
+  Descriptor fd(::open(file.real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666));
+  Result<void> written = fd.get() < 0 ? lastSystemFailure() : Result<void>();
+  if (written && append && ::lseek(fd.get(), 0, SEEK_END) < 0) written = lastSystemFailure();
+  if (written) written = put(fd.get());
+  if (auto closed = fd.close(); written) written = closed;
+  if (!written) return failed("Failed to write file " + file.given, written.failure());
+  return {};
 }
 
 Result<std::string> readFile(const Place& file) {
-  std::string bytes;
-  if (auto error = readFileBytes(file.real, bytes)) return failed("Failed to read file " + file.given, error.message());
+  Result<std::string> bytes = readWholeFile(file.real);
+  if (!bytes) return failed("Failed to read file " + file.given, bytes.failure());
   return bytes;
 }
 
@@ -82,7 +82,7 @@ Result<Json> readDir(const Place& folder) {
 Result<Json> statFile(const Place& file, bool withVersion) {
   const std::string phrase = "Failed to get file info " + file.given;
   struct stat info;
-  if (::stat(file.real.c_str(), &info) != 0) return failed(phrase, systemText(errno));
+  if (::stat(file.real.c_str(), &info) != 0) return failed(phrase, lastSystemFailure());
   const auto mtime = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
   Json answer{{"isFile", S_ISREG(info.st_mode)},
               {"isDirectory", S_ISDIR(info.st_mode)},
@@ -90,36 +90,36 @@ Result<Json> statFile(const Place& file, bool withVersion) {
               {"size", static_cast<std::uint64_t>(info.st_size)},
               {"mtime", mtime}};
   if (withVersion) {
-    const int fd = ::open(file.real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return failed(phrase, systemText(errno));
-    std::string version;
-    const std::string error = readFileVersion(fd, version);
-    ::close(fd);
-    if (!error.empty()) return failed(phrase, error);
-    answer["version"] = version;
+    const Descriptor fd(::open(file.real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return failed(phrase, lastSystemFailure());
+    Result<std::string> version = readFileVersion(fd.get());
+    if (!version) return failed(phrase, version.failure());
+    answer["version"] = std::move(*version);
   }
   return answer;
 }
 
 // The bytes with the version of exactly those bytes.
 Answer readBytesWithVersion(const Place& file) {
-  std::string bytes, version;
-  if (auto error = readVersioned(file.real, bytes, version); !error.empty())
-    return Answer::error(failed("Failed to read file " + file.given, error));
-  return Answer::withBytes(Json{{"data", nullptr}, {"version", std::move(version)}}, "data", SealedBytes::copyOf(bytes));
+  const std::string phrase = "Failed to read file " + file.given;
+  Result<VersionedBytes> read = readVersioned(file.real);
+  if (!read) return Answer::error(failed(phrase, read.failure()));
+  Result<SealedBytes> bytes = SealedBytes::copyOf(read->bytes);
+  if (!bytes) return Answer::error(failed(phrase, bytes.failure()));
+  return Answer::withBytes(Json{{"data", nullptr}, {"version", std::move(read->version)}}, "data", std::move(*bytes));
 }
 
-Done makeDir(const Place& folder, bool recursive) {
+Result<void> makeDir(const Place& folder, bool recursive) {
   std::error_code error;
   const bool made = recursive ? fs::create_directories(folder.real, error) : fs::create_directory(folder.real, error);
-  if (!error && !made && !recursive) error = std::make_error_code(std::errc::file_exists);
   if (error) return failed("Failed to create directory " + folder.given, error.message());
-  return std::nullopt;
+  if (!made && !recursive) return failed("Failed to create directory " + folder.given, systemFailure(EEXIST));
+  return {};
 }
 
-Done removeEntry(const Place& entry, bool recursive) {
+Result<void> removeEntry(const Place& entry, bool recursive) {
   struct stat info;
-  if (::lstat(entry.real.c_str(), &info) != 0) return failed("Failed to remove " + entry.given, systemText(errno));
+  if (::lstat(entry.real.c_str(), &info) != 0) return failed("Failed to remove " + entry.given, lastSystemFailure());
   std::error_code error;
   if (recursive) {
     fs::remove_all(entry.real, error);
@@ -127,23 +127,16 @@ Done removeEntry(const Place& entry, bool recursive) {
     fs::remove(entry.real, error);
   }
   if (error) return failed("Failed to remove " + entry.given, error.message());
-  return std::nullopt;
+  return {};
 }
 
 // With `expectedVersion`, only over a target that is missing or still at that version.
-Done renameEntry(const Place& from, const Place& to, const std::optional<std::string>& expectedVersion) {
-  const std::string phrase = "Failed to rename " + from.given + " to " + to.given;
-  if (expectedVersion) {
-    if (auto reason = renameIfUnchanged(from.real, to.real, *expectedVersion); !reason.empty()) return failed(phrase, reason);
-    return std::nullopt;
-  }
-  if (auto error = placeFile(from.real, to.real)) return failed(phrase, error.message());
-  return std::nullopt;
+Result<void> renameEntry(const Place& from, const Place& to, const std::optional<std::string>& expectedVersion) {
+  const Result<void> renamed =
+      expectedVersion ? renameIfUnchanged(from.real, to.real, *expectedVersion) : placeFile(from.real, to.real);
+  if (!renamed) return failed("Failed to rename " + from.given + " to " + to.given, renamed.failure());
+  return {};
 }
-
-Answer answerOf(const Result<Json>& result) { return result ? Answer::value(*result) : Answer::error(result.failure()); }
-
-Answer answerOf(const Done& done) { return done ? Answer::error(*done) : Answer::null(); }
 
 // Acts on the entry at "path" with the call's "recursive" flag.
 template <class Act>
@@ -151,7 +144,7 @@ Answer onEntry(const ScopeSet& scope, const OpArgs& args, Resolve mode, Act act)
   const Result<Place> entry = place(scope, args, "path", mode);
   if (!entry) return Answer::error(entry.failure());
   const Result<bool> recursive = args.flag("recursive", false);
-  return recursive ? answerOf(act(*entry, *recursive)) : Answer::error(recursive.failure());
+  return recursive ? Answer::of(act(*entry, *recursive)) : Answer::error(recursive.failure());
 }
 
 }  // namespace
@@ -177,9 +170,9 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
     if (!contents) return Answer::error(contents.failure());
     const Result<Place> file = place(scope, args, "path");
     if (!file) return Answer::error(file.failure());
-    const Done written = writeFileWith(*file, [&contents](int fd) { return writeAll(fd, *contents).value(); });
-    if (!written) exports.noteWritten(file->real);
-    return answerOf(written);
+    const Result<void> written = writeFileWith(*file, [&contents](int fd) { return writeAll(fd, *contents); });
+    if (written) exports.noteWritten(file->real);
+    return Answer::of(written);
   });
   op("fs.read_file", [](const ScopeSet& scope, const OpArgs& args) {
     const Result<Place> file = place(scope, args, "path");
@@ -187,9 +180,8 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
     const Result<bool> withVersion = args.flag("version", false);
     if (!withVersion) return Answer::error(withVersion.failure());
     if (*withVersion) return readBytesWithVersion(*file);
-    std::optional<SealedBytes> bytes;
-    if (auto error = readFileSealed(file->real, bytes))
-      return Answer::error(failed("Failed to read file " + file->given, error.message()));
+    Result<SealedBytes> bytes = readFileSealed(file->real);
+    if (!bytes) return Answer::error(failed("Failed to read file " + file->given, bytes.failure()));
     return Answer::withBytes(nullptr, "", std::move(*bytes));
   });
   op("fs.write_file", [&exports](const ScopeSet& scope, const OpArgs& args) {
@@ -199,19 +191,19 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
     if (!bytes) return Answer::error(bytes.failure());
     const Result<bool> append = args.flag("append", false);
     if (!append) return Answer::error(append.failure());
-    const Done written = writeFileWith(*file, [&bytes](int fd) { return bytes->writeTo(fd).value(); }, *append);
-    if (!written) exports.noteWritten(file->real);
-    return answerOf(written);
+    const Result<void> written = writeFileWith(*file, [&bytes](int fd) { return bytes->writeTo(fd); }, *append);
+    if (written) exports.noteWritten(file->real);
+    return Answer::of(written);
   });
   op("fs.read_dir", [](const ScopeSet& scope, const OpArgs& args) {
     const Result<Place> folder = place(scope, args, "path");
-    return folder ? answerOf(readDir(*folder)) : Answer::error(folder.failure());
+    return folder ? Answer::of(readDir(*folder)) : Answer::error(folder.failure());
   });
   op("fs.stat", [](const ScopeSet& scope, const OpArgs& args) {
     const Result<Place> file = place(scope, args, "path");
     if (!file) return Answer::error(file.failure());
     const Result<bool> withVersion = args.flag("version", false);
-    return withVersion ? answerOf(statFile(*file, *withVersion)) : Answer::error(withVersion.failure());
+    return withVersion ? Answer::of(statFile(*file, *withVersion)) : Answer::error(withVersion.failure());
   });
   op("fs.exists", [](const ScopeSet& scope, const OpArgs& args) {
     const Result<Place> entry = place(scope, args, "path");
@@ -230,7 +222,7 @@ void addFsOperations(PluginRouter& router, const ScopeSet& scope, ExportsFolder&
     if (!to) return Answer::error(to.failure());
     const Result<std::optional<std::string>> expectedVersion = args.optionalText("expectedVersion");
     if (!expectedVersion) return Answer::error(expectedVersion.failure());
-    return answerOf(renameEntry(*from, *to, *expectedVersion));
+    return Answer::of(renameEntry(*from, *to, *expectedVersion));
   });
 }
 

@@ -23,7 +23,7 @@ bool globMatch(const std::string& pattern, const std::string& text) {
   return p == pattern.size();
 }
 
-std::optional<std::string> GrantChecker::refusal(const std::string& window, const std::string& op) const {
+Result<void> GrantChecker::check(const std::string& window, const std::string& op) const {
   const auto dot = op.find('.');
   if (dot != std::string::npos) {
     const std::string plugin = op.substr(0, dot);
@@ -31,10 +31,10 @@ std::optional<std::string> GrantChecker::refusal(const std::string& window, cons
     for (const auto& grant : grants_) {
       if (!globMatch(grant.windowPattern, window)) continue;
       auto it = grant.operations.find(plugin);
-      if (it != grant.operations.end() && it->second.count(name)) return std::nullopt;
+      if (it != grant.operations.end() && it->second.count(name)) return {};
     }
   }
-  return "Operation " + op + " is not allowed for window \"" + window + "\"";
+  return Failure{"Operation " + op + " is not allowed for window \"" + window + "\""};
 }
 
 }  // namespace kalverin

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "text/result.h"
 
 namespace kalverin {
 
@@ -29,8 +30,8 @@ class GrantChecker {
  public:
   explicit GrantChecker(std::vector<WindowGrant> grants) : grants_(std::move(grants)) {}
 
-  // nullopt when `window` may call `op` ("plugin.operation"), else the refusal text.
-  std::optional<std::string> refusal(const std::string& window, const std::string& op) const;
+  // Done when `window` may call `op` ("plugin.operation"), else fails with the refusal text.
+  Result<void> check(const std::string& window, const std::string& op) const;
 
  private:
   std::vector<WindowGrant> grants_;

@@ -19,18 +19,18 @@ bool Opener::urlAllowed(const std::string& url) const {
   return false;
 }
 
-std::optional<Failure> Opener::openUrl(const std::string& url) const {
+Result<void> Opener::openUrl(const std::string& url) const {
   if (!urlAllowed(url)) return Failure{"Not allowed to open URL: " + url, std::nullopt};
   return startDesktopOpener(url);
 }
 
-std::optional<Failure> Opener::openPath(const std::string& path) const {
+Result<void> Opener::openPath(const std::string& path) const {
   auto real = paths_.admit(path);
   if (!real || !exports_.opens(*real)) return Failure{pathNotAllowed(path), std::nullopt};
   return startDesktopOpener(real->native());
 }
 
-std::optional<Failure> startDesktopOpener(const std::string& target) {
+Result<void> startDesktopOpener(const std::string& target) {
   const char* argv[] = {"xdg-open", target.c_str(), nullptr};
   GError* error = nullptr;
   // Without G_SPAWN_DO_NOT_REAP_CHILD the child is reaped for us; nothing waits for it.
@@ -40,7 +40,7 @@ std::optional<Failure> startDesktopOpener(const std::string& target) {
     g_error_free(error);
     return Failure{"Failed to start xdg-open: " + text, std::nullopt};
   }
-  return std::nullopt;
+  return {};
 }
 
 namespace {
@@ -52,8 +52,7 @@ template <class Open>
 Answer openWith(const OpCall& call, const char* op, const char* key, TextArg read, Open open) {
   const Result<std::string> target = (OpArgs(call.args, op).*read)(key);
   if (!target) return Answer::error(target.failure());
-  const std::optional<Failure> refused = open(*target);
-  return refused ? Answer::error(*refused) : Answer::null();
+  return Answer::of(open(*target));
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ class Opener {
 
   // A link the desktop may open: one of the patterns, and one `isOpenableUrl` passes.
   bool urlAllowed(const std::string& url) const;
-  // Both give the failure when refused or when the opener cannot be started.
-  std::optional<Failure> openUrl(const std::string& url) const;
+  // Both fail when refused or when the opener cannot be started.
+  Result<void> openUrl(const std::string& url) const;
   // Only inside the file scope and the real exports folder of the data folder in use:
   // folders, and the plots written there.
-  std::optional<Failure> openPath(const std::string& path) const;
+  Result<void> openPath(const std::string& path) const;
 
  private:
   std::vector<std::string> urlPatterns_;
@@ -30,7 +30,7 @@ class Opener {
 };
 
 // Starts "xdg-open", found on PATH, with `target` as its only argument; not waited for.
-std::optional<Failure> startDesktopOpener(const std::string& target);
+Result<void> startDesktopOpener(const std::string& target);
 
 // Adds opener.open_url and opener.open_path.
 void addOpenerOperations(PluginRouter& router, const Opener& opener);

@@ -3,8 +3,6 @@
 #include <brotli/decode.h>
 #include <gio/gio.h>
 
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
 
 namespace kalverin {
@@ -13,13 +11,13 @@ namespace {
 
 constexpr const char* kResourcePrefix = "/com/tavel/kalve/frontend/";
 
-std::string resourceBytes(const std::string& name) {
+Result<std::string> resourceBytes(const std::string& name) {
   GError* error = nullptr;
   GBytes* bytes = g_resources_lookup_data((kResourcePrefix + name).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
   if (!bytes) {
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
-    throw std::runtime_error("packed resource " + name + ": " + message);
+    return Failure{"packed resource " + name + ": " + message};
   }
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
@@ -30,7 +28,11 @@ std::string resourceBytes(const std::string& name) {
 
 }  // namespace
 
-PackedFiles PackedFiles::fromResources() { return fromManifest(resourceBytes("manifest.json")); }
+Result<PackedFiles> PackedFiles::fromResources() {
+  const Result<std::string> manifest = resourceBytes("manifest.json");
+  if (!manifest) return manifest.failure();
+  return fromManifest(*manifest);
+}
 
 PackedFiles PackedFiles::fromManifest(std::string_view manifestJson) {
   PackedFiles packed;
@@ -50,14 +52,15 @@ const PackedFile* PackedFiles::resolve(std::string_view path) const {
   return nullptr;
 }
 
-std::string PackedFiles::read(const PackedFile& file) const {
-  const std::string compressed = resourceBytes("blobs/" + file.blob);
+Result<std::string> PackedFiles::read(const PackedFile& file) const {
+  const Result<std::string> compressed = resourceBytes("blobs/" + file.blob);
+  if (!compressed) return compressed.failure();
   std::string out(file.size, '\0');
   size_t outSize = out.size();
-  if (BrotliDecoderDecompress(compressed.size(), reinterpret_cast<const uint8_t*>(compressed.data()), &outSize,
+  if (BrotliDecoderDecompress(compressed->size(), reinterpret_cast<const uint8_t*>(compressed->data()), &outSize,
                               reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
       outSize != file.size) {
-    throw std::runtime_error("packed file " + file.key + " is corrupt");
+    return Failure{"packed file " + file.key + " is corrupt"};
   }
   return out;
 }

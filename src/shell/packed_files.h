@@ -2,10 +2,11 @@
 // looked up by URL path with the single-page fallback.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "text/result.h"
 
 namespace kalverin {
 
@@ -17,14 +18,15 @@ struct PackedFile {
 
 class PackedFiles {
  public:
-  // Reads the manifest from the resource bundle; throws when it is missing or invalid.
-  static PackedFiles fromResources();
+  // Reads the manifest from the resource bundle; fails when it is missing. A manifest that is
+  // not the build's JSON throws, as its reader does.
+  static Result<PackedFiles> fromResources();
   static PackedFiles fromManifest(std::string_view manifestJson);
 
   // path → path.html → path/index.html → /index.html.
   const PackedFile* resolve(std::string_view path) const;
-  // The decoded bytes of a packed file; throws when its blob is missing or corrupt.
-  std::string read(const PackedFile& file) const;
+  // The decoded bytes of a packed file; fails when its blob is missing or corrupt.
+  Result<std::string> read(const PackedFile& file) const;
 
  private:
   std::unordered_map<std::string, PackedFile> files_;

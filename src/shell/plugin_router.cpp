@@ -29,8 +29,8 @@ void PluginRouter::addOnFileThread(const std::string& op, AnsweringOp run) {
 
 void PluginRouter::call(const std::string& window, const std::string& op, CallArgs args,
                         const std::shared_ptr<Reply>& reply) {
-  if (auto refused = grants_.refusal(window, op)) {
-    reply->reject(*refused);
+  if (auto allowed = grants_.check(window, op); !allowed) {
+    reply->reject(allowed.failure().detail);
     return;
   }
   auto it = ops_.find(op);

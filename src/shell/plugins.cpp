@@ -72,11 +72,11 @@ void Plugins::call(const std::string& label, const std::string& op, CallArgs arg
 
 // A page's request for a new window follows the opener's rules and opens no window.
 void Plugins::openNewWindow(const std::string& label, const std::string& uri) const {
-  if (auto refused = router_.grants().refusal(label, "opener.open_url")) {
-    g_warning("%s", refused->c_str());
+  if (auto allowed = router_.grants().check(label, "opener.open_url"); !allowed) {
+    g_warning("%s", allowed.failure().detail.c_str());
     return;
   }
-  if (auto refused = opener_.openUrl(uri)) g_warning("%s", refused->detail.c_str());
+  if (auto opened = opener_.openUrl(uri); !opened) g_warning("%s", opened.failure().detail.c_str());
 }
 
 }  // namespace kalverin

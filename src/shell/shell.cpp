@@ -181,14 +181,12 @@ void Shell::serveAppRequest(WebKitURISchemeRequest* request) {
     finishWithError(request, "not found");
     return;
   }
-  std::string bytes;
-  try {
-    bytes = context_.packedFiles.read(*file);
-  } catch (const std::exception& error) {
-    finishWithError(request, error.what());
+  Result<std::string> bytes = context_.packedFiles.read(*file);
+  if (!bytes) {
+    finishWithError(request, bytes.failure().detail);
     return;
   }
-  auto* held = new std::string(std::move(bytes));
+  auto* held = new std::string(std::move(*bytes));
   GInputStream* stream = g_memory_input_stream_new_from_data(
       held->data(), static_cast<gssize>(held->size()), [](gpointer) {});
   g_object_set_data_full(G_OBJECT(stream), "bytes", held, [](gpointer data) { delete static_cast<std::string*>(data); });

@@ -16,6 +16,9 @@ enum class FailureStatus {
   NotFound,    // what was asked for is not there
   CannotOpen,  // the file itself cannot be opened; the detail is the system's text
   Malformed,   // the input is not of its format
+  Exists,      // what was to be made new is there already
+  TooDeep,     // the input nests deeper than its reader allows
+  TooLarge,    // the input is larger than can be held or written
 };
 
 // The failure most code gives; a reader whose callers act on more (a key) has a failure
@@ -42,6 +45,20 @@ class [[nodiscard]] Result : public std::variant<T, E> {
   T&& operator*() && { return std::move(*std::get_if<0>(this)); }
   T* operator->() { return std::get_if<0>(this); }
   const T* operator->() const { return std::get_if<0>(this); }
+
+  // Only when !ok().
+  const E& failure() const { return *std::get_if<1>(this); }
+};
+
+// A step that makes no value: done (`return {};`), or the failure that stopped it.
+template <class E>
+class [[nodiscard]] Result<void, E> : public std::variant<std::monostate, E> {
+ public:
+  Result() = default;
+  Result(E failure) : std::variant<std::monostate, E>(std::in_place_index<1>, std::move(failure)) {}
+
+  bool ok() const { return this->index() == 0; }
+  explicit operator bool() const { return ok(); }
 
   // Only when !ok().
   const E& failure() const { return *std::get_if<1>(this); }

@@ -94,13 +94,14 @@ std::string_view localPart(std::string_view name) {
 std::string_view Attribute::localName() const { return name.starts_with("xmlns:") ? name : localPart(name); }
 std::string_view Event::localName() const { return localPart(name); }
 
-std::optional<XmlError> unescape(std::string_view raw, std::size_t offset, std::string& out) {
-  out.clear();
+Result<std::string_view, XmlError> unescape(std::string_view raw, std::size_t offset, std::string& scratch) {
+  if (raw.find('&') == std::string_view::npos) return raw;
+  scratch.clear();
   std::size_t at = 0;
   while (true) {
     auto amp = raw.find('&', at);
-    out.append(raw.substr(at, amp - at));
-    if (amp == std::string_view::npos) return std::nullopt;
+    scratch.append(raw.substr(at, amp - at));
+    if (amp == std::string_view::npos) return std::string_view(scratch);
     auto semi = raw.find(';', amp);
     if (semi == std::string_view::npos) {
       return XmlError{Status::BadReference, offset + amp, "`&` without a closing `;`"};
@@ -111,9 +112,9 @@ std::optional<XmlError> unescape(std::string_view raw, std::size_t offset, std::
       if (!code)
         return XmlError{Status::BadReference, offset + amp,
                         "invalid character reference `&" + std::string(body) + ";`"};
-      text::appendUtf8(out, *code);
+      text::appendUtf8(scratch, *code);
     } else if (const char* text = predefined(body)) {
-      out += text;
+      scratch += text;
     } else {
       return XmlError{Status::BadReference, offset + amp, "unknown entity `&" + std::string(body) + ";`"};
     }

@@ -65,9 +65,10 @@ struct Event {
 // The name without its namespace prefix: "gdtf:Geometry" gives "Geometry".
 std::string_view localPart(std::string_view name);
 
-// Replaces the predefined entities and character references of `raw` into `out`;
-// `offset` is where `raw` starts in the input, for the error.
-std::optional<XmlError> unescape(std::string_view raw, std::size_t offset, std::string& out);
+// `raw` with its predefined entities and character references replaced: `raw` itself when it
+// holds none, else the text written into `scratch`. `offset` is where `raw` starts in the
+// input, for the failure.
+Result<std::string_view, XmlError> unescape(std::string_view raw, std::size_t offset, std::string& scratch);
 
 class PullReader {
  public:

@@ -45,8 +45,8 @@ Failure malformed(std::string text) { return Failure{std::move(text), std::nullo
 class ZipMember::DeclaredSink {
  public:
   DeclaredSink(const ByteSink& sink, std::uint64_t declared) : sink_(sink), declared_(declared) {}
-  std::optional<std::string> take(const std::uint8_t* data, std::size_t n) {
-    if (n > declared_ - taken_) return codeText(ZIP_ER_CRC);
+  Result<void> take(const std::uint8_t* data, std::size_t n) {
+    if (n > declared_ - taken_) return Failure{codeText(ZIP_ER_CRC)};
     taken_ += n;
     return sink_(std::string_view(reinterpret_cast<const char*>(data), n));
   }
@@ -76,49 +76,49 @@ ZipMember::~ZipMember() {
   if (file_) zip_fclose(file_);
 }
 
-std::optional<std::string> ZipMember::refusal(std::uint64_t limit) const {
-  if (declared_.size > limit) return tooLargeText(limit);
-  if (declared_.size > *budget_) return overBudgetText();
-  return std::nullopt;
+Result<void> ZipMember::readable(std::uint64_t limit) const {
+  if (declared_.size > limit) return Failure{tooLargeText(limit)};
+  if (declared_.size > *budget_) return Failure{overBudgetText()};
+  return {};
 }
 
 Result<Bytes> ZipMember::readAll(std::uint64_t limit) {
-  if (auto refused = refusal(limit)) return Failure{std::move(*refused)};
+  if (auto checked = readable(limit); !checked) return checked.failure();
   Bytes out;
   out.reserve(declared_.size);
-  auto error = readTo(
-      [&out](std::string_view piece) -> std::optional<std::string> {
+  auto read = readTo(
+      [&out](std::string_view piece) -> Result<void> {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
         out.insert(out.end(), bytes, bytes + piece.size());
-        return std::nullopt;
+        return {};
       },
       limit);
-  if (error) return Failure{std::move(*error)};
+  if (!read) return read.failure();
   return out;
 }
 
-std::optional<std::string> ZipMember::readTo(const ByteSink& sink, std::uint64_t limit) {
-  if (auto refused = refusal(limit)) return refused;
+Result<void> ZipMember::readTo(const ByteSink& sink, std::uint64_t limit) {
+  if (auto checked = readable(limit); !checked) return checked;
   DeclaredSink out(sink, declared_.size);
-  const auto error = zstd_ ? readZstd(out) : readDecodedByLibzip(out);
+  auto read = zstd_ ? readZstd(out) : readDecodedByLibzip(out);
   *budget_ -= out.taken();
-  return error;
+  return read;
 }
 
 // Members libzip decodes itself; it checks the checksum at the end.
-std::optional<std::string> ZipMember::readDecodedByLibzip(DeclaredSink& out) {
+Result<void> ZipMember::readDecodedByLibzip(DeclaredSink& out) {
   std::array<std::uint8_t, kChunk> chunk;
   while (true) {
     zip_int64_t n = zip_fread(file_, chunk.data(), chunk.size());
-    if (n < 0) return std::string(zip_file_strerror(file_));
-    if (n == 0) return std::nullopt;
-    if (auto error = out.take(chunk.data(), static_cast<std::size_t>(n))) return error;
+    if (n < 0) return Failure{zip_file_strerror(file_)};
+    if (n == 0) return {};
+    if (auto taken = out.take(chunk.data(), static_cast<std::size_t>(n)); !taken) return taken;
   }
 }
 
-std::optional<std::string> ZipMember::readZstd(DeclaredSink& out) {
+Result<void> ZipMember::readZstd(DeclaredSink& out) {
   std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
-  if (!context) return std::string("zstd: out of memory");
+  if (!context) return Failure{"zstd: out of memory"};
   uLong crc = crc32(0L, Z_NULL, 0);
   const auto take = [&](const std::uint8_t* data, std::size_t n) {
     crc = crc32(crc, data, static_cast<uInt>(n));
@@ -129,14 +129,14 @@ std::optional<std::string> ZipMember::readZstd(DeclaredSink& out) {
   std::size_t pending = 1;  // ZSTD's hint: 0 once a frame is complete
   while (true) {
     zip_int64_t n = zip_fread(file_, raw.data(), raw.size());
-    if (n < 0) return std::string(zip_file_strerror(file_));
+    if (n < 0) return Failure{zip_file_strerror(file_)};
     if (n == 0) break;
     ZSTD_inBuffer in{raw.data(), static_cast<std::size_t>(n), 0};
     while (in.pos < in.size) {
       ZSTD_outBuffer outBuffer{decoded.data(), decoded.size(), 0};
       pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
-      if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
-      if (auto error = take(decoded.data(), outBuffer.pos)) return error;
+      if (ZSTD_isError(pending)) return Failure{std::string("zstd: ") + ZSTD_getErrorName(pending)};
+      if (auto taken = take(decoded.data(), outBuffer.pos); !taken) return taken;
     }
   }
   // Drain what the decoder still holds once the input has ended.
@@ -144,12 +144,12 @@ std::optional<std::string> ZipMember::readZstd(DeclaredSink& out) {
     ZSTD_inBuffer in{nullptr, 0, 0};
     ZSTD_outBuffer outBuffer{decoded.data(), decoded.size(), 0};
     pending = ZSTD_decompressStream(context.get(), &outBuffer, &in);
-    if (ZSTD_isError(pending)) return std::string("zstd: ") + ZSTD_getErrorName(pending);
-    if (outBuffer.pos == 0 && pending != 0) return std::string("zstd: truncated data");
-    if (auto error = take(decoded.data(), outBuffer.pos)) return error;
+    if (ZSTD_isError(pending)) return Failure{std::string("zstd: ") + ZSTD_getErrorName(pending)};
+    if (outBuffer.pos == 0 && pending != 0) return Failure{"zstd: truncated data"};
+    if (auto taken = take(decoded.data(), outBuffer.pos); !taken) return taken;
   }
-  if (crc != declared_.crc || out.taken() != declared_.size) return codeText(ZIP_ER_CRC);
-  return std::nullopt;
+  if (crc != declared_.crc || out.taken() != declared_.size) return Failure{codeText(ZIP_ER_CRC)};
+  return {};
 }
 
 Result<ZipReader> ZipReader::open(const std::filesystem::path& path) {

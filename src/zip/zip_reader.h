@@ -33,8 +33,8 @@ inline std::string_view textOf(const Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Takes the decoded bytes piece by piece; an error text stops the read with that text.
-using ByteSink = std::function<std::optional<std::string>(std::string_view piece)>;
+// Takes the decoded bytes piece by piece; a failure stops the read with that failure.
+using ByteSink = std::function<Result<void>(std::string_view piece)>;
 
 // An opened member, read once from its start.
 class ZipMember {
@@ -47,9 +47,9 @@ class ZipMember {
   // `limit` bytes or over what the archive may still decode to).
   Result<Bytes> readAll(std::uint64_t limit = kMemberSizeLimit);
   // Hands the member's bytes to `sink` as they are decoded, so no more than a piece is held
-  // here; nullopt once all of it was taken and checked, else the error text. A damaged
-  // member may have handed over part of its bytes before the error.
-  std::optional<std::string> readTo(const ByteSink& sink, std::uint64_t limit = kMemberSizeLimit);
+  // here; done once all of it was taken and checked. A damaged member may have handed over
+  // part of its bytes before the failure.
+  Result<void> readTo(const ByteSink& sink, std::uint64_t limit = kMemberSizeLimit);
 
  private:
   friend class ZipReader;
@@ -58,11 +58,11 @@ class ZipMember {
     std::uint32_t crc;
   };
   class DeclaredSink;
-  // Why the member is not read at all: over `limit` or over what the archive may still decode to.
-  std::optional<std::string> refusal(std::uint64_t limit) const;
+  // Fails when the member is not read at all: over `limit` or over what the archive may still decode to.
+  Result<void> readable(std::uint64_t limit) const;
   ZipMember(zip_file_t* file, Declared declared, bool zstd, std::uint64_t* budget);
-  std::optional<std::string> readDecodedByLibzip(DeclaredSink& out);
-  std::optional<std::string> readZstd(DeclaredSink& out);
+  Result<void> readDecodedByLibzip(DeclaredSink& out);
+  Result<void> readZstd(DeclaredSink& out);
 
   zip_file_t* file_;
   Declared declared_;

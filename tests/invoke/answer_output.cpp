@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -47,7 +48,8 @@ void AnswerOutput::write(const Answer& answer) {
   } else {
     // The kernel copies the text as it would hand it to the page: the driver maps none of it.
     std::cout.flush();
-    if (const auto error = file->writeTo(STDOUT_FILENO)) throw std::system_error(error, "the answer");
+    if (const auto written = file->writeTo(STDOUT_FILENO); !written)
+      throw std::runtime_error("the answer: " + written.failure().detail);
   }
 }
 
@@ -61,9 +63,9 @@ void AnswerOutput::writeBytes(const SealedBytes& bytes) {
   const auto path = *bytesFolder_ / ("bytes-" + std::to_string(++written_));
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
-  const auto error = bytes.writeTo(fd);
+  const auto written = bytes.writeTo(fd);
   ::close(fd);
-  if (error) throw std::system_error(error, path.string());
+  if (!written) throw std::runtime_error(path.string() + ": " + written.failure().detail);
   std::cout << jsonText(Json{{"$file", path.string()}});
 }
 

@@ -41,7 +41,7 @@ inline Answer runSpec(const CommandSpec& spec, const Json& json, const Dispatche
         break;
       case ArgKind::Bytes: {
         const auto list = json.at(arg.key).get<std::vector<std::uint8_t>>();
-        values.emplace_back(std::optional<SealedBytes>(SealedBytes::copyOf(std::string(list.begin(), list.end()))));
+        values.emplace_back(std::optional<SealedBytes>(*SealedBytes::copyOf(std::string(list.begin(), list.end()))));
         break;
       }
       case ArgKind::U32:

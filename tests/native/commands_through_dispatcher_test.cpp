@@ -91,7 +91,7 @@ TEST(CommandsThroughTheDispatcher, ReadAFixtureTypeArchiveAndAPrimitive) {
        {{"ok", {{"success", true}, {"data", {{"$base64", "QQ=="}}}, {"error", nullptr}}}}},
       {"parse_gdtf_file",
        {{"path", path}},
-       {{"ok", {{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}}}},
+       {{"ok", {{"success", true}, {"data", *gdtf::simplify_gdtf_xml(xml)}, {"error", nullptr}}}}},
       {"read_primitive_model", {{"name", "../x.3ds"}}, {{"error", "Invalid primitive model name: ../x.3ds"}}},
       {"read_primitive_model",
        {{"name", "1.0/missing.3ds"}},

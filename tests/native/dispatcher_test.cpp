@@ -169,9 +169,9 @@ Json numbers(std::string_view bytes) {
   return list;
 }
 
-std::optional<std::string> refuseNamelessEntries(const Json& value) {
-  if (!value.is_object() || !value.contains("archiveName")) return "entry without archiveName";
-  return std::nullopt;
+Result<void> refuseNamelessEntries(const Json& value) {
+  if (!value.is_object() || !value.contains("archiveName")) return Failure{"entry without archiveName"};
+  return {};
 }
 
 TEST_F(DispatcherTest, DecodesInOrderAndRejectsTheFirstBadArgumentWithItsText) {
@@ -413,7 +413,7 @@ TEST_F(DispatcherTest, AsynchronousCommandsReadTheirArgumentsWhereTheyRun) {
        "invalid args `rid` for command `gdtf_download_file`: invalid value: -1, expected an integer from 0 to "
        "4294967295"},
       {CallArgs::text(std::string("{\"rid\": "), std::nullopt), "Malformed message"},
-      {CallArgs::text(SealedBytes::copyOf(R"({"rid": "7"})"), std::nullopt),
+      {CallArgs::text(*SealedBytes::copyOf(R"({"rid": "7"})"), std::nullopt),
        "invalid args `rid` for command `gdtf_download_file`: invalid type: string, expected an integer from 0 to "
        "4294967295"},
   };
@@ -481,7 +481,7 @@ TEST_F(DispatcherTest, BytesArgumentsMayStandForTheCallsBytes) {
                                          })});
   const std::string payload("\0\x01\xff" "bytes", 8);
   EXPECT_EQ(callWith(dispatcher, "write_cached_mesh", CallArgs::text(R"({"data": {"$bytes": true}})",
-                                                                  SealedBytes::copyOf(payload)))
+                                                                  *SealedBytes::copyOf(payload)))
                 ->value(),
             Json(nullptr));
   EXPECT_EQ(seen, payload);
@@ -495,7 +495,7 @@ TEST_F(DispatcherTest, AnswersOffTheGuiThreadAreWrittenWhereTheCommandRan) {
   // The posted function only hands the answer on: its text, and its bytes beside it.
   auto dispatcher = make({{"read_gdtf_file", Runs::Worker, {}, [](ArgValues&&) {
                              return Answer::withBytes({{"success", true}, {"data", nullptr}, {"error", nullptr}}, "data",
-                                                      SealedBytes::copyOf("\x01\x02"));
+                                                      *SealedBytes::copyOf("\x01\x02"));
                            }}});
   const auto reply = call(dispatcher, "read_gdtf_file", Json::object());
   ASSERT_TRUE(queue.waitFor(1));

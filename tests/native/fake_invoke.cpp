@@ -65,14 +65,14 @@ CommandFamily fakeCommands() {
                       [](const NoArgs&) { return Answer::serialized("{\"n\":1.50,\"s\":\"\\u00e9 \xff\"}"); }),
       command<NoArgs>("bytes_answer", Runs::Gui, {},
                       [](const NoArgs&) {
-                        return Answer::withBytes({{"data", nullptr}}, "data", SealedBytes::copyOf("AB"));
+                        return Answer::withBytes({{"data", nullptr}}, "data", *SealedBytes::copyOf("AB"));
                       }),
       // `length` bytes counting up from 0, modulo 251, as the whole answer.
       command<LengthArgs>("counted_bytes", Runs::Worker, {arg<ArgKind::U32>("length", &LengthArgs::length)},
                           [](const LengthArgs& args) {
                             std::string bytes(args.length, '\0');
                             for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
-                            return Answer::withBytes(nullptr, "", SealedBytes::copyOf(bytes));
+                            return Answer::withBytes(nullptr, "", *SealedBytes::copyOf(bytes));
                           }),
   };
 }

@@ -115,9 +115,10 @@ class RecordedCalls {
 
 std::string archiveOf(const std::map<std::string, std::string>& members) {
   zip::ZipWriter writer(0);
-  for (const auto& [name, bytes] : members) writer.add(name, bytes);
+  for (const auto& [name, bytes] : members) EXPECT_TRUE(writer.add(name, bytes)) << name;
   const auto bytes = writer.finish();
-  return {bytes.begin(), bytes.end()};
+  EXPECT_TRUE(bytes);
+  return {bytes->begin(), bytes->end()};
 }
 
 std::vector<std::string> temporaryFilesIn(const fs::path& folder) {
@@ -205,8 +206,8 @@ TEST_F(FilePlacement, EveryWriterFlushesTheFileRenamesItAndFlushesTheFolder) {
        {data_ / "cache" / "mesh" / "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.meshcache"}},
       {"an MVR export",
        [&] {
-         mvr::writeMvrFile((home_ / "exports" / "rig.mvr").string(), {'P', 'K'});
-         return std::string("written");
+         const auto written = mvr::writeMvrFile((home_ / "exports" / "rig.mvr").string(), {'P', 'K'});
+         return written ? std::string("written") : written.failure().detail;
        },
        {home_ / "exports" / "rig.mvr"}},
       {"an MVR import",
@@ -220,7 +221,8 @@ TEST_F(FilePlacement, EveryWriterFlushesTheFileRenamesItAndFlushesTheFolder) {
          DownloadFile download(data_ / "fixture library" / "gdtf-files" / "Spot.gdtf");
          download.open();
          download.write("gdtf bytes");
-         return download.commit().message();
+         const auto committed = download.commit();
+         return committed ? std::string("committed") : committed.failure().detail;
        },
        {data_ / "fixture library" / "gdtf-files" / "Spot.gdtf"}},
       {"the page's document, renamed over its target at the version seen",

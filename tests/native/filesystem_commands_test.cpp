@@ -196,7 +196,7 @@ TEST(ConditionalWrites, WaitForTheFolderLockAndCheckWhatItsHolderWrote) {
     writeAll(file, "A");
     std::optional<FolderLock> otherProgram;
     otherProgram.emplace(temp.path());
-    ASSERT_FALSE(otherProgram->error());
+    ASSERT_TRUE(otherProgram->held());
     auto write = std::async(std::launch::async,
                             [&] { return runCommand(kFiles, writer.command, conditionalArgs(writer, file, "A")); });
     EXPECT_EQ(write.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)

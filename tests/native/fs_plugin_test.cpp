@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "commands/file_io.h"
+#include "files/file_bytes.h"
 #include "lib/context.h"
 #include "recording_reply.h"
 #include "temp_home.h"
@@ -183,7 +183,7 @@ TEST_F(FsPluginTest, RenamesOverATargetOnlyAtTheVersionItsWriterSaw) {
   };
   const auto piece = [&](const std::filesystem::path& file, const std::string& text, bool append) {
     const Json args{{"path", file.string()}, {"data", {{"$bytes", true}}}, {"append", append}};
-    return answered("fs.write_file", CallArgs::text(args.dump(), SealedBytes::copyOf(text)))->error;
+    return answered("fs.write_file", CallArgs::text(args.dump(), *SealedBytes::copyOf(text)))->error;
   };
   const struct {
     const char* label;
@@ -222,8 +222,8 @@ TEST_F(FsPluginTest, RenamesOverATargetOnlyAtTheVersionItsWriterSaw) {
     const std::string written = version(temporary);
     const Json args{{"oldPath", temporary.string()}, {"newPath", target.string()}, {"expectedVersion", seen}};
     const std::string answer = call("fs.rename", args.dump());
-    std::string onDisk;
-    readFileBytes(target, onDisk);
+    const Result<std::string> read = readWholeFile(target);
+    const std::string onDisk = read ? *read : "";
     if (c.renamed) {
       EXPECT_EQ(answer, "null") << c.label;
       EXPECT_EQ(onDisk, "{\"a\":1}") << c.label;
@@ -245,10 +245,10 @@ TEST_F(FsPluginTest, BytesCrossAsBytesBothWays) {
   const auto args = [&](std::optional<SealedBytes> bytes) {
     return CallArgs::text(Json{{"path", path}, {"data", {{"$bytes", true}}}}.dump(), std::move(bytes));
   };
-  EXPECT_EQ(answered("fs.write_file", args(SealedBytes::copyOf(pdf)))->value, Json(nullptr));
-  std::string written;
-  ASSERT_FALSE(readFileBytes(path, written));
-  EXPECT_EQ(written, pdf);
+  EXPECT_EQ(answered("fs.write_file", args(*SealedBytes::copyOf(pdf)))->value, Json(nullptr));
+  const Result<std::string> written = readWholeFile(path);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, pdf);
   // The answer's bytes travel beside its text, which only marks their place.
   const auto read = answered("fs.read_file", CallArgs(Json{{"path", path}}));
   ASSERT_TRUE(read->bytes);

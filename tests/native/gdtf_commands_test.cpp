@@ -136,11 +136,11 @@ TEST(GdtfCommands, ParseAnswersTheSimplifiedDescription) {
     std::string answer;
   } cases[] = {
       {{entry("description.xml", xml)},
-       Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}.dump()},
+       Json{{"success", true}, {"data", *gdtf::simplify_gdtf_xml(xml)}, {"error", nullptr}}.dump()},
       {{entry("description.xml", xml, Method::Zstd)},
-       Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(xml).text}, {"error", nullptr}}.dump()},
+       Json{{"success", true}, {"data", *gdtf::simplify_gdtf_xml(xml)}, {"error", nullptr}}.dump()},
       {{entry("description.xml", large)},
-       Json{{"success", true}, {"data", gdtf::simplify_gdtf_xml(large).text}, {"error", nullptr}}.dump()},
+       Json{{"success", true}, {"data", *gdtf::simplify_gdtf_xml(large)}, {"error", nullptr}}.dump()},
       {{entry("models/a.glb", "a"), entry("Description.xml", xml)}, "!description.xml not found in GDTF file"},
       {{changed(entry("description.xml", xml), [](ZipEntry& e) { e.flags = 1; })},
        "!description.xml not found in GDTF file"},

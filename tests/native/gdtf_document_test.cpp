@@ -16,12 +16,12 @@ using test::simplifiedFixture;
 
 TEST(GdtfDocument, IsCompactWithKeysInByteOrder) {
   EXPECT_EQ(
-      simplify_gdtf_xml("<GDTF/>").text,
+      *simplify_gdtf_xml("<GDTF/>"),
       "{\"dataVersion\":\"1.2\",\"fixtureType\":{\"attributeDefinitions\":{\"attributes\":[]},\"description\":\"\","
       "\"dmxModes\":{\"dmxModes\":[]},\"fixtureTypeID\":\"\",\"geometries\":{\"geometries\":[]},\"longName\":\"\","
       "\"manufacturer\":\"\",\"models\":{\"models\":[]},\"name\":\"\",\"physicalDescriptions\":null,"
       "\"shortName\":\"\",\"wheels\":{\"wheels\":[]}}}");
-  auto text = simplify_gdtf_xml(fixtureXml("<Models><Model Name=\"M\" Length=\"0.1\" Width=\"2\"/></Models>")).text;
+  auto text = *simplify_gdtf_xml(fixtureXml("<Models><Model Name=\"M\" Length=\"0.1\" Width=\"2\"/></Models>"));
   EXPECT_NE(text.find("{\"file\":\"\",\"height\":0,\"length\":0.1,\"name\":\"M\","
                       "\"primitiveType\":\"\",\"width\":2}"),
             std::string::npos)
@@ -31,12 +31,12 @@ TEST(GdtfDocument, IsCompactWithKeysInByteOrder) {
 // Decimals that single precision cannot hold come out as the file writes them, in every
 // number field of the document.
 TEST(GdtfDocument, WritesDecimalsAsTheFileWritesThem) {
-  const std::string text = simplify_gdtf_xml(fixtureXml(
+  const std::string text = *simplify_gdtf_xml(fixtureXml(
       "<Models><Model Name=\"Head\" Length=\"0.286276\" Width=\"0.250049\" Height=\"0.519311\"/></Models>"
       "<Geometries><Geometry Name=\"Base\"><WiringObject Name=\"Power\" ElectricalPayLoad=\"1020.7\" "
       "CosPhi=\"0.91\"/></Geometry></Geometries>"
       "<PhysicalDescriptions><Properties><Weight Value=\"26.7\"/><LegHeight Value=\"0.012\"/></Properties>"
-      "</PhysicalDescriptions>")).text;
+      "</PhysicalDescriptions>"));
   for (const char* written : {"\"height\":0.519311,\"length\":0.286276", "\"width\":0.250049",
                               "\"cosPhi\":0.91,\"electricalPayLoad\":1020.7",
                               "\"legHeight\":0.012,\"weight\":26.7"}) {

@@ -17,8 +17,8 @@ inline std::string fixtureXml(const std::string& inner) {
 // The simplified fixture-type object of `xml`; the error text as a JSON string when it fails.
 inline nlohmann::json simplifiedFixture(const std::string& xml) {
   auto result = gdtf::simplify_gdtf_xml(xml);
-  if (!result.ok) return result.text;
-  return nlohmann::json::parse(result.text)["fixtureType"];
+  if (!result) return result.failure().detail;
+  return nlohmann::json::parse(*result)["fixtureType"];
 }
 
 }  // namespace kalverin::test

@@ -43,11 +43,11 @@ TEST(Grant, TheMainWindowCallsExactlyItsGrantedOperations) {
       {"main2", "dialog.open", false},
   };
   for (const auto& c : cases) {
-    const auto refusal = grants.refusal(c.window, c.op);
-    EXPECT_EQ(!refusal.has_value(), c.allowed) << c.window << " " << c.op;
+    EXPECT_EQ(grants.check(c.window, c.op).ok(), c.allowed) << c.window << " " << c.op;
   }
-  EXPECT_EQ(grants.refusal("main", "window.set_title").value_or(""),
-            "Operation window.set_title is not allowed for window \"main\"");
+  const auto refused = grants.check("main", "window.set_title");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().detail, "Operation window.set_title is not allowed for window \"main\"");
 }
 
 TEST(Grant, TheOpenerTakesMailTelephoneAndWebAddressesOnly) {

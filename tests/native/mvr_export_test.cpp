@@ -38,7 +38,7 @@ Json exportMvr(const std::string& showJson, const std::string& outputPath, const
 
 std::string sceneDescription(const std::string& showJson) {
   mvr::StringSink out;
-  mvr::writeSceneDescription(std::get<mvr::ShowData>(mvr::readShowData(showJson)), out);
+  EXPECT_TRUE(mvr::writeSceneDescription(std::get<mvr::ShowData>(mvr::readShowData(showJson)), out));
   return out.text();
 }
 
@@ -58,9 +58,10 @@ TEST(ExportMvr, IsAnArchiveCommandThatChecksItsFiles) {
   const char* keys[] = {"showJson", "outputPath", "filesToEmbed"};
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(command.args[i].key, keys[i]);
   ASSERT_TRUE(command.args[2].check);
-  EXPECT_EQ(command.args[2].check(Json::parse(R"([["a","b"]])")), std::nullopt);
-  EXPECT_EQ(command.args[2].check(Json::parse(R"([["a","b","c"]])")),
-            "invalid length 3, expected fewer elements in array");
+  EXPECT_TRUE(command.args[2].check(Json::parse(R"([["a","b"]])")));
+  const auto refused = command.args[2].check(Json::parse(R"([["a","b","c"]])"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().detail, "invalid length 3, expected fewer elements in array");
 }
 
 TEST(ExportMvr, PacksTheDescriptionAndTheReadableFiles) {

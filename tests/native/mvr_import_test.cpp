@@ -35,9 +35,10 @@ struct Entry {
 
 std::string writeArchive(const TempFolder& dir, const std::string& name, const std::vector<Entry>& entries) {
   zip::ZipWriter writer(0);
-  for (const auto& entry : entries) writer.add(entry.name, entry.bytes);
+  for (const auto& entry : entries) EXPECT_TRUE(writer.add(entry.name, entry.bytes)) << entry.name;
   const auto bytes = writer.finish();
-  return dir.write(name, std::string(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(bytes);
+  return dir.write(name, std::string(bytes->begin(), bytes->end()));
 }
 
 // A fixture-type file: a ZIP archive whose description.xml holds `text`, stored, so the file

@@ -28,10 +28,23 @@ struct Written {
   std::optional<std::string> ownRecords;
 };
 
+Result<WrittenScene> writeScene(const std::string& showJson, StringSink& out) {
+  return writeSceneDescription(std::get<ShowData>(readShowData(showJson)), out);
+}
+
 Written describeScene(const std::string& showJson) {
   StringSink out;
-  WrittenScene scene = writeSceneDescription(std::get<ShowData>(readShowData(showJson)), out);
-  return {out.text(), std::move(scene.notWritten), std::move(scene.ownRecords)};
+  Result<WrittenScene> scene = writeScene(showJson, out);
+  EXPECT_TRUE(scene) << scene.failure().detail;
+  if (!scene) return {};
+  return {out.text(), std::move(scene->notWritten), std::move(scene->ownRecords)};
+}
+
+// The text that refuses the show, or "written".
+std::string refusal(const std::string& showJson) {
+  StringSink out;
+  const Result<WrittenScene> scene = writeScene(showJson, out);
+  return scene ? "written" : scene.failure().detail;
 }
 
 const std::string kLayerHead = R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"00000000-0000-4000-8000-000000000001",
@@ -330,21 +343,9 @@ TEST(SceneWriter, RefusesAMatrixThatIsNotFourGroupsOfThreeFiniteNumbers) {
        "Cannot write SceneObject 'Set': its matrix \"{1,0,0}{0,1,0}{0,0,1}\" is not four groups of three finite "
        "numbers"},
   };
-  for (const auto& c : cases) {
-    try {
-      describeScene(kLayerHead + c.objectJson + "]}]}");
-      ADD_FAILURE() << "written: " << c.objectJson;
-    } catch (const SceneRefusal& refusal) {
-      EXPECT_EQ(refusal.what(), c.message);
-    }
-  }
-  try {
-    describeScene(R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"u","name":"L","matrix":"{-0.5e-3,0,0}"}]})");
-    ADD_FAILURE() << "layer written";
-  } catch (const SceneRefusal& refusal) {
-    EXPECT_EQ(std::string(refusal.what()), "Cannot write Layer 'L': its matrix \"{-0.5e-3,0,0}\" is not four groups "
-                                           "of three finite numbers");
-  }
+  for (const auto& c : cases) EXPECT_EQ(refusal(kLayerHead + c.objectJson + "]}]}"), c.message) << c.objectJson;
+  EXPECT_EQ(refusal(R"({"name":"s","objects":[{"type":"MVRLayer","uuid":"u","name":"L","matrix":"{-0.5e-3,0,0}"}]})"),
+            "Cannot write Layer 'L': its matrix \"{-0.5e-3,0,0}\" is not four groups of three finite numbers");
 }
 
 TEST(SceneWriter, EscapesTheFiveSpecialsInOrder) {

@@ -34,9 +34,9 @@ class OpenerTest : public TempHome {
   Opener opener() const { return Opener(applicationAccess().openUrls, *scope_, exports_); }
 
   std::string open(const std::string& pathTemplate) const {
-    const auto refused = opener().openPath(expand(pathTemplate));
-    if (!refused) return "opened";
-    const std::string& text = refused->detail;
+    const auto opened = opener().openPath(expand(pathTemplate));
+    if (opened) return "opened";
+    const std::string& text = opened.failure().detail;
     return text.rfind("Failed to start xdg-open", 0) == 0 ? "started" : text;
   }
 

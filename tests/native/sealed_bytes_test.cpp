@@ -14,7 +14,7 @@ bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
 TEST(SealedBytes, KeepsEveryByteAndCannotChange) {
   for (const std::string bytes : {std::string("a\0b\xff", 4), std::string(), std::string(300000, 'x')}) {
-    const SealedBytes sealed = SealedBytes::copyOf(bytes);
+    const SealedBytes sealed = *SealedBytes::copyOf(bytes);
     EXPECT_EQ(sealed.size(), bytes.size());
     EXPECT_EQ(sealed.view(), bytes);
     EXPECT_LT(::write(sealed.fd(), "z", 1), 0) << "a sealed file takes no writes";
@@ -24,7 +24,7 @@ TEST(SealedBytes, KeepsEveryByteAndCannotChange) {
 
 TEST(SealedBytes, AdoptsOnlyMemoryFilesSealedAgainstChange) {
   // What the page's process hands over is taken only when it can change under no one.
-  const SealedBytes sealed = SealedBytes::copyOf("page bytes");
+  const SealedBytes sealed = *SealedBytes::copyOf("page bytes");
   const auto adopted = SealedBytes::adopt(::dup(sealed.fd()));
   ASSERT_TRUE(adopted);
   EXPECT_EQ(adopted->view(), "page bytes");

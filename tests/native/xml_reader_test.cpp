@@ -148,9 +148,9 @@ TEST(XmlReader, ReplacesOnlyPredefinedEntitiesAndCharacterReferences) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
-    std::string out;
-    auto error = unescape(c.raw, 10, out);
-    EXPECT_EQ(error ? "!" + error->message() : out, c.decoded);
+    std::string scratch;
+    const auto decoded = unescape(c.raw, 10, scratch);
+    EXPECT_EQ(decoded ? std::string(*decoded) : "!" + decoded.failure().message(), c.decoded);
   }
 }
 

@@ -90,13 +90,13 @@ TEST(ZipReader, HandsMembersOnPieceByPiece) {
     auto member = std::get<ZipMember>(reader.openMember(0));
     std::size_t total = 0, largest = 0;
     bool allZero = true;
-    const auto error = member.readTo([&](std::string_view piece) -> std::optional<std::string> {
+    const auto read = member.readTo([&](std::string_view piece) -> Result<void> {
       total += piece.size();
       largest = std::max(largest, piece.size());
       allZero = allZero && piece.find_first_not_of('\0') == std::string_view::npos;
-      return std::nullopt;
+      return {};
     });
-    EXPECT_EQ(error, std::nullopt);
+    EXPECT_TRUE(read);
     EXPECT_EQ(total, zeros.size());
     EXPECT_LE(largest, 64u * 1024u);
     EXPECT_TRUE(allZero);
@@ -108,11 +108,12 @@ TEST(ZipReader, ASinkThatFailsStopsTheRead) {
   auto reader = openArchive(dir, {entry("m", std::string(300000, 'q'))});
   auto member = std::get<ZipMember>(reader.openMember(0));
   int pieces = 0;
-  EXPECT_EQ(member.readTo([&](std::string_view) -> std::optional<std::string> {
+  const auto read = member.readTo([&](std::string_view) -> Result<void> {
     ++pieces;
-    return "No space left on device";
-  }),
-            "No space left on device");
+    return Failure{"No space left on device"};
+  });
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.failure().detail, "No space left on device");
   EXPECT_EQ(pieces, 1);
 }
 

@@ -20,10 +20,12 @@ TEST(ZipWriter, WritesDeflatedRegularFilesStampedInUtc) {
   const std::time_t modified = 1709649010;  // 2024-03-05 14:30:10 UTC
   ZipWriter writer(modified);
   const std::string big(100000, 'a');
-  writer.add("first.xml", "<a/>");
-  writer.add("models/big.bin", big);
-  writer.add("empty", "");
-  const auto bytes = writer.finish();
+  ASSERT_TRUE(writer.add("first.xml", "<a/>"));
+  ASSERT_TRUE(writer.add("models/big.bin", big));
+  ASSERT_TRUE(writer.add("empty", ""));
+  const auto finished = writer.finish();
+  ASSERT_TRUE(finished);
+  const std::vector<std::uint8_t>& bytes = *finished;
 
   // The first local header: signature, then method at 8, time at 10 and date at 12.
   ASSERT_GT(bytes.size(), 30u);
